@@ -1,0 +1,104 @@
+#include "ini.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace winplat {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+void Ini::Parse(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t.front() == '[' && t.back() == ']') {
+      section = Trim(t.substr(1, t.size() - 2));
+      if (!Find(section)) m_sections.push_back({section, {}});
+      continue;
+    }
+    size_t eq = t.find('=');
+    std::string key = Trim(eq == std::string::npos ? t : t.substr(0, eq));
+    std::string value = eq == std::string::npos ? "" : Trim(t.substr(eq + 1));
+    Set(section, key, value);
+  }
+}
+
+std::string Ini::Format() const {
+  std::string out;
+  for (const auto& s : m_sections) {
+    if (!out.empty()) out += "\n";
+    out += "[" + s.name + "]\n";
+    for (const auto& kv : s.values) out += kv.first + "=" + kv.second + "\n";
+  }
+  return out;
+}
+
+Ini::Section* Ini::Find(const std::string& section) {
+  for (auto& s : m_sections)
+    if (EqualNoCase(s.name, section)) return &s;
+  return nullptr;
+}
+
+const Ini::Section* Ini::Find(const std::string& section) const {
+  for (const auto& s : m_sections)
+    if (EqualNoCase(s.name, section)) return &s;
+  return nullptr;
+}
+
+bool Ini::Has(const std::string& section, const std::string& key) const {
+  if (const Section* s = Find(section))
+    for (const auto& kv : s->values)
+      if (EqualNoCase(kv.first, key)) return true;
+  return false;
+}
+
+std::string Ini::Get(const std::string& section, const std::string& key) const {
+  if (const Section* s = Find(section))
+    for (const auto& kv : s->values)
+      if (EqualNoCase(kv.first, key)) return kv.second;
+  return "";
+}
+
+void Ini::Set(const std::string& section, const std::string& key, const std::string& value) {
+  Section* s = Find(section);
+  if (!s) {
+    m_sections.push_back({section, {}});
+    s = &m_sections.back();
+  }
+  for (auto& kv : s->values) {
+    if (EqualNoCase(kv.first, key)) {
+      kv.second = value;
+      return;
+    }
+  }
+  s->values.emplace_back(key, value);
+}
+
+std::vector<std::string> Ini::Keys(const std::string& section) const {
+  std::vector<std::string> keys;
+  if (const Section* s = Find(section))
+    for (const auto& kv : s->values) keys.push_back(kv.first);
+  return keys;
+}
+
+}  // namespace winplat

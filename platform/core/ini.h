@@ -1,0 +1,33 @@
+// The layer's INI text: [section] lines, key=value lines, ';' comments.
+// Sections and keys compare without case and keep their order and spelling.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace winplat {
+
+class Ini {
+ public:
+  void Parse(const std::string& text);  // later lines override earlier ones
+  std::string Format() const;
+
+  bool Has(const std::string& section, const std::string& key) const;
+  std::string Get(const std::string& section, const std::string& key) const;
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+  std::vector<std::string> Keys(const std::string& section) const;
+
+ private:
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  Section* Find(const std::string& section);
+  const Section* Find(const std::string& section) const;
+  std::vector<Section> m_sections;
+};
+
+bool EqualNoCase(const std::string& a, const std::string& b);
+
+}  // namespace winplat

@@ -1,0 +1,203 @@
+// The machine root, the profile in force and per-machine resets.
+#include "winplat/machine.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "ini.h"
+
+namespace winplat {
+
+const std::map<std::string, std::string>& BuiltinProfiles();
+
+const char* const kDefaultProfile = "xp-admin";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MachineState {
+  std::mutex lock;
+  std::string root;  // empty until found
+  Ini profile;
+  bool profileLoaded = false;
+  std::vector<std::pair<std::string, std::function<void()>>> resets;
+};
+
+// Never destroyed: product statics call the layer after main returns.
+MachineState& State() {
+  static MachineState* const state = new MachineState;
+  return *state;
+}
+
+std::string DefaultRoot() {
+  if (const char* env = std::getenv("WINPLAT_ROOT"); env && *env) return env;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/winplat/default";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+  }
+  if (home && *home && access(home, W_OK) == 0) return std::string(home) + "/.local/state/winplat/default";
+  return "/tmp/winplat-" + std::to_string(getuid()) + "/default";
+}
+
+// Writes a file by renaming a temporary one over it, so readers never see half of it.
+void WriteAtomically(const std::string& path, const std::string& text) {
+  std::string tmp = path + ".tmp." + std::to_string(getpid()) + "." +
+                    std::to_string(reinterpret_cast<uintptr_t>(&text));
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("winplat: cannot write " + tmp);
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    unlink(tmp.c_str());
+    throw std::runtime_error("winplat: cannot rename " + tmp + ": " + std::strerror(err));
+  }
+}
+
+std::string ProfileText(const std::string& name, int depth = 0) {
+  const auto& table = BuiltinProfiles();
+  auto it = table.find(name);
+  if (it == table.end() || depth > 8) return "";
+  // "include=NAME" in [machine] starts from another profile.
+  Ini own;
+  own.Parse(it->second);
+  std::string base = own.Get("machine", "include");
+  if (base.empty()) return it->second;
+  return ProfileText(base, depth + 1) + "\n" + it->second;
+}
+
+void LoadProfileLocked(MachineState& st) {
+  if (st.profileLoaded) return;
+  std::ifstream in(st.root + "/machine.ini", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  st.profile = Ini();
+  st.profile.Parse(text.str());
+  st.profileLoaded = true;
+}
+
+const std::string& RootLocked(MachineState& st) {
+  if (st.root.empty()) {
+    std::string root = DefaultRoot();
+    std::error_code ec;
+    if (!fs::exists(root + "/machine.ini", ec)) CreateMachine(root, kDefaultProfile);
+    st.root = fs::absolute(root, ec).lexically_normal().string();
+    if (st.root.size() > 1 && st.root.back() == '/') st.root.pop_back();
+  }
+  return st.root;
+}
+
+}  // namespace
+
+std::string BuiltinProfile(const std::string& name) { return ProfileText(name); }
+
+void CreateMachine(const std::string& root, const std::string& profile) {
+  std::string text = ProfileText(profile);
+  if (text.empty()) throw std::runtime_error("winplat: unknown profile " + profile);
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (!fs::is_directory(root)) throw std::runtime_error("winplat: cannot create machine root " + root);
+  Ini ini;
+  ini.Parse(text);
+  for (const auto& folder : ini.Keys("folders")) fs::create_directories(root + "/" + folder, ec);
+  ini.Set("machine", "profile", profile);
+  WriteAtomically(root + "/machine.ini", ini.Format());
+}
+
+const std::string& RootPath() {
+  MachineState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  return RootLocked(st);
+}
+
+std::string RootFile(const std::string& relative) { return RootPath() + "/" + relative; }
+
+std::string ProfileValue(const std::string& section, const std::string& key, const std::string& fallback) {
+  MachineState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  RootLocked(st);
+  LoadProfileLocked(st);
+  if (!st.profile.Has(section, key)) return fallback;
+  return st.profile.Get(section, key);
+}
+
+unsigned long ProfileNumber(const std::string& section, const std::string& key, unsigned long fallback) {
+  std::string text = ProfileValue(section, key);
+  if (text.empty()) return fallback;
+  return std::strtoul(text.c_str(), nullptr, 0);
+}
+
+void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) {
+  MachineState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  RootLocked(st);
+  LoadProfileLocked(st);
+  st.profile.Set(section, key, value);
+  WriteAtomically(st.root + "/machine.ini", st.profile.Format());
+}
+
+void UseRoot(const std::string& root) {
+  {
+    MachineState& st = State();
+    std::lock_guard<std::mutex> guard(st.lock);
+    st.root = root;
+    st.profileLoaded = false;
+  }
+  ResetInProcessState();
+}
+
+void RegisterReset(const std::string& name, std::function<void()> reset) {
+  MachineState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  for (auto& entry : st.resets) {
+    if (entry.first == name) {
+      entry.second = std::move(reset);
+      return;
+    }
+  }
+  st.resets.emplace_back(name, std::move(reset));
+}
+
+void ResetInProcessState() {
+  std::vector<std::function<void()>> resets;
+  {
+    MachineState& st = State();
+    std::lock_guard<std::mutex> guard(st.lock);
+    for (auto& entry : st.resets) resets.push_back(entry.second);
+  }
+  for (auto& reset : resets) reset();
+}
+
+std::string HostToWindowsPath(const std::string& hostPath) {
+  std::string out = "Z:";
+  for (char c : hostPath) out += (c == '/') ? '\\' : c;
+  if (out == "Z:") out += '\\';
+  return out;
+}
+
+DWORD& LastError() {
+  static thread_local DWORD code = 0;
+  return code;
+}
+
+bool IsMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+
+}  // namespace winplat

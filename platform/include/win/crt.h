@@ -1,0 +1,8 @@
+// C run-time extras of the Windows run-time library.
+#pragma once
+
+#include "win/types.h"
+
+// Per-thread translator of structured exceptions into C++ exceptions.
+typedef void (*_se_translator_function)(unsigned int code, EXCEPTION_POINTERS* info);
+_se_translator_function _set_se_translator(_se_translator_function translator);

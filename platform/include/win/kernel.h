@@ -1,0 +1,58 @@
+// kernel32: errors, processes and modules, code pages, structured exceptions.
+#pragma once
+
+#include "win/types.h"
+#include "win/errors.h"
+
+// Last error, per thread.
+DWORD WINAPI GetLastError();
+void WINAPI SetLastError(DWORD code);
+
+// Processes, threads, modules.
+DWORD WINAPI GetCurrentProcessId();
+DWORD WINAPI GetCurrentThreadId();
+[[noreturn]] void WINAPI ExitThread(DWORD exitCode);
+[[noreturn]] void WINAPI ExitProcess(UINT exitCode);
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+
+// Code pages.
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_UTF7 65000
+#define CP_UTF8 65001
+UINT WINAPI GetACP();
+UINT WINAPI GetOEMCP();
+UINT WINAPI GetConsoleCP();
+UINT WINAPI GetConsoleOutputCP();
+BOOL WINAPI GetCPInfo(UINT codePage, LPCPINFO info);
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
+                               LPWSTR wide, int wideLength);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
+                               LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
+                               LPBOOL usedDefaultChar);
+
+// Structured exceptions: raised explicitly; see win/crt.h for the translator.
+#define EXCEPTION_NONCONTINUABLE 0x1
+#define EXCEPTION_ACCESS_VIOLATION 0xC0000005u
+#define EXCEPTION_DATATYPE_MISALIGNMENT 0x80000002u
+#define EXCEPTION_BREAKPOINT 0x80000003u
+#define EXCEPTION_SINGLE_STEP 0x80000004u
+#define EXCEPTION_ARRAY_BOUNDS_EXCEEDED 0xC000008Cu
+#define EXCEPTION_FLT_DENORMAL_OPERAND 0xC000008Du
+#define EXCEPTION_FLT_DIVIDE_BY_ZERO 0xC000008Eu
+#define EXCEPTION_FLT_INEXACT_RESULT 0xC000008Fu
+#define EXCEPTION_FLT_INVALID_OPERATION 0xC0000090u
+#define EXCEPTION_FLT_OVERFLOW 0xC0000091u
+#define EXCEPTION_FLT_STACK_CHECK 0xC0000092u
+#define EXCEPTION_FLT_UNDERFLOW 0xC0000093u
+#define EXCEPTION_INT_DIVIDE_BY_ZERO 0xC0000094u
+#define EXCEPTION_INT_OVERFLOW 0xC0000095u
+#define EXCEPTION_PRIV_INSTRUCTION 0xC0000096u
+#define EXCEPTION_IN_PAGE_ERROR 0xC0000006u
+#define EXCEPTION_ILLEGAL_INSTRUCTION 0xC000001Du
+#define EXCEPTION_NONCONTINUABLE_EXCEPTION 0xC0000025u
+#define EXCEPTION_STACK_OVERFLOW 0xC00000FDu
+#define EXCEPTION_INVALID_DISPOSITION 0xC0000026u
+#define EXCEPTION_GUARD_PAGE 0x80000001u
+#define EXCEPTION_INVALID_HANDLE 0xC0000008u
+void WINAPI RaiseException(DWORD code, DWORD flags, DWORD numberOfArguments, const ULONG_PTR* arguments);

@@ -1,0 +1,8 @@
+// Umbrella header: the Windows types and every area the system calls.
+#pragma once
+
+#include "win/types.h"
+#include "win/errors.h"
+#include "win/kernel.h"
+#include "win/user.h"
+#include "win/crt.h"

@@ -1,0 +1,53 @@
+// The emulated machine: its root folder and the profile in force.
+// Layer-only: product code never includes this header.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "win/types.h"
+
+namespace winplat {
+
+// Absolute host path of the machine root. Found on first use: WINPLAT_ROOT, else
+// $XDG_STATE_HOME/winplat/default, else ~/.local/state/winplat/default, else
+// /tmp/winplat-$UID/default; created from the default profile when missing.
+const std::string& RootPath();
+
+// Host path of a file or folder below the root ("registry/HKLM.hive").
+std::string RootFile(const std::string& relative);
+
+// Profile values (machine.ini): section and key are case-insensitive.
+std::string ProfileValue(const std::string& section, const std::string& key,
+                         const std::string& fallback = "");
+unsigned long ProfileNumber(const std::string& section, const std::string& key,
+                            unsigned long fallback);
+// Changes a value in memory and in machine.ini.
+void SetProfileValue(const std::string& section, const std::string& key, const std::string& value);
+
+// Text of a profile compiled into the layer ("xp-admin"); empty when unknown.
+std::string BuiltinProfile(const std::string& name);
+extern const char* const kDefaultProfile;
+
+// Lays out a machine root from a built-in profile (machine.ini and its folders).
+// Safe when two processes do it at once. Throws std::runtime_error on failure.
+void CreateMachine(const std::string& root, const std::string& profile);
+
+// Switches this process to another root (tests); an empty path re-reads the environment.
+void UseRoot(const std::string& root);
+
+// In-process state that belongs to one machine (caches, handle tables) registers a
+// reset; switching roots runs every reset.
+void RegisterReset(const std::string& name, std::function<void()> reset);
+void ResetInProcessState();
+
+// Windows form of a host path: "Z:\tmp\x" for "/tmp/x".
+std::string HostToWindowsPath(const std::string& hostPath);
+
+// Per-thread last error, shared by every area of the layer.
+DWORD& LastError();
+
+// True on the process's first (main) thread.
+bool IsMainThread();
+
+}  // namespace winplat

@@ -1,0 +1,32 @@
+// Testing API of the layer: a throw-away machine per test.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+#include "winplat/machine.h"
+#include "winplat/transcript.h"
+
+namespace winplat::testing {
+
+// A temporary machine root made from a profile; this process and the child
+// processes it starts use it until the object dies. The root is removed then,
+// unless WINPLAT_KEEP_ROOT is set.
+class FreshMachine {
+ public:
+  explicit FreshMachine(const std::string& profile = kDefaultProfile);
+  ~FreshMachine();
+  FreshMachine(const FreshMachine&) = delete;
+  FreshMachine& operator=(const FreshMachine&) = delete;
+
+  const std::string& Root() const { return m_root; }
+  void SetCodePages(UINT ansi, UINT oem = 437);
+  void SetProfileValue(const std::string& section, const std::string& key, const std::string& value);
+
+ private:
+  std::string m_root;
+  std::string m_previousEnv;
+  bool m_hadEnv = false;
+};
+
+}  // namespace winplat::testing

@@ -1,0 +1,64 @@
+// The current process and thread, their ends, and the main module's name.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <pthread.h>
+
+#include "win/kernel.h"
+#include "winplat/machine.h"
+#include "winplat/transcript.h"
+
+namespace {
+
+[[noreturn]] void EndProcess(DWORD exitCode) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(exitCode));
+  winplat::Transcript().Append("Exit", text);
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  // Linux keeps the low 8 bits; the transcript has the whole code.
+  _exit(static_cast<int>(exitCode & 0xFF));
+}
+
+}  // namespace
+
+DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+DWORD WINAPI GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+void WINAPI ExitThread(DWORD exitCode) {
+  // The last (main) thread ends the process, without unwinding.
+  if (winplat::IsMainThread()) EndProcess(exitCode);
+  pthread_exit(reinterpret_cast<void*>(static_cast<uintptr_t>(exitCode)));
+}
+
+void WINAPI ExitProcess(UINT exitCode) { EndProcess(exitCode); }
+
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+  if (module != nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  std::string name;
+  if (const char* env = std::getenv("WINPLAT_MODULE_PATH"); env && *env) {
+    name = env;
+  } else {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    name = winplat::HostToWindowsPath(n > 0 ? std::string(buf, static_cast<size_t>(n)) : "/");
+  }
+  // As on Windows XP: a name that does not fit is cut to the buffer, unterminated.
+  if (name.size() >= size) {
+    if (size > 0) std::memcpy(fileName, name.data(), size);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(fileName, name.c_str(), name.size() + 1);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(name.size());
+}

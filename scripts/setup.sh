@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs, by Debian package name, what the build and the tests need.
+# Only missing packages are installed; a second run installs nothing.
+set -euo pipefail
+
+packages=(
+  make g++ cmake ccache pkg-config
+  libgtest-dev libgmock-dev
+  libcrypto++-dev lzma-dev
+  python3 python3-cryptography
+  coreutils libc-bin
+  openssh-client xz-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
