@@ -74,3 +74,29 @@ TEST(Transcript, KeepsEntriesInMemoryAndOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Faults, CountedAndMatchedRules) {
+  winplat::testing::FreshMachine machine;
+  auto& faults = winplat::Faults();
+  faults.Add("CreateEventA", 8, 2);
+  faults.Add("CreateFileA", 5, 0, "secret");
+  EXPECT_EQ(faults.Check("CreateEventA"), 8u);
+  EXPECT_EQ(faults.Check("CreateEventA"), 8u);
+  EXPECT_EQ(faults.Check("CreateEventA"), std::nullopt);
+  EXPECT_EQ(faults.Check("CreateFileA", "C:\\other"), std::nullopt);
+  EXPECT_EQ(faults.Check("CreateFileA", "C:\\SECRET.txt"), 5u);
+  EXPECT_EQ(faults.Check("CreateFileA", "C:\\secret2"), 5u);
+}
+
+TEST(Faults, ClearedWithTheMachine) {
+  {
+    winplat::testing::FreshMachine machine;
+    winplat::Faults().Add("GetSystemDirectoryA", 5);
+  }
+  winplat::testing::FreshMachine machine;
+  EXPECT_EQ(winplat::Faults().Check("GetSystemDirectoryA"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "winplat/faults.h"
+
+#include <mutex>
+
+#include "ini.h"
+#include "winplat/machine.h"
+
+namespace winplat {
+
+namespace {
+
+struct Rule {
+  std::string function;
+  DWORD code;
+  unsigned count;  // 0: every call
+  std::string match;
+};
+
+struct FaultState {
+  std::mutex lock;
+  std::vector<Rule> rules;
+  std::vector<std::string> lockedFiles;
+};
+
+FaultState& State() {
+  static FaultState* const state = [] {
+    auto* s = new FaultState;
+    RegisterReset("faults", [s] {
+      std::lock_guard<std::mutex> guard(s->lock);
+      s->rules.clear();
+      s->lockedFiles.clear();
+    });
+    return s;
+  }();
+  return *state;
+}
+
+bool ContainsNoCase(const std::string& text, const std::string& part) {
+  if (part.size() > text.size()) return false;
+  for (size_t i = 0; i + part.size() <= text.size(); ++i)
+    if (EqualNoCase(text.substr(i, part.size()), part)) return true;
+  return false;
+}
+
+}  // namespace
+
+void FaultRules::Add(const std::string& function, DWORD code, unsigned count, const std::string& match) {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.rules.push_back({function, code, count, match});
+}
+
+void FaultRules::LockFile(const std::string& path) {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.lockedFiles.push_back(path);
+}
+
+void FaultRules::Clear() {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.rules.clear();
+  st.lockedFiles.clear();
+}
+
+std::optional<DWORD> FaultRules::Check(const std::string& function, const std::string& argument) {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  for (auto it = st.rules.begin(); it != st.rules.end(); ++it) {
+    if (it->function != function) continue;
+    if (!it->match.empty() && !ContainsNoCase(argument, it->match)) continue;
+    DWORD code = it->code;
+    if (it->count > 0 && --it->count == 0) st.rules.erase(it);
+    return code;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> FaultRules::LockedFiles() const {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  return st.lockedFiles;
+}
+
+FaultRules& Faults() {
+  static FaultRules* const rules = new FaultRules;
+  return *rules;
+}
+
+}  // namespace winplat
