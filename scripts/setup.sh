@@ -7,7 +7,7 @@ packages=(
   make g++ cmake ccache pkg-config
   libgtest-dev libgmock-dev
   libcrypto++-dev lzma-dev
-  python3 python3-cryptography
+  python3 python3-cryptography python3-paramiko
   coreutils libc-bin
   openssh-client xz-utils
 )
