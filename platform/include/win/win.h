@@ -5,4 +5,5 @@
 #include "win/errors.h"
 #include "win/kernel.h"
 #include "win/user.h"
+#include "win/advapi.h"
 #include "win/crt.h"
