@@ -3,6 +3,8 @@
 
 #include "win/types.h"
 #include "win/errors.h"
+#include "win/kernel_time.h"
+#include "win/kernel_fold.h"
 
 // Last error, per thread.
 DWORD WINAPI GetLastError();

@@ -5,6 +5,7 @@
 
 #include "win/types.h"
 #include "winplat/machine.h"
+#include "winplat/clock.h"
 #include "winplat/faults.h"
 #include "winplat/transcript.h"
 
