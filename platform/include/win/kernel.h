@@ -3,6 +3,10 @@
 
 #include "win/types.h"
 #include "win/errors.h"
+#include "win/kernel_memory.h"
+#include "win/kernel_messages.h"
+#include "win/kernel_modules.h"
+#include "win/kernel_sync.h"
 #include "win/kernel_time.h"
 #include "win/kernel_fold.h"
 

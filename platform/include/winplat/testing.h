@@ -31,4 +31,9 @@ class FreshMachine {
   bool m_hadEnv = false;
 };
 
+// The system text FormatMessageA gives for a code (ending in CR LF); "" when none.
+std::string SystemText(DWORD code);
+// Gives a code this exact system text on the current machine (until it is reset).
+void AddSystemText(DWORD code, const std::string& text);
+
 }  // namespace winplat::testing

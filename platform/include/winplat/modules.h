@@ -1,0 +1,48 @@
+// The built-in module table behind GetModuleHandleA, LoadLibraryA, GetProcAddress
+// and FreeLibrary. Layer-only: product code never includes this header.
+//
+// An area adds its module in a function of its own file and lists that function
+// once in platform/kernel/module_providers.cpp; the table runs every provider on
+// first use, so start-up code may load modules before main in any order.
+//
+//   void RegisterAdvapiModules() {
+//     winplat::RegisterModule("advapi32.dll", {{"RegOpenKeyExA", winplat::Export(&RegOpenKeyExA)}});
+//   }
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/kernel.h"
+
+namespace winplat {
+
+struct ModuleExport {
+  std::string name;
+  FARPROC proc;
+};
+
+// Any function as the FARPROC GetProcAddress hands out.
+template <typename Function>
+FARPROC Export(Function* function) {
+  return reinterpret_cast<FARPROC>(function);
+}
+
+// Adds a built-in module by base name ("advapi32.dll"; matched in any case, also by
+// its path in the system folder), or adds exports to one already registered.
+// Export names are matched exactly; a later registration of a name replaces it.
+// Modules are loaded from the start, as a program's imports are, so
+// GetModuleHandleA finds them without LoadLibraryA.
+void RegisterModule(const std::string& name, const std::vector<ModuleExport>& exports);
+
+// The handle a built-in module has (0x10000000 + 0x10000 x its rank); NULL when the
+// name is not a built-in module.
+HMODULE BuiltinModuleHandle(const std::string& name);
+
+// LoadLibraryA references of a module not yet given back by FreeLibrary.
+unsigned ModuleReferences(HMODULE module);
+
+// The system folder in which the built-in modules also answer by path.
+extern const char* const kSystemFolder;
+
+}  // namespace winplat

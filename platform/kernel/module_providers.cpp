@@ -1,0 +1,11 @@
+// Every area's built-in modules: one line per area, run once on first use of the
+// module table (see winplat/modules.h).
+namespace winplat {
+
+void RegisterKernelModules();
+
+void RunModuleProviders() {
+  RegisterKernelModules();
+}
+
+}  // namespace winplat

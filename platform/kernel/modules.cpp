@@ -1,0 +1,211 @@
+// The built-in module table: the system's DLLs as export tables of our functions.
+// Nothing is ever loaded from disk.
+#include "winplat/modules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "winplat/machine.h"
+
+namespace winplat {
+
+void RunModuleProviders();
+
+const char* const kSystemFolder = "C:\\WINDOWS\\system32";
+
+namespace {
+
+// Fixed ranks, so handles do not depend on the order in which areas register.
+const char* const kRanked[] = {"kernel32.dll", "advapi32.dll", "user32.dll", "gdi32.dll",
+                               "comctl32.dll", "comdlg32.dll", "shell32.dll", "ole32.dll",
+                               "riched20.dll", "uxtheme.dll",  "ws2_32.dll"};
+constexpr ULONG_PTR kFirstModule = 0x10000000;
+constexpr ULONG_PTR kModuleStep = 0x10000;
+constexpr ULONG_PTR kMainModule = 0x00400000;
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+struct Module {
+  std::string name;  // lower case
+  HMODULE handle;
+  std::vector<ModuleExport> exports;
+  unsigned references = 0;  // LoadLibraryA calls not yet matched by FreeLibrary
+};
+
+struct ModuleTable {
+  std::recursive_mutex lock;
+  std::vector<Module> modules;
+  bool providersRun = false;
+};
+
+ModuleTable& RawTable() {
+  static ModuleTable* const table = [] {
+    auto* t = new ModuleTable;
+    RegisterReset("modules", [t] {
+      std::lock_guard<std::recursive_mutex> guard(t->lock);
+      for (Module& m : t->modules) m.references = 0;
+    });
+    return t;
+  }();
+  return *table;
+}
+
+// The table with every area's modules in it. The lock is recursive because the
+// providers call RegisterModule.
+ModuleTable& Table() {
+  ModuleTable& t = RawTable();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  if (!t.providersRun) {
+    t.providersRun = true;
+    RunModuleProviders();
+  }
+  return t;
+}
+
+HMODULE HandleForRank(size_t rank) {
+  return reinterpret_cast<HMODULE>(kFirstModule + kModuleStep * rank);
+}
+
+HMODULE NewHandle(const ModuleTable& t, const std::string& lowerName) {
+  const size_t ranked = sizeof kRanked / sizeof kRanked[0];
+  for (size_t i = 0; i < ranked; ++i)
+    if (lowerName == kRanked[i]) return HandleForRank(i);
+  size_t rank = ranked;
+  for (const Module& m : t.modules)
+    rank = std::max(rank, (reinterpret_cast<ULONG_PTR>(m.handle) - kFirstModule) / kModuleStep + 1);
+  return HandleForRank(rank);
+}
+
+// The registered base name a module argument stands for: a bare name, ".dll"
+// assumed without an extension (a trailing dot means none), or a path whose folder
+// is the system folder. Empty when it cannot name a built-in module.
+std::string BaseNameOf(const std::string& argument) {
+  std::string text = argument;
+  std::replace(text.begin(), text.end(), '/', '\\');
+  size_t slash = text.rfind('\\');
+  if (slash != std::string::npos) {
+    if (Lower(text.substr(0, slash)) != Lower(kSystemFolder)) return "";
+    text = text.substr(slash + 1);
+  }
+  if (text.empty()) return "";
+  if (text.back() == '.')
+    text.pop_back();
+  else if (text.find('.') == std::string::npos)
+    text += ".dll";
+  return Lower(text);
+}
+
+Module* FindByName(ModuleTable& t, const std::string& argument) {
+  std::string base = BaseNameOf(argument);
+  for (Module& m : t.modules)
+    if (m.name == base) return &m;
+  return nullptr;
+}
+
+Module* FindByHandle(ModuleTable& t, HMODULE handle) {
+  for (Module& m : t.modules)
+    if (m.handle == handle) return &m;
+  return nullptr;
+}
+
+bool IsMainModule(HMODULE handle) { return reinterpret_cast<ULONG_PTR>(handle) == kMainModule; }
+
+}  // namespace
+
+void RegisterModule(const std::string& name, const std::vector<ModuleExport>& exports) {
+  ModuleTable& t = RawTable();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  std::string lower = Lower(name);
+  auto it = std::find_if(t.modules.begin(), t.modules.end(),
+                         [&](const Module& m) { return m.name == lower; });
+  if (it == t.modules.end()) {
+    t.modules.push_back({lower, NewHandle(t, lower), {}, 0});
+    it = t.modules.end() - 1;
+  }
+  for (const ModuleExport& e : exports) {
+    auto old = std::find_if(it->exports.begin(), it->exports.end(),
+                            [&](const ModuleExport& x) { return x.name == e.name; });
+    if (old != it->exports.end())
+      old->proc = e.proc;
+    else
+      it->exports.push_back(e);
+  }
+}
+
+HMODULE BuiltinModuleHandle(const std::string& name) {
+  ModuleTable& t = Table();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  Module* m = FindByName(t, name);
+  return m ? m->handle : nullptr;
+}
+
+unsigned ModuleReferences(HMODULE module) {
+  ModuleTable& t = Table();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  Module* m = FindByHandle(t, module);
+  return m ? m->references : 0;
+}
+
+}  // namespace winplat
+
+using winplat::Module;
+using winplat::ModuleTable;
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
+  if (moduleName == nullptr) return reinterpret_cast<HMODULE>(winplat::kMainModule);
+  ModuleTable& t = winplat::Table();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  if (Module* m = winplat::FindByName(t, moduleName)) return m->handle;
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
+  if (fileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  ModuleTable& t = winplat::Table();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  if (Module* m = winplat::FindByName(t, fileName)) {
+    ++m->references;
+    return m->handle;
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
+  ModuleTable& t = winplat::Table();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  Module* m = winplat::FindByHandle(t, module);
+  if (m == nullptr && !winplat::IsMainModule(module)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  // Ordinals (values below 0x10000) are not exported by the built-in modules.
+  if (m != nullptr && reinterpret_cast<ULONG_PTR>(procName) > 0xFFFF) {
+    for (const winplat::ModuleExport& e : m->exports)
+      if (e.name == procName) return e.proc;
+  }
+  SetLastError(ERROR_PROC_NOT_FOUND);
+  return nullptr;
+}
+
+BOOL WINAPI FreeLibrary(HMODULE module) {
+  if (winplat::IsMainModule(module)) return TRUE;
+  ModuleTable& t = winplat::Table();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  Module* m = winplat::FindByHandle(t, module);
+  if (m == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // The system's modules stay loaded once the program's own references are gone.
+  if (m->references > 0) --m->references;
+  return TRUE;
+}
