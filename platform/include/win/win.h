@@ -6,4 +6,5 @@
 #include "win/kernel.h"
 #include "win/user.h"
 #include "win/advapi.h"
+#include "win/gdi.h"
 #include "win/crt.h"

@@ -7,6 +7,15 @@ ansi=1252
 oem=437
 console=65001
 
+[time]
+; Local time = UTC - bias, in minutes, as Windows keeps the time-zone bias; 0 is UTC.
+bias=0
+
+[fonts]
+; The default font's fixed cell in pixels: every character is this wide.
+default_width=6
+default_height=13
+
 [folders]
 drive_c=
 drive_c/WINDOWS=
