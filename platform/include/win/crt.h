@@ -6,3 +6,6 @@
 // Per-thread translator of structured exceptions into C++ exceptions.
 typedef void (*_se_translator_function)(unsigned int code, EXCEPTION_POINTERS* info);
 _se_translator_function _set_se_translator(_se_translator_function translator);
+
+// As _mbsicmp over at most `count` characters (a double-byte character counts once).
+int _mbsnicmp(const unsigned char* a, const unsigned char* b, size_t count);

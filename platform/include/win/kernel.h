@@ -3,6 +3,9 @@
 
 #include "win/types.h"
 #include "win/errors.h"
+#include "win/kernel_files.h"
+#include "win/kernel_events.h"
+#include "win/kernel_version.h"
 #include "win/kernel_memory.h"
 #include "win/kernel_messages.h"
 #include "win/kernel_modules.h"

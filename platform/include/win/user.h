@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win/types.h"
+#include "win/user_messages.h"
 
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L

@@ -8,3 +8,4 @@
 #include "win/advapi.h"
 #include "win/gdi.h"
 #include "win/crt.h"
+#include "win/dll_version.h"

@@ -22,3 +22,22 @@ drive_c/WINDOWS=
 drive_c/WINDOWS/system32=
 drive_c/WINDOWS/Temp=
 drive_c/Program Files=
+
+; GetVersionExA; versionex=0 refuses OSVERSIONINFOEXA as systems before NT 4.0 SP6 do.
+[os]
+platform=2
+major=5
+minor=1
+build=2600
+csd=Service Pack 2
+servicepack=2
+servicepackminor=0
+suite=0x100
+producttype=1
+versionex=1
+systemdir=C:\WINDOWS\system32
+
+; Built-in modules: DllGetVersion of Comctl32.dll; Uxtheme.dll present or not.
+[modules]
+comctl32=6.0.2900
+uxtheme=1

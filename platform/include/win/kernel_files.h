@@ -1,0 +1,78 @@
+// kernel32: files, paths and the system folder.
+// Windows paths map onto the host: "C:\" is ROOT/drive_c, "Z:\" is "/", relative
+// paths start at the working directory; each component is found without regard to
+// case and keeps its spelling on disk. Narrow paths are in the ANSI code page.
+#pragma once
+
+#include "win/types.h"
+
+#define ERROR_TOO_MANY_OPEN_FILES 4L
+#define ERROR_GEN_FAILURE 31L
+#define ERROR_WRITE_PROTECT 19L
+#define ERROR_NEGATIVE_SEEK 131L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define GENERIC_ALL 0x10000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+
+typedef struct _OVERLAPPED* LPOVERLAPPED;
+
+// Opens or creates a file. Fails (INVALID_HANDLE_VALUE) with 2 (no such file), 3 (a
+// folder on the way is missing), 5 (a folder, no permission, or a symbolic link where
+// a creating disposition would write), 32 (shared access refused), 80 (CREATE_NEW on
+// an existing file), 87 (bad disposition), 112 (disk full), 206 (name too long).
+// A file created or truncated with security attributes is readable by its owner only
+// (mode 0600); without them the process umask applies. CREATE_ALWAYS and OPEN_ALWAYS
+// set 183 when the file was already there, else 0.
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                          DWORD flagsAndAttributes, HANDLE templateFile);
+HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                          DWORD flagsAndAttributes, HANDLE templateFile);
+// Reads up to `toRead` bytes; at the end of the file TRUE with 0 bytes read. Fails
+// (FALSE) with 6 (not a file handle), 5 (not opened for reading), 87 (overlapped).
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
+// Writes the bytes; fails (FALSE) with 6, 5 (not opened for writing), 112 (disk full).
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
+// Moves the position; returns its low part (high part through `distanceHigh`).
+// Fails (INVALID_SET_FILE_POINTER) with 131 for a position before the start, 87 for
+// a bad method, 6; a position whose low part is 0xFFFFFFFF sets the last error to 0.
+DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
+// The size's low part (high part through `sizeHigh`); INVALID_FILE_SIZE with 6 on
+// failure, with the last error 0 when that is the real low part.
+DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh);
+// Closes a kernel handle (file, event); fails (FALSE) with 6 for one not open.
+BOOL WINAPI CloseHandle(HANDLE object);
+
+// The full Windows form of a path, in `buffer` when it fits (length returned), else
+// the size needed with the terminating zero. `filePart` (may be null) points at
+// the last component, null when the path ends in a backslash. 0 with 123 for "".
+DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
+DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
+
+// The main module's path (WINPLAT_MODULE_PATH when set); cut to the buffer and
+// unterminated, returning its size with 122, when it does not fit; 126 for
+// another module.
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+
+// The system folder ("C:\WINDOWS\system32" on the default machine): its length when
+// it fits, else the size needed with the terminating zero.
+UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);

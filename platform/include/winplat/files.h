@@ -1,0 +1,18 @@
+// Layer-side view of open files. Layer-only: product code never includes this header.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace winplat {
+
+// A fault rule on "WriteFile" with this code writes only the first half of the
+// bytes and reports success with the shorter count, as a short write does; any
+// other code makes WriteFile fail with it.
+constexpr DWORD kShortWriteFault = 112;  // ERROR_DISK_FULL
+
+// The host path of an open file handle; empty when the handle is not a file.
+std::string HostPathOfFile(HANDLE file);
+
+}  // namespace winplat

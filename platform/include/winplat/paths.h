@@ -1,0 +1,46 @@
+// Windows paths on the host: the mapping every area of the layer uses.
+// "C:\" is ROOT/drive_c, the host drive "Z:\" is "/", "\\server\share\" is
+// ROOT/unc/server/share, relative paths start at the working directory; each
+// component is found without regard to case and keeps its spelling on disk.
+// Layer-only: product code never includes this header.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace winplat {
+
+// The full Windows form of a path: '/' read as '\', "\\?\" dropped, made absolute
+// against the working directory, "." and ".." resolved, trailing dots and blanks
+// of components dropped. A trailing backslash is kept. Empty for an empty path.
+std::u16string FullWindowsPath(const std::u16string& path);
+
+// A Windows path resolved onto the host.
+struct HostPath {
+  std::string path;     // host path (UTF-8); existing components in their disk spelling
+  DWORD error = 0;      // 0; 3 when a folder on the way is missing or not a folder;
+                        // 32 when two host names differ only in case; 123 for a bad drive
+  bool exists = false;  // the last component exists (lstat)
+};
+HostPath MapToHost(const std::u16string& windowsPath);
+
+// The Windows form of a host path: "C:\..." below ROOT/drive_c, else "Z:\...".
+std::u16string WindowsPathOfHost(const std::string& hostPath);
+
+// Narrow path bytes in the ANSI code page as UTF-16; and UTF-16 as ANSI bytes
+// ('?' for what the code page lacks).
+std::u16string AnsiToWide(const char* text);
+std::string WideToAnsi(const std::u16string& text);
+
+// UTF-8 host text and UTF-16.
+std::u16string HostToWide(const std::string& text);
+std::string WideToHost(const std::u16string& text);
+
+// The Win32 code of an errno value from a file operation.
+DWORD FileErrorFromErrno(int error);
+
+// Windows paths compared as Windows does: without regard to case.
+bool SamePathText(const std::u16string& a, const std::u16string& b);
+
+}  // namespace winplat

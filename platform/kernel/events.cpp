@@ -1,0 +1,164 @@
+// Events and waits. An event is a state word and an eventfd that is readable while
+// the event is signalled, so that waits can later mix events with descriptors.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "win/kernel.h"
+#include "winplat/faults.h"
+#include "winplat/handles.h"
+#include "winplat/machine.h"
+#include "winplat/paths.h"
+
+namespace {
+
+class EventObject : public winplat::KernelObject {
+ public:
+  EventObject(bool manual, int fd) : m_manual(manual), m_fd(fd) {}
+  ~EventObject() override { close(m_fd); }
+
+  void Set() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_signalled) return;
+    m_signalled = true;
+    uint64_t one = 1;
+    (void)!write(m_fd, &one, sizeof one);
+  }
+  void Reset() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    ResetLocked();
+  }
+  // True when the wait is satisfied; an auto-reset event is reset by the one that takes it.
+  bool TryTake() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_signalled) return false;
+    if (!m_manual) ResetLocked();
+    return true;
+  }
+  int Fd() const { return m_fd; }
+
+ private:
+  void ResetLocked() {
+    if (!m_signalled) return;
+    m_signalled = false;
+    uint64_t value;
+    (void)!read(m_fd, &value, sizeof value);
+  }
+  std::mutex m_lock;
+  bool m_manual;
+  bool m_signalled = false;
+  int m_fd;
+};
+
+// Named events of this machine; "Global\" and "Local\" name the same namespace.
+struct NamedEvents {
+  std::mutex lock;
+  std::map<std::u16string, std::weak_ptr<EventObject>> byName;
+};
+
+NamedEvents& Names() {
+  static NamedEvents* const names = [] {
+    auto* n = new NamedEvents;
+    winplat::RegisterReset("named-events", [n] {
+      std::lock_guard<std::mutex> guard(n->lock);
+      n->byName.clear();
+    });
+    return n;
+  }();
+  return *names;
+}
+
+std::u16string NameKey(const char* name) {
+  std::u16string key = winplat::AnsiToWide(name);
+  for (const std::u16string prefix : {u"Global\\", u"Local\\"})
+    if (key.size() >= prefix.size() && winplat::SamePathText(key.substr(0, prefix.size()), prefix))
+      key = key.substr(prefix.size());
+  for (char16_t& c : key)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return key;
+}
+
+std::shared_ptr<EventObject> EventOf(HANDLE handle) { return winplat::KernelHandleAs<EventObject>(handle); }
+
+}  // namespace
+
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manualReset, BOOL initialState,
+                           LPCSTR name) {
+  if (auto code = winplat::Faults().Check("CreateEventA", name ? name : "")) {
+    SetLastError(*code);
+    return nullptr;
+  }
+  std::shared_ptr<EventObject> event;
+  bool existed = false;
+  std::u16string key = name ? NameKey(name) : u"";
+  NamedEvents& names = Names();
+  std::lock_guard<std::mutex> guard(names.lock);
+  if (!key.empty()) {
+    auto it = names.byName.find(key);
+    if (it != names.byName.end()) event = it->second.lock();
+    existed = event != nullptr;
+  }
+  if (!event) {
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    event = std::make_shared<EventObject>(manualReset != FALSE, fd);
+    if (initialState) event->Set();
+    if (!key.empty()) names.byName[key] = event;
+  }
+  HANDLE handle = winplat::AddKernelHandle(event);
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+BOOL WINAPI SetEvent(HANDLE handle) {
+  auto event = EventOf(handle);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  event->Set();
+  return TRUE;
+}
+
+BOOL WINAPI ResetEvent(HANDLE handle) {
+  auto event = EventOf(handle);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  event->Reset();
+  return TRUE;
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  auto event = EventOf(handle);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (event->TryTake()) return WAIT_OBJECT_0;
+    int timeout = -1;
+    if (milliseconds != INFINITE) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return WAIT_TIMEOUT;
+      timeout = static_cast<int>(left);
+    }
+    pollfd fd{event->Fd(), POLLIN, 0};
+    if (poll(&fd, 1, timeout) < 0 && errno != EINTR) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+  }
+}

@@ -1,0 +1,311 @@
+// Files over open(2): CreateFileA/W with share modes, ReadFile, WriteFile,
+// SetFilePointer, GetFileSize.
+#include "winplat/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "win/kernel.h"
+#include "winplat/faults.h"
+#include "winplat/handles.h"
+#include "winplat/machine.h"
+#include "winplat/paths.h"
+
+namespace winplat {
+
+namespace {
+
+constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | 0x0001u;   // FILE_READ_DATA
+constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | 0x0006u;  // FILE_WRITE_DATA, FILE_APPEND_DATA
+
+// Opens of this process, for the share-mode check.
+struct ShareEntry {
+  dev_t device;
+  ino_t inode;
+  bool read;
+  bool write;
+  DWORD share;
+  const void* owner;
+};
+
+struct ShareTable {
+  std::mutex lock;
+  std::vector<ShareEntry> entries;
+};
+
+ShareTable& Shares() {
+  static ShareTable* const table = new ShareTable;
+  return *table;
+}
+
+class FileObject : public KernelObject {
+ public:
+  FileObject(int fd, bool read, bool write, std::string path)
+      : m_fd(fd), m_read(read), m_write(write), m_path(std::move(path)) {}
+  ~FileObject() override {
+    ShareTable& t = Shares();
+    {
+      std::lock_guard<std::mutex> guard(t.lock);
+      for (auto it = t.entries.begin(); it != t.entries.end(); ++it) {
+        if (it->owner == this) {
+          t.entries.erase(it);
+          break;
+        }
+      }
+    }
+    close(m_fd);
+  }
+  int Fd() const { return m_fd; }
+  bool CanRead() const { return m_read; }
+  bool CanWrite() const { return m_write; }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  int m_fd;
+  bool m_read;
+  bool m_write;
+  std::string m_path;
+};
+
+// Adds the open to the share table unless an earlier open refuses it (or it refuses one).
+bool ClaimShare(const struct stat& st, bool read, bool write, DWORD share, const void* owner) {
+  ShareTable& t = Shares();
+  std::lock_guard<std::mutex> guard(t.lock);
+  for (const ShareEntry& e : t.entries) {
+    if (e.device != st.st_dev || e.inode != st.st_ino) continue;
+    if ((read && !(e.share & FILE_SHARE_READ)) || (write && !(e.share & FILE_SHARE_WRITE)) ||
+        (e.read && !(share & FILE_SHARE_READ)) || (e.write && !(share & FILE_SHARE_WRITE)))
+      return false;
+  }
+  t.entries.push_back({st.st_dev, st.st_ino, read, write, share, owner});
+  return true;
+}
+
+bool IsLocked(const std::u16string& full, const std::string& host) {
+  for (const std::string& locked : Faults().LockedFiles()) {
+    if (!locked.empty() && locked[0] == '/') {
+      if (locked == host) return true;
+    } else if (SamePathText(FullWindowsPath(HostToWide(locked)), full)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+HANDLE Fail(DWORD code) {
+  SetLastError(code);
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                DWORD disposition) {
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
+  const bool read = (access & kReadAccess) != 0;
+  const bool write = (access & kWriteAccess) != 0;
+  if (disposition == TRUNCATE_EXISTING && !write) return Fail(ERROR_INVALID_PARAMETER);
+
+  HostPath host = MapToHost(name);
+  if (host.error) return Fail(host.error);
+  std::u16string full = FullWindowsPath(name);
+  if (IsLocked(full, host.path)) return Fail(ERROR_SHARING_VIOLATION);
+
+  const bool creating = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  // A file made with security attributes is its owner's alone.
+  const bool ownerOnly = security != nullptr && security->lpSecurityDescriptor != nullptr;
+  int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  if (creating) flags |= O_NOFOLLOW;
+
+  int fd = -1;
+  bool created = false;
+  if (creating) {
+    fd = open(host.path.c_str(), flags | O_CREAT | O_EXCL, ownerOnly ? 0600 : 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) fd = open(host.path.c_str(), flags);
+  } else {
+    fd = open(host.path.c_str(), flags);
+  }
+  if (fd < 0) return Fail(FileErrorFromErrno(errno));
+
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+  auto object = std::make_shared<FileObject>(fd, read, write, host.path);
+  if (!ClaimShare(st, read, write, share, object.get())) {
+    // The object's destructor closes the descriptor; a file made just now goes again.
+    object.reset();
+    if (created) unlink(host.path.c_str());
+    return Fail(ERROR_SHARING_VIOLATION);
+  }
+  const bool truncate = !created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
+  if (truncate && ftruncate(fd, 0) != 0) return Fail(FileErrorFromErrno(errno));
+  if (ownerOnly && (created || truncate) && fchmod(fd, 0600) != 0) return Fail(FileErrorFromErrno(errno));
+
+  HANDLE handle = AddKernelHandle(object);
+  if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
+    SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+  return handle;
+}
+
+std::shared_ptr<FileObject> FileOf(HANDLE handle) { return KernelHandleAs<FileObject>(handle); }
+
+}  // namespace
+
+std::string HostPathOfFile(HANDLE file) {
+  auto object = FileOf(file);
+  return object ? object->Path() : "";
+}
+
+}  // namespace winplat
+
+using winplat::Faults;
+
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                          DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
+  if (auto code = Faults().Check("CreateFileA", fileName ? fileName : "")) return winplat::Fail(*code);
+  if (fileName == nullptr) return winplat::Fail(ERROR_INVALID_PARAMETER);
+  return winplat::OpenFile(winplat::AnsiToWide(fileName), desiredAccess, shareMode, securityAttributes,
+                           creationDisposition);
+}
+
+HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                          DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
+  std::u16string name = fileName ? std::u16string(fileName) : u"";
+  if (auto code = Faults().Check("CreateFileW", winplat::WideToHost(name))) return winplat::Fail(*code);
+  if (fileName == nullptr) return winplat::Fail(ERROR_INVALID_PARAMETER);
+  return winplat::OpenFile(name, desiredAccess, shareMode, securityAttributes, creationDisposition);
+}
+
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+  if (read) *read = 0;
+  auto object = winplat::FileOf(file);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (overlapped != nullptr || (toRead > 0 && buffer == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!object->CanRead()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (auto code = Faults().Check("ReadFile")) {
+    SetLastError(*code);
+    return FALSE;
+  }
+  DWORD done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < toRead) {
+    ssize_t n = ::read(object->Fd(), bytes + done, toRead - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SetLastError(winplat::FileErrorFromErrno(errno));
+      return FALSE;
+    }
+    if (n == 0) break;  // the end: success with what was read
+    done += static_cast<DWORD>(n);
+  }
+  if (read) *read = done;
+  return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
+  if (written) *written = 0;
+  auto object = winplat::FileOf(file);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (overlapped != nullptr || (toWrite > 0 && buffer == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!object->CanWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD goal = toWrite;
+  if (auto code = Faults().Check("WriteFile")) {
+    if (*code != winplat::kShortWriteFault) {
+      SetLastError(*code);
+      return FALSE;
+    }
+    goal = toWrite / 2;
+  }
+  DWORD done = 0;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (done < goal) {
+    ssize_t n = ::write(object->Fd(), bytes + done, goal - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (written) *written = done;
+      SetLastError(winplat::FileErrorFromErrno(errno));
+      return FALSE;
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (written) *written = done;
+  return TRUE;
+}
+
+DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
+  auto object = winplat::FileOf(file);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t move = distanceHigh
+                     ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                            static_cast<uint32_t>(distance))
+                     : static_cast<int64_t>(distance);
+  int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR
+             : moveMethod == FILE_END ? SEEK_END : -1;
+  if (whence < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  off_t base = 0;
+  if (whence == SEEK_CUR) base = lseek(object->Fd(), 0, SEEK_CUR);
+  if (whence == SEEK_END) {
+    struct stat st;
+    base = fstat(object->Fd(), &st) == 0 ? st.st_size : 0;
+  }
+  if (move < 0 && base < -move) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return INVALID_SET_FILE_POINTER;
+  }
+  off_t position = lseek(object->Fd(), static_cast<off_t>(base + move), SEEK_SET);
+  if (position < 0) {
+    SetLastError(winplat::FileErrorFromErrno(errno));
+    return INVALID_SET_FILE_POINTER;
+  }
+  uint64_t value = static_cast<uint64_t>(position);
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(value >> 32);
+  DWORD low = static_cast<DWORD>(value);
+  if (low == INVALID_SET_FILE_POINTER) SetLastError(ERROR_SUCCESS);
+  return low;
+}
+
+DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+  auto object = winplat::FileOf(file);
+  struct stat st;
+  if (!object || fstat(object->Fd(), &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
+  DWORD low = static_cast<DWORD>(size);
+  if (low == INVALID_FILE_SIZE) SetLastError(ERROR_SUCCESS);
+  return low;
+}

@@ -1,0 +1,292 @@
+// Windows paths on the host: full forms, drive mapping and case-insensitive lookup.
+#include "winplat/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "codepages.h"
+#include "win/kernel.h"
+#include "winplat/machine.h"
+
+namespace winplat {
+
+namespace {
+
+const std::u16string kSep = u"\\";
+
+char16_t FoldUnit(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
+  return c;
+}
+
+bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+std::vector<std::u16string> Split(const std::u16string& text) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(u'\\', start);
+    if (end == std::u16string::npos) end = text.size();
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::u16string CurrentDirectory() {
+  std::string buf(4096, '\0');
+  if (!getcwd(buf.data(), buf.size())) return u"Z:\\";
+  buf.resize(buf.find('\0'));
+  return WindowsPathOfHost(buf);
+}
+
+// "C:" or "\\server\share" of a full path, and the rest after it.
+void SplitRoot(const std::u16string& full, std::u16string& root, std::u16string& rest) {
+  if (StartsWith(full, u"\\\\")) {
+    size_t server = full.find(u'\\', 2);
+    size_t share = server == std::u16string::npos ? server : full.find(u'\\', server + 1);
+    root = full.substr(0, share);
+    rest = share == std::u16string::npos ? u"" : full.substr(share);
+    return;
+  }
+  root = full.substr(0, 2);
+  rest = full.substr(2);
+}
+
+char16_t HostDrive() {
+  std::string drive = ProfileValue("drives", "host", "Z");
+  return static_cast<char16_t>(drive.empty() ? 'Z' : FoldUnit(static_cast<char16_t>(drive[0])));
+}
+
+std::string JoinHost(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The disk spelling of `name` in `folder`: exact first, then without regard to
+// case. Returns 0 found, 2 not found, 32 ambiguous.
+DWORD FindEntry(const std::string& folder, const std::u16string& name, std::string& found) {
+  std::string exact = WideToHost(name);
+  struct stat st;
+  if (lstat(JoinHost(folder, exact).c_str(), &st) == 0) {
+    found = exact;
+    return 0;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 2;
+  int matches = 0;
+  while (dirent* entry = readdir(dir)) {
+    std::string host = entry->d_name;
+    if (host == "." || host == "..") continue;
+    if (SamePathText(HostToWide(host), name)) {
+      ++matches;
+      found = host;
+    }
+  }
+  closedir(dir);
+  if (matches == 0) return 2;
+  return matches == 1 ? 0 : ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
+
+bool SamePathText(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldUnit(a[i]) != FoldUnit(b[i])) return false;
+  return true;
+}
+
+std::u16string HostToWide(const std::string& text) {
+  std::u16string out;
+  codepages::Utf8ToUtf16(text, out);
+  return out;
+}
+
+std::string WideToHost(const std::u16string& text) {
+  std::string out;
+  codepages::Utf16ToUtf8(text, out);
+  return out;
+}
+
+std::u16string AnsiToWide(const char* text) {
+  if (!text || !*text) return u"";
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 0) return u"";
+  std::u16string out(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+std::string WideToAnsi(const std::u16string& text) {
+  if (text.empty()) return "";
+  int length = static_cast<int>(text.size());
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return "";
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), length, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::u16string WindowsPathOfHost(const std::string& hostPath) {
+  const std::string drive = RootPath() + "/drive_c";
+  const std::string unc = RootPath() + "/unc";
+  std::string rest;
+  std::u16string head;
+  if (hostPath == drive || hostPath.compare(0, drive.size() + 1, drive + "/") == 0) {
+    head = u"C:";
+    rest = hostPath.substr(drive.size());
+  } else if (hostPath.compare(0, unc.size() + 1, unc + "/") == 0) {
+    head = u"\\";
+    rest = hostPath.substr(unc.size());
+  } else {
+    head = std::u16string(1, HostDrive()) + u":";
+    rest = hostPath == "/" ? "" : hostPath;
+  }
+  std::u16string out = head + HostToWide(rest);
+  for (char16_t& c : out)
+    if (c == u'/') c = u'\\';
+  if (out.size() == 2 && out[1] == u':') out += kSep;
+  return out;
+}
+
+std::u16string FullWindowsPath(const std::u16string& path) {
+  std::u16string p = path;
+  for (char16_t& c : p)
+    if (c == u'/') c = u'\\';
+  if (p.empty()) return u"";
+  if (StartsWith(p, u"\\\\?\\") || StartsWith(p, u"\\??\\")) {
+    p = p.substr(4);
+    if (p.size() >= 4 && SamePathText(p.substr(0, 4), u"UNC\\")) p = u"\\\\" + p.substr(4);
+  }
+  std::u16string combined;
+  if (StartsWith(p, u"\\\\")) {
+    combined = p;
+  } else if (p.size() >= 2 && IsDriveLetter(p[0]) && p[1] == u':') {
+    std::u16string drive(1, FoldUnit(p[0]));
+    if (p.size() > 2 && p[2] == u'\\') {
+      combined = drive + u":" + p.substr(2);
+    } else {
+      std::u16string cwd = CurrentDirectory();
+      bool sameDrive = cwd.size() >= 2 && FoldUnit(cwd[0]) == drive[0] && cwd[1] == u':';
+      combined = sameDrive ? cwd + kSep + p.substr(2) : drive + u":\\" + p.substr(2);
+    }
+  } else if (p[0] == u'\\') {
+    std::u16string cwd = CurrentDirectory();
+    std::u16string root, rest;
+    SplitRoot(cwd, root, rest);
+    combined = root + p;
+  } else {
+    combined = CurrentDirectory() + kSep + p;
+  }
+
+  std::u16string root, rest;
+  SplitRoot(combined, root, rest);
+  if (root.size() == 2 && root[1] == u':') root[0] = FoldUnit(root[0]);
+  bool trailing = !rest.empty() && rest.back() == u'\\';
+  std::vector<std::u16string> parts;
+  for (std::u16string part : Split(rest)) {
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
+    if (!part.empty()) parts.push_back(part);
+  }
+  std::u16string out = root;
+  for (const auto& part : parts) out += kSep + part;
+  if (parts.empty() || trailing) out += kSep;
+  return out;
+}
+
+HostPath MapToHost(const std::u16string& windowsPath) {
+  HostPath result;
+  std::u16string full = FullWindowsPath(windowsPath);
+  if (full.empty()) {
+    result.error = ERROR_PATH_NOT_FOUND;
+    return result;
+  }
+  std::u16string root, rest;
+  SplitRoot(full, root, rest);
+  std::vector<std::u16string> parts;
+  for (auto& part : Split(rest))
+    if (!part.empty()) parts.push_back(part);
+  if (!parts.empty() && SamePathText(parts.back(), u"NUL")) {
+    result.path = "/dev/null";
+    result.exists = true;
+    return result;
+  }
+
+  std::string folder;
+  if (StartsWith(root, u"\\\\")) {
+    std::string unc = WideToHost(root.substr(2));
+    for (char& c : unc)
+      if (c == '\\') c = '/';
+    folder = RootPath() + "/unc/" + unc;
+  } else if (root[0] == u'C') {
+    folder = RootPath() + "/drive_c";
+  } else if (root[0] == HostDrive()) {
+    folder = "/";
+  } else {
+    std::string letter(1, static_cast<char>(root[0] + 32));
+    folder = RootPath() + "/drive_" + letter;
+  }
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    result.error = ERROR_PATH_NOT_FOUND;
+    result.path = folder;
+    return result;
+  }
+  result.exists = parts.empty();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    std::string found;
+    DWORD code = result.error ? 2 : FindEntry(folder, parts[i], found);
+    if (code == ERROR_SHARING_VIOLATION) result.error = code;
+    if (code != 0) found = WideToHost(parts[i]);
+    folder = JoinHost(folder, found);
+    if (result.error) continue;
+    if (last) {
+      result.exists = code == 0;
+    } else if (code != 0 || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      result.error = ERROR_PATH_NOT_FOUND;
+    }
+  }
+  result.path = folder;
+  return result;
+}
+
+DWORD FileErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ELOOP: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EBUSY:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    default: return ERROR_GEN_FAILURE;
+  }
+}
+
+}  // namespace winplat

@@ -1,0 +1,305 @@
+// Files and paths on the emulated machine, judged by stat(1) and cmp(1) where possible.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "win/win.h"
+#include "winplat/files.h"
+#include "winplat/paths.h"
+#include "winplat/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string Mode(const std::string& host) { return Shell("stat -c %a '" + host + "'"); }
+
+void WriteHost(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh machine and a scratch working directory.
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/winplat-files-XXXXXX";
+    m_dir = mkdtemp(pattern);
+    m_oldCwd = fs::current_path();
+    fs::current_path(m_dir);
+    m_oldUmask = umask(022);
+  }
+  void TearDown() override {
+    umask(m_oldUmask);
+    fs::current_path(m_oldCwd);
+    fs::remove_all(m_dir);
+  }
+  std::string C(const std::string& rel) { return m_machine.Root() + "/drive_c/" + rel; }
+
+  winplat::testing::FreshMachine m_machine;
+  std::string m_dir;
+  fs::path m_oldCwd;
+  mode_t m_oldUmask = 022;
+};
+
+HANDLE Open(const char* name, DWORD access, DWORD disposition, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE,
+            LPSECURITY_ATTRIBUTES sa = nullptr) {
+  return CreateFileA(name, access, share, sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST_F(Files, FullPathNames) {
+  fs::create_directory("d");
+  fs::current_path("d");
+  std::string here = "Z:" + m_dir + "\\d";
+  for (char& c : here)
+    if (c == '/') c = '\\';
+  struct Case {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"x", here + "\\x"},
+      {".\\y\\..\\x", here + "\\x"},
+      {"C:\\dir\\..\\x.txt", "C:\\x.txt"},
+      {"c:/dir/sub/", "C:\\dir\\sub\\"},
+      {"C:\\dir\\name. .", "C:\\dir\\name"},
+      {"\\x", "Z:\\x"},
+      {"D:x", "D:\\x"},
+      {"C:\\..\\..", "C:\\"},
+      {"\\\\?\\C:\\x", "C:\\x"},
+  };
+  for (const Case& c : cases) {
+    char buf[MAX_PATH];
+    LPSTR file = nullptr;
+    DWORD n = GetFullPathNameA(c.in, sizeof buf, buf, &file);
+    EXPECT_EQ(std::string(buf), c.out) << c.in;
+    EXPECT_EQ(n, c.out.size()) << c.in;
+    if (c.out.back() == '\\') {
+      EXPECT_EQ(file, nullptr) << c.in;
+    }
+  }
+  char buf[MAX_PATH];
+  EXPECT_EQ(GetFullPathNameA("", sizeof buf, buf, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+}
+
+TEST_F(Files, FullPathLongerThanTheBufferGivesTheSizeNeeded) {
+  std::string name(300, 'n');
+  char small[MAX_PATH];
+  DWORD need = GetFullPathNameA(name.c_str(), sizeof small, small, nullptr);
+  std::string expected = "Z:" + m_dir + "/" + name;
+  ASSERT_EQ(need, expected.size() + 1);
+  std::vector<char> big(need);
+  EXPECT_EQ(GetFullPathNameA(name.c_str(), need, big.data(), nullptr), expected.size());
+  std::vector<WCHAR> wide(need);
+  EXPECT_EQ(GetFullPathNameW(std::u16string(300, u'n').c_str(), need, wide.data(), nullptr), expected.size());
+}
+
+TEST_F(Files, OpenFailuresCarryTheirCodes) {
+  fs::create_directory(C("folder"));
+  WriteHost(C("there.txt"), "x");
+  fs::create_symlink(C("there.txt"), C("link.txt"));
+  struct Case {
+    const char* name;
+    DWORD access;
+    DWORD disposition;
+    DWORD code;
+  } cases[] = {
+      {"C:\\missing.txt", GENERIC_READ, OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+      {"C:\\no\\file.txt", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {"C:\\no\\file.txt", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+      {"C:\\there.txt\\x", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {"C:\\folder", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {"C:\\folder", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+      {"C:\\there.txt", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
+      {"C:\\there.txt", GENERIC_WRITE, 9, ERROR_INVALID_PARAMETER},
+      {"C:\\link.txt", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+      {"Q:\\x.txt", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(Open(c.name, c.access, c.disposition), INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(GetLastError(), c.code) << c.name << " disposition " << c.disposition;
+  }
+  EXPECT_EQ(ReadHost(C("there.txt")), "x");  // the link was not followed
+}
+
+TEST_F(Files, NamesAreFoundWithoutRegardToCase) {
+  WriteHost(C("data.bin"), "abc");
+  HANDLE h = Open("C:\\Data.BIN", GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(winplat::HostPathOfFile(h), C("data.bin"));
+  CloseHandle(h);
+  EXPECT_EQ(Open("C:\\DATA.bin", GENERIC_WRITE, CREATE_NEW), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  h = Open("C:\\DATA.BIN", GENERIC_WRITE, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(h);
+  EXPECT_TRUE(fs::exists(C("data.bin")));
+  EXPECT_FALSE(fs::exists(C("DATA.BIN")));
+  EXPECT_EQ(fs::file_size(C("data.bin")), 0u);
+  // Relative names land in the working directory, "C:\" in the machine.
+  h = Open("rel.txt", GENERIC_WRITE, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_TRUE(fs::exists(m_dir + "/rel.txt"));
+}
+
+TEST_F(Files, TwoHostNamesDifferingInCaseAreAmbiguous) {
+  WriteHost(C("a.txt"), "1");
+  WriteHost(C("A.TXT"), "2");
+  EXPECT_NE(Open("C:\\a.txt", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open("C:\\a.Txt", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+TEST_F(Files, SecurityAttributesMakeOwnerOnlyFiles) {
+  char descriptor[64] = {1};
+  SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  WriteHost(C("old.key"), "old");
+  chmod(C("old.key").c_str(), 0644);
+  struct Case {
+    const char* name;
+    DWORD disposition;
+    LPSECURITY_ATTRIBUTES sa;
+    const char* mode;
+  } cases[] = {
+      {"C:\\new.key", CREATE_NEW, &sa, "600"},
+      {"C:\\old.key", CREATE_ALWAYS, &sa, "600"},
+      {"C:\\plain.txt", CREATE_ALWAYS, nullptr, "644"},
+  };
+  for (const Case& c : cases) {
+    HANDLE h = Open(c.name, GENERIC_WRITE, c.disposition, 0, c.sa);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+    CloseHandle(h);
+    EXPECT_EQ(Mode(C(c.name + 3)), c.mode) << c.name;
+  }
+}
+
+TEST_F(Files, ShareModes) {
+  WriteHost(C("s.txt"), "x");
+  const DWORD both = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE a = Open("C:\\s.txt", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, both);
+  HANDLE b = Open("C:\\S.TXT", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, both);
+  EXPECT_NE(a, INVALID_HANDLE_VALUE);
+  EXPECT_NE(b, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open("C:\\s.txt", GENERIC_READ, OPEN_EXISTING, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(a);
+  CloseHandle(b);
+  HANDLE alone = Open("C:\\s.txt", GENERIC_WRITE, CREATE_ALWAYS, 0);
+  EXPECT_NE(alone, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open("C:\\s.txt", GENERIC_READ, OPEN_EXISTING, both), INVALID_HANDLE_VALUE);
+  CloseHandle(alone);
+
+  winplat::Faults().LockFile("C:\\locked.txt");
+  EXPECT_EQ(Open("C:\\LOCKED.txt", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(fs::exists(C("locked.txt")));
+}
+
+TEST_F(Files, ReadWriteSeekAndSize) {
+  HANDLE h = Open("C:\\rw.bin", GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  EXPECT_TRUE(WriteFile(h, "0123456789", 10, &done, nullptr));
+  EXPECT_EQ(done, 10u);
+  DWORD high = 7;
+  EXPECT_EQ(GetFileSize(h, &high), 10u);
+  EXPECT_EQ(high, 0u);
+  char buf[16] = {};
+  EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &done, nullptr));  // at the end
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+  EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &done, nullptr));
+  EXPECT_EQ(std::string(buf, done), "6789");
+  EXPECT_EQ(SetFilePointer(h, -11, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 10u);  // unchanged
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, 3), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  winplat::Faults().Add("WriteFile", winplat::kShortWriteFault, 1);
+  EXPECT_TRUE(WriteFile(h, "abcdef", 6, &done, nullptr));
+  EXPECT_EQ(done, 3u);
+  winplat::Faults().Add("WriteFile", ERROR_DISK_FULL + 1, 1);
+  EXPECT_FALSE(WriteFile(h, "abcdef", 6, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL + 1));
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_EQ(ReadHost(C("rw.bin")), "0123456789abc");
+
+  EXPECT_FALSE(CloseHandle(h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(ReadFile(h, buf, 1, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  h = Open("C:\\rw.bin", GENERIC_READ, OPEN_EXISTING);
+  EXPECT_FALSE(WriteFile(h, "x", 1, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(h);
+}
+
+TEST_F(Files, WideNamesAreStoredAsUtf8AndMatchCmp) {
+  const std::u16string name = u"C:\\\u00C9t\u00E9 \u65E5\u672C.txt";
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  std::string payload(70000, '\0');
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
+  EXPECT_TRUE(WriteFile(h, payload.data(), static_cast<DWORD>(payload.size()), &done, nullptr));
+  CloseHandle(h);
+  WriteHost(m_dir + "/expected.bin", payload);
+  std::string host = C("\xC3\x89t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.txt");
+  EXPECT_EQ(Shell("cmp '" + host + "' expected.bin && echo same"), "same");
+  // The ANSI form of the same name (1252) finds the file by its other case.
+  h = Open("C:\\\xE9T\xC9 \x3F\x3F.txt", GENERIC_READ, OPEN_EXISTING);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);  // the Japanese letters have no 1252 form
+  h = CreateFileW(u"C:\\\u00E9T\u00C9 \u65E5\u672C.TXT", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+}
+
+TEST_F(Files, SystemFolderAndModuleName) {
+  char buf[MAX_PATH];
+  EXPECT_EQ(GetSystemDirectoryA(buf, sizeof buf), 19u);
+  EXPECT_EQ(std::string(buf), "C:\\WINDOWS\\system32");
+  EXPECT_EQ(GetSystemDirectoryA(buf, 5), 20u);
+  winplat::Faults().Add("GetSystemDirectoryA", ERROR_NOT_ENOUGH_MEMORY, 1);
+  EXPECT_EQ(GetSystemDirectoryA(buf, sizeof buf), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+
+  std::string path = "C:\\" + std::string(600, 'm') + ".exe";
+  setenv("WINPLAT_MODULE_PATH", path.c_str(), 1);
+  std::vector<WCHAR> wide(520);
+  EXPECT_EQ(GetModuleFileNameW(nullptr, wide.data(), 520), 520u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  wide.resize(1040);
+  EXPECT_EQ(GetModuleFileNameW(nullptr, wide.data(), 1040), path.size());
+  EXPECT_EQ(wide[path.size()], 0);
+  EXPECT_EQ(wide[3], u'm');
+  unsetenv("WINPLAT_MODULE_PATH");
+}
+
+}  // namespace
