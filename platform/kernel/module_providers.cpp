@@ -3,9 +3,13 @@
 namespace winplat {
 
 void RegisterKernelModules();
+void RegisterSystemModules();
+void RegisterAdvapiSecurityModule();
 
 void RunModuleProviders() {
   RegisterKernelModules();
+  RegisterSystemModules();
+  RegisterAdvapiSecurityModule();
 }
 
 }  // namespace winplat

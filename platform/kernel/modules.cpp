@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <mutex>
 
 #include "winplat/machine.h"
@@ -34,6 +35,7 @@ struct Module {
   HMODULE handle;
   std::vector<ModuleExport> exports;
   unsigned references = 0;  // LoadLibraryA calls not yet matched by FreeLibrary
+  std::function<bool()> present;  // unset: always there
 };
 
 struct ModuleTable {
@@ -102,7 +104,7 @@ std::string BaseNameOf(const std::string& argument) {
 Module* FindByName(ModuleTable& t, const std::string& argument) {
   std::string base = BaseNameOf(argument);
   for (Module& m : t.modules)
-    if (m.name == base) return &m;
+    if (m.name == base) return (!m.present || m.present()) ? &m : nullptr;
   return nullptr;
 }
 
@@ -123,7 +125,7 @@ void RegisterModule(const std::string& name, const std::vector<ModuleExport>& ex
   auto it = std::find_if(t.modules.begin(), t.modules.end(),
                          [&](const Module& m) { return m.name == lower; });
   if (it == t.modules.end()) {
-    t.modules.push_back({lower, NewHandle(t, lower), {}, 0});
+    t.modules.push_back({lower, NewHandle(t, lower), {}, 0, {}});
     it = t.modules.end() - 1;
   }
   for (const ModuleExport& e : exports) {
@@ -134,6 +136,14 @@ void RegisterModule(const std::string& name, const std::vector<ModuleExport>& ex
     else
       it->exports.push_back(e);
   }
+}
+
+void SetModulePresence(const std::string& name, std::function<bool()> present) {
+  ModuleTable& t = RawTable();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  RegisterModule(name, {});
+  for (Module& m : t.modules)
+    if (m.name == Lower(name)) m.present = std::move(present);
 }
 
 HMODULE BuiltinModuleHandle(const std::string& name) {

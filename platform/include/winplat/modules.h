@@ -10,6 +10,7 @@
 //   }
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ FARPROC Export(Function* function) {
 // Modules are loaded from the start, as a program's imports are, so
 // GetModuleHandleA finds them without LoadLibraryA.
 void RegisterModule(const std::string& name, const std::vector<ModuleExport>& exports);
+
+// Makes a registered module (registered here when it is not yet) present only while
+// `present()` holds, such as a module the profile may lack; an absent module is not
+// found by name (126).
+void SetModulePresence(const std::string& name, std::function<bool()> present);
 
 // The handle a built-in module has (0x10000000 + 0x10000 x its rank); NULL when the
 // name is not a built-in module.
