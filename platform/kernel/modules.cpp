@@ -119,7 +119,8 @@ bool IsMainModule(HMODULE handle) { return reinterpret_cast<ULONG_PTR>(handle) =
 }  // namespace
 
 void RegisterModule(const std::string& name, const std::vector<ModuleExport>& exports) {
-  ModuleTable& t = RawTable();
+  // The providers come first, so that a later registration replaces theirs.
+  ModuleTable& t = Table();
   std::lock_guard<std::recursive_mutex> guard(t.lock);
   std::string lower = Lower(name);
   auto it = std::find_if(t.modules.begin(), t.modules.end(),
@@ -200,7 +201,7 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
   // Ordinals (values below 0x10000) are not exported by the built-in modules.
   if (m != nullptr && reinterpret_cast<ULONG_PTR>(procName) > 0xFFFF) {
     for (const winplat::ModuleExport& e : m->exports)
-      if (e.name == procName) return e.proc;
+      if (e.name == procName && e.proc != nullptr) return e.proc;
   }
   SetLastError(ERROR_PROC_NOT_FOUND);
   return nullptr;

@@ -31,7 +31,8 @@ FARPROC Export(Function* function) {
 
 // Adds a built-in module by base name ("advapi32.dll"; matched in any case, also by
 // its path in the system folder), or adds exports to one already registered.
-// Export names are matched exactly; a later registration of a name replaces it.
+// Export names are matched exactly; a later registration of a name replaces it, and
+// a null function hides it (127), as on a system that lacks the entry point.
 // Modules are loaded from the start, as a program's imports are, so
 // GetModuleHandleA finds them without LoadLibraryA.
 void RegisterModule(const std::string& name, const std::vector<ModuleExport>& exports);

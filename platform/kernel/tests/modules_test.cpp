@@ -124,6 +124,11 @@ TEST(Modules, AreasRegisterModulesAndExports) {
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer(), 43);
   EXPECT_NE(GetProcAddress(module, "Other"), nullptr);
+  // A null function hides the export, as on a system without it.
+  winplat::RegisterModule("registered.dll", {{"Other", nullptr}});
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(module, "Other"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
   // Adding to kernel32 keeps its own exports.
   winplat::RegisterModule("kernel32.dll", {{"Answer", winplat::Export(&Answer)}});
   EXPECT_NE(GetProcAddress(GetModuleHandleA("kernel32.dll"), "Answer"), nullptr);
