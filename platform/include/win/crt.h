@@ -9,3 +9,7 @@ _se_translator_function _set_se_translator(_se_translator_function translator);
 
 // As _mbsicmp over at most `count` characters (a double-byte character counts once).
 int _mbsnicmp(const unsigned char* a, const unsigned char* b, size_t count);
+
+// Non-zero when the byte `c` is a lead byte of a double-byte character in the ANSI
+// code page (GetCPInfo's lead ranges); 0 for every other value.
+int isleadbyte(int c);
