@@ -7,6 +7,10 @@
 typedef void (*_se_translator_function)(unsigned int code, EXCEPTION_POINTERS* info);
 _se_translator_function _set_se_translator(_se_translator_function translator);
 
+// Compares without regard to case in the ANSI code page, double-byte characters
+// as units; negative, 0 or positive.
+int _mbsicmp(const unsigned char* a, const unsigned char* b);
+
 // As _mbsicmp over at most `count` characters (a double-byte character counts once).
 int _mbsnicmp(const unsigned char* a, const unsigned char* b, size_t count);
 

@@ -6,6 +6,8 @@
 #include "win/kernel_files.h"
 #include "win/kernel_events.h"
 #include "win/kernel_version.h"
+#include "win/kernel_identity.h"
+#include "win/kernel_compare.h"
 #include "win/kernel_memory.h"
 #include "win/kernel_messages.h"
 #include "win/kernel_modules.h"

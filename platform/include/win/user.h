@@ -26,3 +26,4 @@
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The wsprintf subset: %s %u %i %d %lu %hx %02hx %08lx %08X; 1024 characters at most.
 int WINAPIV wsprintfA(LPSTR out, LPCSTR format, ...);
+int WINAPIV wsprintfW(LPWSTR out, LPCWSTR format, ...);

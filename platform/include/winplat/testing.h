@@ -7,6 +7,7 @@
 #include "winplat/machine.h"
 #include "winplat/clock.h"
 #include "winplat/faults.h"
+#include "winplat/registry.h"
 #include "winplat/transcript.h"
 
 namespace winplat::testing {
@@ -23,6 +24,8 @@ class FreshMachine {
 
   const std::string& Root() const { return m_root; }
   void SetCodePages(UINT ansi, UINT oem = 437);
+  // Makes a user of the profile ("Administrator", "User") the current user.
+  void SetCurrentUser(const std::string& name);
   void SetProfileValue(const std::string& section, const std::string& key, const std::string& value);
 
  private:

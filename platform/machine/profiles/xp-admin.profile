@@ -41,3 +41,30 @@ systemdir=C:\WINDOWS\system32
 [modules]
 comctl32=6.0.2900
 uxtheme=1
+
+; The computer, its accounts (name:rid:type below machinesid), the current user and
+; each user's token: groups by account name, privileges with their attributes.
+[identity]
+computer=XP-WORKSTATION
+machinesid=S-1-5-21-1957994488-492894223-1801674531
+accounts=Administrator:500:user, Guest:501:user, User:1003:user, None:513:group
+user=Administrator
+
+[user.Administrator]
+groups=None, Everyone, Administrators, Users, INTERACTIVE, Authenticated Users
+privileges=SeChangeNotifyPrivilege:3, SeSecurityPrivilege:0, SeBackupPrivilege:0, SeRestorePrivilege:0, SeTakeOwnershipPrivilege:0, SeShutdownPrivilege:0, SeDebugPrivilege:0, SeSystemtimePrivilege:0, SeUndockPrivilege:0
+
+[user.User]
+groups=None, Everyone, Users, INTERACTIVE, Authenticated Users
+privileges=SeChangeNotifyPrivilege:3, SeShutdownPrivilege:0, SeUndockPrivilege:0
+
+; Registry seeds, written when a hive is first used: "key path|value name" = "key",
+; "sz:text" or "dword:number".
+[hklm]
+SOFTWARE\Classes=key
+SOFTWARE\Microsoft\Internet Explorer|Version=sz:6.0.2900.2180
+SYSTEM\CurrentControlSet\Control\ProductOptions|ProductType=sz:WinNT
+
+[hkcu]
+Software=key
+Environment=key

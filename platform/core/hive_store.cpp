@@ -1,0 +1,282 @@
+// The hive store: one text file per hive, re-read when another process replaced it,
+// changed under an exclusive lock by writing a temporary file and renaming it over.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "hive_text.h"
+#include "winplat/machine.h"
+#include "winplat/registry.h"
+
+namespace winplat {
+
+namespace {
+
+struct Stamp {
+  ino_t inode = 0;
+  off_t size = -1;
+  long long mtime = 0;
+  long long ctime = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const struct stat& st) {
+  return {st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+struct Hive {
+  std::string file;
+  HiveKey root;
+  bool loaded = false;
+  Stamp stamp;
+};
+
+struct Store {
+  std::recursive_mutex lock;
+  std::map<std::string, Hive> hives;
+};
+
+Store& TheStore() {
+  static Store* const store = [] {
+    auto* s = new Store;
+    RegisterReset("hive-store", [s] {
+      std::lock_guard<std::recursive_mutex> guard(s->lock);
+      s->hives.clear();
+    });
+    return s;
+  }();
+  return *store;
+}
+
+void MakePrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("winplat: cannot create " + path + ": " + std::strerror(errno));
+  chmod(path.c_str(), 0700);
+}
+
+std::string HiveFile(const std::string& hive) {
+  MakePrivateFolder(RootFile("registry"));
+  if (hive == "HKLM") return RootFile("registry/HKLM.hive");
+  MakePrivateFolder(RootFile("registry/users"));
+  return RootFile("registry/users/" + hive + ".hive");
+}
+
+// Reads the hive file when it changed since it was read; false when it does not exist.
+bool Refresh(Hive& h) {
+  int fd = open(h.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    h.loaded = false;
+    return false;
+  }
+  struct stat st;
+  fstat(fd, &st);
+  Stamp stamp = StampOf(st);
+  if (h.loaded && stamp == h.stamp) {
+    close(fd);
+    return true;
+  }
+  std::string text;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  h.root = ParseHiveText(text);
+  h.loaded = true;
+  h.stamp = stamp;
+  return true;
+}
+
+void WriteHive(Hive& h) {
+  std::string text = FormatHiveText(h.root, "");
+  std::string tmp = h.file + ".tmp." + std::to_string(getpid());
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("winplat: cannot write " + tmp + ": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      close(fd);
+      unlink(tmp.c_str());
+      throw std::runtime_error("winplat: cannot write " + tmp);
+    }
+    done += static_cast<size_t>(n);
+  }
+  fchmod(fd, 0600);
+  close(fd);
+  if (rename(tmp.c_str(), h.file.c_str()) != 0) {
+    unlink(tmp.c_str());
+    throw std::runtime_error("winplat: cannot replace " + h.file);
+  }
+  struct stat st;
+  if (stat(h.file.c_str(), &st) == 0) h.stamp = StampOf(st);
+  h.loaded = true;
+}
+
+// Holds the hive's lock file exclusively (other processes of the machine wait).
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) : m_fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (m_fd < 0) throw std::runtime_error("winplat: cannot open " + path);
+    while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FileLock() {
+    flock(m_fd, LOCK_UN);
+    close(m_fd);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int m_fd;
+};
+
+Hive& HiveLocked(Store& s, const std::string& name) {
+  Hive& h = s.hives[name];
+  if (h.file.empty()) h.file = HiveFile(name);
+  return h;
+}
+
+// Runs `change` on the current content under the hive's lock and writes the result
+// when `change` returns true. A missing hive is seeded first.
+void Change(const std::string& name, const std::function<bool(HiveKey&)>& change) {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  Hive& h = HiveLocked(s, name);
+  FileLock lock(h.file + ".lock");
+  h.loaded = false;
+  bool exists = Refresh(h);
+  if (!exists) h.root = SeedHive(name);
+  bool changed = change(h.root);
+  if (changed || !exists) WriteHive(h);
+}
+
+// The current content (seeded on first use) for reading under the store lock.
+HiveKey& Current(Store& s, const std::string& name) {
+  Hive& h = HiveLocked(s, name);
+  if (!Refresh(h)) {
+    Change(name, [](HiveKey&) { return false; });
+    Refresh(h);
+  }
+  return h.root;
+}
+
+}  // namespace
+
+namespace hive {
+
+std::optional<std::string> FindKey(const std::string& name, const std::string& path) {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  std::string spelled;
+  if (!FindHiveKey(Current(s, name), path, &spelled)) return std::nullopt;
+  return spelled;
+}
+
+std::optional<KeySecurity> KeySecurityOf(const std::string& name, const std::string& path) {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  const HiveKey* key = FindHiveKey(Current(s, name), path, nullptr);
+  if (!key) return std::nullopt;
+  return key->security;
+}
+
+std::string DeepestExisting(const std::string& name, const std::string& path) {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  const HiveKey* key = &Current(s, name);
+  std::string found;
+  for (const std::string& part : SplitKeyPath(path)) {
+    const HiveKey* next = key->Child(part);
+    if (!next) break;
+    found += (found.empty() ? "" : "\\") + next->name;
+    key = next;
+  }
+  return found;
+}
+
+bool CreateKey(const std::string& name, const std::string& path, const KeySecurity* security) {
+  bool created = false;
+  Change(name, [&](HiveKey& root) {
+    HiveKey* key = &root;
+    auto parts = SplitKeyPath(path);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      HiveKey* next = key->Child(parts[i]);
+      if (!next) {
+        bool last = i + 1 == parts.size();
+        next = key->AddChild(parts[i], last && security ? *security : InheritedKeySecurity(key->security));
+        created = last;
+      }
+      key = next;
+    }
+    return created;
+  });
+  return created;
+}
+
+std::optional<HiveValue> GetValue(const std::string& name, const std::string& path, const std::string& value) {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  const HiveKey* key = FindHiveKey(Current(s, name), path, nullptr);
+  if (!key) return std::nullopt;
+  if (const HiveValue* v = key->Value(value)) return *v;
+  return std::nullopt;
+}
+
+bool SetValue(const std::string& name, const std::string& path, const HiveValue& value) {
+  bool found = false;
+  Change(name, [&](HiveKey& root) {
+    HiveKey* key = FindHiveKey(root, path, nullptr);
+    if (!key) return false;
+    found = true;
+    if (HiveValue* v = key->Value(value.name)) {
+      v->type = value.type;
+      v->data = value.data;
+    } else {
+      key->values.push_back(value);
+    }
+    return true;
+  });
+  return found;
+}
+
+bool DeleteKey(const std::string& name, const std::string& path) {
+  bool found = false;
+  Change(name, [&](HiveKey& root) {
+    auto parts = SplitKeyPath(path);
+    if (parts.empty()) return false;
+    std::string last = parts.back();
+    parts.pop_back();
+    HiveKey* parent = &root;
+    for (const auto& part : parts) {
+      parent = parent->Child(part);
+      if (!parent) return false;
+    }
+    found = parent->RemoveChild(last);
+    return found;
+  });
+  return found;
+}
+
+std::string Dump(const std::string& name, const std::string& path) {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  std::string spelled;
+  const HiveKey* key = FindHiveKey(Current(s, name), path, &spelled);
+  if (!key) return "";
+  return FormatHiveText(*key, spelled);
+}
+
+}  // namespace hive
+
+}  // namespace winplat

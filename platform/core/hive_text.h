@@ -1,0 +1,43 @@
+// Keys of a hive in memory and the hive file's text form.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "winplat/registry.h"
+
+namespace winplat {
+
+// Upper-cased form under which names compare (ASCII letters; Latin-1 letters
+// under code page 1252).
+std::string FoldName(const std::string& name);
+
+struct HiveKey {
+  std::string name;
+  KeySecurity security;
+  std::vector<HiveValue> values;                           // creation order
+  std::map<std::string, std::unique_ptr<HiveKey>> subkeys;  // by folded name
+
+  HiveKey* Child(const std::string& name) const;
+  HiveKey* AddChild(const std::string& name, const KeySecurity& security);
+  bool RemoveChild(const std::string& name);
+  HiveValue* Value(const std::string& name);
+  const HiveValue* Value(const std::string& name) const;
+};
+
+// Key names of a backslash-separated path; empty names are skipped.
+std::vector<std::string> SplitKeyPath(const std::string& path);
+// The key at `path`, or null; `spelled` receives the path as first spelled.
+HiveKey* FindHiveKey(HiveKey& root, const std::string& path, std::string* spelled);
+
+// "[path]" lines, "@sd=" security lines and "\"name\"=type:hex" value lines.
+HiveKey ParseHiveText(const std::string& text);
+// The key (whose path is `path`) and its sub-keys.
+std::string FormatHiveText(const HiveKey& key, const std::string& path);
+
+// A new hive's content: its root descriptor and the profile's seeds.
+HiveKey SeedHive(const std::string& hive);
+
+}  // namespace winplat

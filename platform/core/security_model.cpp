@@ -1,0 +1,224 @@
+// SIDs, access lists, key descriptors and the access check against the process token.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "win/advapi_security.h"
+#include "winplat/security.h"
+
+namespace winplat {
+
+namespace {
+
+const size_t kSidHeader = 8;  // revision, count, six authority bytes
+const size_t kAceHeader = 8;  // type, flags, size, mask
+const size_t kAclHeader = sizeof(ACL);
+
+WORD ReadWord(const BYTE* p) {
+  WORD w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+void PutWord(std::vector<BYTE>& out, size_t at, WORD w) { std::memcpy(out.data() + at, &w, sizeof w); }
+
+std::string Hex(const std::vector<BYTE>& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (BYTE b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::optional<std::vector<BYTE>> Unhex(const std::string& text) {
+  if (text.size() % 2) return std::nullopt;
+  std::vector<BYTE> out;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    char pair[3] = {text[i], text[i + 1], 0};
+    char* end = nullptr;
+    unsigned long v = std::strtoul(pair, &end, 16);
+    if (end != pair + 2) return std::nullopt;
+    out.push_back(static_cast<BYTE>(v));
+  }
+  return out;
+}
+
+bool TokenHasSid(const TokenState& token, const SidBytes& sid) {
+  if (sid == token.user) return true;
+  for (const auto& group : token.groups)
+    if ((group.attributes & 0x4) && group.sid == sid) return true;  // SE_GROUP_ENABLED
+  return false;
+}
+
+}  // namespace
+
+size_t ValidSidLength(const void* sid) {
+  if (sid == nullptr) return 0;
+  const BYTE* p = static_cast<const BYTE*>(sid);
+  if (p[0] != SID_REVISION || p[1] > SID_MAX_SUB_AUTHORITIES) return 0;
+  return kSidHeader + 4u * p[1];
+}
+
+SidBytes SidFromText(const std::string& text) {
+  if (text.size() < 4 || (text[0] != 'S' && text[0] != 's') || text[1] != '-') return {};
+  std::vector<unsigned long long> parts;
+  size_t pos = 2;
+  while (pos <= text.size()) {
+    size_t dash = text.find('-', pos);
+    std::string part = text.substr(pos, dash == std::string::npos ? std::string::npos : dash - pos);
+    if (part.empty()) return {};
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(part.c_str(), &end, 0);
+    if (*end) return {};
+    parts.push_back(v);
+    if (dash == std::string::npos) break;
+    pos = dash + 1;
+  }
+  if (parts.size() < 2 || parts[0] != 1 || parts.size() - 2 > SID_MAX_SUB_AUTHORITIES) return {};
+  SidBytes sid(kSidHeader + 4 * (parts.size() - 2));
+  sid[0] = SID_REVISION;
+  sid[1] = static_cast<BYTE>(parts.size() - 2);
+  for (int i = 0; i < 6; ++i) sid[2 + i] = static_cast<BYTE>(parts[1] >> (8 * (5 - i)));
+  for (size_t i = 2; i < parts.size(); ++i) {
+    DWORD sub = static_cast<DWORD>(parts[i]);
+    std::memcpy(sid.data() + kSidHeader + 4 * (i - 2), &sub, sizeof sub);
+  }
+  return sid;
+}
+
+std::string SidText(const SidBytes& sid) {
+  if (sid.size() < kSidHeader || ValidSidLength(sid.data()) != sid.size()) return "";
+  unsigned long long authority = 0;
+  for (int i = 0; i < 6; ++i) authority = (authority << 8) | sid[2 + i];
+  std::string out = "S-1-" + std::to_string(authority);
+  for (size_t i = 0; i < sid[1]; ++i) {
+    DWORD sub;
+    std::memcpy(&sub, sid.data() + kSidHeader + 4 * i, sizeof sub);
+    out += "-" + std::to_string(sub);
+  }
+  return out;
+}
+
+std::vector<BYTE> BuildAcl(const std::vector<Ace>& entries) {
+  std::vector<BYTE> out(kAclHeader, 0);
+  out[0] = ACL_REVISION;
+  for (const Ace& ace : entries) {
+    size_t at = out.size();
+    out.resize(at + kAceHeader + ace.sid.size());
+    out[at] = ace.type;
+    out[at + 1] = ace.flags;
+    PutWord(out, at + 2, static_cast<WORD>(kAceHeader + ace.sid.size()));
+    std::memcpy(out.data() + at + 4, &ace.mask, sizeof ace.mask);
+    std::memcpy(out.data() + at + kAceHeader, ace.sid.data(), ace.sid.size());
+  }
+  PutWord(out, 2, static_cast<WORD>(out.size()));
+  PutWord(out, 4, static_cast<WORD>(entries.size()));
+  return out;
+}
+
+size_t AclLength(const void* acl) {
+  if (acl == nullptr) return 0;
+  const BYTE* p = static_cast<const BYTE*>(acl);
+  if (p[0] != ACL_REVISION && p[0] != 4) return 0;
+  size_t size = ReadWord(p + 2);
+  return size < kAclHeader ? 0 : size;
+}
+
+std::vector<Ace> ParseAcl(const void* acl) {
+  std::vector<Ace> entries;
+  size_t size = AclLength(acl);
+  if (size == 0) return entries;
+  const BYTE* p = static_cast<const BYTE*>(acl);
+  size_t count = ReadWord(p + 4);
+  size_t at = kAclHeader;
+  for (size_t i = 0; i < count; ++i) {
+    if (at + kAceHeader > size) return {};
+    size_t aceSize = ReadWord(p + at + 2);
+    size_t sidLength = ValidSidLength(p + at + kAceHeader);
+    if (aceSize < kAceHeader || at + aceSize > size || sidLength == 0 || kAceHeader + sidLength > aceSize)
+      return {};
+    Ace ace;
+    ace.type = p[at];
+    ace.flags = p[at + 1];
+    std::memcpy(&ace.mask, p + at + 4, sizeof ace.mask);
+    ace.sid.assign(p + at + kAceHeader, p + at + kAceHeader + sidLength);
+    entries.push_back(std::move(ace));
+    at += aceSize;
+  }
+  return entries;
+}
+
+std::string FormatKeySecurity(const KeySecurity& security) {
+  char control[8];
+  std::snprintf(control, sizeof control, "%04x", security.control);
+  std::string out = control;
+  if ((security.control & SE_DACL_PRESENT) && !security.nullDacl) out += ":" + Hex(BuildAcl(security.dacl));
+  return out;
+}
+
+std::optional<KeySecurity> ParseKeySecurity(const std::string& text) {
+  KeySecurity security;
+  size_t colon = text.find(':');
+  std::string control = text.substr(0, colon);
+  char* end = nullptr;
+  unsigned long value = std::strtoul(control.c_str(), &end, 16);
+  if (control.empty() || *end || value > 0xFFFF) return std::nullopt;
+  security.control = static_cast<WORD>(value);
+  if (!(security.control & SE_DACL_PRESENT)) return security;
+  if (colon == std::string::npos) {
+    security.nullDacl = true;
+    return security;
+  }
+  auto bytes = Unhex(text.substr(colon + 1));
+  if (!bytes || AclLength(bytes->data()) != bytes->size()) return std::nullopt;
+  security.dacl = ParseAcl(bytes->data());
+  return security;
+}
+
+KeySecurity InheritedKeySecurity(const KeySecurity& parent) {
+  KeySecurity child;
+  if (!(parent.control & SE_DACL_PRESENT)) return child;
+  child.control = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED;
+  if (parent.nullDacl) {
+    child.nullDacl = true;
+    return child;
+  }
+  for (const Ace& ace : parent.dacl) {
+    if (!(ace.flags & CONTAINER_INHERIT_ACE)) continue;  // keys are containers
+    Ace copy = ace;
+    copy.flags = (ace.flags & NO_PROPAGATE_INHERIT_ACE) ? 0 : (ace.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
+    copy.flags |= INHERITED_ACE;
+    child.dacl.push_back(copy);
+  }
+  return child;
+}
+
+DWORD MapKeyAccess(DWORD desired) {
+  DWORD mapped = desired & ~static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL);
+  if (desired & GENERIC_READ) mapped |= KEY_READ;
+  if (desired & GENERIC_WRITE) mapped |= KEY_WRITE;
+  if (desired & GENERIC_EXECUTE) mapped |= KEY_EXECUTE;
+  if (desired & GENERIC_ALL) mapped |= KEY_ALL_ACCESS;
+  return mapped;
+}
+
+bool KeyAccessAllowed(const KeySecurity& security, DWORD desired) {
+  DWORD remaining = MapKeyAccess(desired) & ~static_cast<DWORD>(MAXIMUM_ALLOWED);
+  if (!(security.control & SE_DACL_PRESENT) || security.nullDacl) return true;
+  if (remaining == 0) return true;
+  std::lock_guard<std::mutex> guard(TokenLock());
+  const TokenState& token = ProcessToken();
+  for (const Ace& ace : security.dacl) {
+    if (ace.flags & INHERIT_ONLY_ACE) continue;
+    if (!TokenHasSid(token, ace.sid)) continue;
+    DWORD mask = MapKeyAccess(ace.mask);
+    if (ace.type == ACCESS_DENIED_ACE_TYPE && (mask & remaining)) return false;
+    if (ace.type == ACCESS_ALLOWED_ACE_TYPE) remaining &= ~mask;
+    if (remaining == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace winplat

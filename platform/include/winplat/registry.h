@@ -1,0 +1,62 @@
+// The hive store: the machine's registry keys in one file per hive, shared by every
+// process of the machine. Layer-only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+#include "winplat/security.h"
+
+namespace winplat {
+
+// A hive: "HKLM" (registry/HKLM.hive) or a user's SID text (registry/users/<SID>.hive).
+// Paths are backslash-separated key names below the hive's root ("" is the root);
+// names compare without case and keep the spelling they were created with.
+struct HiveValue {
+  std::string name;  // "" is the default value
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+namespace hive {
+
+// The path with each name as first spelled, or nullopt when the key is missing.
+std::optional<std::string> FindKey(const std::string& hive, const std::string& path);
+std::optional<KeySecurity> KeySecurityOf(const std::string& hive, const std::string& path);
+// The deepest existing key on the path (the root at worst), as a path.
+std::string DeepestExisting(const std::string& hive, const std::string& path);
+// Creates the key and its missing parents; a new last key takes `security` when given,
+// else, like new parents, its parent's inheritable entries. True when the key is new.
+bool CreateKey(const std::string& hive, const std::string& path, const KeySecurity* security);
+std::optional<HiveValue> GetValue(const std::string& hive, const std::string& path, const std::string& name);
+// Adds or replaces a value (keeping a replaced value's spelling); false when the key is missing.
+bool SetValue(const std::string& hive, const std::string& path, const HiveValue& value);
+// Removes a key with its sub-keys; false when it is missing.
+bool DeleteKey(const std::string& hive, const std::string& path);
+// The key and its sub-keys in the hive file's text form.
+std::string Dump(const std::string& hive, const std::string& path);
+
+}  // namespace hive
+
+// Test access to the registry by full path ("HKLM\SOFTWARE\x", "HKEY_CURRENT_USER\x",
+// "HKCR\x"), without access checks.
+class RegistryAccess {
+ public:
+  bool CreateKey(const std::string& path, const KeySecurity* security = nullptr);
+  bool SetValue(const std::string& path, const std::string& name, DWORD type, const std::vector<BYTE>& data);
+  bool SetString(const std::string& path, const std::string& name, const std::string& text);  // REG_SZ with NUL
+  bool SetDword(const std::string& path, const std::string& name, DWORD value);
+  std::optional<HiveValue> GetValue(const std::string& path, const std::string& name);
+  std::optional<KeySecurity> Security(const std::string& path);
+  bool Exists(const std::string& path);
+  bool DeleteKey(const std::string& path);
+  std::string Dump(const std::string& path);
+};
+RegistryAccess& Registry();
+
+// The hive and path a full path names; nullopt for an unknown root.
+std::optional<std::pair<std::string, std::string>> HiveOfPath(const std::string& fullPath);
+
+}  // namespace winplat
