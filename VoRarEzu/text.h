@@ -108,6 +108,7 @@ class BasicText {
 };
 
 class Utf16Text;
+class TException;
 
 // Narrow text in a Windows code page. The lead-byte set comes from GetCPInfo at
 // construction; a page it rejects leaves the set empty (single-byte text).
@@ -122,6 +123,8 @@ class CodePageText final : public BasicText<char> {
   CodePageText(const WString& text, UINT codePage);
   // Part of a string (length -1: to the end); a position beyond it throws std::out_of_range.
   CodePageText(const std::string& text, size_t position, size_t length, UINT codePage);
+  // A copy of an exception's narrow message (VoRarEzu/exceptions.h).
+  explicit CodePageText(const TException& exception);
   CodePageText(const CodePageText&) = default;
   CodePageText& operator=(const CodePageText&) = default;
 
@@ -214,6 +217,8 @@ class Utf16Text final : public BasicText<char16_t> {
   explicit Utf16Text(const CodePageText& text);
   explicit Utf16Text(const AsciiText& text);
   explicit Utf16Text(const Utf8Text& text);
+  // A copy of an exception's wide message (VoRarEzu/exceptions.h).
+  explicit Utf16Text(const TException& exception);
 
   UINT CodePage() const override { return kCodePageUtf16; }
   const char16_t* Bom() const override { return u"\uFEFF"; }
