@@ -1,0 +1,99 @@
+// OsVersion and GetDllVersion.
+#include "zizer/os_version.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "VoRarEzu/text_convert.h"
+#include "win/crt.h"
+#include "zizer/scope_guard.h"
+
+namespace {
+
+bool AskVersion(OSVERSIONINFOEXA& info, DWORD size) {
+  std::memset(&info, 0, sizeof info);
+  info.dwOSVersionInfoSize = size;
+  return GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&info)) != FALSE;
+}
+
+}  // namespace
+
+VersionTriple OsVersion::Get() {
+  if (!m_versionKnown) {
+    m_platformId = m_major = m_minor = 0;
+    OSVERSIONINFOEXA info;
+    if (AskVersion(info, sizeof(OSVERSIONINFOA))) {
+      m_platformId = info.dwPlatformId;
+      m_major = info.dwMajorVersion;
+      m_minor = info.dwMinorVersion;
+      m_versionKnown = true;
+    }
+  }
+  return VersionTriple(m_platformId, m_major, m_minor);
+}
+
+int OsVersion::ServicePack() {
+  if (m_servicePackKnown) return m_servicePack;
+  m_servicePack = -1;
+  OSVERSIONINFOEXA info;
+  if (AskVersion(info, sizeof(OSVERSIONINFOEXA))) {
+    m_servicePack = info.wServicePackMajor;
+    m_servicePackKnown = true;
+  } else if (AskVersion(info, sizeof(OSVERSIONINFOA))) {
+    static const char kPrefix[] = "Service Pack";
+    const size_t prefixLength = sizeof kPrefix - 1;
+    const auto* csd = reinterpret_cast<const unsigned char*>(info.szCSDVersion);
+    int number = -1;
+    if (_mbsnicmp(csd, reinterpret_cast<const unsigned char*>(kPrefix), prefixLength) == 0 &&
+        std::strlen(info.szCSDVersion) >= prefixLength &&
+        std::sscanf(info.szCSDVersion + prefixLength, "%i", &number) == 1 && number >= 0) {
+      m_servicePack = number;
+      m_servicePackKnown = true;
+    }
+  }
+  return m_servicePack;
+}
+
+BYTE OsVersion::ProductType() {
+  if (!m_productTypeKnown) {
+    m_productType = 0;
+    OSVERSIONINFOEXA info;
+    if (AskVersion(info, sizeof(OSVERSIONINFOEXA))) {
+      m_productType = info.wProductType;
+      m_productTypeKnown = true;
+    }
+  }
+  return m_productType;
+}
+
+WORD OsVersion::SuiteMask() {
+  if (!m_suiteKnown) {
+    m_suiteMask = 0;
+    OSVERSIONINFOEXA info;
+    if (AskVersion(info, sizeof(OSVERSIONINFOEXA))) {
+      m_suiteMask = info.wSuiteMask;
+      m_suiteKnown = true;
+    }
+  }
+  return m_suiteMask;
+}
+
+OsVersion* OsVersionCache::Instance() {
+  static OsVersion version;
+  return &version;
+}
+
+VersionTriple GetDllVersion(const Utf16Text& name) {
+  CodePageText ansi(GetACP());
+  Utf16ToCodePage(name, ansi);
+  HMODULE module = LoadLibraryA(ansi.Data());
+  if (module == nullptr) return VersionTriple();
+  ScopeGuard<HMODULE> freeLibrary(&FreeLibrary, module);
+  DLLVERSIONINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.cbSize = sizeof info;
+  auto get = reinterpret_cast<DLLGETVERSIONPROC>(GetProcAddress(module, "DllGetVersion"));
+  if (get == nullptr) return VersionTriple();
+  get(&info);
+  return VersionTriple(info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber);
+}
