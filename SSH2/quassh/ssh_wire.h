@@ -6,6 +6,8 @@
 // any payload.
 
 #include "SSH2/quassh/ssh_err.h"
+#include "VoRarEzu/datavect.h"
+#include "win/types.h"
 
 #include <cryptopp/asn.h>
 #include <cryptopp/cryptlib.h>
@@ -34,6 +36,9 @@ void PutCString(BufferedTransformation& out, const char* text);
 void PutStdString(BufferedTransformation& out, const std::string& text);
 void PutByteString(BufferedTransformation& out, const std::string& bytes);
 void PutSecureString(BufferedTransformation& out, const CryptoPP::ConstByteArrayParameter& bytes);
+void PutDatavect(BufferedTransformation& out, const datavect<byte>& bytes);
+// The names converted to UTF-8.
+void PutNameList(BufferedTransformation& out, const WString& names);
 void PutMpint(BufferedTransformation& out, const CryptoPP::Integer& value);
 void PutOid(BufferedTransformation& out, const CryptoPP::OID& oid);
 // A string of every byte the source can deliver; the source keeps its bytes.
@@ -51,6 +56,10 @@ void GetBytes(BufferedTransformation& in, void* buffer, std::size_t count);
 void GetByteString(BufferedTransformation& in, std::string& bytes);
 void GetByteString(BufferedTransformation& in, CryptoPP::SecByteBlock& bytes);
 void GetStdString(BufferedTransformation& in, std::string& text);
+// Resized to the string's length; throws std::bad_alloc when that fails.
+void GetSecureString(BufferedTransformation& in, datavect<byte>& bytes);
+// The string's UTF-8 bytes as a wide text.
+void GetUtf8String(BufferedTransformation& in, WString& text);
 // The string's bytes are transferred into the target.
 void GetStreamString(BufferedTransformation& in, BufferedTransformation& target);
 // Signed two's complement; the empty string is zero.

@@ -2,6 +2,8 @@
 #include "SSH2/quassh/ssh_wire.h"
 #include "test_bytes.h"
 
+#include "winplat/testing.h"
+
 #include <cryptopp/queue.h>
 
 #include <gtest/gtest.h>
@@ -223,4 +225,35 @@ TEST(SshWire, ObjectIdentifiers) {
         CryptoPP::OID out;
         EXPECT_THROW(SSH::GetOid(bad, out), CryptoPP::BERDecodeErr) << m;
     }
+}
+
+TEST(SshWire, BaseLibraryVectorsAndTexts) {
+    winplat::testing::FreshMachine machine;
+    CryptoPP::ByteQueue q;
+    SSH::PutNameList(q, u"aes128-cbc,caf\u00e9,\u20ac");
+    datavect<CryptoPP::byte> bytes;
+    const CryptoPP::byte raw[] = {1, 2, 3};
+    bytes.Assign(raw, sizeof(raw));
+    SSH::PutDatavect(q, bytes);
+    SSH::PutDatavect(q, datavect<CryptoPP::byte>());
+    std::string wire = Drain(q);
+    EXPECT_EQ(Hex(wire), Hex(Bytes("00000014") + "aes128-cbc,caf\xC3\xA9,\xE2\x82\xAC" +
+                             Bytes("00000003 010203 00000000")));
+
+    CryptoPP::ByteQueue in = Queue(wire);
+    WString names;
+    SSH::GetUtf8String(in, names);
+    EXPECT_TRUE(names == u"aes128-cbc,caf\u00e9,\u20ac");
+    datavect<CryptoPP::byte> back(7);
+    SSH::GetSecureString(in, back);
+    ASSERT_EQ(back.Size(), 3u);
+    EXPECT_EQ(back[2], 3);
+    SSH::GetSecureString(in, back);
+    EXPECT_EQ(back.Size(), 0u);
+
+    CryptoPP::ByteQueue shortInput = Queue(Bytes("00000004 0102"));
+    ExpectShortRead([&] { SSH::GetSecureString(shortInput, back); }, "GetSecureString");
+    EXPECT_EQ(shortInput.MaxRetrievable(), 2u);
+    CryptoPP::ByteQueue shortText = Queue(Bytes("00000004 61"));
+    ExpectShortRead([&] { SSH::GetUtf8String(shortText, names); }, "GetUtf8String");
 }
