@@ -25,7 +25,7 @@ class ScopeGuard {
     try {
       if (m_function) {
         m_function(m_argument);
-      } else if constexpr (std::is_pointer_v<Arg>) {
+      } else if constexpr (std::is_pointer_v<Arg> && !std::is_void_v<std::remove_pointer_t<Arg>>) {
         delete m_argument;
       }
     } catch (...) {
