@@ -46,3 +46,34 @@ TEST(BubbleBabble, DigestShape) {
     for (std::size_t i = 5; i < out.size(); i += 6)
         EXPECT_EQ(out[i], '-') << i;
 }
+
+namespace {
+
+// A sink that refuses every other non-blocking output, taking nothing.
+class StutteringSink : public CryptoPP::Bufferless<CryptoPP::Sink> {
+public:
+    size_t Put2(const CryptoPP::byte* in, size_t length, int, bool blocking) override {
+        if (!blocking && (m_refuse = !m_refuse))
+            return length ? length : 1;
+        m_out.append(reinterpret_cast<const char*>(in), length);
+        return 0;
+    }
+    std::string m_out;
+    bool m_refuse = false;
+};
+
+}  // namespace
+
+TEST(BubbleBabble, ResumesAfterABlockedOutput) {
+    for (const Vector& v : kVectors) {
+        StutteringSink* sink = new StutteringSink;
+        BubbleBabbleEncoder encoder(sink);
+        const auto* data = reinterpret_cast<const CryptoPP::byte*>(v.in.data());
+        int calls = 0;
+        // A blocked filter is called again with the same input until it is done.
+        while (encoder.Put2(data, v.in.size(), 1, false) != 0)
+            ASSERT_LT(++calls, 100) << v.in;
+        EXPECT_GT(calls, 0) << v.in;
+        EXPECT_EQ(sink->m_out, v.out) << v.in;
+    }
+}
