@@ -7,14 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "win/kernel.h"
+#include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/handles.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
+#include "winplat/security.h"
 
 namespace winplat {
 
@@ -97,6 +99,34 @@ bool IsLocked(const std::u16string& full, const std::string& host) {
   return false;
 }
 
+// True when a descriptor's access list lets only the current user, SYSTEM and the
+// Administrators in: such a file becomes its owner's alone (mode 0600). No list, or
+// one with any other entry, leaves the file to the umask.
+bool GrantsOwnerOnly(const SECURITY_ATTRIBUTES* security) {
+  if (security == nullptr || security->lpSecurityDescriptor == nullptr) return false;
+  const auto* descriptor = static_cast<const SECURITY_DESCRIPTOR*>(security->lpSecurityDescriptor);
+  if (!(descriptor->Control & SE_DACL_PRESENT)) return false;
+  const void* dacl = descriptor->Dacl;
+  if (descriptor->Control & SE_SELF_RELATIVE) {
+    DWORD offset = 0;
+    std::memcpy(&offset, reinterpret_cast<const BYTE*>(descriptor) + 16, sizeof offset);
+    dacl = offset ? reinterpret_cast<const BYTE*>(descriptor) + offset : nullptr;
+  }
+  if (dacl == nullptr || AclLength(dacl) == 0) return false;
+  SidBytes user;
+  {
+    std::lock_guard<std::mutex> guard(TokenLock());
+    user = ProcessToken().user;
+  }
+  const SidBytes system = SidFromText("S-1-5-18");
+  const SidBytes administrators = SidFromText("S-1-5-32-544");
+  for (const Ace& ace : ParseAcl(dacl)) {
+    if (ace.type != ACCESS_ALLOWED_ACE_TYPE) continue;
+    if (ace.sid != user && ace.sid != system && ace.sid != administrators) return false;
+  }
+  return true;
+}
+
 HANDLE Fail(DWORD code) {
   SetLastError(code);
   return INVALID_HANDLE_VALUE;
@@ -115,8 +145,7 @@ HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, LPSECURIT
   if (IsLocked(full, host.path)) return Fail(ERROR_SHARING_VIOLATION);
 
   const bool creating = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
-  // A file made with security attributes is its owner's alone.
-  const bool ownerOnly = security != nullptr && security->lpSecurityDescriptor != nullptr;
+  const bool ownerOnly = GrantsOwnerOnly(security);
   int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   if (creating) flags |= O_NOFOLLOW;
 

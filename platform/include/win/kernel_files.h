@@ -38,8 +38,9 @@ typedef struct _OVERLAPPED* LPOVERLAPPED;
 // folder on the way is missing), 5 (a folder, no permission, or a symbolic link where
 // a creating disposition would write), 32 (shared access refused), 80 (CREATE_NEW on
 // an existing file), 87 (bad disposition), 112 (disk full), 206 (name too long).
-// A file created or truncated with security attributes is readable by its owner only
-// (mode 0600); without them the process umask applies. CREATE_ALWAYS and OPEN_ALWAYS
+// A file created or truncated with security attributes whose access list lets in
+// only the current user, SYSTEM and the Administrators is its owner's alone (mode
+// 0600); otherwise the process umask applies. CREATE_ALWAYS and OPEN_ALWAYS
 // set 183 when the file was already there, else 0.
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "win/win.h"
 #include "winplat/files.h"
 #include "winplat/paths.h"
+#include "winplat/security.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -175,9 +177,47 @@ TEST_F(Files, TwoHostNamesDifferingInCaseAreAmbiguous) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 }
 
-TEST_F(Files, SecurityAttributesMakeOwnerOnlyFiles) {
-  char descriptor[64] = {1};
-  SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+// A descriptor whose access list allows the given SIDs.
+class Descriptor {
+ public:
+  explicit Descriptor(const std::vector<std::string>& sids, bool present = true) {
+    std::vector<EXPLICIT_ACCESS_A> entries;
+    for (const std::string& text : sids) {
+      m_sids.push_back(text == "user" ? CurrentUser() : winplat::SidFromText(text));
+    }
+    for (auto& sid : m_sids) {
+      EXPLICIT_ACCESS_A entry{};
+      entry.grfAccessPermissions = GENERIC_ALL;
+      entry.grfAccessMode = SET_ACCESS;
+      entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+      entry.Trustee.ptstrName = reinterpret_cast<LPSTR>(sid.data());
+      entries.push_back(entry);
+    }
+    EXPECT_EQ(SetEntriesInAclA(static_cast<ULONG>(entries.size()), entries.data(), nullptr, &m_acl), 0u);
+    InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION);
+    if (present) SetSecurityDescriptorDacl(&m_descriptor, TRUE, m_acl, FALSE);
+    m_attributes = {sizeof(SECURITY_ATTRIBUTES), &m_descriptor, FALSE};
+  }
+  ~Descriptor() { LocalFree(reinterpret_cast<HLOCAL>(m_acl)); }
+  LPSECURITY_ATTRIBUTES Attributes() { return &m_attributes; }
+
+ private:
+  static winplat::SidBytes CurrentUser() {
+    std::lock_guard<std::mutex> guard(winplat::TokenLock());
+    return winplat::ProcessToken().user;
+  }
+  std::vector<winplat::SidBytes> m_sids;
+  PACL m_acl = nullptr;
+  SECURITY_DESCRIPTOR m_descriptor;
+  SECURITY_ATTRIBUTES m_attributes;
+};
+
+TEST_F(Files, OwnerOnlyAccessListsMakeOwnerOnlyFiles) {
+  Descriptor user({"user"});
+  Descriptor admins({"S-1-5-18", "S-1-5-32-544"});
+  Descriptor nobody({});
+  Descriptor everyone({"user", "S-1-1-0"});
+  Descriptor noList({"user"}, false);
   WriteHost(C("old.key"), "old");
   chmod(C("old.key").c_str(), 0644);
   struct Case {
@@ -186,8 +226,12 @@ TEST_F(Files, SecurityAttributesMakeOwnerOnlyFiles) {
     LPSECURITY_ATTRIBUTES sa;
     const char* mode;
   } cases[] = {
-      {"C:\\new.key", CREATE_NEW, &sa, "600"},
-      {"C:\\old.key", CREATE_ALWAYS, &sa, "600"},
+      {"C:\\user.key", CREATE_NEW, user.Attributes(), "600"},
+      {"C:\\old.key", CREATE_ALWAYS, user.Attributes(), "600"},
+      {"C:\\admins.key", CREATE_ALWAYS, admins.Attributes(), "600"},
+      {"C:\\nobody.key", CREATE_ALWAYS, nobody.Attributes(), "600"},
+      {"C:\\everyone.txt", CREATE_ALWAYS, everyone.Attributes(), "644"},
+      {"C:\\nolist.txt", CREATE_ALWAYS, noList.Attributes(), "644"},
       {"C:\\plain.txt", CREATE_ALWAYS, nullptr, "644"},
   };
   for (const Case& c : cases) {
