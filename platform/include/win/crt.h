@@ -17,3 +17,17 @@ int _mbsnicmp(const unsigned char* a, const unsigned char* b, size_t count);
 // Non-zero when the byte `c` is a lead byte of a double-byte character in the ANSI
 // code page (GetCPInfo's lead ranges); 0 for every other value.
 int isleadbyte(int c);
+
+// The 32-bit run time's wide unsigned conversion: white space skipped, an optional
+// sign ('-' negates modulo 2^32), then digits of `base` (2..36; 0 picks 16 for a
+// "0x" prefix, 8 for a leading "0", else 10; 16 also takes the prefix). Overflow
+// gives 4294967295. `end` (when not null) points after the last digit, or at `text`
+// when there was none (the value is then 0).
+ULONG wcstoul(const WCHAR* text, WCHAR** end, int base);
+
+// The run time's wide scanner, for the directives "%u" (white space skipped, a sign
+// taken, decimal digits; overflow gives 4294967295; argument unsigned int*), "%c"
+// (one unit; argument WCHAR*) and "%%"; a white-space unit of the format matches any
+// run of white space, any other unit itself. Returns the number of fields stored, or
+// -1 when the input ended before the first field.
+int swscanf(const WCHAR* text, const WCHAR* format, ...);
