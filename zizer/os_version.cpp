@@ -6,6 +6,7 @@
 
 #include "VoRarEzu/text_convert.h"
 #include "win/crt.h"
+#include "zizer/ie_version.h"
 #include "zizer/scope_guard.h"
 
 namespace {
@@ -61,6 +62,8 @@ BYTE OsVersion::ProductType() {
     if (AskVersion(info, sizeof(OSVERSIONINFOEXA))) {
       m_productType = info.wProductType;
       m_productTypeKnown = true;
+    } else if (ProductTypeFromRegistry(m_productType)) {
+      m_productTypeKnown = true;
     }
   }
   return m_productType;
@@ -72,6 +75,8 @@ WORD OsVersion::SuiteMask() {
     OSVERSIONINFOEXA info;
     if (AskVersion(info, sizeof(OSVERSIONINFOEXA))) {
       m_suiteMask = info.wSuiteMask;
+      m_suiteKnown = true;
+    } else if (SuiteMaskFromRegistry(m_suiteMask)) {
       m_suiteKnown = true;
     }
   }

@@ -57,9 +57,10 @@ class OsVersion {
   // The service pack's major number: from OSVERSIONINFOEXA, else read after
   // "Service Pack" in the CSD text; -1 when neither tells.
   int ServicePack();
-  // From OSVERSIONINFOEXA: 1 workstation, 2 domain controller, 3 server; 0 unknown.
+  // From OSVERSIONINFOEXA, else the registry's ProductOptions: 1 workstation, 2 domain
+  // controller, 3 server; 0 unknown.
   BYTE ProductType();
-  // From OSVERSIONINFOEXA; 0 unknown.
+  // From OSVERSIONINFOEXA, else the registry's ProductOptions; 0 unknown.
   WORD SuiteMask();
   static VersionTriple GetDllVersion(const Utf16Text& name) { return ::GetDllVersion(name); }
 

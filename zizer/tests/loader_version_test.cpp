@@ -118,7 +118,7 @@ TEST(OsVersion, AnswersFromTheProfile) {
     WORD suite;
   } cases[] = {
       {"xp-admin", {2, 5, 1}, 2, 1, 0x100},
-      {"nt4-sp5-admin", {2, 4, 0}, 5, 0, 0},
+      {"nt4-sp5-admin", {2, 4, 0}, 5, 1, 0},  // ProductType "WinNT" from the registry
       {"win98", {1, 4, 10}, -1, 0, 0},
   };
   for (const Case& c : cases) {

@@ -16,3 +16,7 @@ versionex=0
 [modules]
 comctl32=5.81.0
 uxtheme=0
+
+; No ProductOptions value on the 9x platform.
+[hklm]
+SYSTEM\CurrentControlSet\Control\ProductOptions|ProductType=

@@ -1,0 +1,142 @@
+// The registry wrappers.
+#include "winwrap/registry.h"
+
+#include "win/crt.h"
+
+namespace RUDuv {
+
+namespace {
+
+const DWORD kAnyType = 0xFFFFFFFF;
+
+struct RootName {
+  const char* name;
+  HKEY root;
+};
+
+// The first match wins; only "HKCU" and "HKLM" are abbreviated.
+const RootName kRoots[] = {
+    {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},     {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+    {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},     {"HKCU", HKEY_CURRENT_USER},
+    {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},   {"HKLM", HKEY_LOCAL_MACHINE},
+    {"HKEY_USERS", HKEY_USERS},                   {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
+    {"HKEY_DYN_DATA", HKEY_DYN_DATA},
+};
+
+// An empty value name addresses the default value.
+const char* ValueNameArg(const char* valueName) { return valueName && *valueName ? valueName : nullptr; }
+
+}  // namespace
+
+HKEY RegRootFromName(const char* name) {
+  for (const RootName& r : kRoots)
+    if (_mbsicmp(reinterpret_cast<const unsigned char*>(name), reinterpret_cast<const unsigned char*>(r.name)) == 0)
+      return r.root;
+  return nullptr;
+}
+
+RegKey::RegKey(const char* path) {
+  std::string text = path ? path : "";
+  size_t slash = text.find('\\');
+  m_root = RegRootFromName(text.substr(0, slash).c_str());
+  if (slash != std::string::npos) m_subKey = text.substr(slash + 1);
+}
+
+RegKey::~RegKey() {
+  if (m_open) RegCloseKey(m_key);
+}
+
+RegKeyOpener::RegKeyOpener(const char* path) : RegKey(path) {
+  LONG code = RegOpenKeyExA(m_root, m_subKey.empty() ? nullptr : m_subKey.c_str(), 0, KEY_QUERY_VALUE, &m_key);
+  SetState(Utf16Text(u"RegOpenKeyExA()"), static_cast<DWORD>(code));
+  m_open = code == ERROR_SUCCESS;
+}
+
+bool RegValueReader::Probe(const char* valueName, DWORD& size) {
+  if (Failed()) return false;
+  size = 0;
+  LONG code = RegQueryValueExA(m_key, ValueNameArg(valueName), nullptr, &m_type, nullptr, &size);
+  SetState(Utf16Text(u"RegQueryValueExA()"), static_cast<DWORD>(code));
+  return Succeeded();
+}
+
+bool RegValueReader::Read(const char* valueName, DWORD size, const char16_t* callName) {
+  m_data.Resize(size);
+  LONG code = RegQueryValueExA(m_key, ValueNameArg(valueName), nullptr, &m_type, size ? m_data.Begin() : nullptr,
+                               &size);
+  SetState(Utf16Text(callName), static_cast<DWORD>(code));
+  if (Succeeded()) m_data.Resize(size);
+  return Succeeded();
+}
+
+RegValueReader::RegValueReader(const char* path, const char* valueName, datavect<unsigned char>& out,
+                               DWORD expectedType)
+    : RegKeyOpener(path) {
+  DWORD size = 0;
+  if (!Probe(valueName, size)) return;
+  if (expectedType != kAnyType && expectedType != m_type) {
+    SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATATYPE);
+    return;
+  }
+  if (Read(valueName, size, u"RegQueryValueExA()")) out = m_data;
+}
+
+RegQueryKeyEx::RegQueryKeyEx(const char* path, const char* valueName, DWORD& out) : RegValueReader(path) {
+  DWORD size = 0;
+  if (!Probe(valueName, size)) return;
+  if (m_type != REG_DWORD && m_type != REG_DWORD_BIG_ENDIAN) {
+    SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATATYPE);
+    return;
+  }
+  if (!Read(valueName, size, u"RegQueryKeyEx()")) return;
+  if (size < sizeof(DWORD)) {
+    SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATA);
+    return;
+  }
+  const unsigned char* b = m_data.Begin();
+  if (m_type == REG_DWORD_BIG_ENDIAN)
+    out = (DWORD(b[0]) << 24) | (DWORD(b[1]) << 16) | (DWORD(b[2]) << 8) | DWORD(b[3]);
+  else
+    out = DWORD(b[0]) | (DWORD(b[1]) << 8) | (DWORD(b[2]) << 16) | (DWORD(b[3]) << 24);
+}
+
+RegKeyCreator::RegKeyCreator(const char* path) : RegKey(path) {}
+
+RegKeyCreator::RegKeyCreator(const char* path, const char* valueName, DWORD value, bool bigEndian,
+                             const SECURITY_ATTRIBUTES* security)
+    : RegKey(path) {
+  Create(KEY_SET_VALUE, security);
+  unsigned char bytes[sizeof(DWORD)];
+  for (int i = 0; i < 4; ++i) {
+    int shift = bigEndian ? 8 * (3 - i) : 8 * i;
+    bytes[i] = static_cast<unsigned char>(value >> shift);
+  }
+  Write(valueName, bigEndian ? REG_DWORD_BIG_ENDIAN : REG_DWORD, bytes, sizeof bytes);
+}
+
+RegKeyCreator::RegKeyCreator(const char* path, const char* valueName, const DWORD* value, bool bigEndian,
+                             const SECURITY_ATTRIBUTES* security)
+    : RegKeyCreator(path, valueName, value ? *value : 0, bigEndian, security) {}
+
+void RegKeyCreator::Create(REGSAM access, const SECURITY_ATTRIBUTES* security) {
+  if (Failed()) return;
+  LONG code = RegCreateKeyExA(m_root, m_subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, security, &m_key,
+                              &m_disposition);
+  SetState(Utf16Text(u"RegCreateKeyExA()"), static_cast<DWORD>(code));
+  m_open = code == ERROR_SUCCESS;
+}
+
+void RegKeyCreator::Write(const char* valueName, DWORD type, const unsigned char* bytes, DWORD count) {
+  if (Failed()) return;
+  LONG code = RegSetValueExA(m_key, ValueNameArg(valueName), 0, type, bytes, count);
+  SetState(Utf16Text(u"RegSetValueExA()"), static_cast<DWORD>(code));
+}
+
+RegValueWriter::RegValueWriter(const char* path, const char* valueName, const datavect<unsigned char>& data,
+                               DWORD type, const SECURITY_ATTRIBUTES* security)
+    : RegKeyCreator(path) {
+  Create(KEY_SET_VALUE, security);
+  Write(valueName, type, data.Size() ? data.Begin() : nullptr, data.Size());
+}
+
+}  // namespace RUDuv

@@ -1,0 +1,32 @@
+// The browser component's version from its registry key.
+#pragma once
+
+#include "zizer/os_version.h"
+
+class IeVersion {
+ public:
+  // (major, minor, build) from HKEY_LOCAL_MACHINE "Software\Microsoft\Internet
+  // Explorer": "Version" ("%u.%u.%u"), else the older "IVer" and "Build"; 0.0.0 when
+  // none is found, and then asked again next time. Never throws.
+  VersionTriple Get();
+  void Get(VersionTriple& version) { version = Get(); }
+
+  // The program's one instance.
+  static IeVersion& Instance();
+
+  // The browser versions behind the "IVer" codes "101", "102" and "103".
+  static const VersionTriple kIVer101;
+  static const VersionTriple kIVer102;
+  static const VersionTriple kIVer103;
+
+ private:
+  bool m_known = false;
+  VersionTriple m_version;
+};
+
+// The registry's answers where OSVERSIONINFOEXA is refused: "ProductType" ("WinNT" 1,
+// "LanmanNT" 2, "ServerNT" 3, else 0) and "ProductSuite" ("Enterprise" 0x0002,
+// "Terminal Services" 0x0010) of the ProductOptions key. False when the value could
+// not be read.
+bool ProductTypeFromRegistry(BYTE& productType);
+bool SuiteMaskFromRegistry(WORD& suiteMask);

@@ -1,0 +1,90 @@
+// Privileges of the process token, counted per holder.
+#include "zizer/privilege.h"
+
+#include <cstring>
+#include <vector>
+
+#include "VoRarEzu/assertion.h"
+
+TokenHandle::~TokenHandle() {
+  if (!m_owns) return;
+  LastErrorKeeper keep;
+  if (CloseHandle(m_handle)) m_handle = nullptr;
+}
+
+Privilege Privilege::Security("SeSecurityPrivilege");
+Privilege Privilege::Backup("SeBackupPrivilege");
+Privilege Privilege::Restore("SeRestorePrivilege");
+Privilege Privilege::TakeOwnership("SeTakeOwnershipPrivilege");
+
+CriticalSection& Privilege::Lock() {
+  static CriticalSection* const lock = new CriticalSection;
+  return *lock;
+}
+
+int Privilege::ReadState(HANDLE token) {
+  if (!LookupPrivilegeValueA(nullptr, m_name, &m_luid)) return kNotAvailable;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+  if (size == 0) return kNotAvailable;
+  // DWORD elements keep the list aligned.
+  std::vector<DWORD> buffer((2 * size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  if (!GetTokenInformation(token, TokenPrivileges, buffer.data(), 2 * size, &size)) return kNotAvailable;
+  const auto* list = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+  for (DWORD i = 0; i < list->PrivilegeCount; ++i) {
+    LUID_AND_ATTRIBUTES entry;
+    std::memcpy(&entry, reinterpret_cast<const BYTE*>(list->Privileges) + i * sizeof entry, sizeof entry);
+    if (std::memcmp(&entry.Luid, &m_luid, sizeof m_luid) != 0) continue;
+    if (entry.Attributes & SE_PRIVILEGE_REMOVED) return kNotAvailable;
+    return (entry.Attributes & SE_PRIVILEGE_ENABLED) ? kEnabled : kDisabled;
+  }
+  return kNotAvailable;
+}
+
+bool Privilege::Adjust(HANDLE token, DWORD attributes) {
+  TOKEN_PRIVILEGES change;
+  change.PrivilegeCount = 1;
+  change.Privileges[0].Luid = m_luid;
+  change.Privileges[0].Attributes = attributes;
+  return AdjustTokenPrivileges(token, FALSE, &change, 0, nullptr, nullptr) != FALSE;
+}
+
+int Privilege::QueryState() {
+  CriticalSectionLock lock(Lock());
+  if (m_state != kNotExamined) return m_state;
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    m_state = kNotAvailable;
+    return m_state;
+  }
+  TokenHandle holder(token);
+  m_state = ReadState(token);
+  return m_state;
+}
+
+bool Privilege::Acquire() {
+  CriticalSectionLock lock(Lock());
+  if (m_state == kEnabled) {
+    ++m_count;
+    return true;
+  }
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+  TokenHandle holder(token);
+  if (m_state == kNotExamined) m_state = ReadState(token);
+  if (m_state == kNotAvailable) return false;
+  if (!Adjust(token, SE_PRIVILEGE_ENABLED)) return false;
+  m_state = kEnabled;
+  m_count = 1;
+  return true;
+}
+
+void Privilege::Release() {
+  CriticalSectionLock lock(Lock());
+  if (!m_count) AssertionFailed("!!m_count", "zizer\\WinSecurity", 406);
+  if (--m_count != 0) return;
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  TokenHandle holder(token);
+  if (Adjust(token, 0)) m_state = kDisabled;
+}
