@@ -7,5 +7,6 @@
 #include "win/user.h"
 #include "win/advapi.h"
 #include "win/gdi.h"
+#include "win/ui_types.h"
 #include "win/crt.h"
 #include "win/dll_version.h"

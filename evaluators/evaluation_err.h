@@ -1,0 +1,12 @@
+// EvaluationErr: the one exception of the evaluators and the instruction and query
+// language; its wide text is the complete message.
+#pragma once
+
+#include "VoRarEzu/exceptions.h"
+
+class EvaluationErr : public WException {
+ public:
+  explicit EvaluationErr(const WString& message) : WException(Utf16Text(message)) {}
+  // The complete message.
+  const WString& Message() const { return WideText().Str(); }
+};

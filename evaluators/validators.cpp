@@ -1,0 +1,92 @@
+#include "evaluators/validators.h"
+
+#include "VoRarEzu/host_name.h"
+#include "VoRarEzu/number_text.h"
+#include "evaluators/member_conditions.h"
+
+Validator::Validator(Validator* orElse, Validator* andThen) : m_orElse(orElse), m_andThen(andThen) {}
+
+Validator::~Validator() {
+  delete m_orElse;
+  delete m_andThen;
+}
+
+bool Validator::CheckBinary(const MemberInfo&, bool, StrRef, WString&) { return true; }
+bool Validator::CheckString(const MemberInfo&, bool, const WString&, WString&) { return true; }
+bool Validator::CheckNumber(const MemberInfo&, bool, uint32_t, WString&) { return true; }
+bool Validator::CheckBoolean(const MemberInfo&, bool, BYTE, WString&) { return true; }
+
+template <class Check>
+bool Validator::WalkChain(const Check& check, WString& message) {
+  if (!check(*this)) {
+    if (m_orElse == nullptr) return false;
+    message.clear();
+    if (!m_orElse->WalkChain(check, message)) return false;
+  }
+  return m_andThen == nullptr || m_andThen->WalkChain(check, message);
+}
+
+bool Validator::CheckBinaryChain(const MemberInfo& member, bool final, StrRef value, WString& message) {
+  return WalkChain([&](Validator& v) { return v.CheckBinary(member, final, value, message); }, message);
+}
+
+bool Validator::CheckStringChain(const MemberInfo& member, bool final, const WString& value, WString& message) {
+  return WalkChain([&](Validator& v) { return v.CheckString(member, final, value, message); }, message);
+}
+
+bool Validator::CheckNumberChain(const MemberInfo& member, bool final, uint32_t value, WString& message) {
+  return WalkChain([&](Validator& v) { return v.CheckNumber(member, final, value, message); }, message);
+}
+
+bool Validator::CheckBooleanChain(const MemberInfo& member, bool final, BYTE value, WString& message) {
+  return WalkChain([&](Validator& v) { return v.CheckBoolean(member, final, value, message); }, message);
+}
+
+RangeValidator::RangeValidator(uint32_t min, uint32_t max, Validator* orElse, Validator* andThen)
+    : Validator(orElse, andThen), m_min(min), m_max(max) {}
+
+bool RangeValidator::CheckNumber(const MemberInfo&, bool final, uint32_t value, WString& message) {
+  if (!final || (value >= m_min && value <= m_max)) return true;
+  const WString max = m_max < 1000000 ? UIntToWideString(m_max) : u"0x" + UIntToWideString(m_max, 16, 8);
+  message = u"The value must be between " + UIntToWideString(m_min) + u" and " + max + u".";
+  return false;
+}
+
+NonEmptyValidator::NonEmptyValidator(Validator* orElse, Validator* andThen) : Validator(orElse, andThen) {}
+
+bool NonEmptyValidator::CheckBinary(const MemberInfo&, bool final, StrRef value, WString& message) {
+  if (!final || value.Length() != 0) return true;
+  message = u"This field cannot be left empty";
+  return false;
+}
+
+bool NonEmptyValidator::CheckString(const MemberInfo&, bool final, const WString& value, WString& message) {
+  if (!final || !value.empty()) return true;
+  message = u"This field cannot be left empty";
+  return false;
+}
+
+DnsNameValidator::DnsNameValidator(int flags) : m_flags(flags) {}
+
+bool DnsNameValidator::CheckString(const MemberInfo&, bool final, const WString& value, WString& message) {
+  const int flags = final ? (m_flags & ~kDnsAllowPrefix) : (m_flags | kDnsAllowPrefix);
+  if (value.size() <= UINT32_MAX && IsValidDnsNameW(flags, value.data(), static_cast<uint32_t>(value.size())))
+    return true;
+  message = u"Data consists of unacceptable characters or is in an invalid format for a DNS name.";
+  return false;
+}
+
+ConditionValidator::ConditionValidator(Validator* orElse, Validator* andThen) : Validator(orElse, andThen) {}
+
+bool ConditionValidator::CheckBinary(const MemberInfo& member, bool, StrRef, WString&) {
+  return !ConditionHoldsFor(member);
+}
+bool ConditionValidator::CheckString(const MemberInfo& member, bool, const WString&, WString&) {
+  return !ConditionHoldsFor(member);
+}
+bool ConditionValidator::CheckNumber(const MemberInfo& member, bool, uint32_t, WString&) {
+  return !ConditionHoldsFor(member);
+}
+bool ConditionValidator::CheckBoolean(const MemberInfo& member, bool, BYTE, WString&) {
+  return !ConditionHoldsFor(member);
+}
