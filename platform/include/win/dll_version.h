@@ -13,3 +13,5 @@ typedef struct _DllVersionInfo {
 
 // The signature of DllGetVersion: S_OK (0) when the record's size is known.
 typedef LONG(WINAPI* DLLGETVERSIONPROC)(DLLVERSIONINFO* info);
+
+static_assert(sizeof(DLLVERSIONINFO) == 20, "DLLVERSIONINFO has the Windows layout");
