@@ -25,7 +25,8 @@ using CryptoPP::byte;
 // SSH_DISCONNECT_PROTOCOL_ERROR, the reason of every short read.
 const std::uint32_t kDisconnectProtocolError = 2;
 
-// Writers. They fail only where a length does not fit in 32 bits.
+// Writers. They fail only where a length does not fit in 32 bits: AException
+// "NarrowInt: integer overflow".
 void PutByte(BufferedTransformation& out, byte value);
 void PutBoolean(BufferedTransformation& out, bool value);
 void PutUInt32(BufferedTransformation& out, std::uint32_t value);

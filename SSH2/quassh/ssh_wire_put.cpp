@@ -1,6 +1,6 @@
 // SSH-2 wire writers.
 #include "SSH2/quassh/ssh_wire.h"
-#include "SSH2/quassh/wire_length.h"
+#include "VoRarEzu/number_text.h"
 
 #include <cryptopp/queue.h>
 
@@ -32,7 +32,7 @@ void PutRaw(BufferedTransformation& out, const void* bytes, std::size_t count) {
 }
 
 void PutString(BufferedTransformation& out, const void* data, std::size_t length) {
-    PutUInt32(out, WireLength(length));
+    PutUInt32(out, NarrowInt(length));
     PutRaw(out, data, length);
 }
 
@@ -59,7 +59,7 @@ void PutMpint(BufferedTransformation& out, const CryptoPP::Integer& value) {
         return;
     }
     std::size_t size = value.MinEncodedSize(CryptoPP::Integer::SIGNED);
-    PutUInt32(out, WireLength(size));
+    PutUInt32(out, NarrowInt(size));
     value.Encode(out, size, CryptoPP::Integer::SIGNED);
 }
 
@@ -71,14 +71,14 @@ void PutOid(BufferedTransformation& out, const CryptoPP::OID& oid) {
 
 void PutStreamString(BufferedTransformation& out, const BufferedTransformation& source) {
     std::uint64_t count = source.MaxRetrievable();
-    PutUInt32(out, WireLength(count));
+    PutUInt32(out, NarrowInt(count));
     source.CopyTo(out);
 }
 
 void PutStreamStringPart(BufferedTransformation& out, const BufferedTransformation& source,
                          std::uint64_t limit) {
     std::uint64_t count = std::min<std::uint64_t>(source.MaxRetrievable(), limit);
-    PutUInt32(out, WireLength(count));
+    PutUInt32(out, NarrowInt(count));
     source.CopyRangeTo(out, 0, count);
 }
 
