@@ -1,0 +1,27 @@
+// The rules of the twelve member kinds: what an instruction must give to set a
+// member, what a query of it yields and what the "?" help says after its name.
+#pragma once
+
+#include <map>
+
+#include "evaluators/enum_info.h"
+#include "evaluators/expression_result.h"
+#include "evaluators/member_info.h"
+#include "evaluators/parse_context.h"
+#include "win/types.h"
+
+// The enumerations a "?" answer describes, by name; the first one met keeps a name.
+using UsedEnumerations = std::map<WString, const EnumInfo*>;
+
+// Sets a primitive member from the instruction's value: the type check, the validator
+// chain in final mode, then the store. Every failure goes through context.RaiseError
+// and leaves the member as it was. A "Plain:" value of an encrypted string is wiped
+// from `value` once read.
+void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, ExpressionResult& value);
+
+// The value of a primitive member as a query result; false for a kind it does not know.
+bool QueryMemberValue(const MemberInfo& member, ExpressionResult& result);
+
+// The text that follows the member's name in the "?" help (", word32, default=100"
+// ...); the enumerations the member uses are added to `used`.
+WString DescribeMemberKind(const MemberInfo& member, UsedEnumerations& used);
