@@ -22,7 +22,10 @@ HMODULE LoadLibraryChecked(const CodePageText& name, bool noThrow) {
 
 HMODULE LoadSystemLibrary(const CodePageText& name, bool noThrow) {
   char folder[MAX_PATH + 1];
-  if (GetSystemDirectoryA(folder, sizeof folder) == 0) {
+  UINT length = GetSystemDirectoryA(folder, sizeof folder);
+  // A folder name that does not fit leaves the buffer unwritten: a failure too.
+  if (length >= sizeof folder) SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  if (length == 0 || length >= sizeof folder) {
     if (noThrow) return nullptr;
     ThrowFailure("GetSystemDirectory()", GetLastError());
   }

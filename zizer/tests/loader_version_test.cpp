@@ -55,6 +55,11 @@ TEST(DllLoader, FailuresNameTheCall) {
        "GetSystemDirectory() failed. Windows error 8: " + SystemText(8)},
   };
   for (const Case& c : cases) EXPECT_EQ(Thrown(c.action), c.message);
+  // A system folder longer than the buffer is no folder at all.
+  machine.SetProfileValue("os", "systemdir", "C:\\" + std::string(300, 'w'));
+  EXPECT_EQ(Thrown([] { DllLoader loader(true, A("Kernel32.dll"), false); }),
+            "GetSystemDirectory() failed. Windows error 122: Error errorCode 122 received.");
+  machine.SetProfileValue("os", "systemdir", "C:\\WINDOWS\\system32");
 
   // Without throwing: null results, and the loader stays usable.
   ThemeLibrary kernel(true, A("Kernel32.dll"), false);
