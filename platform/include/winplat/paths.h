@@ -19,8 +19,8 @@ std::u16string FullWindowsPath(const std::u16string& path);
 // A Windows path resolved onto the host.
 struct HostPath {
   std::string path;     // host path (UTF-8); existing components in their disk spelling
-  DWORD error = 0;      // 0; 3 when a folder on the way is missing or not a folder;
-                        // 32 when two host names differ only in case; 123 for a bad drive
+  DWORD error = 0;      // 0; 3 when the drive or a folder on the way is missing or
+                        // not a folder; 32 when two host names differ only in case
   bool exists = false;  // the last component exists (lstat)
 };
 HostPath MapToHost(const std::u16string& windowsPath);
