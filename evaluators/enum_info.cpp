@@ -15,7 +15,9 @@ void EnumInfo::SetPrimaryName(uint32_t value, const WString& name) { m_primaryNa
 
 void EnumInfo::AddNamedValue(const WString& name, uint32_t value, const WString& caption) {
   AddName(name, value, caption);
-  SetPrimaryName(value, name);
+  // A name already taken by another value is not printed for this one: it would
+  // read back as the other value.
+  if (m_valueByName.find(name)->second == value) SetPrimaryName(value, name);
 }
 
 void EnumInfo::AddInputName(const WString& name, uint32_t value, const WString& caption) {

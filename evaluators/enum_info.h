@@ -22,7 +22,7 @@ class EnumInfo {
   void AddName(const WString& name, uint32_t value, const WString& caption = WString());
   // value -> name, the name printed for the value; a value already named keeps its name.
   void SetPrimaryName(uint32_t value, const WString& name);
-  // AddName, then SetPrimaryName.
+  // AddName, then SetPrimaryName unless the name already stood for another value.
   void AddNamedValue(const WString& name, uint32_t value, const WString& caption = WString());
   // AddName only: accepted on input, never printed.
   void AddInputName(const WString& name, uint32_t value, const WString& caption = WString());
