@@ -4,7 +4,7 @@
 #include <cryptopp/filters.h>
 
 // Encodes the bytes put into it and passes the characters on. May be fed in
-// pieces; the message end closes the text and starts a new one. Honours the
+// chunks; the message end closes the text and starts a new one. Honours the
 // blocking protocol: a blocked output is resumed on the next call.
 class BubbleBabbleEncoder : public CryptoPP::Unflushable<CryptoPP::Filter> {
 public:

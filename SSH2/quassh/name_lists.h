@@ -1,6 +1,6 @@
 #pragma once
 // Comma-separated name lists (RFC 4251, 5). Names are compared byte for byte;
-// empty pieces count as names, a trailing comma adds none, "" has no names.
+// empty entries count as names, a trailing comma adds none, "" has no names.
 
 #include <string>
 
