@@ -71,6 +71,12 @@ void Directory(const Text& path, Text& out) {
   out.Assign(s, 0, first == last ? first + 1 : last);
 }
 
+// A backslash, not the trail byte of a double-byte character.
+bool IsBackslashAt(const BasicText<char16_t>& text, size_t i) { return text.Str()[i] == u'\\'; }
+bool IsBackslashAt(const BasicText<char>& text, size_t i) {
+  return text.Str()[i] == '\\' && !text.IsTrailAtIndex(i);
+}
+
 template <class Text, class Unit>
 void Quote(const Text& word, Text& out) {
   const auto& s = word.Str();
@@ -78,8 +84,9 @@ void Quote(const Text& word, Text& out) {
   typename Text::String result;
   if (quoted) result += Unit('"');
   size_t backslashes = 0;
-  for (Unit c : s) {
-    if (c == Unit('\\')) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Unit c = s[i];
+    if (IsBackslashAt(word, i)) {
       ++backslashes;
       continue;
     }

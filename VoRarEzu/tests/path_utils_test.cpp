@@ -58,6 +58,9 @@ TEST_F(PathUtils, DoubleByteTrailIsNoSeparator) {
       {"C:\\\x95\x5C\\", "\\x", "C:\\\x95\x5C\\x"},
   };
   for (const Case& c : cases) EXPECT_EQ(S(JoinPath(A(c.first), A(c.second), '\\')), c.joined);
+  // Such a byte before the closing quote is no backslash to double.
+  EXPECT_EQ(S(QuoteArgument(A("C:\\My Dir\\\x95\x5C"))), "\"C:\\My Dir\\\x95\x5C\"");
+  EXPECT_EQ(S(QuoteArgument(A("C:\\My Dir\\\x95\x5C\\"))), "\"C:\\My Dir\\\x95\x5C\\\\\"");
   auto parts = SplitPath(A("C:\\dir\\\x95\x5C"), '\\');
   EXPECT_EQ(S(parts.first), "C:\\dir");
   EXPECT_EQ(S(parts.second), "\x95\x5C");
