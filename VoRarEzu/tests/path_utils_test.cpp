@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -114,6 +115,29 @@ TEST_F(PathUtils, QuoteArgument) {
   for (const Case& c : cases) {
     EXPECT_EQ(S(QuoteArgument(A(c.word))), c.quoted) << c.word;
     EXPECT_EQ(QuoteArgument(MakeUtf16Text(A(c.word))).Str(), MakeUtf16Text(A(c.quoted)).Str()) << c.word;
+  }
+}
+
+// Python's list2cmdline writes the C run-time's quoting; for words with a blank it
+// must agree with ours byte for byte.
+TEST_F(PathUtils, QuotedWordsAgreeWithPython) {
+  const char* words[] = {"two words", "say \"hi\"", "C:\\My Dir\\", "a\\\\b c", "x\\\\\\\" y", "end \\\\"};
+  for (const char* word : words) {
+    std::string hex;
+    for (unsigned char c : std::string(word)) {
+      static const char digits[] = "0123456789abcdef";
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    std::string command = "/usr/bin/python3 -c 'import subprocess,sys; sys.stdout.write(subprocess.list2cmdline("
+                          "[bytes.fromhex(sys.argv[1]).decode(\"latin-1\")]))' " + hex;
+    std::string python;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buf[256];
+      while (fgets(buf, sizeof buf, p)) python += buf;
+      pclose(p);
+    }
+    EXPECT_EQ(S(QuoteArgument(A(word))), python) << word;
   }
 }
 
