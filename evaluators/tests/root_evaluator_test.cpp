@@ -113,6 +113,12 @@ TEST_F(RootEvaluatorTest, ValueErrors) {
   for (const Row& row : rows) {
     EXPECT_EQ(ErrorOf([&] { Value(row.text, row.context); }), row.message) << Narrow(row.text);
   }
+  // glibc's conversions reject the same numeric texts (values below 2^32).
+  for (const char* text : {"08", "1.2.3", "1.2.3.4.5", "1.2.3.256", "256.1.1.1", "12abc", "+", "0x", "1.2.3.4 x"}) {
+    ExpressionResult ignored;
+    EXPECT_FALSE(GlibcNumber(text, ignored)) << text;
+    EXPECT_NE(ErrorOf([&] { Value(WString(text, text + strlen(text))); }), "(no error)") << text;
+  }
 }
 
 TEST_F(RootEvaluatorTest, StringsLiteralsAndPaths) {
