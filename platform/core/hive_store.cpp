@@ -274,7 +274,7 @@ std::string Dump(const std::string& name, const std::string& path) {
   std::string spelled;
   const HiveKey* key = FindHiveKey(Current(s, name), path, &spelled);
   if (!key) return "";
-  return FormatHiveText(*key, spelled);
+  return FormatHiveText(*key, EscapeKeyPath(spelled));
 }
 
 }  // namespace hive

@@ -185,6 +185,12 @@ HiveKey ParseHiveText(const std::string& text) {
   return root;
 }
 
+std::string EscapeKeyPath(const std::string& path) {
+  std::string out;
+  for (const std::string& name : SplitKeyPath(path)) out += (out.empty() ? "" : "\\") + Escape(name);
+  return out;
+}
+
 std::string FormatHiveText(const HiveKey& key, const std::string& path) {
   std::string out;
   Format(key, path, out);

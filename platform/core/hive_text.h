@@ -34,7 +34,9 @@ HiveKey* FindHiveKey(HiveKey& root, const std::string& path, std::string* spelle
 
 // "[path]" lines, "@sd=" security lines and "\"name\"=type:hex" value lines.
 HiveKey ParseHiveText(const std::string& text);
-// The key (whose path is `path`) and its sub-keys.
+// The names of a key path as the text form writes them.
+std::string EscapeKeyPath(const std::string& path);
+// The key (whose path, as EscapeKeyPath gives it, is `path`) and its sub-keys.
 std::string FormatHiveText(const HiveKey& key, const std::string& path);
 
 // A new hive's content: its root descriptor and the profile's seeds.

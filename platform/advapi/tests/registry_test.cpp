@@ -141,6 +141,24 @@ TEST(RegistryApi, SeedsOfTheProfile) {
   for (const auto& ace : security->dacl) EXPECT_TRUE(ace.flags & CONTAINER_INHERIT_ACE);
 }
 
+TEST(RegistryApi, OddNamesSurviveTheHiveFile) {
+  FreshMachine machine;
+  const std::string key = "HKLM\\SOFTWARE\\[odd] 100% =\"x\"";
+  const std::string names[] = {"", "a=b", "quote\"", "new\nline", "%41", "back\\slash", "[x]", "caf\xE9"};
+  for (const std::string& name : names) winplat::Registry().SetString(key, name, "v:" + name);
+  // Forget what this process holds, so the hive file is read again.
+  winplat::ResetInProcessState();
+  for (const std::string& name : names) {
+    auto value = winplat::Registry().GetValue(key, name);
+    ASSERT_TRUE(value) << name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(value->data.data())), "v:" + name);
+  }
+  // Names compare without case, Latin-1 letters included under code page 1252.
+  EXPECT_TRUE(winplat::Registry().GetValue("hklm\\software\\[ODD] 100% =\"X\"", "CAF\xC9"));
+  EXPECT_NE(winplat::Registry().Dump(key).find("[SOFTWARE\\%5Bodd%5D 100%25 %3D%22x%22]"), std::string::npos)
+      << winplat::Registry().Dump(key);
+}
+
 TEST(RegistryApi, HiveFilesArePrivate) {
   FreshMachine machine;
   winplat::Registry().SetString("HKCU\\Software\\Quarvel", "x", "y");
