@@ -86,8 +86,8 @@ void SetBoolean(const MemberInfo& member, const ParseContext& context, const Exp
   *member.m_boolField = flag;
 }
 
-// "Crypt:<hex>" (an envelope that must open) or "Plain:<text>" (encrypted here). A failed
-// instruction puts the previous envelope back.
+// "Crypt:<hex>" (an envelope that must open, or nothing for the empty default) or
+// "Plain:<text>" (encrypted here). A failed instruction puts the previous envelope back.
 void SetEncrypted(const MemberInfo& member, const ParseContext& context, ExpressionResult& value) {
   CryptBlock& block = *member.m_cryptField;
   WipedBytes bytes;
@@ -112,7 +112,8 @@ void SetEncrypted(const MemberInfo& member, const ParseContext& context, Express
     block.ClearCrypt();
     const bool decoded = HexDecodeInto(hex, block.Crypt()) == 0;
     WipeWithRandom(hex.data(), static_cast<uint32_t>(hex.size()));
-    const bool ok = decoded && block.SetPlainFromCrypt(log);
+    // No bytes at all is the empty default, the form a query gives of it.
+    const bool ok = decoded && (block.Crypt().Size() == 0 || block.SetPlainFromCrypt(log));
     block.ClearPlain();
     if (!ok) {
       restore();
