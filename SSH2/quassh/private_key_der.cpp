@@ -33,12 +33,15 @@ void EncodeVersioned(CryptoPP::BufferedTransformation& out, const Integer* const
 
 }  // namespace
 
-void BerDecodeDsaPrivateKey(CryptoPP::BufferedTransformation& in,
+bool BerDecodeDsaPrivateKey(CryptoPP::BufferedTransformation& in,
                             CryptoPP::DL_PrivateKey_GFP<CryptoPP::DL_GroupParameters_DSA>& key) {
     Integer p, q, g, y, x;
     Integer* const values[] = {&p, &q, &g, &y, &x};
     DecodeVersioned(in, values, sizeof(values) / sizeof(values[0]));
+    if (p <= Integer::One() || p.IsEven())
+        return false;
     key.Initialize(p, q, g, x);
+    return true;
 }
 
 void DerEncodeDsaPrivateKey(CryptoPP::BufferedTransformation& out, const Integer& p, const Integer& q,

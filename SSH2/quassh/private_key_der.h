@@ -11,8 +11,10 @@
 
 namespace SSH {
 
-// Initialises `key` from (p, q, g, x); y is read and not used.
-void BerDecodeDsaPrivateKey(CryptoPP::BufferedTransformation& in,
+// Initialises `key` from (p, q, g, x); y is read and not used. Returns false,
+// leaving `key` unchanged, when p is not an odd number above 1: the library
+// cannot hold such a modulus, and no valid key has one.
+bool BerDecodeDsaPrivateKey(CryptoPP::BufferedTransformation& in,
                             CryptoPP::DL_PrivateKey_GFP<CryptoPP::DL_GroupParameters_DSA>& key);
 // y is computed as g^x mod p.
 void DerEncodeDsaPrivateKey(CryptoPP::BufferedTransformation& out, const CryptoPP::Integer& p,

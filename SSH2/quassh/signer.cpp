@@ -71,10 +71,18 @@ void Signer::LoadFromBlob(CryptoPP::BufferedTransformation& source) {
     std::string algorithm;
     SSH::GetStdString(source, algorithm);
     if (algorithm == kDss) {
+        const char* const insane = "Signer: ssh-dss private key sanity check failed";
         auto key = std::make_unique<CryptoPP::DSA::Signer>();
-        key->AccessKey().BERDecode(source);
+        try {
+            key->AccessKey().BERDecode(source);
+        } catch (const CryptoPP::BERDecodeErr&) {
+            throw;
+        } catch (const CryptoPP::InvalidArgument&) {
+            // Numbers the library cannot hold as a group (an even modulus).
+            throw CryptoPP::InvalidDataFormat(insane);
+        }
         if (!Sane(key->GetKey()))
-            throw CryptoPP::InvalidDataFormat("Signer: ssh-dss private key sanity check failed");
+            throw CryptoPP::InvalidDataFormat(insane);
         m_dsa = std::move(key);
     } else if (algorithm == kRsa) {
         auto key = std::make_unique<CryptoPP::InvertibleRSAFunction>();
@@ -91,8 +99,7 @@ void Signer::LoadFromPem(CryptoPP::BufferedTransformation& source, const std::st
     Clear();
     if (type == "DSA") {
         auto key = std::make_unique<CryptoPP::DSA::Signer>();
-        SSH::BerDecodeDsaPrivateKey(source, key->AccessKey());
-        if (!Sane(key->GetKey()))
+        if (!SSH::BerDecodeDsaPrivateKey(source, key->AccessKey()) || !Sane(key->GetKey()))
             throw CryptoPP::InvalidDataFormat("Signer: OpenSSH DSA private key sanity check failed");
         m_dsa = std::move(key);
     } else if (type == "RSA") {

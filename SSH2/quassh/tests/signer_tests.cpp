@@ -5,7 +5,9 @@
 #include "SSH2/quassh/ssh_wire.h"
 #include "SSH2/quassh/tests/test_bytes.h"
 
+#include <cryptopp/asn.h>
 #include <cryptopp/filters.h>
+#include <cryptopp/oids.h>
 #include <cryptopp/osrng.h>
 #include <cryptopp/queue.h>
 
@@ -230,13 +232,42 @@ TEST_F(KeygenKeys, FailuresGiveTheirTexts) {
     CryptoPP::DSA::PrivateKey dsa;
     {
         CryptoPP::StringSource in(s_dsa.pemBody, true);
-        SSH::BerDecodeDsaPrivateKey(in, dsa);
+        ASSERT_TRUE(SSH::BerDecodeDsaPrivateKey(in, dsa));
     }
     const auto& group = dsa.GetGroupParameters();
     std::string dsaBadPem = Encoded([&](CryptoPP::ByteQueue& q) {
         SSH::DerEncodeDsaPrivateKey(q, group.GetModulus(), group.GetSubgroupOrder(),
                                     group.GetSubgroupGenerator(), group.GetSubgroupOrder());
     });
+    const CryptoPP::Integer evenP = group.GetModulus() - 1;
+    std::string dsaEvenPem = Encoded([&](CryptoPP::ByteQueue& q) {
+        CryptoPP::DERSequenceEncoder seq(q);
+        for (const CryptoPP::Integer& v : {CryptoPP::Integer::Zero(), evenP, group.GetSubgroupOrder(),
+                                           group.GetSubgroupGenerator(), CryptoPP::Integer::One(),
+                                           dsa.GetPrivateExponent()})
+            v.DEREncode(seq);
+        seq.MessageEnd();
+    });
+    // PKCS #8 (RFC 5208) PrivateKeyInfo of DSA (RFC 3279, 2.3.2) with an even p.
+    std::string dsaEvenRecord = Record(0, "ssh-dss", Encoded([&](CryptoPP::ByteQueue& q) {
+        CryptoPP::DERSequenceEncoder info(q);
+        CryptoPP::DEREncodeUnsigned<CryptoPP::word32>(info, 0);
+        {
+            CryptoPP::DERSequenceEncoder algorithm(info);
+            CryptoPP::ASN1::id_dsa().DEREncode(algorithm);
+            CryptoPP::DERSequenceEncoder params(algorithm);
+            evenP.DEREncode(params);
+            group.GetSubgroupOrder().DEREncode(params);
+            group.GetSubgroupGenerator().DEREncode(params);
+            params.MessageEnd();
+            algorithm.MessageEnd();
+        }
+        CryptoPP::ByteQueue x;
+        dsa.GetPrivateExponent().DEREncode(x);
+        std::string xBytes = Drain(x);
+        CryptoPP::DEREncodeOctetString(info, reinterpret_cast<const CryptoPP::byte*>(xBytes.data()), xBytes.size());
+        info.MessageEnd();
+    }));
     CryptoPP::DSA::PrivateKey dsaBad;
     dsaBad.Initialize(group.GetModulus(), group.GetSubgroupOrder(), group.GetSubgroupGenerator(),
                       group.GetSubgroupOrder());
@@ -268,11 +299,15 @@ TEST_F(KeygenKeys, FailuresGiveTheirTexts) {
          "Signer: unsupported private key algorithm"},
         {"record DSA x = q", Thrown<InvalidDataFormat>([&] { LoadBlob(s, dsaBadRecord); }),
          "Signer: ssh-dss private key sanity check failed"},
+        {"record DSA p even", Thrown<InvalidDataFormat>([&] { LoadBlob(s, dsaEvenRecord); }),
+         "Signer: ssh-dss private key sanity check failed"},
         {"record RSA d even", Thrown<InvalidDataFormat>([&] { LoadBlob(s, rsaBadRecord); }),
          "Signer: ssh-rsa private key sanity check failed"},
         {"PEM type", Thrown<InvalidArgument>([&] { LoadPem(s, s_dsa.pemBody, "EC"); }),
          "Signer: unrecognized PEM private key algorithm"},
         {"PEM DSA x = q", Thrown<InvalidDataFormat>([&] { LoadPem(s, dsaBadPem, "DSA"); }),
+         "Signer: OpenSSH DSA private key sanity check failed"},
+        {"PEM DSA p even", Thrown<InvalidDataFormat>([&] { LoadPem(s, dsaEvenPem, "DSA"); }),
          "Signer: OpenSSH DSA private key sanity check failed"},
         {"PEM RSA d even", Thrown<InvalidDataFormat>([&] { LoadPem(s, rsaBadPem, "RSA"); }),
          "Signer: OpenSSH RSA private key sanity check failed"},
