@@ -213,6 +213,7 @@ bool VerifyHostKeySignature(const std::string& hostKey, const void* data, std::s
                     return false;
                 SSH::GetByteString(wrapped, bare);
             }
+            // The verifier reads exactly r and s.
             if (bare.size() != verifier.SignatureLength())
                 return false;
             return verifier.VerifyMessage(message, length,
@@ -229,8 +230,6 @@ bool VerifyHostKeySignature(const std::string& hostKey, const void* data, std::s
             if (name != kRsa)
                 return false;
             SSH::GetByteString(wrapped, bare);
-            if (bare.size() != verifier.SignatureLength())
-                return false;
             return verifier.VerifyMessage(message, length,
                                           reinterpret_cast<const CryptoPP::byte*>(bare.data()), bare.size());
         }
