@@ -92,12 +92,24 @@ static unsigned AnsiCodePage() {
   return acp;
 }
 
+// Lead bytes of the double-byte ANSI code pages.
+static bool IsLeadByte(unsigned acp, unsigned char c) {
+  if (acp == 932) return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+  if (acp == 936 || acp == 949 || acp == 950) return c >= 0x81 && c <= 0xFE;
+  return false;
+}
+
 std::string FoldName(const std::string& name) {
-  bool latin1 = AnsiCodePage() == 1252;
+  unsigned acp = AnsiCodePage();
+  bool latin1 = acp == 1252;
   std::string out = name;
-  for (char& ch : out) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (latin1 && c >= 0xE0 && c != 0xF7 && c != 0xFF)) ch = static_cast<char>(c - 32);
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (IsLeadByte(acp, c)) {
+      ++i;  // the trail byte is not a letter
+    } else if ((c >= 'a' && c <= 'z') || (latin1 && c >= 0xE0 && c != 0xF7 && c != 0xFF)) {
+      out[i] = static_cast<char>(c - 32);
+    }
   }
   return out;
 }

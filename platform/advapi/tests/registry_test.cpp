@@ -159,6 +159,20 @@ TEST(RegistryApi, OddNamesSurviveTheHiveFile) {
       << winplat::Registry().Dump(key);
 }
 
+TEST(RegistryApi, DoubleByteNamesFoldOnlyTheirLetters) {
+  FreshMachine machine;
+  machine.SetCodePages(932);
+  // "\x82\x61" and "\x82\x41" are two different double-byte characters.
+  winplat::Registry().SetString("HKCU\\Software\\k\x82\x61", "v", "lower");
+  winplat::Registry().SetString("HKCU\\Software\\k\x82\x41", "v", "upper");
+  auto lower = winplat::Registry().GetValue("HKCU\\Software\\K\x82\x61", "V");
+  ASSERT_TRUE(lower);
+  EXPECT_STREQ(reinterpret_cast<const char*>(lower->data.data()), "lower");
+  auto upper = winplat::Registry().GetValue("HKCU\\Software\\k\x82\x41", "v");
+  ASSERT_TRUE(upper);
+  EXPECT_STREQ(reinterpret_cast<const char*>(upper->data.data()), "upper");
+}
+
 TEST(RegistryApi, HiveFilesArePrivate) {
   FreshMachine machine;
   winplat::Registry().SetString("HKCU\\Software\\Quarvel", "x", "y");
