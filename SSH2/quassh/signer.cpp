@@ -5,8 +5,6 @@
 #include "SSH2/quassh/ssh_wire.h"
 
 #include <cryptopp/filters.h>
-#include <cryptopp/osrng.h>
-#include <cryptopp/pssr.h>
 #include <cryptopp/queue.h>
 #include <cryptopp/secblock.h>
 #include <cryptopp/sha.h>
