@@ -1,0 +1,91 @@
+// SortedListEvaluatorBase: the list grammar shared by every SortedListEvaluator<T>. It
+// answers the instructions ("SetDefaults", "Clear", "Erase", "CreateNewWithId", "New.",
+// "NewCommit", "NewClear", "All.", "<id>.", "(<test>).") and the queries ("?", "*", "%",
+// "Count", "New", "All", "<id>", "(<test>)") over the typed operations of the template.
+// Every error is EvaluationErr, "SortedListEvaluator: Input '<line>': <message>", except
+// the reposition failure, which names the instruction and the entry.
+#pragma once
+
+#include <cstdint>
+
+#include "evaluators/evaluator.h"
+#include "win/types.h"
+
+class ExpressionResult;
+class ParseContext;
+
+class SortedListEvaluatorBase : public Evaluator {
+ public:
+  // "sorted list".
+  WString& GetTypeName(WString& out) override;
+  // "1 entry", else the count and " entries"; true.
+  bool GetSummary(WString& out) override;
+  // 1.
+  int GetPageHeight() override;
+
+  // One list instruction, or EvaluationErr (see the class comment).
+  void Process(const WString& instruction, RootEvaluator& root) override;
+  // One list query into `result`; `path` is the list's own path (entry paths are
+  // path + "." + id, or the id alone under an empty path), `indent` the line prefix of
+  // the "*" and "%" answers.
+  void Query(const WString& query, RootEvaluator& root, const WString& path, const WString& indent,
+             ExpressionResult& result) override;
+
+  // The pending entry (created when there is none), or null when none can be made.
+  virtual Evaluator* GetNewEvaluator() = 0;
+  // The pending entry's id (created when there is none), or 0 when none can be made.
+  virtual uint32_t GetNewId() = 0;
+  // Deletes the pending entry.
+  virtual void NewClear() = 0;
+  // 0 created, 1 the id is 0, 2 the id is in the list, 4 out of memory; the earlier
+  // pending entry is deleted in every case.
+  virtual int CreateNewWithId(uint32_t id) = 0;
+  // Inserts the pending entry (made first when there is none): the insert status.
+  virtual int NewCommit() = 0;
+  // Every entry and the pending entry deleted; the highest id 0.
+  virtual void Clear() = 0;
+  // Re-sorts the entry at `index` after `instruction` changed it: 1 moved, 0 in place;
+  // an entry that cannot stay becomes the pending entry and EvaluationErr is thrown.
+  virtual int RepositionAfterInstruction(const WString& instruction, uint32_t index) = 0;
+
+  // The "?" answer.
+  static WString HelpText();
+  // The number of an id: decimal after optional white space and sign (a minus negates
+  // modulo 2^32, too large gives 4294967295), digits to the end; 0 when not valid.
+  static uint32_t ParseEntryId(const WString& text);
+
+ protected:
+  SortedListEvaluatorBase() = default;
+  // The Evaluator part is not copied: a list copy starts without editor state.
+  SortedListEvaluatorBase(const SortedListEvaluatorBase&) : Evaluator() {}
+  SortedListEvaluatorBase& operator=(const SortedListEvaluatorBase&) { return *this; }
+
+  // The entries, in sort order, as the grammar sees them.
+  virtual uint32_t ListedCount() = 0;
+  virtual uint32_t ListedIdAt(uint32_t index) = 0;
+  virtual int32_t ListedIndexOf(uint32_t id) = 0;
+  virtual Evaluator& ListedEntryAt(uint32_t index) = 0;
+  virtual void EraseListedAt(uint32_t index) = 0;
+  // The pending entry without making one (null when none), and its id.
+  virtual Evaluator* PendingEntry(uint32_t& id) = 0;
+
+  // Throws the reposition failure for result -1, -2 or -3.
+  [[noreturn]] static void RaiseRepositionError(const WString& instruction, uint32_t id, int result);
+
+ private:
+  // The first entry for which the test holds, or -1.
+  int32_t FindFirstMatch(const WString& test, RootEvaluator& root);
+  void ProcessErase(ParseContext& context, RootEvaluator& root);
+  void ProcessCreateNewWithId(ParseContext& context);
+  void ProcessAll(ParseContext& context, const WString& instruction, RootEvaluator& root);
+  void ProcessById(ParseContext& context, RootEvaluator& root);
+  void ProcessByTest(ParseContext& context, RootEvaluator& root);
+  void QueryCount(ParseContext& context, RootEvaluator& root, ExpressionResult& result);
+  void QueryAll(ParseContext& context, RootEvaluator& root, const WString& path, ExpressionResult& result);
+  void QueryById(ParseContext& context, RootEvaluator& root, const WString& path, ExpressionResult& result);
+  void QueryByTest(ParseContext& context, RootEvaluator& root, const WString& path, ExpressionResult& result);
+  // The "*" and "%" answers.
+  WString Dump(const WString& verb, RootEvaluator& root, const WString& path, const WString& indent);
+  // The pending entry, or the creation error through the context.
+  Evaluator& RequireNew(const ParseContext& context);
+};
