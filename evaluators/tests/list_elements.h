@@ -37,9 +37,12 @@ class Binding : public MemberMapEvaluator {
   bool IsDistinctFrom(const Binding& other) const {
     return port != other.port || (iface != 0 && other.iface != 0 && iface != other.iface);
   }
+  void OnMembersChanged() override { ++changes; }
 
   uint32_t iface = 0;
   uint32_t port = 22;
+  // Instructions carried out on this object (not copied).
+  int changes = 0;
 };
 
 // A port range with a label; ordered by from, then to; no content rule.
