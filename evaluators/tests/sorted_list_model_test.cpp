@@ -222,4 +222,19 @@ TEST(SortedListModel, AssignmentThroughTheFactory) {
   EXPECT_EQ(none.GetNew(), nullptr);
 }
 
+TEST(SortedListModel, DestroyedThroughEitherInterface) {
+  // Each list owns a pending entry and two entries; the sanitizer reports what is left.
+  auto make = [] {
+    auto* list = new List;
+    Commit(*list, 1);
+    Commit(*list, 2);
+    list->GetNew();
+    return list;
+  };
+  EntryList<Binding>* asEntries = make();
+  delete asEntries;
+  Evaluator* asEvaluator = make();
+  delete asEvaluator;
+}
+
 }  // namespace
