@@ -119,6 +119,31 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manualRese
   return handle;
 }
 
+HANDLE WINAPI OpenEventA(DWORD /*desiredAccess*/, BOOL /*inheritHandle*/, LPCSTR name) {
+  if (name == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (auto code = winplat::Faults().Check("OpenEventA", name)) {
+    SetLastError(*code);
+    return nullptr;
+  }
+  std::shared_ptr<EventObject> event;
+  {
+    NamedEvents& names = Names();
+    std::lock_guard<std::mutex> guard(names.lock);
+    auto it = names.byName.find(NameKey(name));
+    if (it != names.byName.end()) event = it->second.lock();
+  }
+  if (!event) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  HANDLE handle = winplat::AddKernelHandle(event);
+  SetLastError(ERROR_SUCCESS);
+  return handle;
+}
+
 BOOL WINAPI SetEvent(HANDLE handle) {
   auto event = EventOf(handle);
   if (!event) {

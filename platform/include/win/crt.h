@@ -14,6 +14,11 @@ int _mbsicmp(const unsigned char* a, const unsigned char* b);
 // As _mbsicmp over at most `count` characters (a double-byte character counts once).
 int _mbsnicmp(const unsigned char* a, const unsigned char* b, size_t count);
 
+// The last occurrence of the character `c` (a single byte, or a double-byte character as
+// (lead << 8) | trail) in an ANSI text, double-byte characters taken as units; null
+// when there is none. `c` 0 finds the terminating zero.
+unsigned char* _mbsrchr(const unsigned char* text, unsigned int c);
+
 // Non-zero when the byte `c` is a lead byte of a double-byte character in the ANSI
 // code page (GetCPInfo's lead ranges); 0 for every other value.
 int isleadbyte(int c);

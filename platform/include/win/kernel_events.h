@@ -12,6 +12,12 @@
 // error 183). Fails (NULL) with 8 when no event can be made.
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                            LPCSTR name);
+#ifndef EVENT_MODIFY_STATE
+#define EVENT_MODIFY_STATE 0x0002u
+#endif
+// Opens an existing named event. Fails (NULL) with 2 when no event bears the name,
+// 87 for a null name, or the code a fault rule gives (5 for a denied event).
+HANDLE WINAPI OpenEventA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
 // Fail (FALSE) with 6 for a handle that is not an event.
 BOOL WINAPI SetEvent(HANDLE event);
 BOOL WINAPI ResetEvent(HANDLE event);
