@@ -20,8 +20,16 @@ class SortedListEvaluatorBase : public Evaluator {
   WString& GetTypeName(WString& out) override;
   // "1 entry", else the count and " entries"; true.
   bool GetSummary(WString& out) override;
-  // 1.
-  int GetPageHeight() override;
+  // The page answers of a list that do not depend on its page.
+  int GetPageHeight() override;  // 1
+  bool IsMemberMap() override { return false; }
+  bool HasSubPages() override { return false; }
+  bool HasHelp() override { return false; }
+  void ToggleAllHelp() override {}
+  bool UsesOwnDialog() override { return false; }
+  int MeasureLabelWidth() override { return 0; }
+  bool ValidateMembers() override { return true; }
+  bool ReservedCheck(UINT_PTR, LONG_PTR) override { return true; }
 
   // One list instruction, or EvaluationErr (see the class comment).
   void Process(const WString& instruction, RootEvaluator& root) override;

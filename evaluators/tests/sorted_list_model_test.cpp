@@ -46,7 +46,9 @@ TEST(SortedListModel, NewListWithoutDefaultEntry) {
   EXPECT_EQ(Summary(list), "0 entries");
   EXPECT_TRUE(list.IsDefault());
   EXPECT_EQ(list.GetPageHeight(), 1);
-  EXPECT_FALSE(list.IsMemberMap());
+  EXPECT_FALSE(list.IsMemberMap() || list.HasSubPages() || list.HasHelp() || list.UsesOwnDialog());
+  EXPECT_EQ(list.MeasureLabelWidth(), 0);
+  EXPECT_TRUE(list.ValidateMembers() && list.ReservedCheck(0, 0));
   RootEvaluator root(list);
   ExpressionResult count;
   count.m_value = 99;
