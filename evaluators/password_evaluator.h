@@ -84,6 +84,17 @@ class ReversiblePasswordEvaluator : public PasswordEvaluator {
   const uint8_t* CiphertextData() override;
   uint32_t CiphertextSize() override;
 
+  // Takes stored bytes as they are, neither checked nor opened (a settings record read
+  // back); 0, or the failed size with the node left empty.
+  uint32_t LoadStoredBytes(const uint8_t* bytes, uint32_t length) {
+    m_block.ClearCrypt();
+    const uint32_t failure = length != 0 ? m_block.Crypt().Assign(bytes, length) : 0;
+    if (failure != 0) m_block.ClearCrypt();
+    return failure;
+  }
+  // 0, or the failure value of the stored bytes (after a copy, for instance).
+  uint32_t StoredFailure() const { return m_block.Crypt().af_; }
+
   // The settings of the two keys, in the order the envelope asks for them.
   virtual PasswordKeyId CipherKeySetting() const = 0;
   virtual PasswordKeyId MacKeySetting() const = 0;
