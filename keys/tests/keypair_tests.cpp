@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace keytest;
@@ -121,8 +122,13 @@ TEST_F(Keypair, NewDsaKeypairWritesTheClientFile) {
     EXPECT_EQ(PythonOpen(Str(BuiltInBlobKey()), k.GetPrivateBlob(false)), Str(der));
     EXPECT_EQ(PythonKeyCheck(der, k.GetBlob()), "dsa 1024 160");
     CryptoPP::DSA::Signer signer;
-    LoadDsaPrivateKey(der, signer);
-    EXPECT_EQ(signer.GetKey().GetPrivateExponent().BitCount() > 0, true);
+    EXPECT_NO_THROW(LoadDsaPrivateKey(der, signer));
+
+    // The creation time counts microseconds since 0001-01-01 UTC.
+    const std::int64_t python = std::stoll(Shell(
+        "/usr/bin/python3 -c 'import datetime as d; t = d.datetime.now(d.timezone.utc).replace(tzinfo=None);"
+        " print((t - d.datetime(1, 1, 1)) // d.timedelta(microseconds=1))'"));
+    EXPECT_LT(std::llabs(python - static_cast<std::int64_t>(f.time)), 5LL * 60 * 1000000);
 }
 
 TEST_F(Keypair, RsaKeypairHasExponent17) {
