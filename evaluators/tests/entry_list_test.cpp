@@ -7,6 +7,7 @@
 
 #include "VoRarEzu/nocrt_alloc.h"
 #include "list_elements.h"
+#include "winplat/testing.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int Insert(Bindings& list, uint32_t id, uint32_t iface, uint32_t port) {
 class EntryListTest : public ::testing::Test {
  protected:
   void TearDown() override { NoCrtFailAllocations(0); }
+  winplat::testing::FreshMachine machine;
 };
 
 TEST_F(EntryListTest, InsertsKeepSortOrderIdsAndContentRule) {

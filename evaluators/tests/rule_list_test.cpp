@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "list_elements.h"
+#include "winplat/testing.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ class VectorSink : public EncoderSinkBase {
  private:
   size_t m_limit;
   Bytes m_room;
+};
+
+class RuleListCodec : public ::testing::Test {
+ protected:
+  winplat::testing::FreshMachine machine;
 };
 
 std::vector<std::string> Messages(const CodecLog& log, CodecLog::List which) {
@@ -59,7 +65,7 @@ const Bytes kTwoRecords = {0, 0, 0, 2,                            // count
                            0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0,    // 1-2 ""
                            0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 1, 'a'};  // 5-6 "a"
 
-TEST(RuleListCodec, EncodesCountThenRecordsInListOrder) {
+TEST_F(RuleListCodec, EncodesCountThenRecordsInListOrder) {
   const struct {
     const char* name;
     bool fill;
@@ -91,7 +97,7 @@ TEST(RuleListCodec, EncodesCountThenRecordsInListOrder) {
   }
 }
 
-TEST(RuleListCodec, EncodeFailures) {
+TEST_F(RuleListCodec, EncodeFailures) {
   const struct {
     const char* name;
     size_t room;
@@ -111,7 +117,7 @@ TEST(RuleListCodec, EncodeFailures) {
   }
 }
 
-TEST(RuleListCodec, DecodeDropsRecordsEqualInOrder) {
+TEST_F(RuleListCodec, DecodeDropsRecordsEqualInOrder) {
   const Bytes bytes = {0, 0, 0, 3,                              // count
                        0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0,      // 3-4
                        0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 1, 'x',  // 3-4 again: dropped
@@ -126,7 +132,7 @@ TEST(RuleListCodec, DecodeDropsRecordsEqualInOrder) {
   EXPECT_TRUE(context.m_log.Messages(CodecLog::kError).Count() == 0);
 }
 
-TEST(RuleListCodec, DecodeFailures) {
+TEST_F(RuleListCodec, DecodeFailures) {
   const struct {
     const char* name;
     Bytes bytes;
@@ -162,7 +168,7 @@ TEST(RuleListCodec, DecodeFailures) {
 
 Rule* NoRule(const Rule*) { return nullptr; }
 
-TEST(RuleListCodec, DecodeWithoutElementRecordsTheElementSize) {
+TEST_F(RuleListCodec, DecodeWithoutElementRecordsTheElementSize) {
   RuleList<Rule> list;
   list.SetFactory(NoRule);
   MemoryDecodeContext context(kTwoRecords.data(), static_cast<uint32_t>(kTwoRecords.size()));
@@ -171,7 +177,7 @@ TEST(RuleListCodec, DecodeWithoutElementRecordsTheElementSize) {
   EXPECT_TRUE(context.m_log.Empty());
 }
 
-TEST(RuleListCodec, IsValidStopsAtTheFirstInvalidEntry) {
+TEST_F(RuleListCodec, IsValidStopsAtTheFirstInvalidEntry) {
   RuleList<Rule> list;
   CodecLog log;
   EXPECT_TRUE(list.IsValid(log));
@@ -182,7 +188,7 @@ TEST(RuleListCodec, IsValidStopsAtTheFirstInvalidEntry) {
   EXPECT_EQ(Messages(log, CodecLog::kError), std::vector<std::string>{"Rule::IsValid() - reversed port range"});
 }
 
-TEST(RuleListCodec, CopiesAreListCopies) {
+TEST_F(RuleListCodec, CopiesAreListCopies) {
   RuleList<Rule> list;
   Add(list, 1, 2);
   Add(list, 3, 4);

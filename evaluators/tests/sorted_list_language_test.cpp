@@ -9,6 +9,7 @@
 #include "evaluators/root_evaluator.h"
 #include "list_elements.h"
 #include "stub_tree.h"
+#include "winplat/testing.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class ListLanguage : public ::testing::Test {
     return (result.m_isMemberPath ? "path:" : "") + Narrow(result.ToString(text, false));
   }
 
+  winplat::testing::FreshMachine machine;
   Section section;
   RootEvaluator root{section};
 };

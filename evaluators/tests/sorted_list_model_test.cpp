@@ -6,6 +6,7 @@
 #include "evaluators/root_evaluator.h"
 #include "evaluators/sorted_list_evaluator.h"
 #include "list_elements.h"
+#include "winplat/testing.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ void Commit(List& list, uint32_t port) {
   ASSERT_EQ(list.NewCommit(), 0);
 }
 
+class SortedListModel : public ::testing::Test {
+ protected:
+  winplat::testing::FreshMachine machine;
+};
+
 Binding* NoBinding(const Binding*) { return nullptr; }
 
 Binding* Port8080(const Binding* source) {
@@ -39,7 +45,7 @@ Binding* Port8080(const Binding* source) {
   return made;
 }
 
-TEST(SortedListModel, NewListWithoutDefaultEntry) {
+TEST_F(SortedListModel, NewListWithoutDefaultEntry) {
   List list;
   WString type;
   EXPECT_EQ(list.GetTypeName(type), u"sorted list");
@@ -64,7 +70,7 @@ TEST(SortedListModel, NewListWithoutDefaultEntry) {
   EXPECT_EQ(Show(list), "");
 }
 
-TEST(SortedListModel, DefaultEntry) {
+TEST_F(SortedListModel, DefaultEntry) {
   List list;
   list.SetHasDefaultEntry(true);
   list.SetDefaults(false);
@@ -85,7 +91,7 @@ TEST(SortedListModel, DefaultEntry) {
   EXPECT_EQ(made.GetNewId(), 2u);
 }
 
-TEST(SortedListModel, PendingEntry) {
+TEST_F(SortedListModel, PendingEntry) {
   List list;
   Binding* first = list.GetNew();
   EXPECT_EQ(list.GetNew(), first);
@@ -109,7 +115,7 @@ TEST(SortedListModel, PendingEntry) {
   EXPECT_EQ(Show(list), "1:22 2:2222");
 }
 
-TEST(SortedListModel, CreateNewWithId) {
+TEST_F(SortedListModel, CreateNewWithId) {
   const struct {
     uint32_t id;
     int result;
@@ -138,7 +144,7 @@ TEST(SortedListModel, CreateNewWithId) {
   }
 }
 
-TEST(SortedListModel, NoPendingEntryWhenNoneCanBeMade) {
+TEST_F(SortedListModel, NoPendingEntryWhenNoneCanBeMade) {
   // The factory yields nothing.
   List list;
   list.SetFactory(NoBinding);
@@ -156,7 +162,7 @@ TEST(SortedListModel, NoPendingEntryWhenNoneCanBeMade) {
   EXPECT_EQ(Show(full), "4294967295:22");
 }
 
-TEST(SortedListModel, Assignment) {
+TEST_F(SortedListModel, Assignment) {
   List source;
   for (uint32_t id : {2u, 5u, 9u}) {
     ASSERT_EQ(source.CreateNewWithId(id), 0);
@@ -205,7 +211,7 @@ TEST(SortedListModel, Assignment) {
   EXPECT_EQ(failed.GetNewId(), 10u);
 }
 
-TEST(SortedListModel, AssignmentThroughTheFactory) {
+TEST_F(SortedListModel, AssignmentThroughTheFactory) {
   List source;
   Commit(source, 1);
   source.GetNew();
@@ -224,7 +230,7 @@ TEST(SortedListModel, AssignmentThroughTheFactory) {
   EXPECT_EQ(none.GetNew(), nullptr);
 }
 
-TEST(SortedListModel, DestroyedThroughEitherInterface) {
+TEST_F(SortedListModel, DestroyedThroughEitherInterface) {
   // Each list owns a pending entry and two entries; the sanitizer reports what is left.
   auto make = [] {
     auto* list = new List;
