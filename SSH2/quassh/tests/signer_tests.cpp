@@ -107,7 +107,7 @@ struct KeygenKey {
     std::string blob;       // the public-key blob ssh-keygen -y prints
 };
 
-class KeygenKeys : public ::testing::Test {
+class SignerKeys : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         char name[] = "/tmp/quarvel-signer-XXXXXX";
@@ -142,14 +142,14 @@ protected:
     static std::string s_ed25519Blob;
 };
 
-std::string KeygenKeys::s_dir;
-KeygenKey KeygenKeys::s_dsa;
-KeygenKey KeygenKeys::s_rsa;
-std::string KeygenKeys::s_ed25519Blob;
+std::string SignerKeys::s_dir;
+KeygenKey SignerKeys::s_dsa;
+KeygenKey SignerKeys::s_rsa;
+std::string SignerKeys::s_ed25519Blob;
 
 }  // namespace
 
-TEST_F(KeygenKeys, PemBodiesLoadAndEncodeBack) {
+TEST_F(SignerKeys, PemBodiesLoadAndEncodeBack) {
     for (const KeygenKey* k : {&s_dsa, &s_rsa}) {
         Signer s;
         LoadPem(s, k->pemBody, k->type);
@@ -160,7 +160,7 @@ TEST_F(KeygenKeys, PemBodiesLoadAndEncodeBack) {
     }
 }
 
-TEST_F(KeygenKeys, RecordsOfOpensslKeysLoadAndEncodeBack) {
+TEST_F(SignerKeys, RecordsOfOpensslKeysLoadAndEncodeBack) {
     for (const KeygenKey* k : {&s_dsa, &s_rsa}) {
         Signer s;
         std::string record = Record(0, k->algorithm, k->pkcs8);
@@ -171,7 +171,7 @@ TEST_F(KeygenKeys, RecordsOfOpensslKeysLoadAndEncodeBack) {
     }
 }
 
-TEST_F(KeygenKeys, SignaturesVerifyInPython) {
+TEST_F(SignerKeys, SignaturesVerifyInPython) {
     const std::string message = "exchange hash \x00\x01\xff";
     WriteBytes(File("message"), message);
     CryptoPP::AutoSeededRandomPool rng;
@@ -193,7 +193,7 @@ TEST_F(KeygenKeys, SignaturesVerifyInPython) {
     }
 }
 
-TEST_F(KeygenKeys, PythonSignaturesVerify) {
+TEST_F(SignerKeys, PythonSignaturesVerify) {
     const std::string message = "session identifier";
     WriteBytes(File("message"), message);
     auto signWith = [&](const KeygenKey& k) {
@@ -228,7 +228,7 @@ TEST_F(KeygenKeys, PythonSignaturesVerify) {
         EXPECT_EQ(Verify(c.key, message, c.signature), c.valid) << c.what;
 }
 
-TEST_F(KeygenKeys, FailuresGiveTheirTexts) {
+TEST_F(SignerKeys, FailuresGiveTheirTexts) {
     using CryptoPP::InvalidArgument;
     using CryptoPP::InvalidDataFormat;
     CryptoPP::AutoSeededRandomPool rng;
@@ -328,7 +328,7 @@ TEST_F(KeygenKeys, FailuresGiveTheirTexts) {
         EXPECT_EQ(c.text, c.expected) << c.what;
 }
 
-TEST_F(KeygenKeys, FailedLoadLeavesNoKey) {
+TEST_F(SignerKeys, FailedLoadLeavesNoKey) {
     Signer s;
     LoadPem(s, s_rsa.pemBody, "RSA");
     ASSERT_EQ(s.GetAlgorithmName(), "ssh-rsa");
