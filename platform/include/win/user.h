@@ -3,6 +3,7 @@
 
 #include "win/types.h"
 #include "win/user_messages.h"
+#include "win/user_text.h"
 
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
