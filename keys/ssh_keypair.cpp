@@ -124,6 +124,9 @@ bool SshKeypair::SetPassphrase(const Utf8Text& passphrase) {
 }
 
 CryptoPP::SecByteBlock SshKeypair::GetPassphrase() const {
+    // Nothing sealed: the key setting is not read.
+    if (m_record.m_sealedPassphrase.empty())
+        return CryptoPP::SecByteBlock();
     return DecryptWithKey(m_record.m_sealedPassphrase, BuiltInPassphraseKey());
 }
 

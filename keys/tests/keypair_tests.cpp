@@ -174,6 +174,9 @@ TEST_F(Keypair, PassphraseKeySetting) {
     EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { k.GetPassphrase(); }), "invalid BuiltInPassphraseKey setting");
     EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { k.SetPassphrase(Utf8Text("x")); }),
               "invalid BuiltInPassphraseKey setting");
+    // Without a sealed passphrase the setting is not needed.
+    EXPECT_FALSE(k.SetPassphrase(Utf8Text("")));
+    EXPECT_TRUE(k.GetPassphrase().empty());
 }
 
 TEST_F(Keypair, SetPassphrase) {
