@@ -36,8 +36,21 @@ BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass,
   auto object = Token(token);
   if (!object) return Fail(ERROR_INVALID_HANDLE);
   if (!(object->granted & TOKEN_QUERY)) return Fail(ERROR_ACCESS_DENIED);
-  if (infoClass != TokenPrivileges || returnLength == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if ((infoClass != TokenPrivileges && infoClass != TokenUser) || returnLength == nullptr)
+    return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(winplat::TokenLock());
+  if (infoClass == TokenUser) {
+    const auto& sid = winplat::ProcessToken().user;
+    const DWORD needed = static_cast<DWORD>(sizeof(TOKEN_USER) + sid.size());
+    *returnLength = needed;
+    if (info == nullptr || length < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    auto* out = static_cast<TOKEN_USER*>(info);
+    BYTE* sidBytes = static_cast<BYTE*>(info) + sizeof(TOKEN_USER);
+    std::memcpy(sidBytes, sid.data(), sid.size());
+    out->User.Sid = sidBytes;
+    out->User.Attributes = 0;
+    return TRUE;
+  }
   const auto& privileges = winplat::ProcessToken().privileges;
   DWORD needed = static_cast<DWORD>(offsetof(TOKEN_PRIVILEGES, Privileges) +
                                     privileges.size() * sizeof(LUID_AND_ATTRIBUTES));

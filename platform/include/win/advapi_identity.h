@@ -41,6 +41,15 @@ typedef enum _TOKEN_INFORMATION_CLASS {
   TokenPrivileges
 } TOKEN_INFORMATION_CLASS;
 
+typedef struct _SID_AND_ATTRIBUTES {
+  PSID Sid;
+  DWORD Attributes;
+} SID_AND_ATTRIBUTES, *PSID_AND_ATTRIBUTES;
+
+typedef struct _TOKEN_USER {
+  SID_AND_ATTRIBUTES User;
+} TOKEN_USER, *PTOKEN_USER;
+
 typedef enum _SID_NAME_USE {
   SidTypeUser = 1,
   SidTypeGroup,
@@ -56,8 +65,8 @@ typedef enum _SID_NAME_USE {
 
 // The current user's token (close with CloseHandle); 6 for another process.
 BOOL WINAPI OpenProcessToken(HANDLE process, DWORD desired, HANDLE* token);
-// TokenPrivileges only (87 otherwise); a short buffer gives 122 and the size; 5
-// without TOKEN_QUERY.
+// TokenUser (the user's SID follows the record) and TokenPrivileges (87 otherwise); a
+// short buffer gives 122 and the size; 5 without TOKEN_QUERY.
 BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info, DWORD length,
                                 PDWORD returnLength);
 // Enables or disables the listed privileges. Succeeds with last error 1300 when the

@@ -1,0 +1,51 @@
+// HalvernCfg: the server's configuration object. It owns one complete settings tree,
+// serves the instruction and query language on it, and keeps the text of its last
+// failure. Every operation reports success as a boolean; built with the throw flag,
+// a failure also throws HalvernCfgException carrying the status text.
+#pragma once
+
+#include "VoRarEzu/exceptions.h"
+#include "config/list_editor_pane.h"
+#include "config/settings_root.h"
+#include "evaluators/root_evaluator.h"
+#include "win/types.h"
+
+// The configuration object's failure: its message is the status text; what() is the
+// same text in the ANSI code page.
+class HalvernCfgException : public CUnicodeException {
+ public:
+  explicit HalvernCfgException(const WString& message) : CUnicodeException(message) {}
+};
+
+// Builds the settings tree before the language object that keeps a reference to it.
+struct SettingsRootHolder {
+  SettingsRoot m_root;
+};
+
+class HalvernCfg : private SettingsRootHolder, public RootEvaluator {
+ public:
+  // The default tree; status "The operation completed successfully".
+  explicit HalvernCfg(bool throwOnError);
+  HalvernCfg(const HalvernCfg&) = delete;
+  HalvernCfg& operator=(const HalvernCfg&) = delete;
+  virtual ~HalvernCfg() = default;
+
+  SettingsRoot& Root() { return m_root; }
+  const SettingsRoot& Root() const { return m_root; }
+  const WString& Status() const { return m_status; }
+  bool ThrowsOnError() const { return m_throwOnError; }
+  ListEditorPane& Pane() { return m_pane; }
+
+ protected:
+  // The failure convention: the status becomes `text`; then HalvernCfgException with it
+  // when the throw flag is set, else false.
+  bool Fail(const WString& text);
+  // The text of what a codec or crypto body threw: a CUnicodeException's message, a
+  // TException's UTF-16 text, another standard exception's what() read as UTF-8, else
+  // `fixedText`. Call only inside a catch block.
+  static WString CaughtText(const char16_t* fixedText);
+
+  ListEditorPane m_pane;
+  bool m_throwOnError;
+  WString m_status;
+};
