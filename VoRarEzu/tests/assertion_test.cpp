@@ -13,7 +13,7 @@
 #include "VoRarEzu/nocrt_sorted_list.h"
 #include "VoRarEzu/nocrt_string.h"
 #include "VoRarEzu/nocrt_vector.h"
-#include "dying_machine.h"
+#include "winplat/testing.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ class Assertion : public ::testing::Test {
  protected:
   void SetUp() override { setenv("WINPLAT_MODULE_PATH", kModule, 1); }
   void TearDown() override { unsetenv("WINPLAT_MODULE_PATH"); }
-  DyingMachine machine;
+  winplat::testing::DyingMachine machine;
 };
 
 TEST_F(Assertion, BrokenChecksEndTheProcessWithTheirText) {

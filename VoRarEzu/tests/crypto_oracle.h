@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "winplat/testing.h"
 
 namespace oracle {
 
@@ -40,13 +41,7 @@ struct Run {
 // Runs a shell command; its standard error is dropped.
 inline Run Command(const std::string& command) {
   Run run;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, got);
-  run.status = pclose(pipe);
-  while (!run.out.empty() && (run.out.back() == '\n' || run.out.back() == '\r')) run.out.pop_back();
+  run.out = winplat::testing::RunCommandLine(command + " 2>/dev/null", &run.status);
   return run;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "VoRarEzu/nocrt_alloc.h"
-#include "dying_machine.h"
+#include "winplat/testing.h"
 
 namespace {
 
@@ -230,7 +230,7 @@ TEST_F(ByteCodec, MemoryContextMovesWithinItsBlock) {
 }
 
 TEST_F(ByteCodec, MemoryContextContractViolationsAssert) {
-  DyingMachine machine;
+  winplat::testing::DyingMachine machine;
   const Bytes input = {1, 2};
   EXPECT_EXIT(
       {

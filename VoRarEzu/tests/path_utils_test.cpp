@@ -131,12 +131,7 @@ TEST_F(PathUtils, QuotedWordsAgreeWithPython) {
     }
     std::string command = "/usr/bin/python3 -c 'import subprocess,sys; sys.stdout.write(subprocess.list2cmdline("
                           "[bytes.fromhex(sys.argv[1]).decode(\"latin-1\")]))' " + hex;
-    std::string python;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buf[256];
-      while (fgets(buf, sizeof buf, p)) python += buf;
-      pclose(p);
-    }
+    std::string python = winplat::testing::RunCommand(command);
     EXPECT_EQ(S(QuoteArgument(A(word))), python) << word;
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VoRarEzu/utf8_decoder.h"
+#include "winplat/testing.h"
 
 namespace {
 
@@ -49,13 +50,9 @@ const char kPythonScript[] =
 
 TEST(DecodeUtf8Char, AgreesWithPythonsStrictDecoder) {
   std::string script = kPythonScript;
-  FILE* pipe = popen(("/usr/bin/python3 -c '" + script + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(pipe), 0);
+  int status = -1;
+  std::string out = winplat::testing::RunCommand("/usr/bin/python3 -c '" + script + "'", &status);
+  ASSERT_EQ(status, 0);
 
   std::istringstream python(out);
   size_t lines = 0, longer = 0, mismatches = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "winplat/testing.h"
 
 namespace pyoracle {
 
@@ -39,12 +40,7 @@ inline std::vector<std::string> Run(const std::string& script, const std::vector
   if (written) {
     const std::string command = std::string("/usr/bin/python3 -W ignore '") + QUARVEL_TEST_DATA + "/" + script +
                                 "' < '" + name + "' 2>/dev/null";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buf[4096];
-      size_t got;
-      while ((got = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-      *status = pclose(pipe);
-    }
+    out = winplat::testing::RunCommand(command, status);
   }
   if (fd >= 0) unlink(name);
   std::vector<std::string> lines;

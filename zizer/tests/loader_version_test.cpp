@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include "VoRarEzu/tests/dying_machine.h"
 #include "winplat/modules.h"
 #include "winplat/testing.h"
 #include "zizer/dll_loader.h"
@@ -85,7 +84,7 @@ TEST(DllLoader, FreesWhatItLoadedOnly) {
 }
 
 TEST(DllLoader, LoadingTwiceIsAnAssertion) {
-  DyingMachine machine;
+  winplat::testing::DyingMachine machine;
   DllLoader loader;
   loader.Load(A("Kernel32.dll"), false);
   EXPECT_EXIT(loader.Load(true, A("Kernel32.dll"), false), ::testing::ExitedWithCode(5),

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "VoRarEzu/exceptions.h"
-#include "VoRarEzu/tests/dying_machine.h"
 #include "child_run.h"
 #include "winplat/modules.h"
 #include "winplat/testing.h"
@@ -255,7 +254,7 @@ TEST(Privileges, PlainUserLacksThem) {
 }
 
 TEST(Privileges, ReleaseWithoutUserAsserts) {
-  DyingMachine machine;
+  winplat::testing::DyingMachine machine;
   Privilege backup("SeBackupPrivilege");
   EXPECT_EXIT(backup.Release(), ::testing::ExitedWithCode(5),
               ::testing::HasSubstr("source file 'zizer\\WinSecurity', line 406:\r\n!!m_count"));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include "winplat/testing.h"
 
 namespace sshtest {
 
@@ -31,15 +32,8 @@ inline std::string Hex(const std::string& bytes) {
 
 // Standard output of a shell command; throws when it exits non-zero.
 inline std::string Run(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("popen failed: " + command);
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), pipe)) > 0)
-        out.append(buf, n);
-    int status = ::pclose(pipe);
+    int status = -1;
+    std::string out = winplat::testing::RunCommand(command, &status);
     if (status != 0)
         throw std::runtime_error("command failed (" + std::to_string(status) + "): " + command);
     return out;

@@ -1,6 +1,7 @@
 // Testing API of the layer: a throw-away machine per test.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "win/types.h"
@@ -33,6 +34,29 @@ class FreshMachine {
   std::string m_previousEnv;
   bool m_hadEnv = false;
 };
+
+// A machine for tests whose statements end the process (death tests). The death-test
+// child runs the test again from its start; instead of making a root it could never
+// remove, it uses its parent's machine, found through WINPLAT_ROOT.
+class DyingMachine {
+ public:
+  DyingMachine();
+  ~DyingMachine();
+  DyingMachine(const DyingMachine&) = delete;
+  DyingMachine& operator=(const DyingMachine&) = delete;
+
+  // The machine's transcript file as the children left it (parent side only).
+  std::string TranscriptFile() const;
+
+ private:
+  std::optional<FreshMachine> m_machine;
+};
+
+// Standard output of a shell command; `status` gets pclose's result (-1 when it
+// could not start).
+std::string RunCommand(const std::string& command, int* status = nullptr);
+// The same without the trailing line ends.
+std::string RunCommandLine(const std::string& command, int* status = nullptr);
 
 // The system text FormatMessageA gives for a code (ending in CR LF); "" when none.
 std::string SystemText(DWORD code);

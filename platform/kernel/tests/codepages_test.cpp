@@ -16,16 +16,7 @@ namespace {
 
 using winplat::testing::FreshMachine;
 
-std::string RunCommand(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
+using winplat::testing::RunCommand;
 
 std::string Hex(const void* data, size_t bytes) {
   static const char digits[] = "0123456789abcdef";

@@ -21,16 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+std::string Shell(const std::string& command) { return winplat::testing::RunCommandLine(command); }
 
 std::string Mode(const std::string& host) { return Shell("stat -c %a '" + host + "'"); }
 

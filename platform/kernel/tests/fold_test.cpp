@@ -11,15 +11,7 @@ namespace {
 using winplat::testing::FreshMachine;
 
 std::string RunPython(const std::string& script) {
-  std::string command = "/usr/bin/python3 -c '" + script + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
+  return winplat::testing::RunCommand("/usr/bin/python3 -c '" + script + "'");
 }
 
 std::u16string Fold(DWORD flags, const std::u16string& text) {

@@ -42,23 +42,15 @@ TEST(StructuredExceptionBridge, TheThreadsTranslatorReceivesTheRecord) {
   EXPECT_EQ(_set_se_translator(previous), &Recorder);
 }
 
-// Without a translator the process ends with the low 8 bits of the code. The death-test
-// child runs the test again and uses its parent's machine (WINPLAT_ROOT), as it could
-// never remove one of its own.
+// Without a translator the process ends with the low 8 bits of the code.
 TEST(StructuredExceptionBridge, WithoutTranslatorTheProcessEnds) {
-  const char* const mark = "QUARVEL_DEATH_TEST_MACHINE";
-  std::optional<winplat::testing::FreshMachine> machine;
-  if (!std::getenv(mark)) {
-    machine.emplace();
-    setenv(mark, "1", 1);
-  }
+  winplat::testing::DyingMachine machine;
   _se_translator_function previous = _set_se_translator(nullptr);
   EXPECT_EXIT(RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr), ::testing::ExitedWithCode(5),
               ::testing::HasSubstr("unhandled exception 0xC0000005"));
   EXPECT_EXIT(RaiseException(EXCEPTION_INT_DIVIDE_BY_ZERO, 0, 0, nullptr), ::testing::ExitedWithCode(0x94),
               ::testing::HasSubstr("unhandled exception 0xC0000094"));
   _set_se_translator(previous);
-  unsetenv(mark);
 }
 
 }  // namespace
