@@ -53,6 +53,11 @@ class ConfigStore : public HalvernCfg {
   // Reads the file (up to 40,960 bytes) and hands it to TextToKeypair.
   bool LoadKeypairFromFile(const WCHAR* passphrase, size_t passphraseLength, const CodePageText& fileName);
 
+  // Validate, then the stream as "Settings" (REG_BINARY); LoadSettingsFromRegistry reads
+  // up to 512,000 bytes of it (a longer value fails with code 234) and runs Decode.
+  bool SaveSettingsToRegistry();
+  bool LoadSettingsFromRegistry();
+
   // The plain record as "Keypair"; a record over 20,480 bytes is refused with
   // "Encoded keypair length exceeds buffer size".
   bool SaveKeypairToRegistry();

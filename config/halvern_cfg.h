@@ -4,7 +4,10 @@
 // a failure also throws HalvernCfgException carrying the status text.
 #pragma once
 
+#include <cryptopp/cryptlib.h>
+
 #include "VoRarEzu/exceptions.h"
+#include "VoRarEzu/text.h"
 #include "config/list_editor_pane.h"
 #include "config/settings_root.h"
 #include "evaluators/root_evaluator.h"
@@ -22,6 +25,9 @@ struct SettingsRootHolder {
   SettingsRoot m_root;
 };
 
+class Group;
+class Account;
+
 class HalvernCfg : private SettingsRootHolder, public RootEvaluator {
  public:
   // The default tree; status "The operation completed successfully".
@@ -35,6 +41,29 @@ class HalvernCfg : private SettingsRootHolder, public RootEvaluator {
   const WString& Status() const { return m_status; }
   bool ThrowsOnError() const { return m_throwOnError; }
   ListEditorPane& Pane() { return m_pane; }
+
+  // The settings stream of the current version, then the end of the message; "Error
+  // encoding ..." texts, and nothing else checked. Failed output is to be discarded.
+  bool Encode(CryptoPP::BufferedTransformation& out);
+  // Reads a stream of any version up to the current one into a fresh tree, checks it with
+  // Validate and only then takes it; on failure the tree stays as it was. Entries that
+  // their lists refuse are dropped with a line in the pane's messages.
+  bool Decode(CryptoPP::BufferedTransformation& in);
+  // Validate, then the stream as the whole file (mode 0600, current user only, no link
+  // followed); "Encoded settings length exceeds buffer size" above 512,000 bytes; a
+  // short write fails with the WriteFile text of code 112.
+  bool SaveToFile(const CodePageText& fileName);
+  // Up to 512,000 bytes of the file, then Decode.
+  bool LoadFromFile(const CodePageText& fileName);
+
+  // The checks of a whole tree, of one group entry and of one account entry; the first
+  // failed check throws HalvernCfgException with its text.
+  static void Validate(SettingsRoot& root);
+  static void ValidateGroup(Group& group, SettingsRoot& root);
+  static void ValidateAccount(Account& account, SettingsRoot& root);
+
+  // The largest settings stream that is read or written.
+  static constexpr size_t kSettingsBufferSize = 512000;
 
  protected:
   // The failure convention: the status becomes `text`; then HalvernCfgException with it
