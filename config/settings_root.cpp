@@ -12,6 +12,7 @@ SettingsRoot& SettingsRoot::operator=(const SettingsRoot& other) {
   session = other.session;
   domainOrder = other.domainOrder;
   proxyProfiles = other.proxyProfiles;
+  access = other.access;
   return *this;
 }
 
@@ -39,4 +40,10 @@ void SettingsRoot::RegisterMembers(MemberMap& map) {
                      .SetHelp(u"Client-to-server tunnels may reach their destinations through a proxy. The proxies "
                               u"are configured here, and referenced by name from the IP and DNS connect rules of "
                               u"group and account entries."));
+  AddMember(map, MemberInfo::MakeConstructed(u"access", &access)
+                     .SetCaption(u"Access control")
+                     .SetHelp(u"This section controls which Windows users may log in, which virtual accounts "
+                              u"exist, from which internet addresses connections are accepted, and which SSH "
+                              u"services the users may use. At defaults, connections from all addresses are "
+                              u"accepted, and every Windows account with the right to log on locally may log in."));
 }

@@ -1,6 +1,7 @@
 // The root of the server's settings tree.
 #pragma once
 
+#include "config/access_settings.h"
 #include "config/algorithm_settings.h"
 #include "config/domain_order.h"
 #include "config/proxy_profile_list.h"
@@ -23,4 +24,5 @@ class SettingsRoot : public MemberMapEvaluator {
   SessionSettings session;
   DomainOrderList domainOrder;
   ProxyProfileList proxyProfiles;
+  AccessSettings access;
 };

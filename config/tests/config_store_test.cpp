@@ -1,0 +1,469 @@
+// ConfigStore: the keypair record, its sealed file (checked with base64, stat and an
+// opener in Python's cryptography package) and registry forms, and the change signal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cryptopp/filters.h>
+#include <cryptopp/queue.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VoRarEzu/text_convert.h"
+#include "config/config_store.h"
+#include "config/instance_names.h"
+#include "win/win.h"
+#include "winplat/files.h"
+#include "winplat/testing.h"
+
+namespace {
+
+using winplat::testing::FreshMachine;
+
+std::string Narrow(const WString& text) {
+  Utf8Text out;
+  WideToUtf8(text, out);
+  return out.Str();
+}
+
+CodePageText Ansi(const std::string& text) { return CodePageText(text.c_str(), text.size(), GetACP()); }
+
+// Both blocks with distinct bytes.
+KeypairBlocks SampleKeypair(size_t publicLength = 100, size_t privateLength = 300, BYTE seed = 1) {
+  KeypairBlocks keypair;
+  keypair.publicBlob.resize(publicLength);
+  keypair.privateRecord.resize(privateLength);
+  for (size_t i = 0; i < publicLength; ++i) keypair.publicBlob[i] = static_cast<BYTE>(seed + i);
+  for (size_t i = 0; i < privateLength; ++i) keypair.privateRecord[i] = static_cast<BYTE>(seed * 7 + i * 3);
+  return keypair;
+}
+
+std::string Bytes(const CryptoPP::SecByteBlock& block) { return std::string(block.begin(), block.end()); }
+
+// The record layout: big-endian lengths before each block.
+std::string RecordOf(const KeypairBlocks& keypair) {
+  std::string record;
+  for (const auto* block : {&keypair.publicBlob, &keypair.privateRecord}) {
+    const size_t n = block->size();
+    record += static_cast<char>(n >> 24);
+    record += static_cast<char>(n >> 16);
+    record += static_cast<char>(n >> 8);
+    record += static_cast<char>(n);
+    record += Bytes(*block);
+  }
+  return record;
+}
+
+bool SameKeypair(const KeypairBlocks& a, const KeypairBlocks& b) {
+  return a.publicBlob == b.publicBlob && a.privateRecord == b.privateRecord;
+}
+
+std::string Encoded(ConfigStore& store) {
+  std::string out;
+  CryptoPP::StringSink sink(out);
+  EXPECT_TRUE(store.EncodeKeypair(sink)) << Narrow(store.Status());
+  return out;
+}
+
+bool Decode(ConfigStore& store, const std::string& bytes) {
+  CryptoPP::StringStore in(bytes);
+  return store.DecodeKeypair(in);
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "(popen failed)";
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  if (status != 0) out += "(exit " + std::to_string(status) + ")";
+  return out;
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// Opens a server keypair file by the seal's own description, independently of our code;
+// prints the record in hex.
+const char kPythonOpener[] = R"PY(
+import base64, hashlib, hmac, sys
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+text = open(sys.argv[1], 'rb').read()
+lines = text.split(b'\n')
+assert lines[-1] == b'' and all(0 < len(l) <= 72 for l in lines[:-1]), 'line layout'
+assert all(len(l) == 72 for l in lines[:-2]), 'full lines'
+sealed = base64.b64decode(b''.join(lines), validate=True)
+key = hashlib.sha256(bytes.fromhex(sys.argv[2])).digest()
+body, tag = sealed[:-20], sealed[-20:]
+assert hmac.compare_digest(hmac.new(key, body, hashlib.sha1).digest(), tag), 'tag'
+s = hashlib.sha256(body[-8:]).digest()
+iv = bytes(s[i] ^ s[i + 16] for i in range(16))
+d = Cipher(algorithms.AES(key), modes.CFB(iv)).decryptor()
+plain = d.update(body[:-8]) + d.finalize()
+pad = (plain[0] & 15) + 3
+assert pad == 18 - (len(plain) - pad) % 15, 'padding length'
+sys.stdout.write(plain[pad:].hex())
+)PY";
+
+class KeypairFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_script = m_machine.Root() + "/opener.py";
+    std::ofstream(m_script) << kPythonOpener;
+  }
+  // The host path of C:\<name>.
+  std::string HostPath(const std::string& name) const { return m_machine.Root() + "/drive_c/" + name; }
+
+  FreshMachine m_machine;
+  std::string m_script;
+};
+
+struct Passphrase {
+  const char* label;
+  WString text;
+};
+
+std::vector<Passphrase> Passphrases() {
+  return {{"empty", u""},
+          {"latin", u"p\u00e4ssw\u00f6rd \u00df"},
+          // 150 characters of three UTF-8 bytes each: more than 2n + 100 bytes.
+          {"cjk", WString(150, u'\u4e2d')}};
+}
+
+TEST(KeypairRecord, EncodeAndDecode) {
+  FreshMachine machine;
+  ConfigStore store(false);
+  EXPECT_EQ(Narrow(store.Status()), "The operation completed successfully");
+  std::string out;
+  CryptoPP::StringSink sink(out);
+  EXPECT_FALSE(store.EncodeKeypair(sink));
+  EXPECT_EQ(Narrow(store.Status()), "cannot encode undefined keypair data");
+
+  const KeypairBlocks keypair = SampleKeypair();
+  store.SetKeypair(keypair);
+  const std::string record = Encoded(store);
+  EXPECT_EQ(record.size(), 100u + 300u + 8u);
+  EXPECT_EQ(record, RecordOf(keypair));
+
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* status;
+  };
+  const Case refused[] = {
+      {"trailing byte", record + "x", "input configuration data is partially corrupted"},
+      {"short record", record.substr(0, record.size() - 1), "unexpected end of packet"},
+      {"no second block", record.substr(0, 104), "unexpected end of packet"},
+      {"empty", "", "unexpected end of packet"},
+  };
+  ConfigStore other(false);
+  other.SetKeypair(SampleKeypair(10, 20, 9));
+  for (const Case& c : refused) {
+    EXPECT_FALSE(Decode(other, c.bytes)) << c.label;
+    EXPECT_EQ(Narrow(other.Status()), c.status) << c.label;
+    EXPECT_TRUE(SameKeypair(other.Keypair(), SampleKeypair(10, 20, 9))) << c.label;
+  }
+  EXPECT_TRUE(Decode(other, record));
+  EXPECT_TRUE(SameKeypair(other.Keypair(), keypair));
+
+  // A fresh store learns its keypair from a record.
+  ConfigStore fresh(false);
+  EXPECT_TRUE(Decode(fresh, record));
+  EXPECT_FALSE(fresh.KeypairUndefined());
+  EXPECT_TRUE(SameKeypair(fresh.Keypair(), keypair));
+
+  // With the throw flag the same failure is thrown with the status text.
+  ConfigStore throwing(true);
+  try {
+    throwing.EncodeKeypair(sink);
+    ADD_FAILURE() << "no exception";
+  } catch (const HalvernCfgException& e) {
+    EXPECT_EQ(Narrow(e.Message()), "cannot encode undefined keypair data");
+    EXPECT_STREQ(e.what(), "cannot encode undefined keypair data");
+  }
+}
+
+TEST_F(KeypairFile, WrittenSealedAndReadBack) {
+  const KeypairBlocks keypair = SampleKeypair();
+  const std::string record = RecordOf(keypair);
+  for (const Passphrase& p : Passphrases()) {
+    SCOPED_TRACE(p.label);
+    ConfigStore store(false);
+    store.SetKeypair(keypair);
+    const std::string name = std::string("key_") + p.label;
+    ASSERT_TRUE(store.SaveKeypairToFile(p.text.data(), p.text.size(), Ansi("C:\\" + name))) << Narrow(store.Status());
+    const std::string host = HostPath(name);
+
+    // Base64 in lines of 72, as base64(1) writes it.
+    EXPECT_EQ(Shell("base64 -d '" + host + "' | base64 -w 72 | cmp - '" + host + "' && echo same"), "same\n");
+    // The record, opened by the seal's description.
+    Utf8Text utf8;
+    WideToUtf8(p.text, utf8);
+    EXPECT_EQ(Shell("/usr/bin/python3 '" + m_script + "' '" + host + "' '" + Hex(utf8.Str()) + "'"), Hex(record));
+    EXPECT_EQ(Shell("stat -c %a '" + host + "'"), "600\n");
+
+    // Read back, also with CR LF line ends.
+    ConfigStore reader(false);
+    ASSERT_TRUE(reader.LoadKeypairFromFile(p.text.data(), p.text.size(), Ansi("C:\\" + name)))
+        << Narrow(reader.Status());
+    EXPECT_TRUE(SameKeypair(reader.Keypair(), keypair));
+    std::string text = ReadHostFile(host);
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ConfigStore crlfReader(false);
+    ASSERT_TRUE(crlfReader.TextToKeypair(p.text.data(), p.text.size(), reinterpret_cast<const BYTE*>(crlf.data()),
+                                         crlf.size()))
+        << Narrow(crlfReader.Status());
+    EXPECT_TRUE(SameKeypair(crlfReader.Keypair(), keypair));
+
+    // A wrong passphrase keeps the record held before.
+    ConfigStore wrong(false);
+    wrong.SetKeypair(SampleKeypair(5, 6, 3));
+    const WString other = p.text + u"x";
+    EXPECT_FALSE(wrong.LoadKeypairFromFile(other.data(), other.size(), Ansi("C:\\" + name)));
+    EXPECT_EQ(Narrow(wrong.Status()), "Error decrypting keypair - invalid ciphertext or passphrase");
+    EXPECT_TRUE(SameKeypair(wrong.Keypair(), SampleKeypair(5, 6, 3)));
+  }
+}
+
+TEST_F(KeypairFile, LineLayoutAtTheLineBoundary) {
+  // The record is the public block and 8 bytes of lengths; n plain bytes seal to
+  // 46 + 15 * floor(n / 15) bytes: 46 bytes are 64 characters, 61 bytes 84, and 106
+  // bytes exactly two full lines of 72.
+  struct Case {
+    size_t publicLength;
+    const char* lines;
+  };
+  const Case cases[] = {{0, "1\n"}, {7, "2\n"}, {52, "2\n"}, {66, "2\n"}, {67, "3\n"}};
+  for (const Case& c : cases) {
+    ConfigStore store(false);
+    store.SetKeypair(SampleKeypair(c.publicLength, 0));
+    std::string text;
+    ASSERT_TRUE(store.KeypairToText(u"", 0, text));
+    const std::string host = HostPath("layout");
+    std::ofstream(host, std::ios::binary) << text;
+    EXPECT_EQ(Shell("wc -l < '" + host + "'"), c.lines) << c.publicLength;
+    EXPECT_EQ(Shell("base64 -d '" + host + "' | base64 -w 72 | cmp - '" + host + "' && echo same"), "same\n");
+  }
+}
+
+TEST_F(KeypairFile, OwnerOnlyAndNoLinkFollowed) {
+  ConfigStore store(false);
+  store.SetKeypair(SampleKeypair());
+  const std::string host = HostPath("replaced");
+  std::ofstream(host) << "old\n";
+  ASSERT_EQ(chmod(host.c_str(), 0644), 0);
+  ASSERT_TRUE(store.SaveKeypairToFile(u"", 0, Ansi("C:\\replaced")));
+  EXPECT_EQ(Shell("stat -c %a '" + host + "'"), "600\n");
+
+  // A link at the name is not written through.
+  const std::string target = HostPath("target");
+  std::ofstream(target) << "keep\n";
+  ASSERT_EQ(symlink(target.c_str(), HostPath("link").c_str()), 0);
+  EXPECT_FALSE(store.SaveKeypairToFile(u"", 0, Ansi("C:\\link")));
+  EXPECT_EQ(Narrow(store.Status()), "Error saving keypair to file. CreateFile() failed with the following error: "
+                                    "Access is denied.");
+  EXPECT_EQ(ReadHostFile(target), "keep\n");
+}
+
+TEST_F(KeypairFile, Failures) {
+  ConfigStore store(false);
+  store.SetKeypair(SampleKeypair());
+  struct Case {
+    const char* label;
+    const char* file;
+    const char* fault;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"missing folder", "C:\\no\\such\\key", nullptr,
+       "Error saving keypair to file. CreateFile() failed with the following error: The system cannot find the path "
+       "specified."},
+      {"short write", "C:\\short", "WriteFile",
+       "Error saving keypair to file. WriteFile() failed with the following error: Error errorCode 112 received."},
+  };
+  for (const Case& c : cases) {
+    if (c.fault) winplat::Faults().Add(c.fault, winplat::kShortWriteFault, 1);
+    EXPECT_FALSE(store.SaveKeypairToFile(u"", 0, Ansi(c.file))) << c.label;
+    EXPECT_EQ(Narrow(store.Status()), c.status) << c.label;
+    winplat::Faults().Clear();
+  }
+
+  ConfigStore reader(false);
+  EXPECT_FALSE(reader.LoadKeypairFromFile(u"", 0, Ansi("C:\\absent")));
+  EXPECT_EQ(Narrow(reader.Status()), "Error loading keypair from file - CreateFile() failed with the following error: "
+                                     "The system cannot find the file specified.");
+  EXPECT_TRUE(reader.KeypairUndefined());
+
+  // An undefined keypair writes no file.
+  ConfigStore empty(false);
+  EXPECT_FALSE(empty.SaveKeypairToFile(u"", 0, Ansi("C:\\none")));
+  EXPECT_EQ(Narrow(empty.Status()), "cannot encode undefined keypair data");
+  EXPECT_NE(access(HostPath("none").c_str(), F_OK), 0);
+
+  // With the throw flag every failure arrives as HalvernCfgException.
+  ConfigStore throwing(true);
+  throwing.SetKeypair(SampleKeypair());
+  EXPECT_THROW(throwing.SaveKeypairToFile(u"", 0, Ansi("C:\\no\\such\\key")), HalvernCfgException);
+}
+
+TEST_F(KeypairFile, LargeRecordsAndLongFiles) {
+  // A record over 20,480 bytes is refused on both paths.
+  ConfigStore big(false);
+  big.SetKeypair(SampleKeypair(10000, 10473));
+  std::string text;
+  EXPECT_FALSE(big.KeypairToText(u"", 0, text));
+  EXPECT_EQ(Narrow(big.Status()), "Encoded keypair length exceeds buffer size");
+  EXPECT_FALSE(big.SaveKeypairToRegistry());
+  EXPECT_EQ(Narrow(big.Status()), "Encoded keypair length exceeds buffer size");
+  EXPECT_FALSE(winplat::Registry().GetValue("HKLM\\SOFTWARE\\Quarvel\\Halvern", "Keypair").has_value());
+
+  // The largest record fits, and its file (over 27,000 bytes) reads back whole.
+  ConfigStore largest(false);
+  const KeypairBlocks keypair = SampleKeypair(10000, 10472);
+  largest.SetKeypair(keypair);
+  ASSERT_TRUE(largest.SaveKeypairToFile(u"", 0, Ansi("C:\\large"))) << Narrow(largest.Status());
+  ConfigStore reader(false);
+  ASSERT_TRUE(reader.LoadKeypairFromFile(u"", 0, Ansi("C:\\large"))) << Narrow(reader.Status());
+  EXPECT_TRUE(SameKeypair(reader.Keypair(), keypair));
+}
+
+TEST(KeypairRegistry, PlainRecordInKeypairValue) {
+  FreshMachine machine;
+  SetInstanceName(Ansi(""));
+  ConfigStore store(false);
+  const KeypairBlocks keypair = SampleKeypair();
+  store.SetKeypair(keypair);
+  ASSERT_TRUE(store.SaveKeypairToRegistry()) << Narrow(store.Status());
+  auto value = winplat::Registry().GetValue("HKLM\\SOFTWARE\\Quarvel\\Halvern", "Keypair");
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(value->type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(std::string(value->data.begin(), value->data.end()), RecordOf(keypair));
+
+  ConfigStore reader(false);
+  ASSERT_TRUE(reader.LoadKeypairFromRegistry()) << Narrow(reader.Status());
+  EXPECT_TRUE(SameKeypair(reader.Keypair(), keypair));
+
+  // A value longer than the buffer is refused; the record stays.
+  winplat::Registry().SetValue("HKLM\\SOFTWARE\\Quarvel\\Halvern", "Keypair", REG_BINARY,
+                               std::vector<BYTE>(20481, 0));
+  EXPECT_FALSE(reader.LoadKeypairFromRegistry());
+  EXPECT_EQ(Narrow(reader.Status()), "Error retrieving keypair from registry. RegQueryValueEx() failed with the "
+                                     "following error: Error errorCode 234 received.");
+  EXPECT_TRUE(SameKeypair(reader.Keypair(), keypair));
+}
+
+bool SignalByte(BYTE& value) {
+  auto stored = winplat::Registry().GetValue("HKLM\\SOFTWARE\\Quarvel\\Halvern", "SignalingChanges");
+  if (!stored || stored->data.size() != 1) return false;
+  value = stored->data[0];
+  return true;
+}
+
+TEST(ChangeSignal, RegistryByteAndEvent) {
+  FreshMachine machine;
+  SetInstanceName(Ansi(""));
+  ConfigStore store(false);
+  bool pending = true;
+  EXPECT_FALSE(store.QueryChangeSignal(pending));
+  EXPECT_EQ(Narrow(store.Status()), "Querying config-change signal failed - RegQueryValueEx() failed with the "
+                                    "following error: The system cannot find the file specified.");
+
+  // No process has made the event: no error.
+  ASSERT_TRUE(store.SignalChanges()) << Narrow(store.Status());
+  BYTE value = 0;
+  ASSERT_TRUE(SignalByte(value));
+  EXPECT_EQ(value, 0xFF);
+  ASSERT_TRUE(store.QueryChangeSignal(pending));
+  EXPECT_TRUE(pending);
+
+  ASSERT_TRUE(store.ResetChangeSignal());
+  ASSERT_TRUE(SignalByte(value));
+  EXPECT_EQ(value, 0x00);
+  ASSERT_TRUE(store.QueryChangeSignal(pending));
+  EXPECT_FALSE(pending);
+
+  // An event made by the server ends signalled; the store does not keep it open.
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "Global\\QuarvelHalvernConfigChangeEvent");
+  ASSERT_NE(event, nullptr);
+  ASSERT_TRUE(store.SignalChanges());
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+
+  // A denied event is reported after the byte was written.
+  ResetEvent(event);
+  store.ResetChangeSignal();
+  winplat::Faults().Add("OpenEventA", ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(store.SignalChanges());
+  EXPECT_EQ(Narrow(store.Status()),
+            "Error signaling changes - OpenEvent() failed with the following error: Access is denied.");
+  ASSERT_TRUE(SignalByte(value));
+  EXPECT_EQ(value, 0xFF);
+  winplat::Faults().Clear();
+  CloseHandle(event);
+}
+
+TEST(ChangeSignal, NonAdministrator) {
+  FreshMachine machine("xp-user");
+  SetInstanceName(Ansi(""));
+  const std::string keyError =
+      "Error creating Halvern registry key: RegCreateKeyEx() for SOFTWARE\\Quarvel failed: Windows error 5: Access "
+      "is denied.";
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "Global\\QuarvelHalvernConfigChangeEvent");
+  ASSERT_NE(event, nullptr);
+  {
+    // The event is still set when the key cannot be made.
+    ConfigStore store(false);
+    EXPECT_FALSE(store.SignalChanges());
+    EXPECT_EQ(Narrow(store.Status()), keyError);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    winplat::Faults().Add("OpenEventA", ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(store.SignalChanges());
+    EXPECT_EQ(Narrow(store.Status()),
+              keyError + "\nError signaling changes - OpenEvent() failed with the following error: Access is denied.");
+    winplat::Faults().Clear();
+  }
+  CloseHandle(event);
+
+  // With the throw flag every registry operation throws the key's failure.
+  ConfigStore throwing(true);
+  throwing.SetKeypair(SampleKeypair());
+  bool pending = false;
+  const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+      {"SaveKeypairToRegistry", [&] { throwing.SaveKeypairToRegistry(); }},
+      {"LoadKeypairFromRegistry", [&] { throwing.LoadKeypairFromRegistry(); }},
+      {"SignalChanges", [&] { throwing.SignalChanges(); }},
+      {"ResetChangeSignal", [&] { throwing.ResetChangeSignal(); }},
+      {"QueryChangeSignal", [&] { throwing.QueryChangeSignal(pending); }},
+  };
+  for (const auto& [label, operation] : operations) {
+    try {
+      operation();
+      ADD_FAILURE() << label << ": no exception";
+    } catch (const HalvernCfgException& e) {
+      EXPECT_EQ(Narrow(e.Message()), keyError) << label;
+    }
+  }
+}
+
+}  // namespace
