@@ -1,0 +1,170 @@
+// KeypairGenerator: makes two 1024-bit DSA keypairs, A and B, prints their
+// fingerprints and writes each keypair in four files in the working directory.
+// Exit code 0 when all eight files were made, 1 after the usage text or a failure.
+#include <cryptopp/dsa.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/secblock.h>
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "SSH2/quassh/ssh_wire.h"
+#include "VoRarEzu/bad_alloc.h"
+#include "VoRarEzu/codec_log.h"
+#include "VoRarEzu/nocrt_random.h"
+#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/structured_exception.h"
+#include "VoRarEzu/text.h"
+#include "config/config_store.h"
+#include "config/keypair_blocks.h"
+#include "keys/client_public_key.h"
+#include "keys/keypair_blobs.h"
+#include "keys/ssh_keypair.h"
+#include "win/win.h"
+#include "winwrap/file.h"
+
+namespace {
+
+const char* const kUsage[] = {
+    "Quarvel keypair generator built for Dorsel",
+    "",
+    "Description:",
+    "Generates two 1024-bit DSA keypairs. Each keypair is exported in Halvern",
+    "and Trevalane format. The public key of each keypair is also exported in",
+    "plain-hex and SSH2 encoding.",
+    "",
+    "Output files:",
+    "A_HalvernKeypair, A_TrevalaneKeypair, A_HcfgHexPublicKey, A_SSH2PublicKey,",
+    "B_HalvernKeypair, B_TrevalaneKeypair, B_HcfgHexPublicKey, B_SSH2PublicKey.",
+    "Existing files are overwritten.",
+    "",
+    "Return codes: ",
+    "  1 - failure",
+    "  0 - success",
+};
+
+const std::uint32_t kKeyBits = 1024;
+const size_t kRecordBufferSize = 8192;
+
+// One line on a stream, flushed at once.
+void PrintLine(std::FILE* stream, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+// The file name of a keypair: the literal with its first character replaced by the letter.
+CodePageText FileName(char letter, const char* literal) {
+  std::string name(literal);
+  name[0] = letter;
+  return CodePageText(name.data(), name.size(), GetACP());
+}
+
+// The server private-key record: uint32 0, string "ssh-dss", then the PKCS #8 DER of the
+// private key loaded from the keypair's opened private encoding.
+CryptoPP::SecByteBlock ServerPrivateRecord(const SshKeypair& keypair) {
+  CryptoPP::DSA::Signer signer;
+  {
+    CryptoPP::SecByteBlock der = keypair.GetPrivateBlob(true);
+    LoadDsaPrivateKey(der, signer);
+    der.CleanNew(0);
+  }
+  CryptoPP::SecByteBlock record(kRecordBufferSize);
+  CryptoPP::ArraySink sink(record.data(), record.size());
+  SSH::PutUInt32(sink, 0);
+  SSH::PutCString(sink, "ssh-dss");
+  signer.AccessKey().Save(sink);
+  record.resize(static_cast<size_t>(sink.TotalPutLength()));
+  return record;
+}
+
+// Makes keypair `letter` and writes its four files, printing each line before its step.
+void MakeKeypair(char letter) {
+  if (letter != 'A') PrintLine(stdout, "");
+  PrintLine(stdout, std::string("Generating keypair ") + letter + ": algorithm=ssh-dss, size=1024");
+
+  SshKeypair keypair(AsciiText("ssh-dss"), kKeyBits);
+  KeypairBlocks blocks;
+  blocks.publicBlob = keypair.GetBlob();
+  blocks.privateRecord = ServerPrivateRecord(keypair);
+
+  PrintLine(stdout, "MD5: " + keypair.GetMd5Fingerprint().Str());
+  PrintLine(stdout, "BB:  " + keypair.GetBubbleBabble().Str());
+
+  const CodePageText halvern = FileName(letter, "A_HalvernKeypair");
+  PrintLine(stdout, "Saving Halvern encoded keypair to:     " + halvern.Str());
+  {
+    ConfigStore store(true);
+    store.SetKeypair(blocks);
+    store.SaveKeypairToFile(u"", 0, halvern);
+  }
+
+  const CodePageText trevalane = FileName(letter, "A_TrevalaneKeypair");
+  PrintLine(stdout, "Saving Trevalane encoded keypair to:   " + trevalane.Str());
+  WriteWholeFile(trevalane, keypair.EncodeClientFormat(), true, true);
+
+  const CodePageText hex = FileName(letter, "A_HcfgHexPublicKey");
+  PrintLine(stdout, "Saving hcfg hex encoded public key to: " + hex.Str());
+  {
+    const ClientPublicKey clientKey(blocks.publicBlob);
+    const std::string text = clientKey.GetEncodedHex();
+    WriteWholeFile(hex, reinterpret_cast<const BYTE*>(text.data()), NarrowInt(text.size()), true);
+  }
+
+  const CodePageText ssh2 = FileName(letter, "A_SSH2PublicKey");
+  PrintLine(stdout, "Saving SSH2 encoded public key to:     " + ssh2.Str());
+  WriteWholeFile(ssh2, keypair.EncodeSsh2File(), true);
+}
+
+// Opens the process-wide random source for the run and releases it on every path.
+class RandomSource {
+ public:
+  RandomSource() {
+    CodecLog log;
+    if (NoCrtRandom::Init(log)) return;
+    const MessageList& errors = log.Messages(CodecLog::kError);
+    m_error = errors.Count() ? errors.At(0).c_str() : "NoCrtRandom::Init() failed";
+  }
+  ~RandomSource() { NoCrtRandom::Release(); }
+  RandomSource(const RandomSource&) = delete;
+  RandomSource& operator=(const RandomSource&) = delete;
+
+  // The failure of Init, or "".
+  const std::string& Error() const { return m_error; }
+
+ private:
+  std::string m_error;
+};
+
+}  // namespace
+
+int KeypairGeneratorMain(int argc, char** /*argv*/) {
+  _set_se_translator(TranslateStructuredException);
+  std::set_new_handler(ThrowBadAlloc);
+
+  if (argc != 1) {
+    for (const char* line : kUsage) PrintLine(stdout, line);
+    return 1;
+  }
+
+  try {
+    RandomSource random;
+    if (!random.Error().empty()) {
+      PrintLine(stderr, "ERROR: " + random.Error());
+      return 1;
+    }
+    MakeKeypair('A');
+    MakeKeypair('B');
+  } catch (const std::exception& e) {
+    PrintLine(stderr, std::string("ERROR: ") + e.what());
+    return 1;
+  } catch (...) {
+    PrintLine(stderr, "ERROR: unrecognized exception caught");
+    return 1;
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) { return KeypairGeneratorMain(argc, argv); }
