@@ -98,4 +98,161 @@ TEST(Sections, DefaultListings) {
   }
 }
 
+Section Find(const std::string& name) {
+  for (const Section& section : Sections())
+    if (name == section.name) return section;
+  ADD_FAILURE() << "no section " << name;
+  return Sections().front();
+}
+
+TEST(Sections, ValueChecks) {
+  struct Case {
+    const char* section;
+    std::string instruction;
+    std::string error;  // "" when accepted
+  };
+  const std::string range = "': The value must be between ";
+  const std::vector<Case> cases = {
+      {"qzterm", "maxBufWidth 39", "MemberMapEvaluator: Input 'maxBufWidth 39" + range + "40 and 9999."},
+      {"qzterm", "maxBufWidth 10000", "MemberMapEvaluator: Input 'maxBufWidth 10000" + range + "40 and 9999."},
+      {"qzterm", "maxBufWidth 40", ""},
+      {"qzterm", "maxBufWidth 9999", ""},
+      {"qzterm", "maxBufHeight 9", "MemberMapEvaluator: Input 'maxBufHeight 9" + range + "10 and 99999."},
+      {"qzterm", "maxBufHeight 99999", ""},
+      {"qzterm", "refreshDelay 29", "MemberMapEvaluator: Input 'refreshDelay 29" + range + "30 and 5000."},
+      {"qzterm", "refreshDelay 5000", ""},
+      {"logging", "logFileRolloverMb 0",
+       "MemberMapEvaluator: Input 'logFileRolloverMb 0" + range + "1 and 0xffffffff."},
+      {"logging", "logFileRolloverMb 4294967295", ""},
+      {"logging", "logFileRolloverBaseHr 24",
+       "MemberMapEvaluator: Input 'logFileRolloverBaseHr 24" + range + "0 and 23."},
+      {"logging", "logFileRolloverBaseHr 23", ""},
+      {"logging", "logFileRolloverRepeatHr 5",
+       "MemberMapEvaluator: Input 'logFileRolloverRepeatHr 5': Value to be assigned does not match results of "
+       "values query '\"1\\r\\n2\\r\\n3\\r\\n4\\r\\n6\\r\\n8\\r\\n12\\r\\n24\\r\\n\"' for "
+       "member 'logFileRolloverRepeatHr'"},
+      {"logging", "logFileRolloverRepeatHr 0", "(refused)"},
+      {"logging", "logFileRolloverRepeatHr 1", ""},
+      {"logging", "logFileRolloverRepeatHr 8", ""},
+      {"logging", "logFileRolloverRepeatHr 12", ""},
+      {"logging", "logFileRolloverRepeatHr 24", ""},
+      {"logging", "eventLogLevel logLevelCustom", ""},
+      {"logging", "eventLogLevel 4", ""},
+      {"logging", "eventLogLevel 5", "(refused)"},
+      {"logging", "logFileDir \"D:\\\\Logs\"", ""},
+      {"session", "maxTotalSessions 0", "MemberMapEvaluator: Input 'maxTotalSessions 0" + range + "1 and 9999."},
+      {"session", "maxTotalSessions 9999", ""},
+      {"session", "loginTimeout 1000000",
+       "MemberMapEvaluator: Input 'loginTimeout 1000000" + range + "0 and 999999."},
+      {"session", "sessionTimeout 0", ""},
+      {"session", "keepAliveTimeout 0", ""},
+      {"session", "loginAttemptDelay 1000", "MemberMapEvaluator: Input 'loginAttemptDelay 1000" + range + "0 and 999."},
+      {"session", "ipBlockLockoutSecs 100000",
+       "MemberMapEvaluator: Input 'ipBlockLockoutSecs 100000" + range + "0 and 99999."},
+      {"session", "pwCacheAutoSave allAccounts", ""},
+      {"session", "pwCacheAutoSave 3", "(refused)"},
+      {"session", "kerberos5Auth required", ""},
+      {"session", "limitTotalSessions default", "(refused)"},
+      {"account command", "maxWaitTime 9999", ""},
+      {"account command", "maxWaitTime 10000", "MemberMapEvaluator: Input 'maxWaitTime 10000" + range + "0 and 9999."},
+      {"group command", "useDefault false", "MemberMapEvaluator: Input 'useDefault false': No member named 'useDefault' was found"},
+      {"encr", "3des-cbc false", ""},
+      {"algs", "mac.hmac-md5 false", ""},
+  };
+  FreshMachine machine;
+  for (const Case& c : cases) {
+    auto node = Find(c.section).make();
+    Driver driver(*node);
+    const std::string before = driver.Text("*");
+    const std::string error = driver.RunError(c.instruction);
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "(no error)") << c.instruction;
+    } else {
+      if (c.error != "(refused)") {
+        EXPECT_EQ(error, c.error) << c.instruction;
+      }
+      EXPECT_NE(error, "(no error)") << c.instruction;
+      EXPECT_EQ(driver.Text("*"), before) << c.instruction << ": a refused value changes nothing";
+    }
+  }
+  // Both methods may be required by instructions; the conditions only govern the editor.
+  SessionSettings session;
+  Driver driver(session);
+  driver.Run("kerberos5Auth required");
+  driver.Run("ntlmAuth required");
+  EXPECT_EQ(session.kerberos5Auth, 3);
+  EXPECT_EQ(session.ntlmAuth, 3);
+}
+
+TEST(Sections, Conditions) {
+  struct Case {
+    const char* section;
+    std::vector<std::string> instructions;
+    const char16_t* member;
+    bool enabled;
+  };
+  const std::vector<Case> cases = {
+      {"logging", {}, u"eventLogEventList", false},
+      {"logging", {"eventLogLevel 9"}, u"eventLogEventList", true},
+      {"logging", {"eventLogLevel 9", "logToEventLog false"}, u"eventLogEventList", false},
+      {"logging", {}, u"eventLogLevel", true},
+      {"logging", {"logToEventLog false"}, u"eventLogLevel", false},
+      {"logging", {"logFileLevel logLevelCustom"}, u"logFileEventList", true},
+      {"logging", {"logFileLevel logLevelCustom", "logToFile false"}, u"logFileEventList", false},
+      {"logging", {}, u"logFileRolloverMb", false},
+      {"logging", {"logFileRolloverBySize true"}, u"logFileRolloverMb", true},
+      {"logging", {"logFileRolloverBySize true", "logToFile false"}, u"logFileRolloverMb", false},
+      {"logging", {"logFileRolloverByTime true"}, u"logFileRolloverRepeatHr", true},
+      {"logging", {"logToFile false"}, u"logFileDir", false},
+      {"logging", {"logToFile false"}, u"logFileRestrictedAccess", true},
+      {"session", {}, u"kerberos5Auth", true},
+      {"session", {"ntlmAuth required"}, u"kerberos5Auth", false},
+      {"session", {"kerberos5Auth required"}, u"ntlmAuth", false},
+      {"session", {}, u"maxTotalSessions", true},
+      {"session", {"limitTotalSessions none"}, u"maxTotalSessions", false},
+      {"session", {"tolerateFirstWindowFault false"}, u"maxSubsequentFaultBytes", false},
+      {"account command", {}, u"command", false},
+      {"account command", {}, u"useDefault", true},
+      {"account command", {"useDefault false"}, u"command", true},
+      {"account command", {"useDefault false"}, u"maxWaitTime", true},
+      {"account command", {"useDefault false", "execAsService true"}, u"noLoadProfile", false},
+      {"group command", {}, u"command", true},
+      {"group command", {}, u"noLoadProfile", true},
+      {"group command", {"execAsService true"}, u"noLoadProfile", false},
+  };
+  FreshMachine machine;
+  for (const Case& c : cases) {
+    auto node = Find(c.section).make();
+    Driver driver(*node);
+    for (const std::string& line : c.instructions) driver.Run(line);
+    const MemberInfo& member = node->AccessMemberInfo(c.member);
+    const bool enabled = member.m_conditions.Get() == nullptr || ConditionHoldsFor(member);
+    EXPECT_EQ(enabled, c.enabled) << c.section << " " << cfgtest::Narrow(c.member) << " after "
+                                  << c.instructions.size() << " instructions";
+  }
+}
+
+TEST(Sections, ComposedHelpTexts) {
+  FreshMachine machine;
+  AutoExecCommand command(true);
+  const std::string waitHelp = cfgtest::Narrow(command.AccessMemberInfo(u"maxWaitTime").m_help);
+  EXPECT_EQ(waitHelp,
+            "If set to a non-zero value, Halvern will wait up to this number of seconds for the command to complete "
+            "before proceeding with the SSH login session. If set to 9999, Halvern will wait indefinitely.");
+  SessionSettings session;
+  const std::string limitHelp = cfgtest::Narrow(session.AccessMemberInfo(u"limitTotalSessions").m_help);
+  const std::string sentence =
+      "Whether to restrict the total number of concurrent SSH sessions that this server will accept.\n\n";
+  EXPECT_EQ(limitHelp.rfind(sentence, 0), 0u);
+  EXPECT_EQ(limitHelp.substr(sentence.size()), cfgtest::Narrow(SessionsWithProcessesHelp()));
+  EXPECT_NE(limitHelp.find("142676"), std::string::npos);
+  EXPECT_EQ(&SessionsWithProcessesHelp(), &SessionsWithProcessesHelp());
+  // The help of every member is reachable through "?".
+  Driver driver(session);
+  EXPECT_NE(driver.Text("?").find("PwCacheAutoSave enumeration type:"), std::string::npos);
+  LoggingSettings logging;
+  Driver loggingDriver(logging);
+  EXPECT_NE(loggingDriver.Text("?").find("LogLevel enumeration type:"), std::string::npos);
+}
+
 }  // namespace
