@@ -1,0 +1,119 @@
+// The rule and profile lists driven through the settings language on a small root that
+// holds the proxy profiles beside the lists that name them.
+#include <gtest/gtest.h>
+
+#include "config/accept_rule_section.h"
+#include "config/binding.h"
+#include "config/connect_rule_section.h"
+#include "config/listen_rules.h"
+#include "config/proxy_profile_list.h"
+#include "config_test_util.h"
+
+using cfgtest::Driver;
+
+namespace {
+
+class RuleRoot : public MemberMapEvaluator {
+ public:
+  RuleRoot() { SetDefaults(false); }
+  void RegisterMembers(MemberMap& map) override {
+    AddMember(map, MemberInfo::MakeConstructed(u"proxyProfiles", &proxyProfiles));
+    AddMember(map, MemberInfo::MakeConstructed(u"bindings", &bindings).UpdateNestedFlag());
+    AddMember(map, MemberInfo::MakeConstructed(u"connectRules", &connectRules));
+    AddMember(map, MemberInfo::MakeConstructed(u"listenRules", &listenRules));
+    AddMember(map, MemberInfo::MakeConstructed(u"hosts", &hosts));
+  }
+
+  ProxyProfileList proxyProfiles;
+  BindingsList bindings;
+  GroupConnectRules connectRules;
+  GroupListenRules listenRules;
+  DefaultAcceptRules hosts;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(RuleLanguage, DefaultListsAnswerSetDefaults) {
+  RuleRoot root;
+  Driver driver(root);
+  for (const char* list : {"proxyProfiles", "bindings", "connectRules.ipRules", "connectRules.dnsNameRules",
+                           "listenRules", "hosts.ipRules"}) {
+    EXPECT_EQ(driver.Text(std::string(list) + ".%"), "SetDefaults\r\n") << list;
+  }
+  EXPECT_EQ(driver.Text("proxyProfiles.Count"), "1");
+  EXPECT_EQ(driver.Text("listenRules.1.instr.acceptRules.ipRules.1.instr.allowConnect"), "true");
+  EXPECT_EQ(driver.Text("connectRules.ipRules.1.portRangeRule.portFrom"), "1");
+  EXPECT_EQ(driver.Text("listenRules.1.portRangeRule.portTo"), "65535");
+}
+
+TEST(RuleLanguage, ProfileNamesAreUniqueAndReferenced) {
+  RuleRoot root;
+  Driver driver(root);
+  EXPECT_TRUE(Contains(driver.RunError("proxyProfiles.NewCommit"),
+                       "The new entry would be equal in sort order to another already in the list"));
+  driver.Run("proxyProfiles.New.profileName \"Lab\"");
+  driver.Run("proxyProfiles.NewCommit");
+  driver.Run("proxyProfiles.New.profileName \"Corp\"");
+  driver.Run("proxyProfiles.NewCommit");
+  EXPECT_EQ(driver.Text("proxyProfiles.All.profileName"), "\"Corp\"\r\n\"Default\"\r\n\"Lab\"\r\n");
+
+  // A connect rule may name only a configured profile.
+  EXPECT_NE(driver.RunError("connectRules.ipRules.1.instr.proxyProfile \"Nowhere\""), "(no error)");
+  EXPECT_EQ(driver.Text("connectRules.ipRules.1.instr.proxyProfile"), "Default");
+  driver.Run("connectRules.ipRules.1.instr.proxyProfile \"Lab\"");
+  EXPECT_EQ(driver.Text("connectRules.ipRules.1.instr.proxyProfile"), "Lab");
+
+  // Renaming a profile into another's name fails the re-sort.
+  EXPECT_TRUE(Contains(driver.RunError("proxyProfiles.2.profileName \"Corp\""),
+                       " conflicts in sort order with another entry after processing this instruction. "));
+}
+
+TEST(RuleLanguage, BindingsKeepTheirContentRule) {
+  RuleRoot root;
+  Driver driver(root);
+  driver.Run("bindings.New.port 2222");
+  driver.Run("bindings.NewCommit");
+  driver.Run("bindings.New.interface 192.168.1.1");
+  EXPECT_TRUE(Contains(driver.RunError("bindings.NewCommit"), "An unexpected error occured while inserting the new entry"));
+  driver.Run("bindings.NewClear");
+
+  // Entry 1 changed to port 2222 beside 0.0.0.0:2222 moves to New.
+  EXPECT_TRUE(Contains(driver.RunError("bindings.1.port 2222"),
+                       " has non-unique content after processing this instruction. "));
+  EXPECT_EQ(driver.Text("bindings.Count"), "1");
+  EXPECT_EQ(driver.Text("bindings.New.port"), "2222");
+  driver.Run("bindings.New.interface 10.0.0.1");
+  driver.Run("bindings.New.port 22");
+  driver.Run("bindings.NewCommit");
+  driver.Run("bindings.New.interface 192.168.1.1");
+  driver.Run("bindings.New.port 22");
+  driver.Run("bindings.NewCommit");
+  ASSERT_EQ(root.bindings.Count(), 3u);
+  EXPECT_EQ(root.bindings.GetAt(0).InterfaceText() + ":" + std::to_string(root.bindings.GetAt(0).m_port), "0.0.0.0:2222");
+  EXPECT_EQ(root.bindings.GetAt(1).InterfaceText(), "10.0.0.1");
+  EXPECT_EQ(root.bindings.GetAt(2).InterfaceText(), "192.168.1.1");
+  EXPECT_NE(driver.RunError("bindings.1.port 0"), "(no error)");
+  EXPECT_NE(driver.RunError("bindings.1.port 65536"), "(no error)");
+}
+
+TEST(RuleLanguage, RuleMembersAndChecks) {
+  RuleRoot root;
+  Driver driver(root);
+  EXPECT_NE(driver.RunError("hosts.ipRules.1.ipRule.sigBits 33"), "(no error)");
+  EXPECT_NE(driver.RunError("connectRules.ipRules.1.portRangeRule.portFrom 0"), "(no error)");
+  driver.Run("listenRules.1.portRangeRule.portFrom 0");
+  EXPECT_NE(driver.RunError("connectRules.ipRules.1.instr.targetPort 65536"), "(no error)");
+  driver.Run("connectRules.dnsNameRules.New.dnsNameRule.dnsName \"*.x.y\"");
+  driver.Run("connectRules.dnsNameRules.NewCommit");
+  EXPECT_NE(driver.RunError("connectRules.dnsNameRules.New.dnsNameRule.dnsName \"x.*\""), "(no error)");
+  EXPECT_EQ(driver.Text("connectRules.dnsNameRules.1.instr.proxyProfile"), "Default");
+  driver.Run("listenRules.SetDefaults");
+  EXPECT_EQ(driver.Text("listenRules.1.instr.allowListen"), "true");
+  // The rule portions are nested member maps.
+  const MemberInfo& ipRule = root.connectRules.ipRules.GetAt(0).AccessMemberInfo(u"ipRule");
+  EXPECT_EQ(ipRule.m_nestedIsMemberMap, 1);
+  EXPECT_EQ(ipRule.m_inSortOrder, 1);
+  EXPECT_EQ(root.listenRules.GetAt(0).instr.AccessMemberInfo(u"acceptRules").m_nestedIsMemberMap, 0);
+}
