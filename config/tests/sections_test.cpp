@@ -175,6 +175,14 @@ TEST(Sections, ValueChecks) {
       EXPECT_EQ(driver.Text("*"), before) << c.instruction << ": a refused value changes nothing";
     }
   }
+  // The repeat hour takes exactly the divisors of 24 that its values query offers.
+  LoggingSettings logging;
+  Driver loggingDriver(logging);
+  for (uint32_t hours = 0; hours <= 30; ++hours) {
+    const bool accepted = loggingDriver.RunError("logFileRolloverRepeatHr " + std::to_string(hours)) == "(no error)";
+    EXPECT_EQ(accepted, hours != 0 && 24 % hours == 0) << hours;
+  }
+
   // Both methods may be required by instructions; the conditions only govern the editor.
   SessionSettings session;
   Driver driver(session);
