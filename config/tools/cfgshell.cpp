@@ -1,0 +1,52 @@
+// cfgshell: drives one configuration store (throw flag off) of the machine named by
+// WINPLAT_ROOT from standard input, as the settings window's query pane does: a line
+// whose first word is "q" is a query, and its answer is printed unquoted; any other
+// line is an instruction. A failed line prints the error's message. Lines are UTF-8.
+#include <iostream>
+#include <string>
+
+#include "VoRarEzu/text_convert.h"
+#include "config/config_store.h"
+#include "evaluators/evaluation_err.h"
+#include "evaluators/expression_result.h"
+
+namespace {
+
+WString FromUtf8(const std::string& line) {
+  WString wide;
+  Utf8ToWide(Utf8Text(line.data(), line.size()), wide);
+  return wide;
+}
+
+void PrintUtf8(const WString& text) {
+  Utf8Text utf8;
+  WideToUtf8(text, utf8);
+  std::cout << utf8.Str() << '\n' << std::flush;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+int main() {
+  ConfigStore store(false);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    try {
+      if (line.size() >= 1 && line[0] == 'q' && (line.size() == 1 || IsBlank(line[1]))) {
+        size_t start = 1;
+        while (start < line.size() && IsBlank(line[start])) ++start;
+        ExpressionResult result;
+        store.Evaluate(FromUtf8(line.substr(start)), result, RootEvaluator::kQueryContext);
+        WString answer;
+        PrintUtf8(result.ToString(answer, false));
+      } else {
+        store.Process(FromUtf8(line));
+      }
+    } catch (const EvaluationErr& error) {
+      PrintUtf8(error.Message());
+    }
+  }
+  return 0;
+}
