@@ -71,3 +71,6 @@ bool ClientKeyBlobEquals(const CryptoPP::SecByteBlock& a, const CryptoPP::SecByt
 // its lowered algorithm name or its MD5 fingerprint (CharLowerBuffW). An empty search
 // text matches nothing; an empty comment never matches by itself.
 bool ClientKeyMatches(const WString& search, const ClientPublicKey& key);
+
+// Replaces the comment of the key's record (the old comment's bytes are zeroed first).
+inline void SetClientKeyComment(ClientPublicKey& key, const Utf8Text& comment) { key.SetComment(comment); }

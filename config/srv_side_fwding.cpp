@@ -31,6 +31,12 @@ int CompareSrvSideRuleOrder(uint32_t intfA, uint32_t portA, uint32_t intfB, uint
   return 0;
 }
 
+bool HasUnknownProxyProfile(const EntryList<SrvSideC2SRule>& rules, const EntryList<ProxyProfile>& profiles) {
+  for (uint32_t i = 0; i < rules.Count(); ++i)
+    if (FindByName(profiles, rules.GetAt(i).m_sProxyProfile) == nullptr) return true;
+  return false;
+}
+
 // ---- SrvSideS2CRule ----
 
 SrvSideS2CRule::SrvSideS2CRule() { SetDefaults(false); }

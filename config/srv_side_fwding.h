@@ -16,6 +16,7 @@
 #include "VoRarEzu/nocrt_sorted_list.h"
 #include "VoRarEzu/nocrt_string.h"
 #include "config/accept_rule_section.h"
+#include "config/proxy_profile_list.h"
 #include "evaluators/member_map.h"
 #include "evaluators/rule_list.h"
 
@@ -91,13 +92,9 @@ struct NoCrtSortOrder<SrvSideS2CRule> {
   }
 };
 
-// True when some rule names a proxy profile that `profiles.FindByName` does not find.
-template <class ProfileList>
-bool HasUnknownProxyProfile(const EntryList<SrvSideC2SRule>& rules, const ProfileList& profiles) {
-  for (uint32_t i = 0; i < rules.Count(); ++i)
-    if (!profiles.FindByName(rules.GetAt(i).m_sProxyProfile)) return true;
-  return false;
-}
+// True as soon as a rule, in list order, names a profile that FindByName does not find;
+// false when every name is found, also for an empty list.
+bool HasUnknownProxyProfile(const EntryList<SrvSideC2SRule>& rules, const EntryList<ProxyProfile>& profiles);
 
 class SrvSideFwding : public MemberMapEvaluator {
  public:

@@ -1,0 +1,340 @@
+// The access section and the group, account, share and domain-order lists, driven
+// through the settings language from a root that holds them.
+#include <gtest/gtest.h>
+
+#include <cryptopp/cryptlib.h>
+
+#include <string>
+#include <vector>
+
+#include "access_test_root.h"
+#include "config_test_util.h"
+#include "winplat/testing.h"
+
+using cfgtest::Driver;
+using cfgtest::Narrow;
+using winplat::testing::FreshMachine;
+
+namespace {
+
+const char kEqualOrder[] = "The new entry would be equal in sort order to another already in the list";
+const char kUnexpected[] = "An unexpected error occured while inserting the new entry";
+
+class AccessLists : public ::testing::Test {
+ protected:
+  FreshMachine machine;
+  AccessTestRoot root;
+  Driver lang{root};
+
+  // Runs the lines; the last one's error text, or "(no error)".
+  std::string Lines(const std::vector<std::string>& lines) {
+    std::string last = "(no error)";
+    for (const std::string& line : lines) last = lang.RunError(line);
+    return last;
+  }
+  bool Ends(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  }
+  std::vector<uint32_t> Priorities() {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < root.access.winGroups.Count(); ++i) out.push_back(root.access.winGroups.GetAt(i).priority);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(AccessLists, FreshSection) {
+  AccessSettings& access = root.access;
+  ASSERT_EQ(access.winGroups.Count(), 1u);
+  EXPECT_EQ(access.winGroups.GetIdAt(0), 1u);
+  EXPECT_EQ(access.winGroups.GetAt(0).priority, 100u);
+  EXPECT_EQ(access.winGroups.GetAt(0).groupType, 0);
+  ASSERT_EQ(access.virtGroups.Count(), 1u);
+  EXPECT_EQ(Narrow(access.virtGroups.GetAt(0).group), "Virtual Users");
+  EXPECT_EQ(access.virtGroups.GetAt(0).logonType, 2);
+  EXPECT_EQ(access.winGroups.GetAt(0).logonType, 1);
+  EXPECT_EQ(access.winAccounts.Count(), 0u);
+  EXPECT_EQ(access.virtAccounts.Count(), 0u);
+  ASSERT_EQ(access.hosts.ipRules.Count(), 1u);
+  EXPECT_EQ(access.hosts.ipRules.GetAt(0).instr.allowConnect, 1);
+  for (const char* list : {"winGroups", "virtGroups", "winAccounts", "virtAccounts"})
+    EXPECT_EQ(lang.Text(std::string("access.") + list + ".%"), "SetDefaults\r\n") << list;
+  EXPECT_EQ(lang.Text("access.hosts.ipRules.%"), "SetDefaults\r\n");
+  EXPECT_EQ(lang.Text("access.%"), "SetDefaults\r\n");
+  // A group entry's own parts: one connect rule through "Default", one listen rule.
+  const Group& everyone = access.winGroups.GetAt(0);
+  ASSERT_EQ(everyone.connectRules.ipRules.Count(), 1u);
+  EXPECT_EQ(std::string(everyone.connectRules.ipRules.GetAt(0).instr.m_proxyProfile.c_str()), "Default");
+  EXPECT_EQ(everyone.listenRules.Count(), 1u);
+  Account account;
+  EXPECT_EQ(account.connectRules.ipRules.Count(), 0u);
+  EXPECT_EQ(account.listenRules.Count(), 0u);
+}
+
+TEST_F(AccessLists, WindowsGroupsOrderAndClashes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string error;  // of the last line; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"local at the default priority",
+       {"access.winGroups.New.groupType local", "access.winGroups.New.group \"Admins\"", "access.winGroups.NewCommit"},
+       kEqualOrder},
+      {"second everyone",
+       {"access.winGroups.New.priority 200", "access.winGroups.NewCommit"},
+       kUnexpected},
+      {"Admins beside ADMINS",
+       {"access.winGroups.New.priority 5", "access.winGroups.New.groupType local",
+        "access.winGroups.New.group \"Admins\"", "access.winGroups.NewCommit", "access.winGroups.New.priority 6",
+        "access.winGroups.New.groupType local", "access.winGroups.New.group \"ADMINS\"", "access.winGroups.NewCommit"},
+       kUnexpected},
+      {"CORP\\Admins beside LAB\\Admins",
+       {"access.winGroups.New.priority 5", "access.winGroups.New.groupType domain",
+        "access.winGroups.New.winDomain \"CORP\"", "access.winGroups.New.group \"Admins\"",
+        "access.winGroups.NewCommit", "access.winGroups.New.priority 6", "access.winGroups.New.groupType domain",
+        "access.winGroups.New.winDomain \"LAB\"", "access.winGroups.New.group \"Admins\"",
+        "access.winGroups.NewCommit"},
+       ""},
+      {"corp\\admins beside CORP\\Admins",
+       {"access.winGroups.New.priority 5", "access.winGroups.New.groupType domain",
+        "access.winGroups.New.winDomain \"CORP\"", "access.winGroups.New.group \"Admins\"",
+        "access.winGroups.NewCommit", "access.winGroups.New.priority 6", "access.winGroups.New.groupType domain",
+        "access.winGroups.New.winDomain \"corp\"", "access.winGroups.New.group \"admins\"",
+        "access.winGroups.NewCommit"},
+       kUnexpected},
+      {"local and domain of one name",
+       {"access.winGroups.New.priority 5", "access.winGroups.New.groupType local",
+        "access.winGroups.New.group \"Admins\"", "access.winGroups.NewCommit", "access.winGroups.New.priority 6",
+        "access.winGroups.New.groupType domain", "access.winGroups.New.winDomain \"CORP\"",
+        "access.winGroups.New.group \"Admins\"", "access.winGroups.NewCommit"},
+       ""},
+      {"Sales beside SALES (virtual)",
+       {"access.virtGroups.New.group \"Sales\"", "access.virtGroups.NewCommit", "access.virtGroups.New.group \"SALES\"",
+        "access.virtGroups.NewCommit"},
+       kEqualOrder},
+      {"virtual users in lower case",
+       {"access.virtGroups.New.group \"virtual users\"", "access.virtGroups.NewCommit"},
+       kEqualOrder},
+      {"names differing outside A-Z",
+       {"access.virtGroups.New.group \"\\x00c4\"", "access.virtGroups.NewCommit",
+        "access.virtGroups.New.group \"\\x00e4\"", "access.virtGroups.NewCommit"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    lang.Run("access.SetDefaults");
+    const std::string error = Lines(c.lines);
+    if (c.error.empty())
+      EXPECT_EQ(error, "(no error)") << c.name;
+    else
+      EXPECT_TRUE(Ends(error, c.error)) << c.name << ": " << error;
+  }
+}
+
+TEST_F(AccessLists, PrioritiesListInOrderAndMovesOnConflict) {
+  for (const char* priority : {"200", "0", "4294967295"}) {
+    ASSERT_EQ(Lines({std::string("access.winGroups.New.priority ") + priority, "access.winGroups.New.groupType local",
+                     std::string("access.winGroups.New.group \"G") + priority + "\"", "access.winGroups.NewCommit"}),
+              "(no error)");
+  }
+  EXPECT_EQ(Priorities(), (std::vector<uint32_t>{0, 100, 200, 4294967295u}));
+  // Entry 2 (priority 200) set to another entry's priority leaves the list for New.
+  const std::string error = lang.RunError("access.winGroups.2.priority 100");
+  EXPECT_NE(error.find("The entry with ID 2 conflicts in sort order with another entry"), std::string::npos) << error;
+  EXPECT_EQ(Priorities(), (std::vector<uint32_t>{0, 100, 4294967295u}));
+  EXPECT_EQ(lang.Text("access.winGroups.New"), "access.winGroups.2");
+  // Corrected, it goes back with its id.
+  EXPECT_EQ(Lines({"access.winGroups.New.priority 300", "access.winGroups.NewCommit"}), "(no error)");
+  EXPECT_EQ(root.access.winGroups.GetIdAt(2), 2u);
+  // A local entry turned into a second everyone fails the content rule.
+  const std::string content = lang.RunError("access.winGroups.2.groupType everyone");
+  EXPECT_NE(content.find("has non-unique content after processing this instruction"), std::string::npos) << content;
+}
+
+TEST_F(AccessLists, GroupEntryRules) {
+  Group win;
+  win.groupType = 0;
+  EXPECT_EQ(Narrow(win.DisplayName()), "(Everyone)");
+  win.groupType = 2;
+  win.group = u"Admins";
+  EXPECT_EQ(Narrow(win.DisplayName()), "...\\Admins");
+  win.winDomain = u"CORP";
+  EXPECT_EQ(Narrow(win.DisplayName()), "CORP\\Admins");
+  win.groupType = 1;
+  EXPECT_EQ(Narrow(win.DisplayName()), "Admins");
+  win.groupType = 7;
+  EXPECT_EQ(Narrow(win.DisplayName()), "(Unrecognized group type)");
+  VirtGroup virt;
+  EXPECT_EQ(Narrow(virt.DisplayName()), "Virtual Users");
+
+  try {
+    Group::CompareSortOrder(win, virt);
+    ADD_FAILURE() << "no exception";
+  } catch (const CryptoPP::InvalidArgument& e) {
+    EXPECT_STREQ(e.what(), "Group::CompareSortOrder(): one of the supplied groups is virtual while the other is not");
+  }
+  Account winAccount;
+  VirtAccount virtAccount;
+  try {
+    Account::CompareSortOrder(winAccount, virtAccount);
+    ADD_FAILURE() << "no exception";
+  } catch (const CryptoPP::InvalidArgument& e) {
+    EXPECT_STREQ(e.what(),
+                 "Account::CompareSortOrder(): one of the supplied accounts is virtual while the other is not");
+  }
+
+  // Cross-flag assignment throws and changes nothing.
+  const Group before(win);
+  virt.priority = 5;
+  try {
+    static_cast<Group&>(win) = virt;
+    ADD_FAILURE() << "no exception";
+  } catch (const WException& e) {
+    EXPECT_EQ(Narrow(e.WideText().Str()), "VirtualFlag: unable to copy from object with different virtual flag");
+  }
+  EXPECT_EQ(win.priority, before.priority);
+  EXPECT_EQ(win.group, before.group);
+  EXPECT_THROW(static_cast<Account&>(winAccount) = virtAccount, WException);
+  // Copy construction takes the flag.
+  const Group copy(virt);
+  EXPECT_TRUE(copy.IsVirtual());
+
+  // maxSessions 0 and 10000 are refused whatever limitSessions says.
+  for (const char* limit : {"none", "sessionsWithProcesses", "all"}) {
+    lang.Run(std::string("access.winGroups.1.limitSessions ") + limit);
+    for (const char* value : {"0", "10000"}) {
+      const std::string error = lang.RunError(std::string("access.winGroups.1.maxSessions ") + value);
+      EXPECT_NE(error.find("The value must be between 1 and 9999."), std::string::npos) << limit << " " << error;
+    }
+  }
+  EXPECT_EQ(root.access.winGroups.GetAt(0).maxSessions, 2u);
+
+  // One NoPermGroup at a time.
+  {
+    NoPermGroup first;
+    EXPECT_EQ(first.priority, 4294967295u);
+    EXPECT_EQ(first.loginAllowed, 0);
+    EXPECT_EQ(first.publicKeyAuth, 1);
+    EXPECT_THROW(NoPermGroup second, Singleton<NoPermGroup>::AlreadyExists);
+  }
+  EXPECT_NO_THROW(NoPermGroup again);
+}
+
+TEST_F(AccessLists, AccountsOrderAndVirtualGroupNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"domain and name up to case",
+       {"access.winAccounts.New.winDomain \"CORP\"", "access.winAccounts.New.winAccount \"bob\"",
+        "access.winAccounts.NewCommit", "access.winAccounts.New.winDomain \"corp\"",
+        "access.winAccounts.New.winAccount \"BOB\"", "access.winAccounts.NewCommit"},
+       kEqualOrder},
+      {"one name in two domains",
+       {"access.winAccounts.New.winDomain \"CORP\"", "access.winAccounts.New.winAccount \"bob\"",
+        "access.winAccounts.NewCommit", "access.winAccounts.New.winAccount \"bob\"", "access.winAccounts.NewCommit"},
+       ""},
+      {"virtual account names up to case",
+       {"access.virtAccounts.New.virtAccount \"ann\"", "access.virtAccounts.NewCommit",
+        "access.virtAccounts.New.virtAccount \"ANN\"", "access.virtAccounts.NewCommit"},
+       kEqualOrder},
+      {"an existing virtual group",
+       {"access.virtAccounts.New.group \"Virtual Users\""},
+       ""},
+      {"a virtual group in another case",
+       {"access.virtAccounts.New.group \"virtual users\""},
+       "Value to be assigned does not match results of values query '$access.virtGroups.All.group' for member "
+       "'group'"},
+      {"an unknown virtual group",
+       {"access.virtAccounts.New.group \"Nobody\""},
+       "Value to be assigned does not match results of values query '$access.virtGroups.All.group' for member "
+       "'group'"},
+  };
+  for (const Case& c : cases) {
+    lang.Run("access.SetDefaults");
+    lang.Run("access.virtAccounts.NewClear");
+    const std::string error = Lines(c.lines);
+    if (c.error.empty())
+      EXPECT_EQ(error, "(no error)") << c.name;
+    else
+      EXPECT_TRUE(Ends(error, c.error)) << c.name << ": " << error;
+  }
+  // After "one name in two domains": the empty domain first.
+  lang.Run("access.SetDefaults");
+  Lines({"access.winAccounts.New.winDomain \"CORP\"", "access.winAccounts.New.winAccount \"bob\"",
+         "access.winAccounts.NewCommit", "access.winAccounts.New.winAccount \"bob\"", "access.winAccounts.NewCommit"});
+  ASSERT_EQ(root.access.winAccounts.Count(), 2u);
+  EXPECT_EQ(Narrow(root.access.winAccounts.GetAt(0).winDomain), "");
+  EXPECT_EQ(root.access.winAccounts.GetIdAt(0), 2u);
+  EXPECT_EQ(lang.Text("access.winAccounts.Count"), "2");
+}
+
+TEST_F(AccessLists, SharesOrderAndDrives) {
+  const std::string base = "access.winGroups.1.shares.";
+  auto add = [&](const std::string& drive, const std::string& dir) {
+    Lines({base + "New.localDrive \"" + drive + "\"", base + "New.remoteDir \"" + dir + "\""});
+    return lang.RunError(base + "NewCommit");
+  };
+  EXPECT_EQ(add("D:", "\\\\\\\\srv\\\\share"), "(no error)");
+  // Raw fields for the forms the values query refuses.
+  Share lower;
+  lower.localDrive = u"d:";
+  lower.remoteDir = u"\\\\srv\\share";
+  EXPECT_EQ(Share::CompareSortOrder(root.access.winGroups.GetAt(0).shares.GetAt(0), lower), 0);
+  lower.localDrive = u"D:\\";
+  EXPECT_EQ(Share::CompareSortOrder(root.access.winGroups.GetAt(0).shares.GetAt(0), lower), 0);
+  EXPECT_EQ(Share::DriveKey(u"D:"), 0x64);
+  EXPECT_TRUE(Ends(add("D:", "\\\\\\\\srv\\\\share"), kEqualOrder));
+  lang.Run(base + "NewClear");
+  EXPECT_EQ(add("D:", "\\\\\\\\srv\\\\Share"), "(no error)");
+  EXPECT_EQ(add("", "\\\\\\\\zzz"), "(no error)");
+  const ShareList& shares = root.access.winGroups.GetAt(0).shares;
+  ASSERT_EQ(shares.Count(), 3u);
+  EXPECT_EQ(Narrow(shares.GetAt(0).localDrive), "");
+  EXPECT_EQ(Narrow(shares.GetAt(1).remoteDir), "\\\\srv\\Share");
+  EXPECT_EQ(Narrow(shares.GetAt(2).remoteDir), "\\\\srv\\share");
+  EXPECT_EQ(lang.Text(base + "Count"), "3");
+
+  // The values query: "", "C:".."Z:" only, compared exactly.
+  for (const char* drive : {"c:", "A:", "C", "C:\\\\"})
+    EXPECT_NE(lang.RunError(base + "1.localDrive \"" + drive + "\"").find("does not match results of values query"),
+              std::string::npos)
+        << drive;
+  EXPECT_EQ(lang.RunError(base + "New.localDrive \"C:\""), "(no error)");
+  EXPECT_EQ(lang.RunError(base + "New.localDrive \"Z:\""), "(no error)");
+  EXPECT_EQ(lang.RunError(base + "New.localDrive \"\""), "(no error)");
+  ExpressionResult values;
+  RootEvaluator evaluator(root);
+  evaluator.Evaluate(Share::DriveValuesQuery(), values, RootEvaluator::kValueContext);
+  WString expected = u"\"\"\r\n";
+  for (WCHAR letter = u'C'; letter <= u'Z'; ++letter) expected += WString(u"\"") + letter + u":\"\r\n";
+  EXPECT_EQ(values.m_text, expected);
+}
+
+TEST_F(AccessLists, DomainOrder) {
+  auto add = [&](const std::string& priority, const std::string& domain) {
+    Lines({"domainOrder.New.priority " + priority, "domainOrder.New.domain \"" + domain + "\""});
+    return lang.RunError("domainOrder.NewCommit");
+  };
+  EXPECT_EQ(add("300", "c"), "(no error)");
+  EXPECT_EQ(add("100", "a"), "(no error)");
+  EXPECT_EQ(add("200", "corp"), "(no error)");
+  ASSERT_EQ(root.domainOrder.Count(), 3u);
+  EXPECT_EQ(root.domainOrder.GetAt(0).priority, 100u);
+  EXPECT_EQ(root.domainOrder.GetAt(1).priority, 200u);
+  EXPECT_EQ(root.domainOrder.GetAt(2).priority, 300u);
+  EXPECT_EQ(root.domainOrder.GetIdAt(0), 2u);
+  EXPECT_TRUE(Ends(add("400", "CORP"), kUnexpected));
+  lang.Run("domainOrder.NewClear");
+  EXPECT_TRUE(Ends(add("200", "lab"), kEqualOrder));
+  lang.Run("domainOrder.NewClear");
+  // An entry's own domain in another case is accepted.
+  EXPECT_EQ(lang.RunError("domainOrder.3.domain \"CORP\""), "(no error)");
+  // Two default entries: both domains empty, refused by the content test.
+  lang.Run("domainOrder.Clear");
+  EXPECT_EQ(lang.RunError("domainOrder.NewCommit"), "(no error)");
+  EXPECT_TRUE(Ends(lang.RunError("domainOrder.NewCommit"), kUnexpected));
+}
