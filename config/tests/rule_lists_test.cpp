@@ -261,6 +261,42 @@ TEST(RuleListAssignment, IdsOrderAndStatus) {
   EXPECT_EQ(groupFailed.ipRules.Count(), 1u);
 }
 
+namespace {
+
+// An account list whose status a test can set, as a failed allocation would.
+class FailableListenRules : public AccountListenRules {
+ public:
+  void Fail(uint32_t size) { RecordAllocFailure(size); }
+};
+
+}  // namespace
+
+TEST(RuleListAssignment, ListStatusRules) {
+  GroupListenRules source;
+  // A target whose status is set keeps its entries.
+  FailableListenRules failed;
+  Insert<ListenRule>(failed, new ListenRule());
+  failed.Fail(24);
+  static_cast<AccountListenRules&>(failed) = source;
+  EXPECT_EQ(failed.AllocFailure(), 24u);
+  EXPECT_EQ(dynamic_cast<const ListenRuleEntry*>(&failed.GetAt(0)), nullptr);
+  // A failed source passes its status on and nothing is copied.
+  FailableListenRules failedSource;
+  failedSource.Fail(8);
+  AccountListenRules target;
+  Insert<ListenRule>(target, new ListenRule());
+  target = failedSource;
+  EXPECT_EQ(target.AllocFailure(), 8u);
+  EXPECT_EQ(target.Count(), 1u);
+  // A failed further-list vector is passed on the same way.
+  AccountListenRules extraFailed;
+  extraFailed.m_extraLists.af_ = 12;
+  AccountListenRules fresh;
+  fresh = extraFailed;
+  EXPECT_EQ(fresh.m_extraLists.af_, 12u);
+  EXPECT_EQ(fresh.AllocFailure(), 12u);
+}
+
 TEST(RuleListAssignment, GuardedElements) {
   ProxyProfile source;
   source.m_profileName.Assign("Corp");
