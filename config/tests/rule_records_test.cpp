@@ -7,6 +7,7 @@
 #include "config/accept_rule_section.h"
 #include "config/connect_rule_section.h"
 #include "config/listen_rules.h"
+#include "VoRarEzu/nocrt_alloc.h"
 #include "config/proxy_profile_list.h"
 #include "rule_test_support.h"
 
@@ -222,4 +223,36 @@ TEST(RuleChecks, TextsOrderAndFirstFailure) {
   connect.instr.m_targetPort = 65535;
   EXPECT_FALSE(connect.IsValid(log));
   EXPECT_EQ(Errors(log), Strings{"IpRule::IsValid(): invalid significant bits value"});
+}
+
+TEST(RuleRecords, AllocationFailuresAreRecorded) {
+  // Building "*." + name fails: the decoder reports it and stops.
+  DnsNameRule rule;
+  const std::vector<uint8_t> bytes = Bytes(HexString("alpha.zone") + "01");
+  MemoryDecodeContext ctx(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  NoCrtFailAllocations(1, 1);
+  const uint32_t read = rule.Decode(ctx, true);
+  NoCrtFailAllocations(0);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(Errors(ctx.m_log), Strings{"Allocation failure in DnsNameRule::Decode()"});
+
+  // A guarded copy stops at the text that fails: the fields after it keep their values.
+  ProxyProfile source;
+  source.m_profileName.Assign("Corp");
+  source.m_proxyHost.Assign("proxy.corp");
+  source.m_proxyPort = 3128;
+  source.m_proxyUsername.Assign("user");
+  ProxyProfile target;
+  NoCrtFailAllocations(1, 1);
+  target = source;
+  NoCrtFailAllocations(0);
+  EXPECT_NE(target.af_, 0u);
+  EXPECT_EQ(target.af_, target.m_proxyHost.af_);
+  EXPECT_STREQ(target.m_profileName.c_str(), "Corp");
+  EXPECT_EQ(target.m_proxyPort, 1080u);
+  EXPECT_STREQ(target.m_proxyUsername.c_str(), "");
+  // Once set, the word keeps later assignments out.
+  ProxyProfile fresh;
+  target = fresh;
+  EXPECT_STREQ(target.m_profileName.c_str(), "Corp");
 }
