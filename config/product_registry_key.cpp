@@ -43,14 +43,7 @@ HKEY OpenProductRegistryKey(const CodePageText& instance, int mode) {
     throw SystemError(call, static_cast<DWORD>(status));
   }
 
-  HKEY maker = nullptr;
-  status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                           nullptr, &maker, nullptr);
-  if (status != ERROR_SUCCESS)
-    throw SystemError(CodePageText("RegCreateKeyEx() for SOFTWARE\\Quarvel", kTextAll, GetACP()),
-                      static_cast<DWORD>(status));
-  RegCloseKey(maker);
-
+  // The access list is made first, so that a failure here leaves no key behind.
   AdministratorsSid administrators;
   LocalSystemSid localSystem;
   Acl acl;
@@ -67,6 +60,14 @@ HKEY OpenProductRegistryKey(const CodePageText& instance, int mode) {
   descriptor.SetDacl(TRUE, acl.Ptr(), FALSE);
   descriptor.SetControl(SE_DACL_PROTECTED, SE_DACL_PROTECTED);
   SecurityAttributes attributes(descriptor.Ptr(), FALSE);
+
+  HKEY maker = nullptr;
+  status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, &maker, nullptr);
+  if (status != ERROR_SUCCESS)
+    throw SystemError(CodePageText("RegCreateKeyEx() for SOFTWARE\\Quarvel", kTextAll, GetACP()),
+                      static_cast<DWORD>(status));
+  RegCloseKey(maker);
 
   status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.Data(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                            &attributes, &key, nullptr);

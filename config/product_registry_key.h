@@ -39,7 +39,8 @@ CodePageText ProductKeyPathOf(const CodePageText& instance);
 
 // Opens the instance's key; mode 1 asks query and set access, other modes query access.
 // When the open fails, mode 0 throws SystemError("RegOpenKeyEx for <path>", status);
-// other modes create "SOFTWARE\Quarvel" (default security) and then the instance key
+// other modes build the access list (its failures throw WException before any key is
+// made), create "SOFTWARE\Quarvel" (default security) and then the instance key
 // with the protected two-entry access list (an existing key keeps its own), returning a
 // handle with full access. A failed create throws SystemError("RegCreateKeyEx() for
 // <path>", status); the security steps throw WException. The caller closes the handle.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "VoRarEzu/exceptions.h"
+#include "VoRarEzu/nocrt_alloc.h"
 #include "config/instance_names.h"
 #include "config/product_registry_key.h"
 #include "win/win.h"
@@ -141,6 +142,20 @@ TEST(ProductKey, ExistingKeyKeepsItsSecurity) {
   EXPECT_EQ(winplat::Registry().Security("HKLM\\SOFTWARE\\Quarvel\\Halvern-Test"), open);
   EXPECT_EQ(ProductKeyPathOf(Ansi("\\Halvern-Test")).Str(), "SOFTWARE\\Quarvel\\Halvern-Test");
   EXPECT_EQ(ProductKeyPathOf(Ansi("Halvern-Test")).Str(), "SOFTWARE\\Quarvel\\Halvern-Test");
+}
+
+TEST(ProductKey, FailedAccessListMakesNoKey) {
+  FreshMachine machine;
+  // The two SIDs are made; the first access entry finds no memory.
+  NoCrtFailAllocations(1, 2);
+  try {
+    OpenProductRegistryKey(Ansi("Halvern"), 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const WException& e) {
+    EXPECT_EQ(ErrorText(e), "ExplicitAccessList: no memory for an access entry");
+  }
+  NoCrtFailAllocations(0);
+  EXPECT_FALSE(winplat::Registry().Exists("HKLM\\SOFTWARE\\Quarvel"));
 }
 
 TEST(ProductKey, NonAdministratorCannotCreate) {
