@@ -338,3 +338,51 @@ TEST_F(AccessLists, DomainOrder) {
   EXPECT_EQ(lang.RunError("domainOrder.NewCommit"), "(no error)");
   EXPECT_TRUE(Ends(lang.RunError("domainOrder.NewCommit"), kUnexpected));
 }
+
+TEST_F(AccessLists, DumpReplaysIntoAFreshSection) {
+  ASSERT_EQ(Lines({"access.winGroups.New.priority 7", "access.winGroups.New.groupType domain",
+                   "access.winGroups.New.winDomain \"CORP\"", "access.winGroups.New.group \"Admins\"",
+                   "access.winGroups.New.shares.New.localDrive \"H:\"",
+                   "access.winGroups.New.shares.New.remoteDir \"\\\\\\\\srv\\\\home\"",
+                   "access.winGroups.New.shares.NewCommit", "access.winGroups.NewCommit",
+                   "access.virtAccounts.New.virtAccount \"ann\"", "access.virtAccounts.New.group \"Virtual Users\"",
+                   "access.virtAccounts.New.permitSftp no", "access.virtAccounts.NewCommit",
+                   "domainOrder.New.domain \"CORP\"", "domainOrder.NewCommit"}),
+            "(no error)");
+  // "%" only: "*" also lists the empty name of the untouched "Virtual Users" entry, which
+  // its non-empty rule refuses on replay.
+  for (const char* query : {"%"}) {
+    const std::string dump = lang.Text(std::string("access.") + query);
+    AccessTestRoot other;
+    Driver replay(other);
+    replay.Run("With access {");
+    size_t at = 0;
+    while (at < dump.size()) {
+      const size_t end = dump.find("\r\n", at);
+      const std::string line = dump.substr(at, end - at);
+      const size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos) {
+        ASSERT_EQ(replay.RunError(line.substr(first)), "(no error)") << line;
+      }
+      at = end + 2;
+    }
+    replay.Run("}");
+    EXPECT_EQ(replay.Text(std::string("access.") + query), dump) << query;
+    EXPECT_EQ(other.access.winGroups.Count(), 2u);
+    EXPECT_EQ(other.access.virtAccounts.GetAt(0).permitSftp, 2);
+  }
+}
+
+TEST_F(AccessLists, DrivesOfOneLetterClashInTheList) {
+  ShareList shares;
+  for (const char16_t* drive : {u"D:", u"d:", u"D:\\"}) {
+    Share* share = shares.GetNew();
+    ASSERT_NE(share, nullptr);
+    share->localDrive = drive;
+    share->remoteDir = u"\\\\srv\\share";
+    const int status = shares.NewCommit();
+    EXPECT_EQ(status, drive == WString(u"D:") ? 0 : 1) << Narrow(drive);
+    shares.NewClear();
+  }
+  EXPECT_EQ(shares.Count(), 1u);
+}
