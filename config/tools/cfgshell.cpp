@@ -2,6 +2,9 @@
 // WINPLAT_ROOT from standard input, as the settings window's query pane does: a line
 // whose first word is "q" is a query, and its answer is printed unquoted; any other
 // line is an instruction. A failed line prints the error's message. Lines are UTF-8.
+// "save <file>", "load <file>", "regsave" and "regload" move the settings stream to and
+// from a file or the registry value "Settings": nothing is printed on success, the
+// status text on failure.
 #include <iostream>
 #include <string>
 
@@ -26,6 +29,26 @@ void PrintUtf8(const WString& text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The store verbs; false when the line is none of them.
+bool RunStoreVerb(ConfigStore& store, const std::string& line) {
+  bool ok = true;
+  if (line.rfind("save ", 0) == 0) {
+    const std::string name = line.substr(5);
+    ok = store.SaveToFile(CodePageText(name.c_str(), name.size(), GetACP()));
+  } else if (line.rfind("load ", 0) == 0) {
+    const std::string name = line.substr(5);
+    ok = store.LoadFromFile(CodePageText(name.c_str(), name.size(), GetACP()));
+  } else if (line == "regsave") {
+    ok = store.SaveSettingsToRegistry();
+  } else if (line == "regload") {
+    ok = store.LoadSettingsFromRegistry();
+  } else {
+    return false;
+  }
+  if (!ok) PrintUtf8(store.Status());
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -34,6 +57,7 @@ int main() {
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     try {
+      if (RunStoreVerb(store, line)) continue;
       if (line.size() >= 1 && line[0] == 'q' && (line.size() == 1 || IsBlank(line[1]))) {
         size_t start = 1;
         while (start < line.size() && IsBlank(line[start])) ++start;

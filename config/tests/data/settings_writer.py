@@ -299,7 +299,7 @@ LOGGING = {"logToEventLog": True, "eventLogLevel": 1, "logToFile": True, "logFil
            "logFileRestrictedAccess": True, "logFileRolloverBySize": False, "logFileRolloverMb": 4,
            "logFileRolloverByTime": False, "logFileRolloverBaseHr": 0, "logFileRolloverRepeatHr": 24,
            "logFileUnicode": False, "logFileCodePage": 0, "logFileWrapColumn": 79, "oldLogPath": "",
-           "oldLevel": 2}
+           "oldLevel": 2, "eventLogEventList": "01" * 260, "logFileEventList": "01" * 260}
 SESSION = {"bannerFile": "", "loginTimeout": 60, "maxLoginAttempts": 3, "loginAttemptDelay": 3,
            "ipBlockWindowSecs": 300, "ipBlockThreshold": 20, "ipBlockLockoutSecs": 3600, "pwCacheAutoSave": 1,
            "clearPwFromCacheOnFailure": False, "kerberos5Auth": 2, "ntlmAuth": 2, "limitTotalSessions": 2,
