@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -225,8 +227,12 @@ TEST_F(SettingsCodec, ImportsOlderStreams) {
 }
 
 TEST_F(SettingsCodec, FailuresKeepTheHeldTree) {
-  HalvernCfg cfg(false);
+  ConfigStore cfg(false);
   cfg.Root().server.acceptDelayMs = 321;  // off the default, to see that it stays
+  KeypairBlocks keypair;
+  keypair.publicBlob.Assign(reinterpret_cast<const CryptoPP::byte*>("public"), 6);
+  keypair.privateRecord.Assign(reinterpret_cast<const CryptoPP::byte*>("private"), 7);
+  cfg.SetKeypair(keypair);
   const std::string held = Encoded(cfg);
   std::string valid = Reference("{\"tree\":{" + LoggingJson(cfg) + "}}");
   auto patched = [&](const std::string& from, const std::string& to) {
@@ -328,6 +334,7 @@ TEST_F(SettingsCodec, FailuresKeepTheHeldTree) {
     else
       EXPECT_EQ(status, c.text);
     EXPECT_EQ(Hex(Encoded(cfg)), Hex(held));
+    EXPECT_TRUE(cfg.Keypair().publicBlob == keypair.publicBlob && cfg.Keypair().privateRecord == keypair.privateRecord);
   }
 }
 
@@ -391,6 +398,44 @@ TEST_F(SettingsCodec, FileFailures) {
   EXPECT_EQ(Narrow(store.Status()),
             "Error loading settings from file. CreateFile() failed with the following error: The system cannot find "
             "the file specified.");
+}
+
+// The store verbs of cfgshell on the test's machine.
+TEST_F(SettingsCodec, ShellVerbs) {
+  const char* dir = std::getenv("QUARVEL_BINARY_DIR");
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  const std::string exe(self, n > 0 ? static_cast<size_t>(n) : 0);
+  const std::string shell = dir ? std::string(dir) + "/config/cfgshell" : exe.substr(0, exe.rfind('/') + 1) + "cfgshell";
+  const std::string script = m_machine.Root() + "/verbs.txt";
+  std::ofstream(script) << "regload\n"
+                           "server.acceptDelayMs 450\n"
+                           "save C:\\one.bin\n"
+                           "regsave\n"
+                           "load C:\\one.bin\n"
+                           "save C:\\two.bin\n"
+                           "proxyProfiles.Clear\n"
+                           "save C:\\three.bin\n"
+                           "load C:\\missing.bin\n";
+  const std::string out = winplat::testing::RunCommand("'" + shell + "' < '" + script + "'");
+  EXPECT_EQ(out,
+            "Error retrieving settings from registry. RegQueryValueEx() failed with the following error: The system "
+            "cannot find the file specified.\n"
+            "undefined proxy profiles referenced in group ip connect rule data\n"
+            "Error loading settings from file. CreateFile() failed with the following error: The system cannot find "
+            "the file specified.\n");
+  const std::string one = ReadHostFile(HostPath("one.bin"));
+  EXPECT_EQ(Hex(ReadHostFile(HostPath("two.bin"))), Hex(one));
+  EXPECT_NE(access(HostPath("three.bin").c_str(), F_OK), 0);
+  for (const char* name : {"one.bin", "two.bin"}) {
+    struct stat info {};
+    ASSERT_EQ(stat(HostPath(name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+  }
+  ConfigStore store(false);
+  ASSERT_TRUE(store.LoadSettingsFromRegistry()) << Narrow(store.Status());
+  EXPECT_EQ(store.Root().server.acceptDelayMs, 450u);
+  EXPECT_EQ(Hex(Encoded(store)), Hex(one));
 }
 
 // A registry value longer than the buffer.
