@@ -347,6 +347,18 @@ TEST_F(KeypairFile, LargeRecordsAndLongFiles) {
   ConfigStore reader(false);
   ASSERT_TRUE(reader.LoadKeypairFromFile(u"", 0, Ansi("C:\\large"))) << Narrow(reader.Status());
   EXPECT_TRUE(SameKeypair(reader.Keypair(), keypair));
+
+  // Only the first 40,960 bytes of a file are read: Base64 after them would spoil the text.
+  text.clear();
+  ASSERT_TRUE(largest.KeypairToText(u"", 0, text));
+  ASSERT_LT(text.size(), ConfigStore::kKeypairFileLimit);
+  text.append(ConfigStore::kKeypairFileLimit - text.size(), '\n');
+  std::ofstream(HostPath("padded"), std::ios::binary) << text << "QUFBQUFB\n";
+  ConfigStore padded(false);
+  ASSERT_TRUE(padded.LoadKeypairFromFile(u"", 0, Ansi("C:\\padded"))) << Narrow(padded.Status());
+  EXPECT_TRUE(SameKeypair(padded.Keypair(), keypair));
+  std::ofstream(HostPath("spoiled"), std::ios::binary) << text.substr(0, text.size() - 1) << "QUFBQUFB\n";
+  EXPECT_FALSE(padded.LoadKeypairFromFile(u"", 0, Ansi("C:\\spoiled")));
 }
 
 TEST(KeypairRegistry, PlainRecordInKeypairValue) {
