@@ -386,3 +386,34 @@ TEST_F(AccessLists, DrivesOfOneLetterClashInTheList) {
   }
   EXPECT_EQ(shares.Count(), 1u);
 }
+
+TEST_F(AccessLists, RequiredNamesOnlyWhileTheyApply) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool refused;  // the last line fails with the non-empty text
+  };
+  const std::vector<Case> cases = {
+      {{"access.winGroups.1.groupType local", "access.winGroups.1.winDomain \"\""}, false},
+      {{"access.winGroups.1.groupType local", "access.winGroups.1.group \"\""}, true},
+      {{"access.winGroups.1.groupType everyone", "access.winGroups.1.group \"\""}, false},
+      {{"access.winGroups.1.groupType domain", "access.winGroups.1.winDomain \"\""}, true},
+      {{"access.virtGroups.1.winAccount \"\""}, true},
+      {{"access.virtGroups.1.group \"\""}, true},
+      {{"access.virtAccounts.New.useDefaultWinAccount true", "access.virtAccounts.New.winAccount \"\""}, false},
+      {{"access.virtAccounts.New.useDefaultWinAccount false", "access.virtAccounts.New.winAccount \"\""}, true},
+      {{"access.winAccounts.New.winAccount \"\""}, true},
+      {{"access.winAccounts.New.specifyGroup true", "access.winAccounts.New.groupType local",
+        "access.winAccounts.New.group \"\""},
+       true},
+      {{"access.winAccounts.New.specifyGroup false", "access.winAccounts.New.groupType local",
+        "access.winAccounts.New.group \"\""},
+       false},
+  };
+  for (const Case& c : cases) {
+    const std::string error = Lines(c.lines);
+    if (c.refused)
+      EXPECT_TRUE(Ends(error, "This field cannot be left empty")) << c.lines.back() << ": " << error;
+    else
+      EXPECT_EQ(error, "(no error)") << c.lines.back();
+  }
+}

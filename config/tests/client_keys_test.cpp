@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/client_keys.h"
+#include "config/group.h"
 #include "config_test_util.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"
@@ -167,6 +168,25 @@ TEST_F(ClientKeysTest, DumpsReplayToTheSameList) {
   }
   EXPECT_EQ(lang.Text("%").substr(0, 13), "SetDefaults\r\n");
   EXPECT_EQ(lang.Text("*").substr(0, 7), "Clear\r\n");
+  // Nested in a group entry, "%" gives lines that rebuild the keys there.
+  Group group;
+  group.keys = keys;
+  Driver groupLang(group);
+  const std::string dump = groupLang.Text("%");
+  Group rebuilt;
+  Driver rebuild(rebuilt);
+  size_t at = 0;
+  while (at < dump.size()) {
+    const size_t end = dump.find("\r\n", at);
+    const std::string line = dump.substr(at, end - at);
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos) {
+      ASSERT_EQ(rebuild.RunError(line.substr(first)), "(no error)") << line;
+    }
+    at = end + 2;
+  }
+  ASSERT_EQ(rebuilt.keys.Count(), 2u);
+  EXPECT_EQ(rebuilt.keys.KeyAt(1).GetEncodedHex(), keys.KeyAt(1).GetEncodedHex());
   // A copy holds the same records.
   const ClientKeys copy(keys);
   EXPECT_EQ(copy.Count(), 2u);
