@@ -417,3 +417,17 @@ TEST_F(AccessLists, RequiredNamesOnlyWhileTheyApply) {
       EXPECT_EQ(error, "(no error)") << c.lines.back();
   }
 }
+
+TEST_F(AccessLists, HelpAnswers) {
+  for (const char* path : {"access.?", "access.winGroups.1.?", "access.virtGroups.1.?", "access.winGroups.1.shares.New.?",
+                           "access.virtAccounts.New.?", "access.winAccounts.New.?", "domainOrder.New.?",
+                           "access.winGroups.1.srvSideFwding.?", "access.winGroups.1.srvSideFwding.c2s.New.?",
+                           "access.winGroups.1.srvSideFwding.s2c.New.?", "access.winGroups.1.keys.?"}) {
+    const std::string help = lang.AskError(path);
+    EXPECT_EQ(help, "(no error)") << path;
+  }
+  const std::string shareHelp = lang.Text("access.winGroups.1.shares.New.?");
+  EXPECT_NE(shareHelp.find("localDrive"), std::string::npos);
+  const std::string groupHelp = lang.Text("access.winGroups.1.?");
+  EXPECT_NE(groupHelp.find("priority"), std::string::npos);
+}
