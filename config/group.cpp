@@ -379,6 +379,8 @@ NoPermGroup::NoPermGroup() : Group(false) {
   permitS2CForwarding = 0;
 }
 
+const NoPermGroup& TheNoPermGroup() { return SettingsSingleton<NoPermGroup>(); }
+
 WinGroupsList::WinGroupsList() {
   SetHasDefaultEntry(true);
   SetDefaults(true);

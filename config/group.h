@@ -106,6 +106,9 @@ class NoPermGroup : public virtual Singleton<NoPermGroup>, public Group {
   NoPermGroup();
 };
 
+// The program's NoPermGroup, built on first use and destroyed at exit.
+const NoPermGroup& TheNoPermGroup();
+
 template <>
 struct NoCrtSortOrder<Group> {
   static int Compare(const Group& a, const Group& b) { return Group::CompareSortOrder(a, b); }

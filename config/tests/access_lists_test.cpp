@@ -210,15 +210,15 @@ TEST_F(AccessLists, GroupEntryRules) {
   }
   EXPECT_EQ(root.access.winGroups.GetAt(0).maxSessions, 2u);
 
-  // One NoPermGroup at a time.
-  {
-    NoPermGroup first;
-    EXPECT_EQ(first.priority, 4294967295u);
-    EXPECT_EQ(first.loginAllowed, 0);
-    EXPECT_EQ(first.publicKeyAuth, 1);
-    EXPECT_THROW(NoPermGroup second, Singleton<NoPermGroup>::AlreadyExists);
-  }
-  EXPECT_NO_THROW(NoPermGroup again);
+  // One NoPermGroup at a time: the program's, built on first use.
+  const NoPermGroup& noPerm = TheNoPermGroup();
+  EXPECT_EQ(noPerm.priority, 4294967295u);
+  EXPECT_EQ(noPerm.loginAllowed, 0);
+  EXPECT_EQ(noPerm.logonType, 2);
+  EXPECT_EQ(noPerm.publicKeyAuth, 1);
+  EXPECT_EQ(noPerm.permitSftp, 0);
+  EXPECT_EQ(&TheNoPermGroup(), &noPerm);
+  EXPECT_THROW(NoPermGroup second, Singleton<NoPermGroup>::AlreadyExists);
 }
 
 TEST_F(AccessLists, AccountsOrderAndVirtualGroupNames) {
