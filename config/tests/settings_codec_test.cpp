@@ -1,6 +1,7 @@
 // The settings stream as a whole: exact bytes against the reference writer in Python
 // (tests/data/settings_writer.py, written from the layout tables), round trips, import of
 // older streams, failures that keep the held tree, settings files and the registry value.
+#include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 #include <cryptopp/queue.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "VoRarEzu/nocrt_random.h"
 #include "VoRarEzu/text_convert.h"
 #include "config/config_store.h"
 #include "win/win.h"
@@ -106,6 +108,11 @@ std::string LoggingJson(HalvernCfg& cfg) {
 
 class SettingsCodec : public ::testing::Test {
  protected:
+  void SetUp() override {
+    CodecLog log;
+    ASSERT_TRUE(NoCrtRandom::Init(log));
+  }
+  void TearDown() override { NoCrtRandom::Release(); }
   std::string HostPath(const std::string& name) const { return m_machine.Root() + "/drive_c/" + name; }
   FreshMachine m_machine;
 };
@@ -127,6 +134,275 @@ TEST_F(SettingsCodec, RoundTripsAndRepeats) {
   HalvernCfg other(false);
   ASSERT_TRUE(DecodeBytes(other, first)) << Narrow(other.Status());
   EXPECT_EQ(Hex(Encoded(other)), Hex(first));
+}
+
+// An ssh-rsa public-key blob made by ssh-keygen.
+std::string SshKeyBlob(const std::string& folder) {
+  const std::string key = folder + "/client_key";
+  winplat::testing::RunCommand("ssh-keygen -q -t rsa -b 2048 -N '' -C c -f '" + key + "' >/dev/null 2>&1");
+  std::string line = ReadHostFile(key + ".pub");
+  const size_t start = line.find(' ') + 1;
+  const std::string base64 = line.substr(start, line.find(' ', start) - start);
+  std::string blob;
+  CryptoPP::StringSource(base64, true, new CryptoPP::Base64Decoder(new CryptoPP::StringSink(blob)));
+  return blob;
+}
+
+template <class Entry>
+Entry& AddEntry(SortedListEvaluator<Entry>& list, const std::function<void(Entry&)>& fill) {
+  Entry* entry = list.GetNew();
+  fill(*entry);
+  EXPECT_EQ(list.NewCommit(), 0);
+  return *entry;
+}
+
+NoCrtString Nc(const char* text) { return NoCrtString(text); }
+
+// Every section off its defaults and every list filled, against the reference writer.
+TEST_F(SettingsCodec, FullTreeMatchesTheReferenceWriter) {
+  const std::string keyBlob = SshKeyBlob(m_machine.Root());
+  ASSERT_FALSE(keyBlob.empty());
+  ConfigStore cfg(false);
+  SettingsRoot& r = cfg.Root();
+  r.server.bindings.GetAt(0).m_port = 2222;
+  AddEntry<Binding>(r.server.bindings, [](Binding& b) { b.m_interface = 0x0A000001; b.m_port = 22; });
+  r.server.acceptDelayMs = 500;
+  r.server.omitVersion = 1;
+  LoggingSettings& lg = r.server.logging;
+  lg.logToEventLog = 0;
+  lg.eventLogLevel = 9;
+  lg.eventLogEventList.SetAll(false);
+  lg.logToFile = 0;
+  lg.logFileLevel = 3;
+  lg.logFileDir = u"D:\\logs";
+  lg.logFileRestrictedAccess = 0;
+  lg.logFileRolloverBySize = 1;
+  lg.logFileRolloverMb = 9;
+  lg.logFileRolloverByTime = 1;
+  lg.logFileRolloverBaseHr = 3;
+  lg.logFileRolloverRepeatHr = 6;
+  lg.logFileUnicode = 1;
+  lg.logFileCodePage = 1252;
+  lg.logFileWrapColumn = 120;
+  r.server.qzterm.maxBufWidth = 200;
+  r.server.qzterm.maxBufHeight = 900;
+  r.server.qzterm.refreshDelay = 70;
+  r.server.ext.sftpPlugins = u"a.dll;b.dll";
+  for (BYTE* f : {&r.algs.kex.dhG1Sha1, &r.algs.kex.dhG14Sha1, &r.algs.kex.gssGexSha1Krb5, &r.algs.encr.aes256Cbc,
+                  &r.algs.encr.arcfour, &r.algs.mac.hmacMd5, &r.algs.cmpr.zlib})
+    *f = 0;
+  r.algs.encr.none = 1;
+  r.algs.mac.none = 1;
+  r.algs.OnMembersChanged();
+  SessionSettings& se = r.session;
+  se.bannerFile = u"C:\\banner.txt";
+  se.loginTimeout = 61;
+  se.maxLoginAttempts = 4;
+  se.loginAttemptDelay = 5;
+  se.ipBlockWindowSecs = 301;
+  se.ipBlockThreshold = 21;
+  se.ipBlockLockoutSecs = 3601;
+  se.pwCacheAutoSave = 2;
+  se.clearPwFromCacheOnFailure = 1;
+  se.kerberos5Auth = 3;
+  se.ntlmAuth = 1;
+  se.limitTotalSessions = 3;
+  se.maxTotalSessions = 61;
+  se.startReexchange = 0;
+  se.keepAliveTimeout = 62;
+  se.sessionTimeout = 63;
+  se.tolerateFirstWindowFault = 0;
+  se.maxSubsequentFaultBytes = 35001;
+  AddEntry<DomainOrderEntry>(r.domainOrder, [](DomainOrderEntry& d) { d.priority = 7; d.domain = u"CORP"; });
+  const char secret[] = "s3cret";
+  ProxyProfile& proxy = AddEntry<ProxyProfile>(r.proxyProfiles, [&](ProxyProfile& p) {
+    p.m_profileName = Nc("Proxy1");
+    p.m_proxyType = 2;
+    p.m_proxyHost = Nc("proxy.example");
+    p.m_proxyPort = 3128;
+    p.m_resolveLocally = 1;
+    p.m_proxyUsername = Nc("pu");
+    p.m_proxyPassword.SetPlaintext(reinterpret_cast<const uint8_t*>(secret), 6);
+  });
+  (void)proxy;
+  auto fillGroupish = [&](auto& g) {
+    g.loginAllowed = 0;
+    g.logonType = 2;
+    g.limitSessions = 3;
+    g.maxSessions = 7;
+    g.passwordAuth = 3;
+    g.publicKeyAuth = 1;
+    g.keys.Append(ClientPublicKey(CryptoPP::SecByteBlock(reinterpret_cast<const CryptoPP::byte*>(keyBlob.data()),
+                                                         keyBlob.size())));
+    g.permitRemoteAdmin = 2;
+    g.mapRemoteHomeDir = 1;
+    g.mapRememberedShares = 1;
+    AddEntry<Share>(g.shares, [&](Share& sh) {
+      sh.localDrive = u"X:";
+      sh.mustUseThisDrive = 1;
+      sh.remoteDir = u"\\\\srv\\share";
+      sh.specifyCredentials = 1;
+      sh.username = u"su";
+      sh.password.SetPlaintext(reinterpret_cast<const uint8_t*>(secret), 6);
+    });
+    g.onLogonCmd.useDefault = 0;
+    g.onLogonCmd.command = u"logon.cmd";
+    g.onLogonCmd.workDir = u"C:\\w";
+    g.onLogonCmd.execAsService = 1;
+    g.onLogonCmd.noLoadProfile = 1;
+    g.onLogonCmd.maxWaitTime = 30;
+    g.onLogonCmd.allowJobBreakaway = 1;
+    g.onLogoffCmd.useDefault = 0;
+    g.onLogoffCmd.command = u"logoff.cmd";
+    g.allowSessionJobBreakaway = 1;
+    g.permitTerminalShell = 2;
+    g.terminalShell = u"sh.exe";
+    g.initDir = u"C:\\home";
+    g.permitExecRequests = 2;
+    g.execReqPrefix = u"sh -c ";
+    g.permitScp = 2;
+    g.permitSftp = 2;
+    g.sftpRootDir = u"D:\\";
+    g.permitC2SForwarding = 2;
+    g.permitS2CForwarding = 2;
+    AddEntry<DnsNameConnectRule>(g.connectRules.dnsNameRules, [](DnsNameConnectRule& c) {
+      c.dnsNameRule.m_dnsName = Nc("*.example.com");
+      c.portRangeRule.m_portFrom = 22;
+      c.portRangeRule.m_portTo = 80;
+      c.desc = Nc("dns rule");
+      c.instr.m_allowConnect = 1;
+      c.instr.m_targetHost = Nc("target");
+      c.instr.m_targetPort = 99;
+      c.instr.m_proxyProfile = Nc("Proxy1");
+    });
+    AddEntry<SrvSideC2SRule>(g.srvSideFwding.c2s, [](SrvSideC2SRule& c) {
+      c.m_nListenIntf = 0x7F000001;
+      c.m_nListenPort = 8080;
+      c.m_sTargetHost = Nc("inner");
+      c.m_nTargetPort = 80;
+      c.m_sProxyProfile = Nc("Default");
+      c.m_desc = Nc("c2s");
+    });
+    AddEntry<SrvSideS2CRule>(g.srvSideFwding.s2c, [](SrvSideS2CRule& c) {
+      c.m_nListenPort = 9090;
+      c.m_sTargetHost = Nc("outer");
+      c.m_nTargetPort = 90;
+      c.m_desc = Nc("s2c");
+    });
+  };
+  AddEntry<Group>(r.access.winGroups, [&](Group& g) {
+    g.priority = 50;
+    g.groupType = 2;
+    g.winDomain = u"DOM";
+    g.group = u"Admins";
+    fillGroupish(g);
+    g.permitRemoteAdmin = 0;
+    g.permitTerminalShell = 0;
+    g.permitExecRequests = 0;
+    g.permitScp = 0;
+    g.permitSftp = 0;
+    g.permitC2SForwarding = 0;
+    g.permitS2CForwarding = 0;
+  });
+  AddEntry<VirtGroup>(r.access.virtGroups, [&](VirtGroup& g) {
+    g.group = u"VG";
+    g.winDomain = u"VD";
+    g.winAccount = u"svc";
+  });
+  AddEntry<Account>(r.access.winAccounts, [&](Account& a) {
+    a.winDomain = u"DOM";
+    a.winAccount = u"alice";
+    a.specifyGroup = 1;
+    a.groupType = 1;
+    a.group = u"Staff";
+    fillGroupish(a);
+    a.onLogonCmd.useDefault = 0;
+    a.useDefaultTerminalShell = 0;
+    a.useDefaultInitDir = 0;
+    a.useDefaultExecReqPrefix = 0;
+    a.useDefaultSftpRootDir = 0;
+  });
+  AddEntry<VirtAccount>(r.access.virtAccounts, [&](VirtAccount& a) {
+    a.virtAccount = u"bob";
+    a.virtPassword.SetPlaintext(reinterpret_cast<const uint8_t*>(secret), 6);
+    a.useDefaultWinAccount = 0;
+    a.winAccount = u"svc2";
+    a.group = u"VG";
+  });
+  AddEntry<DnsNameAcceptRule>(r.access.hosts.dnsNameRules, [](DnsNameAcceptRule& h) {
+    h.dnsNameRule.m_dnsName = Nc("*.corp");
+    h.desc = Nc("hosts");
+    h.instr.allowConnect = 1;
+  });
+  const std::string bytes = Encoded(cfg);
+
+  // The opaque parts as the tree holds them: flags, key records and password envelopes.
+  auto hexOf = [](PasswordEvaluator& p) { return Hex(p.CiphertextData(), p.CiphertextSize()); };
+  auto keyHex = [](const ClientKeys& keys) {
+    const CryptoPP::SecByteBlock record = keys.KeyAt(0).GetEncoded();
+    return Hex(record.data(), record.size());
+  };
+  const std::string shared = R"("loginAllowed":LA,"logonType":2,"limitSessions":3,"maxSessions":7,"passwordAuth":3,
+      "publicKeyAuth":1,"keys":["KEY"],"permitRemoteAdmin":PRA,"mapRemoteHomeDir":1,
+      "mapRememberedShares":1,"shares":[{"localDrive":"X:","mustUseThisDrive":true,"remoteDir":"\\\\srv\\share",
+      "specifyCredentials":true,"username":"su","password":"SHPW"}],
+      "onLogonCmd":{"useDefault":false,"command":"logon.cmd","workDir":"C:\\w","execAsService":true,
+      "noLoadProfile":true,"maxWaitTime":30,"allowJobBreakaway":true},"onLogoffCmd":{"useDefault":false,
+      "command":"logoff.cmd"},"allowSessionJobBreakaway":1,"permitTerminalShell":PX,"terminalShell":"sh.exe",
+      "initDir":"C:\\home","permitExecRequests":PX,"execReqPrefix":"sh -c ","permitScp":PX,"permitSftp":PX,
+      "sftpRootDir":"D:\\","permitC2SForwarding":PX,"permitS2CForwarding":PX,
+      "connectRules":{"ip":CIP,"dns":[{"dnsName":"*.example.com","portFrom":22,"portTo":80,"desc":"dns rule",
+      "allowConnect":true,"targetHost":"target","targetPort":99,"proxyProfile":"Proxy1"}]},
+      "c2s":[{"listenIntf":2130706433,"listenPort":8080,"targetHost":"inner","targetPort":80,
+      "proxyProfile":"Default","desc":"c2s"}],
+      "s2c":[{"listenIntf":0,"listenPort":9090,"targetHost":"outer","targetPort":90,"desc":"s2c"}])";
+  auto fill = [&](std::string text, const std::string& la, const std::string& pra, const std::string& px,
+                  const std::string& cip, auto& entry) {
+    for (auto [from, to] : {std::pair<std::string, std::string>{"LA", la}, {"PRA", pra}, {"PX", px}, {"CIP", cip},
+                            {"KEY", keyHex(entry.keys)}, {"SHPW", hexOf(entry.shares.GetAt(0).password)}})
+      for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string defaultConnect =
+      R"([{"ip":0,"sigBits":0,"portFrom":1,"portTo":65535,"allowConnect":true,"proxyProfile":"Default"}])";
+  const std::string request =
+      R"({"tree":{"bindings":[[0,2222],[167772161,22]],"acceptDelayMs":500,"omitVersion":true,
+      "logging":{"logToEventLog":false,"eventLogLevel":9,"eventLogEventList":")" +
+      Hex(lg.eventLogEventList.Flags(), EventList::FlagCount()) +
+      R"(","logToFile":false,"logFileLevel":3,"logFileEventList":")" +
+      Hex(lg.logFileEventList.Flags(), EventList::FlagCount()) +
+      R"(","logFileDir":"D:\\logs","logFileRestrictedAccess":false,"logFileRolloverBySize":true,
+      "logFileRolloverMb":9,"logFileRolloverByTime":true,"logFileRolloverBaseHr":3,"logFileRolloverRepeatHr":6,
+      "logFileUnicode":true,"logFileCodePage":1252,"logFileWrapColumn":120},
+      "maxBufWidth":200,"maxBufHeight":900,"refreshDelay":70,"sftpPlugins":"a.dll;b.dll",
+      "kex":[false,false,true,true,false],"encr":[false,true,true,true,true,true,false,true,true],
+      "mac":[true,false,true,true,true],"cmpr":[false,true],
+      "session":{"bannerFile":"C:\\banner.txt","loginTimeout":61,"maxLoginAttempts":4,"loginAttemptDelay":5,
+      "ipBlockWindowSecs":301,"ipBlockThreshold":21,"ipBlockLockoutSecs":3601,"pwCacheAutoSave":2,
+      "clearPwFromCacheOnFailure":true,"kerberos5Auth":3,"ntlmAuth":1,"limitTotalSessions":3,
+      "maxTotalSessions":61,"startReexchange":false,"keepAliveTimeout":62,"sessionTimeout":63,
+      "tolerateFirstWindowFault":false,"maxSubsequentFaultBytes":35001},
+      "domainOrder":[[7,"CORP"]],
+      "proxyProfiles":[{"profileName":"Default"},{"profileName":"Proxy1","proxyType":2,
+      "proxyHost":"proxy.example","proxyPort":3128,"resolveLocally":true,"proxyUsername":"pu","proxyPassword":")" +
+      hexOf(r.proxyProfiles.GetAt(1).m_proxyPassword) + R"("}],
+      "winGroups":[{"priority":50,"groupType":2,"winDomain":"DOM","group":"Admins",)" +
+      fill(shared, "false", "false", "false", defaultConnect, r.access.winGroups.GetAt(0)) + R"(},{}],
+      "virtGroups":[{"group":"VG","winDomain":"VD","winAccount":"svc"},{}],
+      "winAccounts":[{"winDomain":"DOM","winAccount":"alice","specifyGroup":true,"groupType":1,"group":"Staff",
+      "useDefaultTerminalShell":false,"useDefaultInitDir":false,"useDefaultExecReqPrefix":false,
+      "useDefaultSftpRootDir":false,)" +
+      fill(shared, "0", "2", "2", "[]", r.access.winAccounts.GetAt(0)) + R"(}],
+      "virtAccounts":[{"virtAccount":"bob","virtPassword":")" + hexOf(r.access.virtAccounts.GetAt(0).virtPassword) +
+      R"(","useDefaultWinAccount":false,"winAccount":"svc2","group":"VG"}],
+      "hosts":{"ip":[{"ip":0,"sigBits":0,"allowConnect":true}],"dns":[{"dnsName":"*.corp","desc":"hosts",
+      "allowConnect":true}]}}})";
+  EXPECT_EQ(Hex(bytes), Hex(Reference(request)));
+
+  // Save, load, save gives the same file.
+  ConfigStore again(false);
+  ASSERT_TRUE(DecodeBytes(again, bytes)) << Narrow(again.Status());
+  EXPECT_EQ(Hex(Encoded(again)), Hex(bytes));
 }
 
 // Streams of older layouts and what their import gives.
