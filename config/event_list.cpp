@@ -51,6 +51,26 @@ EventList::EventList() {
   EventList::ResetEditor();
 }
 
+EventList::EventList(const EventList& other)
+    : Evaluator(other),
+      m_flags(other.m_flags),
+      m_defaults(other.m_defaults),
+      m_editorCopy(other.m_editorCopy),
+      m_dialogTemplate(other.m_dialogTemplate) {
+  EventList::ResetEditor();
+}
+
+EventList& EventList::operator=(const EventList& other) {
+  if (this == &other) return *this;
+  Evaluator::operator=(other);
+  m_flags = other.m_flags;
+  m_defaults = other.m_defaults;
+  m_editorCopy = other.m_editorCopy;
+  m_dialogTemplate = other.m_dialogTemplate;
+  EventList::ResetEditor();
+  return *this;
+}
+
 EventList::~EventList() = default;
 
 WString& EventList::GetTypeName(WString& out) { return out = u"event list"; }

@@ -23,9 +23,10 @@ class EventList : public Evaluator {
   // Error, warning and info events on, trace and dump events off (log level 2); these
   // flags are also the defaults. Indexes without an event are on.
   EventList();
-  // Copies flags, defaults and editor state with the evaluator base.
-  EventList(const EventList&) = default;
-  EventList& operator=(const EventList&) = default;
+  // Copies the evaluator base, flags, defaults, the editor's working copy and its
+  // byte buffer; the copy starts with a reset editor, not the source's window handles.
+  EventList(const EventList& other);
+  EventList& operator=(const EventList& other);
   ~EventList() override;
 
   // "event list".

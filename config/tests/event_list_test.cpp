@@ -256,6 +256,14 @@ TEST(EventList, DirectOperations) {
 
   list.EditorWindows().fill(7);
   list.DialogTemplateBytes().PushBack(1);
+  // Copies keep the flags but never the source's window handles.
+  EventList copied(list);
+  EventList assigned;
+  assigned = list;
+  for (const EventList* c : {&copied, &assigned}) {
+    EXPECT_TRUE(c->IsSet(50190));
+    for (UINT_PTR word : const_cast<EventList*>(c)->EditorWindows()) EXPECT_EQ(word, 0u);
+  }
   EXPECT_EQ(list.ResetEditor(), 0);
   for (UINT_PTR word : list.EditorWindows()) EXPECT_EQ(word, 0u);
 }
