@@ -178,6 +178,8 @@ void DecodeAccess(Stream& in, SettingsRoot& root, const SettingsVersion& v, cons
       rule.ipRule.m_ip = ReadWord(in);
       const uint32_t bits = ReadWord(in);
       rule.ipRule.m_sigBits = static_cast<BYTE>(bits >= 32 ? 32 : bits);
+      // As the rule record decoder does: no address bits beyond the significant bits.
+      rule.ipRule.m_ip = rule.ipRule.MaskedAddress();
       bool allow = false;
       DecodeBoolean(in, allow);
       rule.instr.allowConnect = allow ? 1 : 0;

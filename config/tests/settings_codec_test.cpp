@@ -428,13 +428,15 @@ TEST_F(SettingsCodec, ImportsOlderStreams) {
        }},
       {"3.26 unnamed proxy profile",
        R"({"version":"3.26","tree":{"proxyProfiles":[{"profileName":""},{"profileName":"Default"}],
-           "winGroups":[{"connectRules":{"ip":[{"proxyProfile":""}],"dns":[]}}],"oldHosts":[{"ip":0,"sigBits":0}]}})",
+           "winGroups":[{"connectRules":{"ip":[{"proxyProfile":""}],"dns":[]}}],"oldHosts":[{"ip":167772415,"sigBits":8}]}})",
        [](SettingsRoot& r) {
          ASSERT_EQ(r.proxyProfiles.Count(), 2u);
          EXPECT_NE(r.proxyProfiles.FindByName(NoCrtString("Default0")), nullptr);
          ASSERT_EQ(r.access.winGroups.Count(), 1u);
          ASSERT_EQ(r.access.winGroups.GetAt(0).connectRules.ipRules.Count(), 1u);
          EXPECT_STREQ(r.access.winGroups.GetAt(0).connectRules.ipRules.GetAt(0).instr.m_proxyProfile.c_str(), "Default0");
+         ASSERT_EQ(r.access.hosts.ipRules.Count(), 1u);
+         EXPECT_EQ(r.access.hosts.ipRules.GetAt(0).ipRule.m_ip, 167772160u);  // masked to its 8 bits
        }},
       {"3.20 all others, split name, empty shell, delay",
        R"({"version":"3.20","tree":{"winAccounts":[{"oldName":"<<all others>>","oldLoginAllowed":false},

@@ -1,0 +1,84 @@
+// The seed corpus of the settings decoder's fuzz target, run through its entry function
+// under the sanitizers: reference-writer streams of several versions, their truncations
+// and single-byte changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VoRarEzu/codec_log.h"
+#include "VoRarEzu/nocrt_random.h"
+#include "config/fuzz/settings_decode_probe.h"
+#include "winplat/testing.h"
+
+namespace {
+
+std::vector<std::string> SeedStreams() {
+  const char* requests =
+      "{\"version\":\"4.15\"}\n"
+      "{\"version\":\"4.06\",\"tree\":{\"winAccounts\":[{\"winAccount\":\"u\"}],\"virtAccounts\":[{\"virtAccount\":"
+      "\"v\",\"group\":\"Virtual Users\"}]}}\n"
+      "{\"version\":\"3.94\",\"tree\":{\"winGroups\":[{\"group\":\"A\"},{\"group\":\"B\"}],\"everyoneName\":\"B\"}}\n"
+      "{\"version\":\"3.26\",\"tree\":{\"proxyProfiles\":[{\"profileName\":\"\"}],\"oldHosts\":[{\"ip\":0,"
+      "\"sigBits\":0}]}}\n"
+      "{\"version\":\"3.00\",\"tree\":{\"winAccounts\":[{\"oldName\":\"d\\\\u\"}],\"oldHosts\":[{\"ip\":0,"
+      "\"sigBits\":40}]}}\n";
+  char name[] = "/tmp/quarvel-seed-requests-XXXXXX";
+  const int fd = mkstemp(name);
+  const std::string input(requests);
+  EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(fd);
+  int status = -1;
+  const std::string out = winplat::testing::RunCommand(
+      std::string("/usr/bin/python3 '") + QUARVEL_TEST_DATA + "/settings_writer.py' < '" + name + "'", &status);
+  unlink(name);
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> streams;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < line.size(); i += 2)
+      bytes += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+    streams.push_back(bytes);
+  }
+  return streams;
+}
+
+std::string Check(const std::string& input) {
+  return settingsprobe::Probe(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+}
+
+class SettingsSeedCorpus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CodecLog log;
+    ASSERT_TRUE(NoCrtRandom::Init(log));
+  }
+  void TearDown() override { NoCrtRandom::Release(); }
+  winplat::testing::FreshMachine m_machine;
+};
+
+TEST_F(SettingsSeedCorpus, StreamsTruncationsAndByteChanges) {
+  const std::vector<std::string> streams = SeedStreams();
+  ASSERT_EQ(streams.size(), 5u);
+  for (const std::string& stream : streams) {
+    ASSERT_EQ(Check(stream), "");
+    // Truncations: every length near the ends, then a stride.
+    for (size_t n = 0; n < stream.size(); n += (n < 48 || n + 48 > stream.size()) ? 1 : 29)
+      ASSERT_EQ(Check(stream.substr(0, n)), "") << "truncated to " << n;
+    // Single-byte changes: a high bit flipped, then the byte set to 0xFF, at a stride.
+    for (size_t i = 0; i < stream.size(); i += (i < 24 ? 1 : 17)) {
+      std::string changed = stream;
+      changed[i] = static_cast<char>(changed[i] ^ 0x80);
+      ASSERT_EQ(Check(changed), "") << "bit 7 of byte " << i;
+      changed[i] = '\xff';
+      ASSERT_EQ(Check(changed), "") << "byte " << i << " set to ff";
+    }
+  }
+}
+
+}  // namespace
