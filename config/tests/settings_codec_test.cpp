@@ -504,6 +504,22 @@ TEST_F(SettingsCodec, ImportsOlderStreams) {
   }
 }
 
+// Old account keys are raw key blobs; they become client keys with the import comment.
+TEST_F(SettingsCodec, ImportsRawAccountKeys) {
+  const std::string blob = SshKeyBlob(m_machine.Root());
+  ASSERT_FALSE(blob.empty());
+  HalvernCfg cfg(false);
+  const std::string stream =
+      Reference(R"({"version":"3.50","tree":{"winAccounts":[{"winAccount":"k","keys":[")" + Hex(blob) + R"("]}]}})");
+  ASSERT_TRUE(DecodeBytes(cfg, stream)) << Narrow(cfg.Status());
+  ASSERT_EQ(cfg.Root().access.winAccounts.Count(), 1u);
+  const ClientKeys& keys = cfg.Root().access.winAccounts.GetAt(0).keys;
+  ASSERT_EQ(keys.Count(), 1u);
+  EXPECT_EQ(keys.KeyAt(0).GetComment().Str(), "Imported from previous Halvern version settings");
+  const CryptoPP::SecByteBlock stored = keys.KeyAt(0).GetBlob();
+  EXPECT_EQ(Hex(stored.data(), stored.size()), Hex(blob));
+}
+
 TEST_F(SettingsCodec, FailuresKeepTheHeldTree) {
   ConfigStore cfg(false);
   cfg.Root().server.acceptDelayMs = 321;  // off the default, to see that it stays
