@@ -694,6 +694,88 @@ TEST_F(SettingsCodec, FileFailures) {
             "the file specified.");
 }
 
+// Checks that a stream cannot reach, and the edges the others do not show.
+TEST_F(SettingsCodec, ChecksOnTrees) {
+  struct Case {
+    const char* label;
+    std::function<void(SettingsRoot&)> change;
+    const char* text;  // null: passes
+  };
+  const std::vector<Case> cases = {
+      {"defaults", [](SettingsRoot&) {}, nullptr},
+      {"delay 1000", [](SettingsRoot& r) { r.session.loginAttemptDelay = 1000; }, "invalid login attempt delay value"},
+      {"repeat 6", [](SettingsRoot& r) { r.server.logging.logFileRolloverRepeatHr = 6; }, nullptr},
+      {"repeat 24", [](SettingsRoot& r) { r.server.logging.logFileRolloverRepeatHr = 24; }, nullptr},
+      {"event level 9", [](SettingsRoot& r) { r.server.logging.eventLogLevel = 9; }, nullptr},
+      {"account password auth 0",
+       [](SettingsRoot& r) {
+         AddEntry<Account>(r.access.winAccounts, [](Account& a) { a.winAccount = u"u"; a.passwordAuth = 0; });
+       },
+       nullptr},
+      {"group on-logoff wait",
+       [](SettingsRoot& r) { r.access.winGroups.GetAt(0).onLogoffCmd.maxWaitTime = 10000; },
+       "invalid group on-logoff cmd wait time data"},
+      {"virtual account without Windows account",
+       [](SettingsRoot& r) {
+         AddEntry<VirtAccount>(r.access.virtAccounts, [](VirtAccount& a) {
+           a.virtAccount = u"v";
+           a.group = u"Virtual Users";
+           a.useDefaultWinAccount = 0;
+         });
+       },
+       "empty virtual account windows account name"},
+      {"c2s proxy reference",
+       [](SettingsRoot& r) {
+         AddEntry<SrvSideC2SRule>(r.access.winGroups.GetAt(0).srvSideFwding.c2s, [](SrvSideC2SRule& c) {
+           c.m_nListenPort = 1;
+           c.m_sTargetHost = Nc("t");
+           c.m_nTargetPort = 1;
+           c.m_sProxyProfile = Nc("Nope");
+         });
+       },
+       "undefined proxy profiles referenced in group server-side c2s rule data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HalvernCfg cfg(false);
+    c.change(cfg.Root());
+    std::string text = "(passed)";
+    try {
+      HalvernCfg::Validate(cfg.Root());
+    } catch (const HalvernCfgException& e) {
+      text = Narrow(e.Message());
+    }
+    EXPECT_EQ(text, c.text ? c.text : "(passed)");
+  }
+}
+
+TEST_F(SettingsCodec, EncoderRefusals) {
+  // No Windows group: a stream may load so, but it is not written again.
+  HalvernCfg cfg(false);
+  ASSERT_TRUE(DecodeBytes(cfg, Reference(R"({"tree":{"winGroups":[]}})"))) << Narrow(cfg.Status());
+  EXPECT_EQ(cfg.Root().access.winGroups.Count(), 0u);
+  std::string out;
+  CryptoPP::StringSink sink(out);
+  EXPECT_FALSE(cfg.Encode(sink));
+  EXPECT_EQ(Narrow(cfg.Status()), "Error encoding groups: there must be at least one Windows group entry");
+
+  // Over the buffer: nothing is written.
+  ConfigStore big(false);
+  big.Root().server.ext.sftpPlugins = WString(HalvernCfg::kSettingsBufferSize / 2, u'p');
+  EXPECT_FALSE(big.SaveToFile(Ansi("C:\\big.bin")));
+  EXPECT_EQ(Narrow(big.Status()), "Encoded settings length exceeds buffer size");
+  EXPECT_NE(access(HostPath("big.bin").c_str(), F_OK), 0);
+  EXPECT_FALSE(big.SaveSettingsToRegistry());
+  EXPECT_EQ(Narrow(big.Status()), "Encoded settings length exceeds buffer size");
+
+  // With the throw flag the failure arrives as HalvernCfgException.
+  HalvernCfg throwing(true);
+  throwing.Root().access.winGroups.Clear();
+  std::string ignored;
+  CryptoPP::StringSink ignoredSink(ignored);
+  EXPECT_THROW(throwing.Encode(ignoredSink), HalvernCfgException);
+}
+
 // The store verbs of cfgshell on the test's machine.
 TEST_F(SettingsCodec, ShellVerbs) {
   const char* dir = std::getenv("QUARVEL_BINARY_DIR");
