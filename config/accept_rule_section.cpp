@@ -1,18 +1,9 @@
 #include "config/accept_rule_section.h"
 
+#include "config/rule_codec.h"
+
 AcceptRules& AcceptRules::operator=(const AcceptRules& other) {
-  if (this == &other) return *this;
-  if (af_ == 0) af_ = other.af_;
-  if (af_ == 0) {
-    ipRules = other.ipRules;
-    af_ = ipRules.AllocFailure();
-  }
-  if (af_ == 0) {
-    dnsNameRules = other.dnsNameRules;
-    af_ = dnsNameRules.AllocFailure();
-  }
-  if (af_ == 0) af_ = extraIpRules.GuardedAssign(other.extraIpRules);
-  if (af_ == 0) af_ = extraDnsNameRules.GuardedAssign(other.extraDnsNameRules);
+  if (this != &other) AssignRuleSection(*this, other);
   return *this;
 }
 
@@ -30,31 +21,13 @@ void AcceptRules::RegisterMembers(MemberMap& map) {
 }
 
 uint32_t AcceptRules::Encode(EncoderSinkBase& ctx) {
-  const uint32_t ip = ipRules.Encode(ctx);
-  if (ip == 0) {
-    ctx.AddError("called from AcceptRules::Encode() for IP accept rules");
-    return 0;
-  }
-  const uint32_t dns = dnsNameRules.Encode(ctx);
-  if (dns == 0) {
-    ctx.AddError("called from AcceptRules::Encode() for DNS name accept rules");
-    return 0;
-  }
-  return ip + dns;
+  return EncodeRuleSection(*this, ctx, "called from AcceptRules::Encode() for IP accept rules",
+                           "called from AcceptRules::Encode() for DNS name accept rules");
 }
 
 uint32_t AcceptRules::Decode(EncodeDecodeContext& ctx, bool hasDescription) {
-  const uint32_t ip = ipRules.Decode(ctx, hasDescription);
-  if (ip == 0) {
-    ctx.AddError("called from AcceptRules::Decode() for IP accept rules");
-    return 0;
-  }
-  const uint32_t dns = dnsNameRules.Decode(ctx, hasDescription);
-  if (dns == 0) {
-    ctx.AddError("called from AcceptRules::Decode() for DNS name accept rules");
-    return 0;
-  }
-  return ip + dns;
+  return DecodeRuleSection(*this, ctx, hasDescription, "called from AcceptRules::Decode() for IP accept rules",
+                           "called from AcceptRules::Decode() for DNS name accept rules");
 }
 
 bool AcceptRules::IsValid(CodecLog& log) { return ipRules.IsValid(log) && dnsNameRules.IsValid(log); }

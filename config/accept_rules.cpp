@@ -64,15 +64,8 @@ bool AcceptInstructions::IsValid(CodecLog&) const { return true; }
 IpAcceptRule& IpAcceptRule::operator=(const IpAcceptRule& other) {
   if (this == &other) return *this;
   if (af_ == 0) af_ = other.af_;
-  if (af_ == 0) {
-    ipRule = other.ipRule;
-    af_ = ipRule.af_;
-  }
-  if (af_ == 0) af_ = GuardedAssign(desc, other.desc);
-  if (af_ == 0) {
-    instr = other.instr;
-    af_ = instr.af_;
-  }
+  AssignPart(af_, ipRule, other.ipRule);
+  AssignDescAndInstr(af_, desc, other.desc, instr, other.instr);
   return *this;
 }
 
@@ -88,17 +81,14 @@ void IpAcceptRule::RegisterMembers(MemberMap& map) {
 
 uint32_t IpAcceptRule::Encode(EncoderSinkBase& ctx) const {
   uint32_t total = 0;
-  if (AddPart(total, ipRule.Encode(ctx)) && AddPart(total, EncodeString(ctx, desc)) &&
-      AddPart(total, instr.Encode(ctx)))
-    return total;
+  if (AddPart(total, ipRule.Encode(ctx)) && EncodeDescAndInstr(ctx, desc, instr, total)) return total;
   ctx.AddError("called from IpAcceptRule::Encode()");
   return 0;
 }
 
 uint32_t IpAcceptRule::Decode(EncodeDecodeContext& ctx, bool hasDescription) {
   uint32_t total = 0;
-  if (AddPart(total, ipRule.Decode(ctx, hasDescription)) && DecodeDescription(ctx, hasDescription, desc, total) &&
-      AddPart(total, instr.Decode(ctx, hasDescription)))
+  if (AddPart(total, ipRule.Decode(ctx, hasDescription)) && DecodeDescAndInstr(ctx, hasDescription, desc, instr, total))
     return total;
   ctx.AddError("called from IpAcceptRule::Decode()");
   return 0;
@@ -111,15 +101,8 @@ bool IpAcceptRule::IsValid(CodecLog& log) const { return instr.IsValid(log) && i
 DnsNameAcceptRule& DnsNameAcceptRule::operator=(const DnsNameAcceptRule& other) {
   if (this == &other) return *this;
   if (af_ == 0) af_ = other.af_;
-  if (af_ == 0) {
-    dnsNameRule = other.dnsNameRule;
-    af_ = dnsNameRule.af_;
-  }
-  if (af_ == 0) af_ = GuardedAssign(desc, other.desc);
-  if (af_ == 0) {
-    instr = other.instr;
-    af_ = instr.af_;
-  }
+  AssignPart(af_, dnsNameRule, other.dnsNameRule);
+  AssignDescAndInstr(af_, desc, other.desc, instr, other.instr);
   return *this;
 }
 
@@ -135,9 +118,7 @@ void DnsNameAcceptRule::RegisterMembers(MemberMap& map) {
 
 uint32_t DnsNameAcceptRule::Encode(EncoderSinkBase& ctx) const {
   uint32_t total = 0;
-  if (AddPart(total, dnsNameRule.Encode(ctx)) && AddPart(total, EncodeString(ctx, desc)) &&
-      AddPart(total, instr.Encode(ctx)))
-    return total;
+  if (AddPart(total, dnsNameRule.Encode(ctx)) && EncodeDescAndInstr(ctx, desc, instr, total)) return total;
   ctx.AddError("called from DnsNameAcceptRule::Encode()");
   return 0;
 }
@@ -145,7 +126,7 @@ uint32_t DnsNameAcceptRule::Encode(EncoderSinkBase& ctx) const {
 uint32_t DnsNameAcceptRule::Decode(EncodeDecodeContext& ctx, bool hasDescription) {
   uint32_t total = 0;
   if (AddPart(total, dnsNameRule.Decode(ctx, hasDescription)) &&
-      DecodeDescription(ctx, hasDescription, desc, total) && AddPart(total, instr.Decode(ctx, hasDescription)))
+      DecodeDescAndInstr(ctx, hasDescription, desc, instr, total))
     return total;
   ctx.AddError("called from DnsNameAcceptRule::Decode()");
   return 0;

@@ -137,15 +137,7 @@ bool ConfigStore::SaveKeypairToFile(const WCHAR* passphrase, size_t passphraseLe
   } wipeText{text};
 
   WString securityError;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  try {
-    CurrentUserOnlySecurity security;
-    file = CreateFileA(fileName.Data(), GENERIC_WRITE, 0, security.Attributes(), CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_ARCHIVE, nullptr);
-  } catch (const TException& e) {
-    securityError = u"Error saving keypair to file. ";
-    securityError += e.WideText().Str();
-  }
+  HANDLE file = CreateCurrentUserOnlyFile(fileName.Data(), u"Error saving keypair to file. ", securityError);
   if (!securityError.empty()) return Fail(securityError);
   if (file == INVALID_HANDLE_VALUE)
     return FailWindows(u"Error saving keypair to file. CreateFile() failed with the following error: ",

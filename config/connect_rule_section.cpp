@@ -1,18 +1,9 @@
 #include "config/connect_rule_section.h"
 
+#include "config/rule_codec.h"
+
 ConnectRules& ConnectRules::operator=(const ConnectRules& other) {
-  if (this == &other) return *this;
-  if (af_ == 0) af_ = other.af_;
-  if (af_ == 0) {
-    ipRules = other.ipRules;
-    af_ = ipRules.AllocFailure();
-  }
-  if (af_ == 0) {
-    dnsNameRules = other.dnsNameRules;
-    af_ = dnsNameRules.AllocFailure();
-  }
-  if (af_ == 0) af_ = extraIpRules.GuardedAssign(other.extraIpRules);
-  if (af_ == 0) af_ = extraDnsNameRules.GuardedAssign(other.extraDnsNameRules);
+  if (this != &other) AssignRuleSection(*this, other);
   return *this;
 }
 
@@ -32,31 +23,13 @@ void ConnectRules::RegisterMembers(MemberMap& map) {
 }
 
 uint32_t ConnectRules::Encode(EncoderSinkBase& ctx) {
-  const uint32_t ip = ipRules.Encode(ctx);
-  if (ip == 0) {
-    ctx.AddError("called from ConnectRules::Encode() for IP connect rules");
-    return 0;
-  }
-  const uint32_t dns = dnsNameRules.Encode(ctx);
-  if (dns == 0) {
-    ctx.AddError("called from ConnectRules::Encode() for DNS name connect rules");
-    return 0;
-  }
-  return ip + dns;
+  return EncodeRuleSection(*this, ctx, "called from ConnectRules::Encode() for IP connect rules",
+                           "called from ConnectRules::Encode() for DNS name connect rules");
 }
 
 uint32_t ConnectRules::Decode(EncodeDecodeContext& ctx, bool hasDescription) {
-  const uint32_t ip = ipRules.Decode(ctx, hasDescription);
-  if (ip == 0) {
-    ctx.AddError("called from ConnectRules::Decode() for IP connect rules");
-    return 0;
-  }
-  const uint32_t dns = dnsNameRules.Decode(ctx, hasDescription);
-  if (dns == 0) {
-    ctx.AddError("called from ConnectRules::Decode() for DNS name connect rules");
-    return 0;
-  }
-  return ip + dns;
+  return DecodeRuleSection(*this, ctx, hasDescription, "called from ConnectRules::Decode() for IP connect rules",
+                           "called from ConnectRules::Decode() for DNS name connect rules");
 }
 
 bool ConnectRules::IsValid(CodecLog& log) { return ipRules.IsValid(log) && dnsNameRules.IsValid(log); }

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 constexpr const char16_t* kPortRangeHelp =
     u"Port range rule portion: defines what target port a connection attempt must have in order for it to match "
     u"this rule.";
@@ -30,19 +29,6 @@ void RegisterRuleTail(MemberMap& map, PortRangeRule& portRangeRule, NoCrtString&
                                          .SetCaption(u"Instructions")
                                          .SetHelp(kInstrHelp)
                                          .UpdateNestedFlag());
-}
-
-// The record after the address part; false after a failure.
-bool EncodeRuleTail(EncoderSinkBase& ctx, const PortRangeRule& ports, const NoCrtString& desc,
-                    const ConnectInstructions& instr, uint32_t& total) {
-  return AddPart(total, ports.Encode(ctx)) && AddPart(total, EncodeString(ctx, desc)) &&
-         AddPart(total, instr.Encode(ctx));
-}
-
-bool DecodeRuleTail(EncodeDecodeContext& ctx, bool hasDescription, PortRangeRule& ports, NoCrtString& desc,
-                    ConnectInstructions& instr, uint32_t& total) {
-  return AddPart(total, ports.Decode(ctx, hasDescription)) && DecodeDescription(ctx, hasDescription, desc, total) &&
-         AddPart(total, instr.Decode(ctx, hasDescription));
 }
 
 }  // namespace
@@ -145,19 +131,9 @@ bool ConnectInstructions::IsValid(CodecLog& log) const {
 IpConnectRule& IpConnectRule::operator=(const IpConnectRule& other) {
   if (this == &other) return *this;
   if (af_ == 0) af_ = other.af_;
-  if (af_ == 0) {
-    ipRule = other.ipRule;
-    af_ = ipRule.af_;
-  }
-  if (af_ == 0) {
-    portRangeRule = other.portRangeRule;
-    af_ = portRangeRule.af_;
-  }
-  if (af_ == 0) af_ = GuardedAssign(desc, other.desc);
-  if (af_ == 0) {
-    instr = other.instr;
-    af_ = instr.af_;
-  }
+  AssignPart(af_, ipRule, other.ipRule);
+  AssignPart(af_, portRangeRule, other.portRangeRule);
+  AssignDescAndInstr(af_, desc, other.desc, instr, other.instr);
   return *this;
 }
 
@@ -197,19 +173,9 @@ bool IpConnectRule::IsValid(CodecLog& log) const {
 DnsNameConnectRule& DnsNameConnectRule::operator=(const DnsNameConnectRule& other) {
   if (this == &other) return *this;
   if (af_ == 0) af_ = other.af_;
-  if (af_ == 0) {
-    dnsNameRule = other.dnsNameRule;
-    af_ = dnsNameRule.af_;
-  }
-  if (af_ == 0) {
-    portRangeRule = other.portRangeRule;
-    af_ = portRangeRule.af_;
-  }
-  if (af_ == 0) af_ = GuardedAssign(desc, other.desc);
-  if (af_ == 0) {
-    instr = other.instr;
-    af_ = instr.af_;
-  }
+  AssignPart(af_, dnsNameRule, other.dnsNameRule);
+  AssignPart(af_, portRangeRule, other.portRangeRule);
+  AssignDescAndInstr(af_, desc, other.desc, instr, other.instr);
   return *this;
 }
 

@@ -42,3 +42,16 @@ CurrentUserOnlySecurity::CurrentUserOnlySecurity() : m_attributes(nullptr, FALSE
   m_descriptor.SetControl(SE_DACL_PROTECTED, SE_DACL_PROTECTED);
   m_attributes.lpSecurityDescriptor = m_descriptor.Ptr();
 }
+
+HANDLE CreateCurrentUserOnlyFile(const char* fileName, const WCHAR* errorPrefix, WString& securityError) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  try {
+    CurrentUserOnlySecurity security;
+    file = CreateFileA(fileName, GENERIC_WRITE, 0, security.Attributes(), CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
+                       nullptr);
+  } catch (const TException& e) {
+    securityError = errorPrefix;
+    securityError += e.WideText().Str();
+  }
+  return file;
+}

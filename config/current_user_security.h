@@ -22,3 +22,9 @@ class CurrentUserOnlySecurity {
   SecurityDescriptor m_descriptor;
   SecurityAttributes m_attributes;
 };
+
+// Creates `fileName` for writing (replacing any file there), accessible to the current
+// user only. -> the handle, or INVALID_HANDLE_VALUE: with `securityError` set to
+// `errorPrefix` and the exception's text when the security could not be built, else with
+// CreateFileA's last error.
+HANDLE CreateCurrentUserOnlyFile(const char* fileName, const WCHAR* errorPrefix, WString& securityError);

@@ -52,19 +52,9 @@ bool ListenInstructions::IsValid(CodecLog& log) { return acceptRules.IsValid(log
 ListenRule& ListenRule::operator=(const ListenRule& other) {
   if (this == &other) return *this;
   if (af_ == 0) af_ = other.af_;
-  if (af_ == 0) {
-    ipRule = other.ipRule;
-    af_ = ipRule.af_;
-  }
-  if (af_ == 0) {
-    portRangeRule = other.portRangeRule;
-    af_ = portRangeRule.af_;
-  }
-  if (af_ == 0) af_ = GuardedAssign(desc, other.desc);
-  if (af_ == 0) {
-    instr = other.instr;
-    af_ = instr.af_;
-  }
+  AssignPart(af_, ipRule, other.ipRule);
+  AssignPart(af_, portRangeRule, other.portRangeRule);
+  AssignDescAndInstr(af_, desc, other.desc, instr, other.instr);
   return *this;
 }
 
@@ -93,17 +83,15 @@ void ListenRule::RegisterMembers(MemberMap& map) {
 
 uint32_t ListenRule::Encode(EncoderSinkBase& ctx) {
   uint32_t total = 0;
-  if (AddPart(total, ipRule.Encode(ctx)) && AddPart(total, portRangeRule.Encode(ctx)) &&
-      AddPart(total, EncodeString(ctx, desc)) && AddPart(total, instr.Encode(ctx)))
-    return total;
+  if (AddPart(total, ipRule.Encode(ctx)) && EncodeRuleTail(ctx, portRangeRule, desc, instr, total)) return total;
   ctx.AddError("called from ListenRule::Encode()");
   return 0;
 }
 
 uint32_t ListenRule::Decode(EncodeDecodeContext& ctx, bool hasDescription) {
   uint32_t total = 0;
-  if (AddPart(total, ipRule.Decode(ctx, hasDescription)) && AddPart(total, portRangeRule.Decode(ctx, hasDescription)) &&
-      DecodeDescription(ctx, hasDescription, desc, total) && AddPart(total, instr.Decode(ctx, hasDescription)))
+  if (AddPart(total, ipRule.Decode(ctx, hasDescription)) &&
+      DecodeRuleTail(ctx, hasDescription, portRangeRule, desc, instr, total))
     return total;
   ctx.AddError("called from ListenRule::Decode()");
   return 0;

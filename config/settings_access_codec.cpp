@@ -10,6 +10,7 @@
 #include "config/settings_blob.h"
 #include "config/settings_fields.h"
 #include "config/settings_sections_codec.h"
+#include "config/settings_stream_fields.h"
 #include "config/settings_share_codec.h"
 #include "zizer/account_lookup.h"
 
@@ -21,31 +22,7 @@ using Stream = CryptoPP::BufferedTransformation;
 
 constexpr char kImportedKeyComment[] = "Imported from previous Halvern version settings";
 
-void Flag(Stream& s, BYTE value) { EncodeBoolean(s, value != 0); }
-
-BYTE ReadFlag(Stream& s) {
-  bool value = false;
-  DecodeBoolean(s, value);
-  return value ? 1 : 0;
-}
-
-BYTE ReadByte(Stream& s) {
-  uint8_t value = 0;
-  DecodeByte(s, value);
-  return value;
-}
-
-uint32_t ReadWord(Stream& s) {
-  uint32_t value = 0;
-  DecodeWord32(s, value);
-  return value;
-}
-
-WString ReadText(Stream& s) {
-  WString text;
-  DecodeWideString(s, text);
-  return text;
-}
+using namespace SettingsStreamFields;
 
 void EncodeKeys(Stream& s, ClientKeys& keys) {
   EncodeWord32(s, keys.Count());

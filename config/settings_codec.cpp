@@ -10,6 +10,7 @@
 #include "config/settings_access_codec.h"
 #include "config/settings_blob.h"
 #include "config/settings_sections_codec.h"
+#include "config/settings_stream_fields.h"
 #include "config/settings_share_codec.h"
 #include "config/settings_version.h"
 #include "VoRarEzu/number_text.h"
@@ -20,11 +21,7 @@ namespace {
 
 using Stream = CryptoPP::BufferedTransformation;
 
-uint32_t ReadWord(Stream& s) {
-  uint32_t value = 0;
-  DecodeWord32(s, value);
-  return value;
-}
+using SettingsStreamFields::ReadWord;
 
 template <class Entry>
 Entry& RequireNew(SortedListEvaluator<Entry>& list) {

@@ -6,6 +6,7 @@
 #include "VoRarEzu/cfg_enc_dec.h"
 #include "config/logging_settings.h"
 #include "config/settings_fields.h"
+#include "config/settings_stream_fields.h"
 
 using namespace CfgEncDec;
 
@@ -13,31 +14,7 @@ namespace {
 
 using Stream = CryptoPP::BufferedTransformation;
 
-void Flag(Stream& s, BYTE value) { EncodeBoolean(s, value != 0); }
-
-BYTE ReadFlag(Stream& s) {
-  bool value = false;
-  DecodeBoolean(s, value);
-  return value ? 1 : 0;
-}
-
-BYTE ReadByte(Stream& s) {
-  uint8_t value = 0;
-  DecodeByte(s, value);
-  return value;
-}
-
-uint32_t ReadWord(Stream& s) {
-  uint32_t value = 0;
-  DecodeWord32(s, value);
-  return value;
-}
-
-WString ReadText(Stream& s) {
-  WString text;
-  DecodeWideString(s, text);
-  return text;
-}
+using namespace SettingsStreamFields;
 
 void DecodeLogging(Stream& s, LoggingSettings& lg, const SettingsVersion& v) {
   lg = LoggingSettings();

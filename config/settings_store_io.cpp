@@ -40,17 +40,9 @@ bool HalvernCfg::SaveToFile(const CodePageText& fileName) {
   if (!EncodeCheckedSettings(*this, bytes, checkFailed, checkText)) return checkFailed ? Fail(checkText) : false;
   if (bytes.size() > kSettingsBufferSize) return Fail(u"Encoded settings length exceeds buffer size");
 
+  // The file holds stored passwords: the current user only, no link followed.
   WString securityError;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  try {
-    // The file holds stored passwords: the current user only, no link followed.
-    CurrentUserOnlySecurity security;
-    file = CreateFileA(fileName.Data(), GENERIC_WRITE, 0, security.Attributes(), CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_ARCHIVE, nullptr);
-  } catch (const TException& e) {
-    securityError = u"Error saving settings to file. ";
-    securityError += e.WideText().Str();
-  }
+  HANDLE file = CreateCurrentUserOnlyFile(fileName.Data(), u"Error saving settings to file. ", securityError);
   if (!securityError.empty()) return Fail(securityError);
   if (file == INVALID_HANDLE_VALUE)
     return Fail(u"Error saving settings to file. CreateFile() failed with the following error: " +
