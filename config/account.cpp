@@ -37,48 +37,7 @@ const EnumInfo& YesNo() { return SettingsSingleton<DefaultYesNoEnumInfo>(); }
 
 Account::Account(bool isVirtual) : m_virtual(isVirtual) { SetDefaults(false); }
 
-Account::Account(const Account& other)
-    : MemberMapEvaluator(other),
-      m_virtual(other.m_virtual),
-      virtAccount(other.virtAccount),
-      virtPassword(other.virtPassword),
-      useDefaultWinAccount(other.useDefaultWinAccount),
-      winDomain(other.winDomain),
-      winAccount(other.winAccount),
-      specifyGroup(other.specifyGroup),
-      groupType(other.groupType),
-      group(other.group),
-      loginAllowed(other.loginAllowed),
-      logonType(other.logonType),
-      limitSessions(other.limitSessions),
-      maxSessions(other.maxSessions),
-      passwordAuth(other.passwordAuth),
-      publicKeyAuth(other.publicKeyAuth),
-      keys(other.keys),
-      permitRemoteAdmin(other.permitRemoteAdmin),
-      mapRemoteHomeDir(other.mapRemoteHomeDir),
-      mapRememberedShares(other.mapRememberedShares),
-      shares(other.shares),
-      onLogonCmd(other.onLogonCmd),
-      onLogoffCmd(other.onLogoffCmd),
-      allowSessionJobBreakaway(other.allowSessionJobBreakaway),
-      permitTerminalShell(other.permitTerminalShell),
-      useDefaultTerminalShell(other.useDefaultTerminalShell),
-      terminalShell(other.terminalShell),
-      useDefaultInitDir(other.useDefaultInitDir),
-      initDir(other.initDir),
-      permitExecRequests(other.permitExecRequests),
-      useDefaultExecReqPrefix(other.useDefaultExecReqPrefix),
-      execReqPrefix(other.execReqPrefix),
-      permitScp(other.permitScp),
-      permitSftp(other.permitSftp),
-      useDefaultSftpRootDir(other.useDefaultSftpRootDir),
-      sftpRootDir(other.sftpRootDir),
-      permitC2SForwarding(other.permitC2SForwarding),
-      permitS2CForwarding(other.permitS2CForwarding),
-      connectRules(other.connectRules),
-      listenRules(other.listenRules),
-      srvSideFwding(other.srvSideFwding) {}
+Account::Account(const Account& other) = default;
 
 Account& Account::operator=(const Account& other) {
   if (this == &other) return *this;

@@ -99,41 +99,7 @@ int32_t FindFirst(const List& list, bool (*match)(const Group&, const WString&),
 
 Group::Group(bool isVirtual) : m_virtual(isVirtual) { SetDefaults(false); }
 
-Group::Group(const Group& other)
-    : MemberMapEvaluator(other),
-      m_virtual(other.m_virtual),
-      priority(other.priority),
-      groupType(other.groupType),
-      winDomain(other.winDomain),
-      winAccount(other.winAccount),
-      group(other.group),
-      loginAllowed(other.loginAllowed),
-      logonType(other.logonType),
-      limitSessions(other.limitSessions),
-      maxSessions(other.maxSessions),
-      passwordAuth(other.passwordAuth),
-      publicKeyAuth(other.publicKeyAuth),
-      keys(other.keys),
-      permitRemoteAdmin(other.permitRemoteAdmin),
-      mapRemoteHomeDir(other.mapRemoteHomeDir),
-      mapRememberedShares(other.mapRememberedShares),
-      shares(other.shares),
-      onLogonCmd(other.onLogonCmd),
-      onLogoffCmd(other.onLogoffCmd),
-      allowSessionJobBreakaway(other.allowSessionJobBreakaway),
-      permitTerminalShell(other.permitTerminalShell),
-      terminalShell(other.terminalShell),
-      initDir(other.initDir),
-      permitExecRequests(other.permitExecRequests),
-      execReqPrefix(other.execReqPrefix),
-      permitScp(other.permitScp),
-      permitSftp(other.permitSftp),
-      sftpRootDir(other.sftpRootDir),
-      permitC2SForwarding(other.permitC2SForwarding),
-      permitS2CForwarding(other.permitS2CForwarding),
-      connectRules(other.connectRules),
-      listenRules(other.listenRules),
-      srvSideFwding(other.srvSideFwding) {}
+Group::Group(const Group& other) = default;
 
 Group& Group::operator=(const Group& other) {
   if (this == &other) return *this;

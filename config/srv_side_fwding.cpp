@@ -23,6 +23,40 @@ MemberInfo PortMember(const char16_t* name, uint32_t* field, uint32_t defaultVal
   return MemberInfo::MakeWord32(name, field, defaultValue).SetValidator(new RangeValidator(1, 65535));
 }
 
+// The leading fields of both rule kinds: listening interface and port, target host and
+// port. False after reporting the failed field from `cls`.
+template <class Rule>
+bool EncodeEndpoint(EncoderSinkBase& ctx, const char* cls, Rule& rule, uint32_t& total) {
+  const char* field = nullptr;
+  if (!AddPart(total, EncodeWord32(ctx, rule.m_nListenIntf)))
+    field = "m_nListenIntf";
+  else if (!AddPart(total, EncodeWord32(ctx, rule.m_nListenPort)))
+    field = "m_nListenPort";
+  else if (!AddPart(total, EncodeString(ctx, rule.m_sTargetHost)))
+    field = "m_sTargetHost";
+  else if (!AddPart(total, EncodeWord32(ctx, rule.m_nTargetPort)))
+    field = "m_nTargetPort";
+  if (field == nullptr) return true;
+  Fail(ctx.m_log, cls, "Encode", field);
+  return false;
+}
+
+template <class Rule>
+bool DecodeEndpoint(EncodeDecodeContext& ctx, const char* cls, Rule& rule, uint32_t& total) {
+  const char* field = nullptr;
+  if (!AddPart(total, DecodeWord32(ctx, rule.m_nListenIntf)))
+    field = "m_nListenIntf";
+  else if (!AddPart(total, DecodeWord32(ctx, rule.m_nListenPort)))
+    field = "m_nListenPort";
+  else if (!AddPart(total, DecodeString(ctx, rule.m_sTargetHost)))
+    field = "m_sTargetHost";
+  else if (!AddPart(total, DecodeWord32(ctx, rule.m_nTargetPort)))
+    field = "m_nTargetPort";
+  if (field == nullptr) return true;
+  Fail(ctx.m_log, cls, "Decode", field);
+  return false;
+}
+
 }  // namespace
 
 int CompareSrvSideRuleOrder(uint32_t intfA, uint32_t portA, uint32_t intfB, uint32_t portB) {
@@ -41,14 +75,7 @@ bool HasUnknownProxyProfile(const EntryList<SrvSideC2SRule>& rules, const EntryL
 
 SrvSideS2CRule::SrvSideS2CRule() { SetDefaults(false); }
 
-SrvSideS2CRule::SrvSideS2CRule(const SrvSideS2CRule& other)
-    : MemberMapEvaluator(other),
-      m_nListenIntf(other.m_nListenIntf),
-      m_nListenPort(other.m_nListenPort),
-      m_sTargetHost(other.m_sTargetHost),
-      m_nTargetPort(other.m_nTargetPort),
-      m_acceptRules(other.m_acceptRules),
-      m_desc(other.m_desc) {}
+SrvSideS2CRule::SrvSideS2CRule(const SrvSideS2CRule& other) = default;
 
 SrvSideS2CRule& SrvSideS2CRule::operator=(const SrvSideS2CRule& other) {
   if (this == &other) return *this;
@@ -97,10 +124,7 @@ void SrvSideS2CRule::RegisterMembers(MemberMap& map) {
 uint32_t SrvSideS2CRule::Encode(EncoderSinkBase& ctx) {
   constexpr const char* kCls = "SrvSideS2CRule";
   uint32_t total = 0;
-  if (!AddPart(total, EncodeWord32(ctx, m_nListenIntf))) return Fail(ctx.m_log, kCls, "Encode", "m_nListenIntf");
-  if (!AddPart(total, EncodeWord32(ctx, m_nListenPort))) return Fail(ctx.m_log, kCls, "Encode", "m_nListenPort");
-  if (!AddPart(total, EncodeString(ctx, m_sTargetHost))) return Fail(ctx.m_log, kCls, "Encode", "m_sTargetHost");
-  if (!AddPart(total, EncodeWord32(ctx, m_nTargetPort))) return Fail(ctx.m_log, kCls, "Encode", "m_nTargetPort");
+  if (!EncodeEndpoint(ctx, kCls, *this, total)) return 0;
   if (!AddPart(total, m_acceptRules.Encode(ctx))) return Fail(ctx.m_log, kCls, "Encode", "m_acceptRules");
   if (!AddPart(total, EncodeString(ctx, m_desc))) return Fail(ctx.m_log, kCls, "Encode", "m_desc");
   return total;
@@ -109,10 +133,7 @@ uint32_t SrvSideS2CRule::Encode(EncoderSinkBase& ctx) {
 uint32_t SrvSideS2CRule::Decode(EncodeDecodeContext& ctx, bool hasDescription) {
   constexpr const char* kCls = "SrvSideS2CRule";
   uint32_t total = 0;
-  if (!AddPart(total, DecodeWord32(ctx, m_nListenIntf))) return Fail(ctx.m_log, kCls, "Decode", "m_nListenIntf");
-  if (!AddPart(total, DecodeWord32(ctx, m_nListenPort))) return Fail(ctx.m_log, kCls, "Decode", "m_nListenPort");
-  if (!AddPart(total, DecodeString(ctx, m_sTargetHost))) return Fail(ctx.m_log, kCls, "Decode", "m_sTargetHost");
-  if (!AddPart(total, DecodeWord32(ctx, m_nTargetPort))) return Fail(ctx.m_log, kCls, "Decode", "m_nTargetPort");
+  if (!DecodeEndpoint(ctx, kCls, *this, total)) return 0;
   if (!AddPart(total, m_acceptRules.Decode(ctx, hasDescription)))
     return Fail(ctx.m_log, kCls, "Decode", "m_acceptRules");
   if (!DecodeDescription(ctx, hasDescription, m_desc, total)) return Fail(ctx.m_log, kCls, "Decode", "m_desc");
@@ -139,14 +160,7 @@ bool SrvSideS2CRule::IsValid(CodecLog& log) {
 
 SrvSideC2SRule::SrvSideC2SRule() { SetDefaults(false); }
 
-SrvSideC2SRule::SrvSideC2SRule(const SrvSideC2SRule& other)
-    : MemberMapEvaluator(other),
-      m_nListenIntf(other.m_nListenIntf),
-      m_nListenPort(other.m_nListenPort),
-      m_sTargetHost(other.m_sTargetHost),
-      m_nTargetPort(other.m_nTargetPort),
-      m_sProxyProfile(other.m_sProxyProfile),
-      m_desc(other.m_desc) {}
+SrvSideC2SRule::SrvSideC2SRule(const SrvSideC2SRule& other) = default;
 
 SrvSideC2SRule& SrvSideC2SRule::operator=(const SrvSideC2SRule& other) {
   if (this == &other) return *this;
@@ -197,10 +211,7 @@ void SrvSideC2SRule::RegisterMembers(MemberMap& map) {
 uint32_t SrvSideC2SRule::Encode(EncoderSinkBase& ctx) {
   constexpr const char* kCls = "SrvSideC2SRule";
   uint32_t total = 0;
-  if (!AddPart(total, EncodeWord32(ctx, m_nListenIntf))) return Fail(ctx.m_log, kCls, "Encode", "m_nListenIntf");
-  if (!AddPart(total, EncodeWord32(ctx, m_nListenPort))) return Fail(ctx.m_log, kCls, "Encode", "m_nListenPort");
-  if (!AddPart(total, EncodeString(ctx, m_sTargetHost))) return Fail(ctx.m_log, kCls, "Encode", "m_sTargetHost");
-  if (!AddPart(total, EncodeWord32(ctx, m_nTargetPort))) return Fail(ctx.m_log, kCls, "Encode", "m_nTargetPort");
+  if (!EncodeEndpoint(ctx, kCls, *this, total)) return 0;
   if (!AddPart(total, EncodeString(ctx, m_sProxyProfile)))
     return Fail(ctx.m_log, kCls, "Encode", "m_sProxyProfile");
   if (!AddPart(total, EncodeString(ctx, m_desc))) return Fail(ctx.m_log, kCls, "Encode", "m_desc");
@@ -210,10 +221,7 @@ uint32_t SrvSideC2SRule::Encode(EncoderSinkBase& ctx) {
 uint32_t SrvSideC2SRule::Decode(EncodeDecodeContext& ctx, bool hasDescription) {
   constexpr const char* kCls = "SrvSideC2SRule";
   uint32_t total = 0;
-  if (!AddPart(total, DecodeWord32(ctx, m_nListenIntf))) return Fail(ctx.m_log, kCls, "Decode", "m_nListenIntf");
-  if (!AddPart(total, DecodeWord32(ctx, m_nListenPort))) return Fail(ctx.m_log, kCls, "Decode", "m_nListenPort");
-  if (!AddPart(total, DecodeString(ctx, m_sTargetHost))) return Fail(ctx.m_log, kCls, "Decode", "m_sTargetHost");
-  if (!AddPart(total, DecodeWord32(ctx, m_nTargetPort))) return Fail(ctx.m_log, kCls, "Decode", "m_nTargetPort");
+  if (!DecodeEndpoint(ctx, kCls, *this, total)) return 0;
   if (!AddPart(total, DecodeString(ctx, m_sProxyProfile)))
     return Fail(ctx.m_log, kCls, "Decode", "m_sProxyProfile");
   if (!DecodeDescription(ctx, hasDescription, m_desc, total)) return Fail(ctx.m_log, kCls, "Decode", "m_desc");
@@ -237,7 +245,7 @@ bool SrvSideC2SRule::IsValid(CodecLog& log) {
 
 SrvSideFwding::SrvSideFwding() = default;
 
-SrvSideFwding::SrvSideFwding(const SrvSideFwding& other) : MemberMapEvaluator(other), c2s(other.c2s), s2c(other.s2c) {}
+SrvSideFwding::SrvSideFwding(const SrvSideFwding& other) = default;
 
 SrvSideFwding& SrvSideFwding::operator=(const SrvSideFwding& other) {
   if (this == &other) return *this;
