@@ -6,20 +6,9 @@
 
 namespace {
 
-constexpr const char16_t* kDescHelp = u"Arbitrary information describing this rule.";
 constexpr const char16_t* kInstrHelp =
     u"Instructions: specifies what is to be done when a connection attempt is received whose origin address "
     u"matches this rule.";
-
-void RegisterRuleTail(MemberMap& map, NoCrtString& desc, AcceptInstructions& instr) {
-  MemberMapEvaluator::AddMember(map, MemberInfo::MakeCodePageStringNc(u"desc", &desc, "", kCodePageUtf8)
-                                         .SetCaption(u"Description")
-                                         .SetHelp(kDescHelp));
-  MemberMapEvaluator::AddMember(map, MemberInfo::MakeConstructed(u"instr", &instr)
-                                         .SetCaption(u"Instructions")
-                                         .SetHelp(kInstrHelp)
-                                         .UpdateNestedFlag());
-}
 
 }  // namespace
 
@@ -76,7 +65,7 @@ void IpAcceptRule::RegisterMembers(MemberMap& map) {
                               u"order for the connection attempt to match this rule.")
                      .SetSortKey()
                      .UpdateNestedFlag());
-  RegisterRuleTail(map, desc, instr);
+  RegisterDescAndInstr(map, desc, instr, kInstrHelp);
 }
 
 uint32_t IpAcceptRule::Encode(EncoderSinkBase& ctx) const {
@@ -113,7 +102,7 @@ void DnsNameAcceptRule::RegisterMembers(MemberMap& map) {
                               u"attempt must resolve to in order for the connection attempt to match this rule.")
                      .SetSortKey()
                      .UpdateNestedFlag());
-  RegisterRuleTail(map, desc, instr);
+  RegisterDescAndInstr(map, desc, instr, kInstrHelp);
 }
 
 uint32_t DnsNameAcceptRule::Encode(EncoderSinkBase& ctx) const {

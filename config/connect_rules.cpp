@@ -10,7 +10,6 @@ namespace {
 constexpr const char16_t* kPortRangeHelp =
     u"Port range rule portion: defines what target port a connection attempt must have in order for it to match "
     u"this rule.";
-constexpr const char16_t* kDescHelp = u"Arbitrary information describing this rule.";
 constexpr const char16_t* kInstrHelp =
     u"Instructions: specifies what is to be done when a connection attempt is received whose target address and "
     u"port match this rule.";
@@ -22,13 +21,7 @@ void RegisterRuleTail(MemberMap& map, PortRangeRule& portRangeRule, NoCrtString&
                                          .SetHelp(kPortRangeHelp)
                                          .SetSortKey()
                                          .UpdateNestedFlag());
-  MemberMapEvaluator::AddMember(map, MemberInfo::MakeCodePageStringNc(u"desc", &desc, "", kCodePageUtf8)
-                                         .SetCaption(u"Description")
-                                         .SetHelp(kDescHelp));
-  MemberMapEvaluator::AddMember(map, MemberInfo::MakeConstructed(u"instr", &instr)
-                                         .SetCaption(u"Instructions")
-                                         .SetHelp(kInstrHelp)
-                                         .UpdateNestedFlag());
+  RegisterDescAndInstr(map, desc, instr, kInstrHelp);
 }
 
 }  // namespace

@@ -71,14 +71,9 @@ void ListenRule::RegisterMembers(MemberMap& map) {
                               u"order for it to match this rule.")
                      .SetSortKey()
                      .UpdateNestedFlag());
-  AddMember(map, MemberInfo::MakeCodePageStringNc(u"desc", &desc, "", kCodePageUtf8)
-                     .SetCaption(u"Description")
-                     .SetHelp(u"Arbitrary information describing this rule."));
-  AddMember(map, MemberInfo::MakeConstructed(u"instr", &instr)
-                     .SetCaption(u"Instructions")
-                     .SetHelp(u"Instructions: specifies what is to be done with a listening request which matches "
-                              u"this rule.")
-                     .UpdateNestedFlag());
+  RegisterDescAndInstr(map, desc, instr,
+                       u"Instructions: specifies what is to be done with a listening request which matches "
+                       u"this rule.");
 }
 
 uint32_t ListenRule::Encode(EncoderSinkBase& ctx) {

@@ -5,7 +5,21 @@
 
 #include "VoRarEzu/encode_decode_context.h"
 #include "VoRarEzu/nocrt_string.h"
+#include "VoRarEzu/text.h"
 #include "config/alloc_status.h"
+#include "evaluators/member_map.h"
+
+// A rule's last two members: the description, then the instructions with their help text.
+template <class Instructions>
+void RegisterDescAndInstr(MemberMap& map, NoCrtString& desc, Instructions& instr, const char16_t* instrHelp) {
+  MemberMapEvaluator::AddMember(map, MemberInfo::MakeCodePageStringNc(u"desc", &desc, "", kCodePageUtf8)
+                                         .SetCaption(u"Description")
+                                         .SetHelp(u"Arbitrary information describing this rule."));
+  MemberMapEvaluator::AddMember(map, MemberInfo::MakeConstructed(u"instr", &instr)
+                                         .SetCaption(u"Instructions")
+                                         .SetHelp(instrHelp)
+                                         .UpdateNestedFlag());
+}
 
 // Adds one part's byte count to the total; false when the part failed (0 bytes).
 inline bool AddPart(uint32_t& total, uint32_t bytes) {
