@@ -3,6 +3,7 @@
 #include <cryptopp/cryptlib.h>
 
 #include "config/access_help.h"
+#include "config/access_member_helpers.h"
 #include "config/settings_enums.h"
 #include "config/settings_singleton.h"
 #include "evaluators/language_text.h"
@@ -18,18 +19,10 @@ const WCHAR kConnectRulesHelp[] =
 const WCHAR kListenRulesHelp[] =
     u"Rules that decide on which interfaces and ports this user may ask the server to listen, and from which "
     u"origin addresses connections to them are accepted.";
-const WCHAR kSrvSideFwdingHelp[] =
-    u"Port forwardings requested and managed by the server rather than by the client, so that forwarding rules "
-    u"can be configured centrally.";
-
-RefPtr<Validator> NonEmptyWhileEnabled() { return RefPtr<Validator>(new ConditionValidator(new NonEmptyValidator())); }
-
-MemberCondition* ByteIs(BYTE* field, BYTE value, MemberCondition* next = nullptr) {
-  return MakeByteEqualCondition(field, ByteConditionOperands(value), next);
-}
-MemberCondition* ByteIsNot(BYTE* field, BYTE value, MemberCondition* next = nullptr) {
-  return MakeByteNotEqualCondition(field, ByteConditionOperands(value), next);
-}
+using access_members::ByteIs;
+using access_members::ByteIsNot;
+using access_members::kSrvSideFwdingHelp;
+using access_members::NonEmptyWhileEnabled;
 
 const EnumInfo& YesNo() { return SettingsSingleton<DefaultYesNoEnumInfo>(); }
 
