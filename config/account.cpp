@@ -28,14 +28,13 @@ const EnumInfo& YesNo() { return SettingsSingleton<DefaultYesNoEnumInfo>(); }
 
 }  // namespace
 
-Account::Account(bool isVirtual) : m_virtual(isVirtual) { SetDefaults(false); }
+Account::Account(bool isVirtual) : VirtualEntry(isVirtual) { SetDefaults(false); }
 
 Account::Account(const Account& other) = default;
 
 Account& Account::operator=(const Account& other) {
   if (this == &other) return *this;
-  m_virtual = other.m_virtual;
-  MemberMapEvaluator::operator=(other);
+  VirtualEntry::operator=(other);
   virtAccount = other.virtAccount;
   virtPassword = other.virtPassword;
   useDefaultWinAccount = other.useDefaultWinAccount;

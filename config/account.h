@@ -14,12 +14,11 @@
 #include "config/listen_rules.h"
 #include "config/share.h"
 #include "config/srv_side_fwding.h"
-#include "config/virtual_flag.h"
-#include "evaluators/member_map.h"
+#include "config/virtual_entry.h"
 #include "evaluators/password_evaluator.h"
 #include "evaluators/sorted_list_evaluator.h"
 
-class Account : public MemberMapEvaluator {
+class Account : public VirtualEntry {
  public:
   // Every three-valued setting at "default", no rules, no keys, no shares.
   explicit Account(bool isVirtual = false);
@@ -33,17 +32,11 @@ class Account : public MemberMapEvaluator {
 
   void RegisterMembers(MemberMap& map) override;
 
-  bool IsVirtual() const { return m_virtual.IsVirtual(); }
-
   // Virtual entries by `virtAccount`, Windows ones by `winDomain` then `winAccount`, all
   // with A-Z folded. Throws CryptoPP::InvalidArgument "Account::CompareSortOrder(): one of
   // the supplied accounts is virtual while the other is not" for one of each.
   static int CompareSortOrder(const Account& a, const Account& b);
 
- private:
-  VirtualFlag m_virtual;
-
- public:
   WString virtAccount;
   VirtAccountPasswordEvaluator virtPassword;
   BYTE useDefaultWinAccount = 0;

@@ -90,14 +90,13 @@ int32_t FindFirst(const List& list, bool (*match)(const Group&, const WString&),
 
 }  // namespace
 
-Group::Group(bool isVirtual) : m_virtual(isVirtual) { SetDefaults(false); }
+Group::Group(bool isVirtual) : VirtualEntry(isVirtual) { SetDefaults(false); }
 
 Group::Group(const Group& other) = default;
 
 Group& Group::operator=(const Group& other) {
   if (this == &other) return *this;
-  m_virtual = other.m_virtual;
-  MemberMapEvaluator::operator=(other);
+  VirtualEntry::operator=(other);
   priority = other.priority;
   groupType = other.groupType;
   winDomain = other.winDomain;

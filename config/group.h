@@ -14,12 +14,11 @@
 #include "config/listen_rules.h"
 #include "config/share.h"
 #include "config/srv_side_fwding.h"
-#include "config/virtual_flag.h"
-#include "evaluators/member_map.h"
+#include "config/virtual_entry.h"
 #include "evaluators/singleton.h"
 #include "evaluators/sorted_list_evaluator.h"
 
-class Group : public MemberMapEvaluator {
+class Group : public VirtualEntry {
  public:
   // Windows entry: priority 100, everyone, interactive logon. Virtual entry: "Virtual
   // Users", network logon. Both: the common settings at their defaults.
@@ -33,8 +32,6 @@ class Group : public MemberMapEvaluator {
 
   void RegisterMembers(MemberMap& map) override;
 
-  bool IsVirtual() const { return m_virtual.IsVirtual(); }
-
   // Windows entries by priority (unsigned), virtual ones by name with A-Z folded. Throws
   // CryptoPP::InvalidArgument "Group::CompareSortOrder(): one of the supplied groups is
   // virtual while the other is not" for one of each.
@@ -47,10 +44,6 @@ class Group : public MemberMapEvaluator {
   // "(Unrecognized group type)".
   WString DisplayName() const;
 
- private:
-  VirtualFlag m_virtual;
-
- public:
   uint32_t priority = 0;
   BYTE groupType = 0;
   WString winDomain;
