@@ -8,27 +8,24 @@
 #include <cryptopp/osrng.h>
 
 CryptoPP::SecByteBlock EncryptWithKey(const CryptoPP::SecByteBlock& data, const CryptoPP::SecByteBlock& key) {
-    CryptoPP::AutoSeededRandomPool rng(false, 32);
-    CryptoPP::SecByteBlock sealed(data.size() + kKeyBlobReserve);
-    std::size_t length = SealKeyBlob(rng, key.data(), key.size(), sealed.data(), data.data(), data.size());
-    sealed.resize(length);
-    return sealed;
+  CryptoPP::AutoSeededRandomPool rng(false, 32);
+  CryptoPP::SecByteBlock sealed(data.size() + kKeyBlobReserve);
+  std::size_t length = SealKeyBlob(rng, key.data(), key.size(), sealed.data(), data.data(), data.size());
+  sealed.resize(length);
+  return sealed;
 }
 
 CryptoPP::SecByteBlock DecryptWithKey(const CryptoPP::SecByteBlock& data, const CryptoPP::SecByteBlock& key) {
-    if (data.empty())
-        return CryptoPP::SecByteBlock();
-    CryptoPP::SecByteBlock plain(data.size());
-    CryptoPP::DecodingResult result = OpenKeyBlob(key.data(), key.size(), plain.data(), data.data(), data.size());
-    if (!result.isValidCoding)
-        throw CryptoPP::InvalidArgument("incorrect key");
-    plain.resize(result.messageLength);
-    return plain;
+  if (data.empty()) return CryptoPP::SecByteBlock();
+  CryptoPP::SecByteBlock plain(data.size());
+  CryptoPP::DecodingResult result = OpenKeyBlob(key.data(), key.size(), plain.data(), data.data(), data.size());
+  if (!result.isValidCoding) throw CryptoPP::InvalidArgument("incorrect key");
+  plain.resize(result.messageLength);
+  return plain;
 }
 
 void LoadDsaPrivateKey(const CryptoPP::SecByteBlock& der, CryptoPP::DSA::Signer& signer) {
-    CryptoPP::ArraySource source(der.data(), der.size(), true);
-    if (!SSH::BerDecodeDsaPrivateKey(source, signer.AccessKey()) ||
-        !signer.GetKey().Validate(CryptoPP::NullRNG(), 0))
-        throw CryptoPP::InvalidDataFormat("private key sanity check failed");
+  CryptoPP::ArraySource source(der.data(), der.size(), true);
+  if (!SSH::BerDecodeDsaPrivateKey(source, signer.AccessKey()) || !signer.GetKey().Validate(CryptoPP::NullRNG(), 0))
+    throw CryptoPP::InvalidDataFormat("private key sanity check failed");
 }

@@ -17,46 +17,41 @@ static_assert(sizeof(kDefaultBlobKey) == kKeypairKeyLength + 1);
 static_assert(sizeof(kDefaultPassphraseKey) == kKeypairKeyLength + 1);
 
 void WipeToZero(void* buffer, std::uint32_t bytes) {
-    CryptoPP::SecureWipeBuffer(static_cast<CryptoPP::byte*>(buffer), bytes);
+  CryptoPP::SecureWipeBuffer(static_cast<CryptoPP::byte*>(buffer), bytes);
 }
 
 // Reads one REG_BINARY value of the expected length into a buffer that its hook
 // wipes when freed; reads nothing of another type or length.
 class KeySettingReader : public RUDuv::RegValueReader {
-public:
-    explicit KeySettingReader(const char* valueName) : RegValueReader(kKeypairKeysPath) {
-        m_data.SetFreeHook(WipeToZero);
-        DWORD size = 0;
-        if (!Probe(valueName, size))
-            return;
-        if (m_type != REG_BINARY || size != kKeypairKeyLength) {
-            SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATA);
-            return;
-        }
-        Read(valueName, size, u"RegQueryValueExA()");
-        if (Succeeded() && m_data.Size() != kKeypairKeyLength)
-            SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATA);
+ public:
+  explicit KeySettingReader(const char* valueName) : RegValueReader(kKeypairKeysPath) {
+    m_data.SetFreeHook(WipeToZero);
+    DWORD size = 0;
+    if (!Probe(valueName, size)) return;
+    if (m_type != REG_BINARY || size != kKeypairKeyLength) {
+      SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATA);
+      return;
     }
+    Read(valueName, size, u"RegQueryValueExA()");
+    if (Succeeded() && m_data.Size() != kKeypairKeyLength)
+      SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATA);
+  }
 
-    const datavect<unsigned char>& Data() const { return m_data; }
+  const datavect<unsigned char>& Data() const { return m_data; }
 };
 
 CryptoPP::SecByteBlock ReadKeySetting(const char* valueName, const char* defaultValue) {
-    KeySettingReader reader(valueName);
-    if (reader.GetCode() == ERROR_FILE_NOT_FOUND)
-        return CryptoPP::SecByteBlock(reinterpret_cast<const CryptoPP::byte*>(defaultValue),
-                                      kKeypairKeyLength);
-    if (reader.Failed())
-        throw CryptoPP::InvalidArgument(std::string("invalid ") + valueName + " setting");
-    return CryptoPP::SecByteBlock(reader.Data().Begin(), kKeypairKeyLength);
+  KeySettingReader reader(valueName);
+  if (reader.GetCode() == ERROR_FILE_NOT_FOUND)
+    return CryptoPP::SecByteBlock(reinterpret_cast<const CryptoPP::byte*>(defaultValue), kKeypairKeyLength);
+  if (reader.Failed()) throw CryptoPP::InvalidArgument(std::string("invalid ") + valueName + " setting");
+  return CryptoPP::SecByteBlock(reader.Data().Begin(), kKeypairKeyLength);
 }
 
 }  // namespace
 
-CryptoPP::SecByteBlock BuiltInBlobKey() {
-    return ReadKeySetting(kBuiltInBlobKeyName, kDefaultBlobKey);
-}
+CryptoPP::SecByteBlock BuiltInBlobKey() { return ReadKeySetting(kBuiltInBlobKeyName, kDefaultBlobKey); }
 
 CryptoPP::SecByteBlock BuiltInPassphraseKey() {
-    return ReadKeySetting(kBuiltInPassphraseKeyName, kDefaultPassphraseKey);
+  return ReadKeySetting(kBuiltInPassphraseKeyName, kDefaultPassphraseKey);
 }

@@ -9,22 +9,21 @@
 #include <cryptopp/secblock.h>
 
 class PublicKeyWithComment {
-public:
-    PublicKeyWithComment() = default;
-    PublicKeyWithComment(const PublicKeyWithComment&) = default;
-    PublicKeyWithComment& operator=(const PublicKeyWithComment&) = default;
-    virtual ~PublicKeyWithComment();
+ public:
+  PublicKeyWithComment() = default;
+  PublicKeyWithComment(const PublicKeyWithComment&) = default;
+  PublicKeyWithComment& operator=(const PublicKeyWithComment&) = default;
+  virtual ~PublicKeyWithComment();
 
-    CryptoPP::SecByteBlock m_blob;
-    Utf8Text m_comment;
+  CryptoPP::SecByteBlock m_blob;
+  Utf8Text m_comment;
 };
 
 // The file: begin marker, a "Comment:" header of the comment's bytes 0x20 to
 // 0x7F (at most 1022, folded at 72 columns; none when nothing is left), the
 // blob in Base64 lines of 72, end marker; LF line ends. Throws
 // CryptoPP::InvalidArgument "invalid public key" for a blob that does not parse.
-CryptoPP::SecByteBlock WriteSsh2PublicKeyFile(const CryptoPP::SecByteBlock& blob,
-                                              const Utf8Text& comment);
+CryptoPP::SecByteBlock WriteSsh2PublicKeyFile(const CryptoPP::SecByteBlock& blob, const Utf8Text& comment);
 
 // The comment is the "Comment" header as stored (quotes kept). Throws
 // "premature end of data" when a marker is missing.

@@ -32,28 +32,25 @@ const char kOakleyGroup14Prime[] =
 
 // The published text without its blanks, as a hexadecimal Integer.
 CryptoPP::Integer ParseHex(const char* text) {
-    std::string digits;
-    for (const char* c = text; *c; ++c)
-        if (*c != ' ')
-            digits += *c;
-    digits += 'h';
-    return CryptoPP::Integer(digits.c_str());
+  std::string digits;
+  for (const char* c = text; *c; ++c)
+    if (*c != ' ') digits += *c;
+  digits += 'h';
+  return CryptoPP::Integer(digits.c_str());
 }
 
 }  // namespace
 
 const DhGroup& OakleyGroup2() {
-    static const DhGroup group(ParseHex(kOakleyGroup2Prime), CryptoPP::Integer::Two());
-    return group;
+  static const DhGroup group(ParseHex(kOakleyGroup2Prime), CryptoPP::Integer::Two());
+  return group;
 }
 
 const DhGroup& OakleyGroup14() {
-    static const DhGroup group(ParseHex(kOakleyGroup14Prime), CryptoPP::Integer::Two());
-    return group;
+  static const DhGroup group(ParseHex(kOakleyGroup14Prime), CryptoPP::Integer::Two());
+  return group;
 }
 
-const DhGroup& OakleyGroupForSize(std::uint32_t bits) {
-    return bits <= 1024 ? OakleyGroup2() : OakleyGroup14();
-}
+const DhGroup& OakleyGroupForSize(std::uint32_t bits) { return bits <= 1024 ? OakleyGroup2() : OakleyGroup14(); }
 
 }  // namespace SSH

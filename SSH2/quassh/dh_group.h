@@ -8,15 +8,15 @@
 
 // A prime p and a generator g.
 class DhGroup {
-public:
-    DhGroup() = default;
-    DhGroup(const CryptoPP::Integer& p, const CryptoPP::Integer& g) : m_p(p), m_g(g) {}
-    DhGroup(const DhGroup&) = default;
-    DhGroup& operator=(const DhGroup&) = default;
-    ~DhGroup() = default;
+ public:
+  DhGroup() = default;
+  DhGroup(const CryptoPP::Integer& p, const CryptoPP::Integer& g) : m_p(p), m_g(g) {}
+  DhGroup(const DhGroup&) = default;
+  DhGroup& operator=(const DhGroup&) = default;
+  ~DhGroup() = default;
 
-    CryptoPP::Integer m_p;
-    CryptoPP::Integer m_g;
+  CryptoPP::Integer m_p;
+  CryptoPP::Integer m_g;
 };
 
 namespace SSH {

@@ -19,8 +19,8 @@ void ReadLine(std::string& line, CryptoPP::BufferedTransformation& source, Crypt
 
 // As ReadLine, but first throws InvalidDataFormat "premature end of data"
 // when the source holds no byte at all.
-void ReadLineChecked(std::string& line, CryptoPP::BufferedTransformation& source,
-                     CryptoPP::byte delimiter, std::size_t maxLength);
+void ReadLineChecked(std::string& line, CryptoPP::BufferedTransformation& source, CryptoPP::byte delimiter,
+                     std::size_t maxLength);
 
 // The text without trailing blanks, tabs, carriage returns and line feeds.
 std::string TrimRight(const std::string& text);

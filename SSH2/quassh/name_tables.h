@@ -8,7 +8,7 @@
 namespace SSH {
 
 std::string MessageName(std::uint8_t number);
-std::string DisconnectReasonName(std::uint32_t code);      // RFC 4253, 11.1
-std::string ChannelOpenFailureName(std::uint32_t code);    // RFC 4254, 5.1
+std::string DisconnectReasonName(std::uint32_t code);    // RFC 4253, 11.1
+std::string ChannelOpenFailureName(std::uint32_t code);  // RFC 4254, 5.1
 
 }  // namespace SSH

@@ -18,11 +18,9 @@ bool BerDecodeDsaPrivateKey(CryptoPP::BufferedTransformation& in,
                             CryptoPP::DL_PrivateKey_GFP<CryptoPP::DL_GroupParameters_DSA>& key);
 // y is computed as g^x mod p.
 void DerEncodeDsaPrivateKey(CryptoPP::BufferedTransformation& out, const CryptoPP::Integer& p,
-                            const CryptoPP::Integer& q, const CryptoPP::Integer& g,
-                            const CryptoPP::Integer& x);
+                            const CryptoPP::Integer& q, const CryptoPP::Integer& g, const CryptoPP::Integer& x);
 
 void BerDecodeRsaPrivateKey(CryptoPP::BufferedTransformation& in, CryptoPP::InvertibleRSAFunction& key);
-void DerEncodeRsaPrivateKey(CryptoPP::BufferedTransformation& out,
-                            const CryptoPP::InvertibleRSAFunction& key);
+void DerEncodeRsaPrivateKey(CryptoPP::BufferedTransformation& out, const CryptoPP::InvertibleRSAFunction& key);
 
 }  // namespace SSH

@@ -2,8 +2,7 @@
 
 namespace SSH {
 
-Err::Err(ErrorType errorType, const std::string& text)
-    : CryptoPP::Exception(errorType, "SSH: " + text) {}
+Err::Err(ErrorType errorType, const std::string& text) : CryptoPP::Exception(errorType, "SSH: " + text) {}
 
 Err::~Err() = default;
 

@@ -45,8 +45,7 @@ void PutOid(BufferedTransformation& out, const CryptoPP::OID& oid);
 // A string of every byte the source can deliver; the source keeps its bytes.
 void PutStreamString(BufferedTransformation& out, const BufferedTransformation& source);
 // A string of the first min(deliverable, limit) bytes of the source.
-void PutStreamStringPart(BufferedTransformation& out, const BufferedTransformation& source,
-                         std::uint64_t limit);
+void PutStreamStringPart(BufferedTransformation& out, const BufferedTransformation& source, std::uint64_t limit);
 
 // Readers; the value goes to the out-parameter, untouched on failure.
 void GetByte(BufferedTransformation& in, byte& value);

@@ -7,28 +7,23 @@
 namespace SSH {
 
 void PutDatavect(BufferedTransformation& out, const datavect<byte>& bytes) {
-    PutString(out, bytes.Data(), bytes.Size());
+  PutString(out, bytes.Data(), bytes.Size());
 }
 
-void PutNameList(BufferedTransformation& out, const WString& names) {
-    PutStdString(out, WideToUtf8(names));
-}
+void PutNameList(BufferedTransformation& out, const WString& names) { PutStdString(out, WideToUtf8(names)); }
 
 void GetSecureString(BufferedTransformation& in, datavect<byte>& bytes) {
-    std::uint32_t length = 0;
-    GetUInt32(in, length);
-    if (in.MaxRetrievable() < length)
-        throw CauseToDisconnect(kDisconnectProtocolError, "unexpected end of packet", "en");
-    if (bytes.Resize(length) != 0)
-        throw std::bad_alloc();
-    if (length != 0)
-        in.Get(bytes.Data(), length);
+  std::uint32_t length = 0;
+  GetUInt32(in, length);
+  if (in.MaxRetrievable() < length) throw CauseToDisconnect(kDisconnectProtocolError, "unexpected end of packet", "en");
+  if (bytes.Resize(length) != 0) throw std::bad_alloc();
+  if (length != 0) in.Get(bytes.Data(), length);
 }
 
 void GetUtf8String(BufferedTransformation& in, WString& text) {
-    std::string bytes;
-    GetStdString(in, bytes);
-    text = Utf8ToWide(bytes);
+  std::string bytes;
+  GetStdString(in, bytes);
+  text = Utf8ToWide(bytes);
 }
 
 }  // namespace SSH

@@ -78,7 +78,8 @@ CryptoPP::SecByteBlock ServerPrivateRecord(const SshKeypair& keypair) {
   SSH::PutCString(sink, "ssh-dss");
   signer.AccessKey().Save(sink);
   // The sink drops what does not fit; a full buffer may hold a cut record.
-  if (sink.AvailableSize() == 0) throw std::length_error("ServerPrivateRecord(): the key record does not fit its buffer");
+  if (sink.AvailableSize() == 0)
+    throw std::length_error("ServerPrivateRecord(): the key record does not fit its buffer");
   record.resize(static_cast<size_t>(sink.TotalPutLength()));
   return record;
 }

@@ -1,7 +1,7 @@
 // KeypairGenerator run as a child process in a scratch folder on a fresh machine;
 // its files are judged by ssh-keygen, basenc, base64, stat, openssl and Python.
-#include "keys/keypair_keys.h"
 #include "key_fixtures.h"
+#include "keys/keypair_keys.h"
 
 #include "SSH2/quassh/signer.h"
 #include "SSH2/quassh/ssh_wire.h"
@@ -52,28 +52,27 @@ const char kUsage[] =
     "  1 - failure\n"
     "  0 - success\n";
 
-const std::vector<std::string> kAllFiles = {
-    "A_HalvernKeypair", "A_HcfgHexPublicKey", "A_SSH2PublicKey", "A_TrevalaneKeypair",
-    "B_HalvernKeypair", "B_HcfgHexPublicKey", "B_SSH2PublicKey", "B_TrevalaneKeypair"};
+const std::vector<std::string> kAllFiles = {"A_HalvernKeypair",   "A_HcfgHexPublicKey", "A_SSH2PublicKey",
+                                            "A_TrevalaneKeypair", "B_HalvernKeypair",   "B_HcfgHexPublicKey",
+                                            "B_SSH2PublicKey",    "B_TrevalaneKeypair"};
 
 // Microseconds since 0001-01-01 UTC.
 std::int64_t NowTicks() {
-    const auto since1970 = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    return since1970.count() + 62135596800LL * 1000000;
+  const auto since1970 =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+  return since1970.count() + 62135596800LL * 1000000;
 }
 
 std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string Mode(const std::string& path) { return Chomp(Shell("stat -c %a '" + path + "'")); }
@@ -82,315 +81,330 @@ std::string HexOrDash(const std::string& bytes) { return bytes.empty() ? "-" : H
 
 // The plain bytes of a sealed blob as the Python model opens them; "invalid" when it refuses.
 std::string PythonOpen(const std::string& keyText, const std::string& sealed) {
-    std::string answer =
-        Chomp(Shell("echo 'open " + HexOrDash(keyText) + " " + HexOrDash(sealed) + "' | " + kSealOracle));
-    if (answer == "invalid")
-        return answer;
-    return sshtest::Bytes(answer.substr(answer.find(' ') + 1));
+  std::string answer =
+      Chomp(Shell("echo 'open " + HexOrDash(keyText) + " " + HexOrDash(sealed) + "' | " + kSealOracle));
+  if (answer == "invalid") return answer;
+  return sshtest::Bytes(answer.substr(answer.find(' ') + 1));
 }
 
 // A reader over bytes with the SSH wire types.
 class Fields {
-public:
-    explicit Fields(const std::string& bytes)
-        : m_in(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size(), true) {}
-    CryptoPP::byte Byte() { CryptoPP::byte b = 0; SSH::GetByte(m_in, b); return b; }
-    std::uint64_t UInt64() { std::uint64_t v = 0; SSH::GetUInt64(m_in, v); return v; }
-    std::string String() { std::string s; SSH::GetByteString(m_in, s); return s; }
-    std::size_t Left() { return static_cast<std::size_t>(m_in.MaxRetrievable()); }
+ public:
+  explicit Fields(const std::string& bytes)
+      : m_in(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size(), true) {}
+  CryptoPP::byte Byte() {
+    CryptoPP::byte b = 0;
+    SSH::GetByte(m_in, b);
+    return b;
+  }
+  std::uint64_t UInt64() {
+    std::uint64_t v = 0;
+    SSH::GetUInt64(m_in, v);
+    return v;
+  }
+  std::string String() {
+    std::string s;
+    SSH::GetByteString(m_in, s);
+    return s;
+  }
+  std::size_t Left() { return static_cast<std::size_t>(m_in.MaxRetrievable()); }
 
-private:
-    CryptoPP::StringSource m_in;
+ private:
+  CryptoPP::StringSource m_in;
 };
 
 struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
+  int exitCode = -1;
+  std::string out, err;
 };
 
 class Generator : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* binaryDir = std::getenv("QUARVEL_BINARY_DIR");
-        ASSERT_NE(binaryDir, nullptr) << "QUARVEL_BINARY_DIR is not set";
-        m_program = std::string(binaryDir) + "/keys/KeypairGenerator";
-        ASSERT_EQ(::access(m_program.c_str(), X_OK), 0) << m_program;
-        ASSERT_EQ(::mkdir(Work().c_str(), 0755), 0);
+ protected:
+  void SetUp() override {
+    const char* binaryDir = std::getenv("QUARVEL_BINARY_DIR");
+    ASSERT_NE(binaryDir, nullptr) << "QUARVEL_BINARY_DIR is not set";
+    m_program = std::string(binaryDir) + "/keys/KeypairGenerator";
+    ASSERT_EQ(::access(m_program.c_str(), X_OK), 0) << m_program;
+    ASSERT_EQ(::mkdir(Work().c_str(), 0755), 0);
+  }
+
+  std::string Work() const { return m_dir.File("work"); }
+  std::string Path(const std::string& name) const { return Work() + "/" + name; }
+  std::string Read(const std::string& name) const { return FileBytes(Path(name)); }
+
+  // The program in the working folder under umask 022; the streams go outside it.
+  Outcome Start(const std::string& arguments = "") {
+    int status = -1;
+    winplat::testing::RunCommand("cd '" + Work() + "' && umask 022 && '" + m_program + "' " + arguments + " >'" +
+                                     m_dir.File("stdout") + "' 2>'" + m_dir.File("stderr") + "'",
+                                 &status);
+    Outcome run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = FileBytes(m_dir.File("stdout"));
+    run.err = FileBytes(m_dir.File("stderr"));
+    return run;
+  }
+
+  // A run that must succeed.
+  Outcome Generate() {
+    Outcome run = Start();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return run;
+  }
+
+  // The names in the working folder, sorted.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(Work().c_str())) {
+      while (dirent* entry = ::readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+      ::closedir(dir);
     }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
-    std::string Work() const { return m_dir.File("work"); }
-    std::string Path(const std::string& name) const { return Work() + "/" + name; }
-    std::string Read(const std::string& name) const { return FileBytes(Path(name)); }
+  void SetBlobKey(const std::string& bytes) {
+    datavect<unsigned char> data;
+    data.Assign(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    RUDuv::RegValueWriter writer(kKeypairKeysPath, kBuiltInBlobKeyName, data, REG_BINARY);
+    ASSERT_TRUE(writer.Succeeded());
+  }
 
-    // The program in the working folder under umask 022; the streams go outside it.
-    Outcome Start(const std::string& arguments = "") {
-        int status = -1;
-        winplat::testing::RunCommand("cd '" + Work() + "' && umask 022 && '" + m_program + "' " + arguments +
-                                         " >'" + m_dir.File("stdout") + "' 2>'" + m_dir.File("stderr") + "'",
-                                     &status);
-        Outcome run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = FileBytes(m_dir.File("stdout"));
-        run.err = FileBytes(m_dir.File("stderr"));
-        return run;
-    }
+  // The public-key blob of a keypair as ssh-keygen reads it from the SSH2 file.
+  std::string BlobFromSsh2File(char letter) {
+    const std::string line =
+        Chomp(Shell("ssh-keygen -i -m RFC4716 -f '" + Path(std::string(1, letter) + "_SSH2PublicKey") + "'"));
+    EXPECT_EQ(Lines(line).size(), 1u) << line;
+    EXPECT_EQ(line.substr(0, 8), "ssh-dss ") << line;
+    return Shell("echo '" + line.substr(line.find(' ') + 1) + "' | base64 -d");
+  }
 
-    // A run that must succeed.
-    Outcome Generate() {
-        Outcome run = Start();
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "");
-        return run;
-    }
-
-    // The names in the working folder, sorted.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(Work().c_str())) {
-            while (dirent* entry = ::readdir(dir))
-                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                    names.push_back(entry->d_name);
-            ::closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    void SetBlobKey(const std::string& bytes) {
-        datavect<unsigned char> data;
-        data.Assign(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
-        RUDuv::RegValueWriter writer(kKeypairKeysPath, kBuiltInBlobKeyName, data, REG_BINARY);
-        ASSERT_TRUE(writer.Succeeded());
-    }
-
-    // The public-key blob of a keypair as ssh-keygen reads it from the SSH2 file.
-    std::string BlobFromSsh2File(char letter) {
-        const std::string line = Chomp(Shell("ssh-keygen -i -m RFC4716 -f '" + Path(std::string(1, letter) +
-                                                                                  "_SSH2PublicKey") + "'"));
-        EXPECT_EQ(Lines(line).size(), 1u) << line;
-        EXPECT_EQ(line.substr(0, 8), "ssh-dss ") << line;
-        return Shell("echo '" + line.substr(line.find(' ') + 1) + "' | base64 -d");
-    }
-
-    winplat::testing::FreshMachine m_machine;
-    TempDir m_dir;
-    std::string m_program;
+  winplat::testing::FreshMachine m_machine;
+  TempDir m_dir;
+  std::string m_program;
 };
 
 TEST_F(Generator, AnyArgumentPrintsTheUsageText) {
-    for (const char* arguments : {"x", "''", "a b", "-h --help"}) {
-        const Outcome run = Start(arguments);
-        EXPECT_EQ(run.exitCode, 1) << arguments;
-        EXPECT_EQ(run.out, kUsage) << arguments;
-        EXPECT_EQ(run.err, "") << arguments;
-        EXPECT_TRUE(Listing().empty()) << arguments;
-    }
+  for (const char* arguments : {"x", "''", "a b", "-h --help"}) {
+    const Outcome run = Start(arguments);
+    EXPECT_EQ(run.exitCode, 1) << arguments;
+    EXPECT_EQ(run.out, kUsage) << arguments;
+    EXPECT_EQ(run.err, "") << arguments;
+    EXPECT_TRUE(Listing().empty()) << arguments;
+  }
 }
 
 TEST_F(Generator, RunPrintsProgressAndWritesEightFiles) {
-    const Outcome run = Generate();
-    const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 15u) << run.out;
-    std::string md5[2], bb[2];
-    for (int k = 0; k < 2; ++k) {
-        const std::string letter(1, k == 0 ? 'A' : 'B');
-        const std::vector<std::string>::const_iterator first = lines.begin() + 8 * k;
-        if (k == 1) {
-            EXPECT_EQ(first[-1], "");
-        }
-        EXPECT_EQ(first[0], "Generating keypair " + letter + ": algorithm=ssh-dss, size=1024");
-        EXPECT_TRUE(std::regex_match(first[1], std::regex("MD5: [0-9a-f]{2}(:[0-9a-f]{2}){15}"))) << first[1];
-        EXPECT_TRUE(std::regex_match(first[2], std::regex("BB:  [a-z-]{65}"))) << first[2];
-        md5[k] = first[1].substr(5);
-        bb[k] = first[2].substr(5);
-        EXPECT_EQ(first[3], "Saving Halvern encoded keypair to:     " + letter + "_HalvernKeypair");
-        EXPECT_EQ(first[4], "Saving Trevalane encoded keypair to:   " + letter + "_TrevalaneKeypair");
-        EXPECT_EQ(first[5], "Saving hcfg hex encoded public key to: " + letter + "_HcfgHexPublicKey");
-        EXPECT_EQ(first[6], "Saving SSH2 encoded public key to:     " + letter + "_SSH2PublicKey");
+  const Outcome run = Generate();
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 15u) << run.out;
+  std::string md5[2], bb[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string letter(1, k == 0 ? 'A' : 'B');
+    const std::vector<std::string>::const_iterator first = lines.begin() + 8 * k;
+    if (k == 1) {
+      EXPECT_EQ(first[-1], "");
+    }
+    EXPECT_EQ(first[0], "Generating keypair " + letter + ": algorithm=ssh-dss, size=1024");
+    EXPECT_TRUE(std::regex_match(first[1], std::regex("MD5: [0-9a-f]{2}(:[0-9a-f]{2}){15}"))) << first[1];
+    EXPECT_TRUE(std::regex_match(first[2], std::regex("BB:  [a-z-]{65}"))) << first[2];
+    md5[k] = first[1].substr(5);
+    bb[k] = first[2].substr(5);
+    EXPECT_EQ(first[3], "Saving Halvern encoded keypair to:     " + letter + "_HalvernKeypair");
+    EXPECT_EQ(first[4], "Saving Trevalane encoded keypair to:   " + letter + "_TrevalaneKeypair");
+    EXPECT_EQ(first[5], "Saving hcfg hex encoded public key to: " + letter + "_HcfgHexPublicKey");
+    EXPECT_EQ(first[6], "Saving SSH2 encoded public key to:     " + letter + "_SSH2PublicKey");
 
-        // ssh-keygen reads the SSH2 file and prints the same fingerprints.
-        const std::string pub = m_dir.File(letter + ".pub");
-        Shell("ssh-keygen -i -m RFC4716 -f '" + Path(letter + "_SSH2PublicKey") + "' >'" + pub + "'");
-        EXPECT_EQ(Chomp(Shell("ssh-keygen -l -E md5 -f '" + pub + "'")), "1024 MD5:" + md5[k] + " no comment (DSA)");
-        EXPECT_EQ(Chomp(Shell("ssh-keygen -B -f '" + pub + "'")), "1024 " + bb[k] + " no comment (DSA)");
-    }
-    EXPECT_NE(md5[0], md5[1]);
-    EXPECT_NE(bb[0], bb[1]);
-    EXPECT_EQ(Listing(), kAllFiles);
-    for (const std::string& name : kAllFiles) {
-        const bool secret = name.find("Keypair") != std::string::npos;
-        EXPECT_EQ(Mode(Path(name)), secret ? "600" : "644") << name;
-    }
+    // ssh-keygen reads the SSH2 file and prints the same fingerprints.
+    const std::string pub = m_dir.File(letter + ".pub");
+    Shell("ssh-keygen -i -m RFC4716 -f '" + Path(letter + "_SSH2PublicKey") + "' >'" + pub + "'");
+    EXPECT_EQ(Chomp(Shell("ssh-keygen -l -E md5 -f '" + pub + "'")), "1024 MD5:" + md5[k] + " no comment (DSA)");
+    EXPECT_EQ(Chomp(Shell("ssh-keygen -B -f '" + pub + "'")), "1024 " + bb[k] + " no comment (DSA)");
+  }
+  EXPECT_NE(md5[0], md5[1]);
+  EXPECT_NE(bb[0], bb[1]);
+  EXPECT_EQ(Listing(), kAllFiles);
+  for (const std::string& name : kAllFiles) {
+    const bool secret = name.find("Keypair") != std::string::npos;
+    EXPECT_EQ(Mode(Path(name)), secret ? "600" : "644") << name;
+  }
 }
 
 TEST_F(Generator, Ssh2FileLayout) {
-    Generate();
-    for (char letter : {'A', 'B'}) {
-        const std::string file = Read(std::string(1, letter) + "_SSH2PublicKey");
-        const std::string blob = BlobFromSsh2File(letter);
-        const std::string blobFile = m_dir.File("blob");
-        WriteFile(blobFile, blob);
-        const std::string expectedBody = Shell("base64 -w 72 '" + blobFile + "'");
-        EXPECT_EQ(file, "---- BEGIN SSH2 PUBLIC KEY ----\n" + expectedBody + "---- END SSH2 PUBLIC KEY ----\n");
-        EXPECT_EQ(file.find('\r'), std::string::npos);
-        EXPECT_EQ(file.find("Comment:"), std::string::npos);
-    }
+  Generate();
+  for (char letter : {'A', 'B'}) {
+    const std::string file = Read(std::string(1, letter) + "_SSH2PublicKey");
+    const std::string blob = BlobFromSsh2File(letter);
+    const std::string blobFile = m_dir.File("blob");
+    WriteFile(blobFile, blob);
+    const std::string expectedBody = Shell("base64 -w 72 '" + blobFile + "'");
+    EXPECT_EQ(file, "---- BEGIN SSH2 PUBLIC KEY ----\n" + expectedBody + "---- END SSH2 PUBLIC KEY ----\n");
+    EXPECT_EQ(file.find('\r'), std::string::npos);
+    EXPECT_EQ(file.find("Comment:"), std::string::npos);
+  }
 }
 
 TEST_F(Generator, HexFileIsTheClientPublicKeyRecord) {
-    const std::int64_t before = NowTicks();
-    Generate();
-    const std::int64_t after = NowTicks();
-    for (char letter : {'A', 'B'}) {
-        const std::string name = std::string(1, letter) + "_HcfgHexPublicKey";
-        const std::string text = Read(name);
-        EXPECT_TRUE(std::regex_match(text, std::regex("[0-9A-F]+"))) << text;
-        Fields record(Shell("basenc -d --base16 '" + Path(name) + "'"));
-        EXPECT_EQ(record.Byte(), 0);  // version
-        EXPECT_EQ(record.Byte(), 0);  // level
-        const std::int64_t inserted = static_cast<std::int64_t>(record.UInt64());
-        EXPECT_GE(inserted, before - 60LL * 1000000);
-        EXPECT_LE(inserted, after + 60LL * 1000000);
-        EXPECT_EQ(record.String(), "");
-        EXPECT_EQ(record.String(), BlobFromSsh2File(letter));
-        EXPECT_EQ(record.Left(), 0u);
-    }
+  const std::int64_t before = NowTicks();
+  Generate();
+  const std::int64_t after = NowTicks();
+  for (char letter : {'A', 'B'}) {
+    const std::string name = std::string(1, letter) + "_HcfgHexPublicKey";
+    const std::string text = Read(name);
+    EXPECT_TRUE(std::regex_match(text, std::regex("[0-9A-F]+"))) << text;
+    Fields record(Shell("basenc -d --base16 '" + Path(name) + "'"));
+    EXPECT_EQ(record.Byte(), 0);  // version
+    EXPECT_EQ(record.Byte(), 0);  // level
+    const std::int64_t inserted = static_cast<std::int64_t>(record.UInt64());
+    EXPECT_GE(inserted, before - 60LL * 1000000);
+    EXPECT_LE(inserted, after + 60LL * 1000000);
+    EXPECT_EQ(record.String(), "");
+    EXPECT_EQ(record.String(), BlobFromSsh2File(letter));
+    EXPECT_EQ(record.Left(), 0u);
+  }
 }
 
 TEST_F(Generator, ClientKeypairFileOpensUnderTheBlobKeySetting) {
-    SetBlobKey(kKnownKey);
-    Generate();
-    for (char letter : {'A', 'B'}) {
-        const std::string prefix(1, letter);
-        Fields file(Read(prefix + "_TrevalaneKeypair"));
-        Fields hex(Shell("basenc -d --base16 '" + Path(prefix + "_HcfgHexPublicKey") + "'"));
-        hex.Byte(), hex.Byte();
-        const std::uint64_t inserted = hex.UInt64();
+  SetBlobKey(kKnownKey);
+  Generate();
+  for (char letter : {'A', 'B'}) {
+    const std::string prefix(1, letter);
+    Fields file(Read(prefix + "_TrevalaneKeypair"));
+    Fields hex(Shell("basenc -d --base16 '" + Path(prefix + "_HcfgHexPublicKey") + "'"));
+    hex.Byte(), hex.Byte();
+    const std::uint64_t inserted = hex.UInt64();
 
-        EXPECT_EQ(file.Byte(), 1);
-        EXPECT_EQ(file.String(), "");
-        const std::string blob = file.String();
-        EXPECT_EQ(blob, BlobFromSsh2File(letter));
-        const std::string sealed = file.String();
-        EXPECT_EQ(file.Byte(), 0);  // no passphrase
-        EXPECT_EQ(file.Byte(), 1);
-        EXPECT_LE(file.UInt64(), inserted);
-        EXPECT_EQ(file.Left(), 0u);
+    EXPECT_EQ(file.Byte(), 1);
+    EXPECT_EQ(file.String(), "");
+    const std::string blob = file.String();
+    EXPECT_EQ(blob, BlobFromSsh2File(letter));
+    const std::string sealed = file.String();
+    EXPECT_EQ(file.Byte(), 0);  // no passphrase
+    EXPECT_EQ(file.Byte(), 1);
+    EXPECT_LE(file.UInt64(), inserted);
+    EXPECT_EQ(file.Left(), 0u);
 
-        const std::string der = PythonOpen(kKnownKey, sealed);
-        ASSERT_NE(der, "invalid");
-        EXPECT_EQ(sealed.size(), 46 + 15 * (der.size() / 15));
-        EXPECT_EQ(Chomp(Shell("echo '" + Hex(der) + " " + Hex(blob) + "' | " + kKeyCheck)), "dsa 1024 160");
-        // The DER is SEQUENCE { 0, p, q, g, y, x }: version 0 right after the header.
-        const std::size_t header = (static_cast<unsigned char>(der[1]) & 0x80) ? 2 + (der[1] & 0x7F) : 2;
-        EXPECT_EQ(Hex(der.substr(header, 3)), "020100");
-        EXPECT_EQ(PythonOpen(kKnownKey.substr(1) + "x", sealed), "invalid");
-    }
+    const std::string der = PythonOpen(kKnownKey, sealed);
+    ASSERT_NE(der, "invalid");
+    EXPECT_EQ(sealed.size(), 46 + 15 * (der.size() / 15));
+    EXPECT_EQ(Chomp(Shell("echo '" + Hex(der) + " " + Hex(blob) + "' | " + kKeyCheck)), "dsa 1024 160");
+    // The DER is SEQUENCE { 0, p, q, g, y, x }: version 0 right after the header.
+    const std::size_t header = (static_cast<unsigned char>(der[1]) & 0x80) ? 2 + (der[1] & 0x7F) : 2;
+    EXPECT_EQ(Hex(der.substr(header, 3)), "020100");
+    EXPECT_EQ(PythonOpen(kKnownKey.substr(1) + "x", sealed), "invalid");
+  }
 }
 
 TEST_F(Generator, ServerKeypairFileOpensUnderTheEmptyKeyText) {
-    Generate();
-    for (char letter : {'A', 'B'}) {
-        const std::string path = Path(std::string(1, letter) + "_HalvernKeypair");
-        const std::string text = FileBytes(path);
-        ASSERT_FALSE(text.empty());
-        EXPECT_EQ(text.back(), '\n');
-        const std::vector<std::string> lines = Lines(text);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_TRUE(std::regex_match(lines[i], std::regex("[A-Za-z0-9+/=]+"))) << lines[i];
-            if (i + 1 < lines.size())
-                EXPECT_EQ(lines[i].size(), 72u) << i;
-            else
-                EXPECT_LE(lines[i].size(), 72u);
-        }
-
-        const std::string sealed = Shell("base64 -d '" + path + "'");
-        const std::string opened = PythonOpen("", sealed);
-        ASSERT_NE(opened, "invalid");
-        EXPECT_EQ(PythonOpen("x", sealed), "invalid");
-        Fields keypair(opened);
-        const std::string blob = keypair.String();
-        const std::string record = keypair.String();
-        EXPECT_EQ(keypair.Left(), 0u);
-        EXPECT_EQ(blob, BlobFromSsh2File(letter));
-
-        ASSERT_GT(record.size(), 15u);
-        EXPECT_EQ(Hex(record.substr(0, 15)), "0000000000000007" + Hex("ssh-dss"));
-        const std::string der = record.substr(15);
-        EXPECT_EQ(Chomp(Shell("echo '" + Hex(der) + " " + Hex(blob) + "' | " + kKeyCheck)), "dsa 1024 160");
-        const std::string derFile = m_dir.File("key.der");
-        WriteFile(derFile, der);
-        EXPECT_NE(Shell("openssl pkey -inform DER -in '" + derFile + "' -noout -text").find("Private-Key: (1024 bit)"),
-                  std::string::npos);
-        // PKCS #8: the algorithm is id-dsa (1.2.840.10040.4.1).
-        EXPECT_NE(Shell("openssl asn1parse -inform DER -in '" + derFile + "'").find(":dsaEncryption"),
-                  std::string::npos);
-
-        // The server's signer reads the record and gives it back byte for byte.
-        Signer signer;
-        CryptoPP::StringSource source(record, true);
-        signer.LoadFromBlob(source);
-        std::string encoded, publicBlob;
-        CryptoPP::StringSink encodedSink(encoded), publicSink(publicBlob);
-        signer.EncodePrivateKey(encodedSink);
-        signer.EncodePublicKey(publicSink);
-        EXPECT_EQ(encoded, record);
-        EXPECT_EQ(publicBlob, blob);
+  Generate();
+  for (char letter : {'A', 'B'}) {
+    const std::string path = Path(std::string(1, letter) + "_HalvernKeypair");
+    const std::string text = FileBytes(path);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const std::vector<std::string> lines = Lines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_TRUE(std::regex_match(lines[i], std::regex("[A-Za-z0-9+/=]+"))) << lines[i];
+      if (i + 1 < lines.size())
+        EXPECT_EQ(lines[i].size(), 72u) << i;
+      else
+        EXPECT_LE(lines[i].size(), 72u);
     }
+
+    const std::string sealed = Shell("base64 -d '" + path + "'");
+    const std::string opened = PythonOpen("", sealed);
+    ASSERT_NE(opened, "invalid");
+    EXPECT_EQ(PythonOpen("x", sealed), "invalid");
+    Fields keypair(opened);
+    const std::string blob = keypair.String();
+    const std::string record = keypair.String();
+    EXPECT_EQ(keypair.Left(), 0u);
+    EXPECT_EQ(blob, BlobFromSsh2File(letter));
+
+    ASSERT_GT(record.size(), 15u);
+    EXPECT_EQ(Hex(record.substr(0, 15)), "0000000000000007" + Hex("ssh-dss"));
+    const std::string der = record.substr(15);
+    EXPECT_EQ(Chomp(Shell("echo '" + Hex(der) + " " + Hex(blob) + "' | " + kKeyCheck)), "dsa 1024 160");
+    const std::string derFile = m_dir.File("key.der");
+    WriteFile(derFile, der);
+    EXPECT_NE(Shell("openssl pkey -inform DER -in '" + derFile + "' -noout -text").find("Private-Key: (1024 bit)"),
+              std::string::npos);
+    // PKCS #8: the algorithm is id-dsa (1.2.840.10040.4.1).
+    EXPECT_NE(Shell("openssl asn1parse -inform DER -in '" + derFile + "'").find(":dsaEncryption"), std::string::npos);
+
+    // The server's signer reads the record and gives it back byte for byte.
+    Signer signer;
+    CryptoPP::StringSource source(record, true);
+    signer.LoadFromBlob(source);
+    std::string encoded, publicBlob;
+    CryptoPP::StringSink encodedSink(encoded), publicSink(publicBlob);
+    signer.EncodePrivateKey(encodedSink);
+    signer.EncodePublicKey(publicSink);
+    EXPECT_EQ(encoded, record);
+    EXPECT_EQ(publicBlob, blob);
+  }
 }
 
 TEST_F(Generator, ExistingFilesAreReplaced) {
-    for (const std::string& name : kAllFiles) {
-        WriteFile(Path(name), "old content of " + name + "\n");
-        ::chmod(Path(name).c_str(), 0644);
-    }
-    Generate();
-    EXPECT_EQ(Listing(), kAllFiles);
-    for (const std::string& name : kAllFiles) {
-        EXPECT_EQ(Read(name).find("old content"), std::string::npos) << name;
-        const bool secret = name.find("Keypair") != std::string::npos;
-        EXPECT_EQ(Mode(Path(name)), secret ? "600" : "644") << name;
-    }
-    EXPECT_EQ(Read("A_TrevalaneKeypair").substr(0, 5), std::string("\x01\0\0\0\0", 5));
+  for (const std::string& name : kAllFiles) {
+    WriteFile(Path(name), "old content of " + name + "\n");
+    ::chmod(Path(name).c_str(), 0644);
+  }
+  Generate();
+  EXPECT_EQ(Listing(), kAllFiles);
+  for (const std::string& name : kAllFiles) {
+    EXPECT_EQ(Read(name).find("old content"), std::string::npos) << name;
+    const bool secret = name.find("Keypair") != std::string::npos;
+    EXPECT_EQ(Mode(Path(name)), secret ? "600" : "644") << name;
+  }
+  EXPECT_EQ(Read("A_TrevalaneKeypair").substr(0, 5), std::string("\x01\0\0\0\0", 5));
 }
 
 TEST_F(Generator, FailuresStopTheRun) {
-    struct Case {
-        const char* what;
-        std::function<void()> setUp;
-        std::size_t lines;
-        std::string error;
-        std::vector<std::string> files;
-    } cases[] = {
-        {"49-byte BuiltInBlobKey", [this] { SetBlobKey(kKnownKey.substr(0, 49)); }, 1,
-         "ERROR: invalid BuiltInBlobKey setting\n", {}},
-        {"folder at A_HalvernKeypair", [this] { ::mkdir(Path("A_HalvernKeypair").c_str(), 0755); }, 4,
-         "ERROR: Error saving keypair to file. CreateFile() failed with the following error: Access is denied.\n",
-         {"A_HalvernKeypair"}},
-        {"link at A_TrevalaneKeypair",
-         [this] {
-             WriteFile(m_dir.File("target"), "keep\n");
-             ASSERT_EQ(::symlink(m_dir.File("target").c_str(), Path("A_TrevalaneKeypair").c_str()), 0);
-         },
-         5, "ERROR: CreateFileA() failed: Windows error: 5: Access is denied.\n",
-         {"A_HalvernKeypair", "A_TrevalaneKeypair"}},
-    };
-    for (const Case& c : cases) {
-        Shell("rm -rf '" + Work() + "' && mkdir '" + Work() + "'");
-        SetBlobKey(kKnownKey);
-        c.setUp();
-        const Outcome run = Start();
-        EXPECT_EQ(run.exitCode, 1) << c.what;
-        EXPECT_EQ(run.err, c.error) << c.what;
-        EXPECT_EQ(Lines(run.out).size(), c.lines) << c.what << "\n" << run.out;
-        EXPECT_EQ(Listing(), c.files) << c.what;
-    }
-    // The link and its target are untouched; the file written before the failure stays, owner-only.
-    EXPECT_EQ(FileBytes(m_dir.File("target")), "keep\n");
-    struct stat link {};
-    ASSERT_EQ(::lstat(Path("A_TrevalaneKeypair").c_str(), &link), 0);
-    EXPECT_TRUE(S_ISLNK(link.st_mode));
-    EXPECT_EQ(Mode(Path("A_HalvernKeypair")), "600");
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::size_t lines;
+    std::string error;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"49-byte BuiltInBlobKey",
+       [this] { SetBlobKey(kKnownKey.substr(0, 49)); },
+       1,
+       "ERROR: invalid BuiltInBlobKey setting\n",
+       {}},
+      {"folder at A_HalvernKeypair",
+       [this] { ::mkdir(Path("A_HalvernKeypair").c_str(), 0755); },
+       4,
+       "ERROR: Error saving keypair to file. CreateFile() failed with the following error: Access is denied.\n",
+       {"A_HalvernKeypair"}},
+      {"link at A_TrevalaneKeypair",
+       [this] {
+         WriteFile(m_dir.File("target"), "keep\n");
+         ASSERT_EQ(::symlink(m_dir.File("target").c_str(), Path("A_TrevalaneKeypair").c_str()), 0);
+       },
+       5,
+       "ERROR: CreateFileA() failed: Windows error: 5: Access is denied.\n",
+       {"A_HalvernKeypair", "A_TrevalaneKeypair"}},
+  };
+  for (const Case& c : cases) {
+    Shell("rm -rf '" + Work() + "' && mkdir '" + Work() + "'");
+    SetBlobKey(kKnownKey);
+    c.setUp();
+    const Outcome run = Start();
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.err, c.error) << c.what;
+    EXPECT_EQ(Lines(run.out).size(), c.lines) << c.what << "\n" << run.out;
+    EXPECT_EQ(Listing(), c.files) << c.what;
+  }
+  // The link and its target are untouched; the file written before the failure stays, owner-only.
+  EXPECT_EQ(FileBytes(m_dir.File("target")), "keep\n");
+  struct stat link {};
+  ASSERT_EQ(::lstat(Path("A_TrevalaneKeypair").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(Mode(Path("A_HalvernKeypair")), "600");
 }
 
 }  // namespace
