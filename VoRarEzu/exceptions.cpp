@@ -1,6 +1,6 @@
 #include "VoRarEzu/exceptions.h"
 
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "VoRarEzu/win_error_message.h"
 
 TException::TException(const CodePageText& message)

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "win/win.h"
 
 class TException : public std::exception {

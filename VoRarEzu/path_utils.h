@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "win/win.h"
 
 // The two parts with exactly one separator between them: the plain concatenation

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "VoRarEzu/assertion.h"
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/text/text_convert.h"
 
 namespace {
 

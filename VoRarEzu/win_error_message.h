@@ -2,8 +2,8 @@
 // "Windows error 2: The system cannot find the file specified."
 #pragma once
 
-#include "VoRarEzu/nocrt_string.h"
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/containers/nocrt_string.h"
+#include "VoRarEzu/text/text.h"
 #include "win/win.h"
 
 // The system's text of a code (FormatMessageA from kernel32.dll), else the built-in

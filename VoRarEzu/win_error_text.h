@@ -4,7 +4,7 @@
 // allocation errors.
 #pragma once
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "win/types.h"
 
 // In the ANSI code page (GetACP).

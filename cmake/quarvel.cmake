@@ -1,11 +1,15 @@
-# quarvel_library(<target> [DEPS <targets>...])
-# One static library per folder: every .cpp/.c of the folder, includes from the
-# project root ("VoRarEzu/datavect.h"), and the folder's tests/ as one GoogleTest
+# quarvel_library(<target> [DIRS <subfolders>...] [DEPS <targets>...])
+# One static library per folder: every .cpp/.c of the folder and of its topic
+# subfolders named in DIRS, includes from the
+# project root ("VoRarEzu/containers/datavect.h"), and the folder's tests/ as one GoogleTest
 # program whose cases ctest runs one by one.
 function(quarvel_library name)
-  cmake_parse_arguments(Q "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(Q "" "" "DIRS;DEPS;TEST_DEPS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(dir ${Q_DIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
   if(NOT srcs)
     # A folder whose code is still to come.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <new>
 
-#include "VoRarEzu/datavect.h"
-#include "VoRarEzu/nocrt_alloc.h"
-#include "VoRarEzu/nocrt_sorted_list.h"
+#include "VoRarEzu/containers/datavect.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
+#include "VoRarEzu/containers/nocrt_sorted_list.h"
 
 template <class T>
 concept EntryHasContentRule = requires(const T& a, const T& b) {

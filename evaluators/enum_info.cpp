@@ -1,6 +1,6 @@
 #include "evaluators/enum_info.h"
 
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/number_text.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 

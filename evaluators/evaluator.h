@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "VoRarEzu/datavect.h"
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/containers/datavect.h"
+#include "VoRarEzu/text/text.h"
 #include "win/win.h"
 
 class RootEvaluator;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "VoRarEzu/datavect.h"
+#include "VoRarEzu/containers/datavect.h"
 
 // `out` becomes the decoded bytes (a half digit at the end is dropped) -> 0, or the
 // failed size of an allocation with `out` failed.

@@ -1,6 +1,6 @@
 #include "evaluators/language_text.h"
 
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/number_text.h"
 
 const WString& LanguageWhitespace() {
   static const WString set(u"\t\n\r ");

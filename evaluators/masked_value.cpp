@@ -1,6 +1,6 @@
 #include "evaluators/masked_value.h"
 
-#include "VoRarEzu/string_helpers.h"
+#include "VoRarEzu/text/string_helpers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <new>
 
-#include "VoRarEzu/ref_counted.h"
+#include "VoRarEzu/containers/ref_counted.h"
 #include "win/types.h"
 
 class MemberInfo;

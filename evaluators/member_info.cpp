@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "VoRarEzu/crypt_block.h"
+#include "VoRarEzu/crypto/crypt_block.h"
 #include "evaluators/evaluator.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "VoRarEzu/codec_log.h"
-#include "VoRarEzu/crypt_block.h"
-#include "VoRarEzu/hex_text.h"
-#include "VoRarEzu/text_convert.h"
-#include "VoRarEzu/wipe.h"
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/crypto/crypt_block.h"
+#include "VoRarEzu/text/hex_text.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "VoRarEzu/crypto/wipe.h"
 #include "evaluators/evaluator.h"
 #include "evaluators/hex_input.h"
 #include "evaluators/language_text.h"

@@ -2,7 +2,7 @@
 // value of one member.
 #include <algorithm>
 
-#include "VoRarEzu/string_helpers.h"
+#include "VoRarEzu/text/string_helpers.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/language_text.h"

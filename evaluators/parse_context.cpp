@@ -1,6 +1,6 @@
 #include "evaluators/parse_context.h"
 
-#include "VoRarEzu/string_helpers.h"
+#include "VoRarEzu/text/string_helpers.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/language_text.h"
 #include "evaluators/root_evaluator.h"

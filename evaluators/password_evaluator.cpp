@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "VoRarEzu/hex_text.h"
-#include "VoRarEzu/text_convert.h"
-#include "VoRarEzu/wipe.h"
+#include "VoRarEzu/text/hex_text.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "VoRarEzu/crypto/wipe.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/hex_input.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "VoRarEzu/codec_log.h"
+#include "VoRarEzu/codec/codec_log.h"
 #include "VoRarEzu/exceptions.h"
 #include "evaluators/evaluator.h"
 #include "evaluators/password_keys.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "VoRarEzu/datavect.h"
-#include "VoRarEzu/wipe.h"
+#include "VoRarEzu/containers/datavect.h"
+#include "VoRarEzu/crypto/wipe.h"
 #include "win/win.h"
 #include "winwrap/registry.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "VoRarEzu/codec_log.h"
-#include "VoRarEzu/crypt_block.h"
-#include "VoRarEzu/password_hash.h"
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/crypto/crypt_block.h"
+#include "VoRarEzu/crypto/password_hash.h"
 
 enum class PasswordKeyId { kProxyCipher, kProxyMac, kShareCipher, kShareMac, kVirtAccountMac };
 

@@ -1,7 +1,7 @@
 #include "evaluators/root_evaluator.h"
 
-#include "VoRarEzu/number_text.h"
-#include "VoRarEzu/string_helpers.h"
+#include "VoRarEzu/text/number_text.h"
+#include "VoRarEzu/text/string_helpers.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/evaluator.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "VoRarEzu/codec_log.h"
-#include "VoRarEzu/encode_decode_context.h"
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/codec/encode_decode_context.h"
 #include "evaluators/sorted_list_evaluator.h"
 
 template <class T>

@@ -1,7 +1,7 @@
 // The instructions of the sorted lists, the id syntax and the reposition failure.
 #include <set>
 
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/number_text.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/language_text.h"
 #include "evaluators/parse_context.h"

@@ -1,5 +1,5 @@
 // The queries of the sorted lists: help, dumps, counts and entry addressing.
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/number_text.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/language_text.h"
 #include "evaluators/member_map.h"

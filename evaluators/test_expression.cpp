@@ -1,6 +1,6 @@
 #include "evaluators/test_expression.h"
 
-#include "VoRarEzu/string_helpers.h"
+#include "VoRarEzu/text/string_helpers.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/evaluator.h"
 #include "evaluators/expression_result.h"

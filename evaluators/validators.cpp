@@ -1,7 +1,7 @@
 #include "evaluators/validators.h"
 
-#include "VoRarEzu/host_name.h"
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/host_name.h"
+#include "VoRarEzu/text/number_text.h"
 #include "evaluators/member_conditions.h"
 
 Validator::Validator(Validator* orElse, Validator* andThen) : m_orElse(orElse), m_andThen(andThen) {}

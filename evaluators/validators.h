@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "VoRarEzu/ref_counted.h"
-#include "VoRarEzu/str_ref.h"
+#include "VoRarEzu/containers/ref_counted.h"
+#include "VoRarEzu/text/str_ref.h"
 #include "win/types.h"
 
 class MemberInfo;

@@ -1,7 +1,7 @@
 #include "keys/client_public_key.h"
 
 #include "SSH2/quassh/ssh_wire.h"
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/number_text.h"
 
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>

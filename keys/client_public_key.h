@@ -4,7 +4,7 @@
 // encoding and its upper-case hex form.
 
 #include "VoRarEzu/date_time.h"
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "keys/ssh_public_key.h"
 
 #include <cryptopp/queue.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Import of a public-key file, in one of four forms, as a client key record.
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "keys/client_public_key.h"
 
 #include <cryptopp/secblock.h>

@@ -2,7 +2,7 @@
 #include "keys/keypair_blobs.h"
 
 #include "SSH2/quassh/private_key_der.h"
-#include "VoRarEzu/key_blob_seal.h"
+#include "VoRarEzu/crypto/key_blob_seal.h"
 
 #include <cryptopp/filters.h>
 #include <cryptopp/osrng.h>

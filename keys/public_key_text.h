@@ -4,7 +4,7 @@
 // that the blob parses as an "ssh-dss" or "ssh-rsa" key and otherwise throws
 // CryptoPP::InvalidDataFormat.
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 
 #include <cryptopp/secblock.h>
 

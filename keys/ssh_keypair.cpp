@@ -4,7 +4,7 @@
 #include "SSH2/quassh/private_key_der.h"
 #include "SSH2/quassh/signer.h"
 #include "SSH2/quassh/ssh_wire.h"
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/number_text.h"
 #include "keys/keypair_blobs.h"
 #include "keys/keypair_keys.h"
 

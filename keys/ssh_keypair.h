@@ -8,7 +8,7 @@
 // RSAPrivateKey.
 
 #include "VoRarEzu/date_time.h"
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "keys/ssh_public_key.h"
 
 #include <cryptopp/queue.h>

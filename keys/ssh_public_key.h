@@ -2,7 +2,7 @@
 // SSH public keys ("ssh-dss", "ssh-rsa" blobs) and their fingerprints.
 // Malformed key data is reported with CryptoPP::InvalidDataFormat.
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 
 #include <cryptopp/secblock.h>
 

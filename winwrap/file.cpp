@@ -1,7 +1,7 @@
 // File and SharedHandle.
 #include "winwrap/file.h"
 
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "zizer/dll_loader.h"
 #include "zizer/os_version.h"
 

@@ -4,7 +4,7 @@
 
 #include <cryptopp/secblock.h>
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "win/win.h"
 #include "winwrap/win_error_info.h"
 

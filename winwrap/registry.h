@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "VoRarEzu/datavect.h"
+#include "VoRarEzu/containers/datavect.h"
 #include "win/win.h"
 #include "winwrap/win_error_info.h"
 

@@ -1,8 +1,8 @@
 // WinErrorInfo descriptions and the Windows error text.
 #include "winwrap/win_error_info.h"
 
-#include "VoRarEzu/number_text.h"
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/text/number_text.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "VoRarEzu/win_error_message.h"
 
 namespace RUDuv {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "VoRarEzu/exceptions.h"
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "win/win.h"
 
 namespace RUDuv {

@@ -4,7 +4,7 @@
 // bad name or a Windows failure: each operation returns false with one message.
 #pragma once
 
-#include "VoRarEzu/datavect.h"
+#include "VoRarEzu/containers/datavect.h"
 #include "win/win.h"
 
 // Splits at the first at sign (account@domain) or backslash (domain\account), after

@@ -2,7 +2,7 @@
 // false with the thread's last error set on failure and never throw.
 #pragma once
 
-#include "VoRarEzu/datavect.h"
+#include "VoRarEzu/containers/datavect.h"
 #include "win/win.h"
 
 class SidOfAccount {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "win/crt.h"
 #include "zizer/ie_version.h"
 #include "zizer/scope_guard.h"

@@ -2,7 +2,7 @@
 // versions that system DLLs report about themselves.
 #pragma once
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "win/win.h"
 
 // Three unsigned numbers compared lexicographically: a Windows version as

@@ -3,7 +3,7 @@
 // descriptors and security attributes. Failures throw WException naming the call.
 #pragma once
 
-#include "VoRarEzu/datavect.h"
+#include "VoRarEzu/containers/datavect.h"
 #include "win/win.h"
 
 // One SID in its Windows in-memory form; empty when it holds none.

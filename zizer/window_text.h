@@ -1,7 +1,7 @@
 // The text of a window as narrow text.
 #pragma once
 
-#include "VoRarEzu/text.h"
+#include "VoRarEzu/text/text.h"
 #include "win/win.h"
 
 // Reads the window's text (WM_GETTEXTLENGTH, WM_GETTEXT) into `text`. False when

@@ -1,7 +1,7 @@
 // The peer classification by version text.
 #include "SSH2/quassh/peer_version.h"
 
-#include "VoRarEzu/string_helpers.h"
+#include "VoRarEzu/text/string_helpers.h"
 
 namespace SSH {
 

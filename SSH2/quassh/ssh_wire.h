@@ -6,7 +6,7 @@
 // any payload.
 
 #include "SSH2/quassh/ssh_err.h"
-#include "VoRarEzu/datavect.h"
+#include "VoRarEzu/containers/datavect.h"
 #include "win/types.h"
 
 #include <cryptopp/asn.h>

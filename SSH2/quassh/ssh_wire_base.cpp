@@ -1,6 +1,6 @@
 // The wire helpers over the base library's byte vectors and texts.
 #include "SSH2/quassh/ssh_wire.h"
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/text/text_convert.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 // SSH-2 wire writers.
 #include "SSH2/quassh/ssh_wire.h"
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/number_text.h"
 
 #include <cryptopp/queue.h>
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "VoRarEzu/assertion.h"
-#include "VoRarEzu/datavect.h"
-#include "VoRarEzu/nocrt_sorted_list.h"
-#include "VoRarEzu/nocrt_string.h"
-#include "VoRarEzu/nocrt_vector.h"
+#include "VoRarEzu/containers/datavect.h"
+#include "VoRarEzu/containers/nocrt_sorted_list.h"
+#include "VoRarEzu/containers/nocrt_string.h"
+#include "VoRarEzu/containers/nocrt_vector.h"
 #include "winplat/testing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "VoRarEzu/cfg_enc_dec.h"
+#include "VoRarEzu/codec/cfg_enc_dec.h"
 
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>

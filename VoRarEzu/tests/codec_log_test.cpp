@@ -1,10 +1,10 @@
-#include "VoRarEzu/codec_log.h"
+#include "VoRarEzu/codec/codec_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "VoRarEzu/nocrt_alloc.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
 
 namespace {
 

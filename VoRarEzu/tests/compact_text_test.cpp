@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "VoRarEzu/string_helpers.h"
+#include "VoRarEzu/text/string_helpers.h"
 #include "winplat/testing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "VoRarEzu/crypt_block.h"
+#include "VoRarEzu/crypto/crypt_block.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/blowfish.h"
-#include "VoRarEzu/nocrt_alloc.h"
-#include "VoRarEzu/nocrt_random.h"
-#include "VoRarEzu/password_hash.h"
-#include "VoRarEzu/sha1.h"
-#include "VoRarEzu/wipe.h"
+#include "VoRarEzu/crypto/blowfish.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
+#include "VoRarEzu/crypto/nocrt_random.h"
+#include "VoRarEzu/crypto/password_hash.h"
+#include "VoRarEzu/crypto/sha1.h"
+#include "VoRarEzu/crypto/wipe.h"
 #include "crypto_oracle.h"
 #include "win/win.h"
 #include "winplat/testing.h"

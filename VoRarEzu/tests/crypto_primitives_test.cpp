@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/blowfish.h"
-#include "VoRarEzu/sha1.h"
+#include "VoRarEzu/crypto/blowfish.h"
+#include "VoRarEzu/crypto/sha1.h"
 #include "crypto_oracle.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "VoRarEzu/datavect.h"
+#include "VoRarEzu/containers/datavect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VoRarEzu/encode_decode_context.h"
+#include "VoRarEzu/codec/encode_decode_context.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/nocrt_alloc.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
 #include "winplat/testing.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "VoRarEzu/hex_text.h"
-#include "VoRarEzu/host_name.h"
-#include "VoRarEzu/raw_compare.h"
+#include "VoRarEzu/text/hex_text.h"
+#include "VoRarEzu/text/host_name.h"
+#include "VoRarEzu/text/raw_compare.h"
 #include "crypto_oracle.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "VoRarEzu/key_blob_seal.h"
+#include "VoRarEzu/crypto/key_blob_seal.h"
 
 #include <cryptopp/osrng.h>
 #include <cryptopp/sha.h>

@@ -1,4 +1,4 @@
-#include "VoRarEzu/nocrt_string.h"
+#include "VoRarEzu/containers/nocrt_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "VoRarEzu/nocrt_vector.h"
+#include "VoRarEzu/containers/nocrt_vector.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/nocrt_string.h"
+#include "VoRarEzu/containers/nocrt_string.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "VoRarEzu/exceptions.h"
-#include "VoRarEzu/number_text.h"
+#include "VoRarEzu/text/number_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "VoRarEzu/path_utils.h"
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "winplat/testing.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "VoRarEzu/critical_section.h"
-#include "VoRarEzu/ref_counted.h"
-#include "VoRarEzu/scoped_owner.h"
+#include "VoRarEzu/containers/ref_counted.h"
+#include "VoRarEzu/containers/scoped_owner.h"
 #include "winplat/testing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "VoRarEzu/nocrt_sorted_list.h"
+#include "VoRarEzu/containers/nocrt_sorted_list.h"
 
 #include <gtest/gtest.h>
 

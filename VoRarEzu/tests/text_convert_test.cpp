@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/nocrt_alloc.h"
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "winplat/testing.h"
 
 namespace {

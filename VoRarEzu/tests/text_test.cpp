@@ -5,10 +5,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "VoRarEzu/nocrt_alloc.h"
-#include "VoRarEzu/str_ref.h"
-#include "VoRarEzu/text.h"
-#include "VoRarEzu/text_wiper.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
+#include "VoRarEzu/text/str_ref.h"
+#include "VoRarEzu/text/text.h"
+#include "VoRarEzu/text/text_wiper.h"
 #include "winplat/testing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/utf8_decoder.h"
+#include "VoRarEzu/text/utf8_decoder.h"
 #include "winplat/testing.h"
 
 namespace {

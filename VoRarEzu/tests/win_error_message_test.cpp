@@ -3,7 +3,7 @@
 #include <string>
 
 #include "VoRarEzu/exceptions.h"
-#include "VoRarEzu/nocrt_alloc.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
 #include "VoRarEzu/win_error_message.h"
 #include "winplat/modules.h"
 #include "winplat/testing.h"

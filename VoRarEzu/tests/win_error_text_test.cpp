@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "VoRarEzu/nocrt_alloc.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
 #include "VoRarEzu/win_error_text.h"
 #include "winplat/testing.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "VoRarEzu/codec_log.h"
-#include "VoRarEzu/nocrt_random.h"
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/crypto/nocrt_random.h"
 #include "config/fuzz/settings_decode_probe.h"
 #include "winplat/testing.h"
 

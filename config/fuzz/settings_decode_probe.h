@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/halvern_cfg.h"
+#include "config/store/halvern_cfg.h"
 
 namespace settingsprobe {
 

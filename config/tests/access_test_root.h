@@ -2,9 +2,9 @@
 // `domainOrder` and `proxyProfiles` (values queries resolve from there).
 #pragma once
 
-#include "config/access_settings.h"
-#include "config/domain_order.h"
-#include "config/proxy_profile_list.h"
+#include "config/access/access_settings.h"
+#include "config/access/domain_order.h"
+#include "config/rules/proxy_profile_list.h"
 #include "evaluators/member_map.h"
 
 class AccessTestRoot : public MemberMapEvaluator {

@@ -2,7 +2,7 @@
 // records, failure chains, checks and orders.
 #include <gtest/gtest.h>
 
-#include "config/address_rules.h"
+#include "config/rules/address_rules.h"
 #include "rule_test_support.h"
 
 using namespace ruletest;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/algorithm_settings.h"
+#include "config/sections/algorithm_settings.h"
 #include "config_test_util.h"
 #include "winplat/testing.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VoRarEzu/exceptions.h"
-#include "config/auto_exec_command.h"
+#include "config/sections/auto_exec_command.h"
 #include "config_test_util.h"
 #include "winplat/testing.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "config/client_keys.h"
-#include "config/group.h"
+#include "config/access/client_keys.h"
+#include "config/access/group.h"
 #include "config_test_util.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/text_convert.h"
-#include "config/config_store.h"
-#include "config/instance_names.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "config/store/config_store.h"
+#include "config/store/instance_names.h"
 #include "win/win.h"
 #include "winplat/files.h"
 #include "winplat/testing.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "VoRarEzu/structured_exception.h"
-#include "config/event_list.h"
-#include "config/log_event_catalogue.h"
+#include "config/sections/event_list.h"
+#include "config/sections/log_event_catalogue.h"
 #include "config_test_util.h"
 #include "winplat/testing.h"
 

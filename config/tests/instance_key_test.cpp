@@ -5,9 +5,9 @@
 #include <string>
 
 #include "VoRarEzu/exceptions.h"
-#include "VoRarEzu/nocrt_alloc.h"
-#include "config/instance_names.h"
-#include "config/product_registry_key.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
+#include "config/store/instance_names.h"
+#include "config/store/product_registry_key.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 #include "zizer/tests/child_run.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/log_event_catalogue.h"
+#include "config/sections/log_event_catalogue.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "VoRarEzu/structured_exception.h"
-#include "config/log_level_enum.h"
-#include "config/logging_settings.h"
+#include "config/sections/log_level_enum.h"
+#include "config/sections/logging_settings.h"
 #include "config_test_util.h"
 #include "winplat/testing.h"
 

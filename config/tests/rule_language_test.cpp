@@ -2,11 +2,11 @@
 // holds the proxy profiles beside the lists that name them.
 #include <gtest/gtest.h>
 
-#include "config/accept_rule_section.h"
-#include "config/binding.h"
-#include "config/connect_rule_section.h"
-#include "config/listen_rules.h"
-#include "config/proxy_profile_list.h"
+#include "config/rules/accept_rule_section.h"
+#include "config/sections/binding.h"
+#include "config/rules/connect_rule_section.h"
+#include "config/rules/listen_rules.h"
+#include "config/rules/proxy_profile_list.h"
 #include "config_test_util.h"
 
 using cfgtest::Driver;

@@ -2,10 +2,10 @@
 // assignment with its status rules, name lookups and the ProxyType enumeration.
 #include <gtest/gtest.h>
 
-#include "config/accept_rule_section.h"
-#include "config/connect_rule_section.h"
-#include "config/listen_rules.h"
-#include "config/proxy_profile_list.h"
+#include "config/rules/accept_rule_section.h"
+#include "config/rules/connect_rule_section.h"
+#include "config/rules/listen_rules.h"
+#include "config/rules/proxy_profile_list.h"
 #include "rule_test_support.h"
 
 using namespace ruletest;

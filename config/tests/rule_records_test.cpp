@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "config/accept_rule_section.h"
-#include "config/connect_rule_section.h"
-#include "config/listen_rules.h"
-#include "VoRarEzu/nocrt_alloc.h"
-#include "config/proxy_profile_list.h"
+#include "config/rules/accept_rule_section.h"
+#include "config/rules/connect_rule_section.h"
+#include "config/rules/listen_rules.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
+#include "config/rules/proxy_profile_list.h"
 #include "rule_test_support.h"
 
 using namespace ruletest;

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "config/algorithm_settings.h"
-#include "config/auto_exec_command.h"
-#include "config/event_list.h"
-#include "config/logging_settings.h"
-#include "config/qzterm_ext_settings.h"
-#include "config/session_settings.h"
+#include "config/sections/algorithm_settings.h"
+#include "config/sections/auto_exec_command.h"
+#include "config/sections/event_list.h"
+#include "config/sections/logging_settings.h"
+#include "config/sections/qzterm_ext_settings.h"
+#include "config/sections/session_settings.h"
 #include "config_test_util.h"
 #include "winplat/testing.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "config/algorithm_settings.h"
-#include "config/auto_exec_command.h"
-#include "config/logging_settings.h"
-#include "config/qzterm_ext_settings.h"
-#include "config/session_settings.h"
+#include "config/sections/algorithm_settings.h"
+#include "config/sections/auto_exec_command.h"
+#include "config/sections/logging_settings.h"
+#include "config/sections/qzterm_ext_settings.h"
+#include "config/sections/session_settings.h"
 #include "config_test_util.h"
 #include "evaluators/member_conditions.h"
 #include "winplat/testing.h"

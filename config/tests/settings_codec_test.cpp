@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/nocrt_random.h"
-#include "VoRarEzu/text_convert.h"
-#include "config/config_store.h"
+#include "VoRarEzu/crypto/nocrt_random.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "config/store/config_store.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/files.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "config/log_level_enum.h"
-#include "config/settings_enums.h"
+#include "config/sections/log_level_enum.h"
+#include "config/sections/settings_enums.h"
 #include "config_test_util.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/codec_log.h"
-#include "VoRarEzu/nocrt_random.h"
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/crypto/nocrt_random.h"
 #include "config/fuzz/settings_decode_probe.h"
 #include "winplat/testing.h"
 

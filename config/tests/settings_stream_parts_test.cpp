@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/cfg_enc_dec.h"
+#include "VoRarEzu/codec/cfg_enc_dec.h"
 #include "VoRarEzu/exceptions.h"
-#include "config/event_list.h"
-#include "config/settings_blob.h"
-#include "config/settings_encoder_sink.h"
-#include "config/settings_fields.h"
-#include "config/settings_version.h"
+#include "config/sections/event_list.h"
+#include "config/stream/settings_blob.h"
+#include "config/stream/settings_encoder_sink.h"
+#include "config/stream/settings_fields.h"
+#include "config/stream/settings_version.h"
 #include "config_test_util.h"
 #include "winplat/testing.h"
 

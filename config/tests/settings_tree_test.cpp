@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "config/config_store.h"
-#include "config/settings_root.h"
-#include "config/auto_exec_command.h"
+#include "config/store/config_store.h"
+#include "config/sections/settings_root.h"
+#include "config/sections/auto_exec_command.h"
 #include "config_test_util.h"
 #include "winplat/testing.h"
 

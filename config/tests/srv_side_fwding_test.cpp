@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "access_test_root.h"
-#include "config/srv_side_fwding.h"
+#include "config/rules/srv_side_fwding.h"
 #include "config_test_util.h"
 #include "rule_test_support.h"
 #include "winplat/testing.h"

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "VoRarEzu/text_convert.h"
-#include "config/config_store.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "config/store/config_store.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "VoRarEzu/nocrt_alloc.h"
+#include "VoRarEzu/containers/nocrt_alloc.h"
 #include "list_elements.h"
 #include "winplat/testing.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "VoRarEzu/codec_log.h"
-#include "VoRarEzu/encode_decode_context.h"
-#include "VoRarEzu/nocrt_string.h"
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/codec/encode_decode_context.h"
+#include "VoRarEzu/containers/nocrt_string.h"
 #include "evaluators/member_map.h"
 #include "evaluators/rule_list.h"
 #include "evaluators/sorted_list_evaluator.h"

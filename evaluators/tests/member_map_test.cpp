@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/codec_log.h"
-#include "VoRarEzu/nocrt_random.h"
-#include "VoRarEzu/string_helpers.h"
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/crypto/nocrt_random.h"
+#include "VoRarEzu/text/string_helpers.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "demo_section.h"
 #include "evaluators/root_evaluator.h"
 #include "python_oracle.h"

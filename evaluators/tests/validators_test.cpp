@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VoRarEzu/host_name.h"
+#include "VoRarEzu/text/host_name.h"
 #include "evaluators/member_info.h"
 #include "stub_tree.h"
 

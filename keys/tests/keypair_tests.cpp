@@ -7,7 +7,7 @@
 
 #include "SSH2/quassh/private_key_der.h"
 #include "SSH2/quassh/ssh_wire.h"
-#include "VoRarEzu/datavect.h"
+#include "VoRarEzu/containers/datavect.h"
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "VoRarEzu/text_convert.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "winplat/testing.h"
 #include "winwrap/file.h"
 #include "zizer/os_version.h"

@@ -1,0 +1,22 @@
+// NoCrtRandom: the process-wide random source over the Windows cryptographic provider.
+// A program calls Init once before anything draws random bytes and Release at the end;
+// until then every draw fails with "NoCrtRandom::GenRandom() - not initialized".
+// Nothing here throws: failures return false with a message in the caller's log.
+#pragma once
+
+#include <cstdint>
+
+#include "VoRarEzu/codec/codec_log.h"
+
+class NoCrtRandom {
+ public:
+  // Opens the provider, or counts one more user when it is open. On failure logs
+  // "NoCrtRandom::Init() - CryptAcquireContext() failed" and leaves the source closed,
+  // so that the next Init tries again.
+  static bool Init(CodecLog& log);
+  // Counts one user less; the last one closes the provider. Without a user it does nothing.
+  static void Release();
+  // Fills the buffer; a length of 0 succeeds at once. Logs "NoCrtRandom::GenRandom() - not
+  // initialized" or "NoCrtRandom::GenRandom() - CryptGenRandom() failed" on failure.
+  static bool GenRandom(void* buffer, uint32_t length, CodecLog& log);
+};

@@ -1,0 +1,28 @@
+// The root of the server's settings tree.
+#pragma once
+
+#include "config/access/access_settings.h"
+#include "config/sections/algorithm_settings.h"
+#include "config/access/domain_order.h"
+#include "config/rules/proxy_profile_list.h"
+#include "config/sections/server_settings.h"
+#include "config/sections/session_settings.h"
+#include "evaluators/member_map.h"
+
+class SettingsRoot : public MemberMapEvaluator {
+ public:
+  SettingsRoot();
+  SettingsRoot(const SettingsRoot& other);
+  // Each child from the source's, in declaration order.
+  SettingsRoot& operator=(const SettingsRoot& other);
+  ~SettingsRoot() override = default;
+
+  void RegisterMembers(MemberMap& map) override;
+
+  ServerSettings server;
+  AlgorithmSettings algs;
+  SessionSettings session;
+  DomainOrderList domainOrder;
+  ProxyProfileList proxyProfiles;
+  AccessSettings access;
+};
