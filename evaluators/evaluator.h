@@ -1,12 +1,14 @@
 // Evaluator: the interface of every node of the settings tree. One object is a data
 // node (the seven model operations) and its own editor page (the thirty operations
-// after them, in slot order). Model operations throw EvaluationErr on any error.
+// after them, in slot order). The page itself is the editor's: the slots forward to the
+// EditorPage attached to the evaluator. Model operations throw EvaluationErr on any error.
 #pragma once
 
 #include <vector>
 
 #include "VoRarEzu/containers/datavect.h"
 #include "VoRarEzu/text/text.h"
+#include "evaluators/editor_page.h"
 #include "win/win.h"
 
 class RootEvaluator;
@@ -33,8 +35,9 @@ struct EvaluatorEditorState {
   RootEvaluator* m_settingsWindow = nullptr;
   // The root of the settings model whose language serves the page (not owned).
   RootEvaluator* m_modelRoot = nullptr;
-  HWND m_pageWindow = nullptr;
-  HFONT m_pageFont = nullptr;
+  // The page with its windows and fonts; made by the installed factory when a slot
+  // first needs it, kept for the evaluator's life, never shared by a copy.
+  EditorPageHolder m_page;
   HTREEITEM m_navItem = nullptr;
   // The evaluator whose page contains or lists this page.
   Evaluator* m_parent = nullptr;
@@ -46,7 +49,8 @@ class Evaluator {
  public:
   // Empty editor state, then the base ResetEditor.
   Evaluator();
-  // Copies the editor state with the rest: a copy carries its source's page context.
+  // Copies the editor state with the rest: a copy carries its source's page context,
+  // but not its page; assignment keeps the target's page.
   Evaluator(const Evaluator& other) = default;
   Evaluator& operator=(const Evaluator& other) = default;
   virtual ~Evaluator();
@@ -66,12 +70,18 @@ class Evaluator {
   virtual void Query(const WString& query, RootEvaluator& root, const WString& path, const WString& indent,
                      ExpressionResult& result) = 0;
 
-  // --- Editor page operations (slots 7 to 36); the bases here are neutral ---
-  // Forgets the page; returns 0. Never fails.
+  // --- Editor page operations (slots 7 to 36) ---
+  // Each forwards to the page (made through the installed factory when there is none
+  // yet), except where said; without a page the answer is neutral: nothing done, false,
+  // 0, the output untouched; UpdateButtons and ValidateMembers answer true.
+  // Forgets the page: the state's page fields emptied, then the page's ResetEditor
+  // when one is attached (none is made); returns 0. Never fails.
   virtual int ResetEditor();
-  // Runs the base ResetEditor (not through the slot).
+  // Runs the base ResetEditor (not through the slot), then the page's DestroyEditor
+  // when one is attached.
   virtual void DestroyEditor();
-  // Stores the settings window and the model root and copies the context name.
+  // Stores the settings window and the model root and copies the context name; not
+  // forwarded.
   virtual void SetEditorContext(RootEvaluator* settingsWindow, RootEvaluator* modelRoot,
                                 const CodePageText& contextName);
   virtual void CreateEditor(HTREEITEM parentItem, const CodePageText& displayName, const CodePageText& pathText,
@@ -90,6 +100,7 @@ class Evaluator {
   virtual void ConfirmSetDefaults();
   virtual void GetControlRect(RECT& rect);
   virtual void EnableControls(bool enable);
+  // The evaluator's kind; not forwarded.
   virtual bool IsMemberMap();
   virtual bool HasSubPages();
   virtual bool UpdateButtons();
@@ -101,7 +112,7 @@ class Evaluator {
   // True when the layout was written.
   virtual bool SaveLayout();
   virtual bool LoadSavedLayout(datavect<BYTE>& buffer);
-  // Answers true; nothing calls it.
+  // Answers true; nothing calls it; not forwarded.
   virtual bool ReservedCheck(UINT_PTR first, LONG_PTR second);
   virtual DialogTemplate& GetDialogTemplate(DialogTemplate& out);
   // True when the command was handled.
@@ -109,11 +120,15 @@ class Evaluator {
   virtual int OnNotify(HWND page, int controlId, LPARAM notification);
 
   const EvaluatorEditorState& EditorState() const { return m_editor; }
+  // The attached page, or null; never makes one.
+  EditorPage* AttachedPage() const { return m_editor.m_page.Get(); }
 
  protected:
   EvaluatorEditorState m_editor;
 
  private:
-  // The base ResetEditor, whatever the slot holds.
+  // The base ResetEditor's own part, whatever the slot holds.
   void ResetEditorBase();
+  // The page the forwarding slots use: attached, else made by the factory, else null.
+  EditorPage* Page() { return m_editor.m_page.GetOrCreate(*this); }
 };

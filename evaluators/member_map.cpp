@@ -34,8 +34,8 @@ void CheckValuesQuery(const MemberInfo& member, const WString& memberName, const
     at = text.find_first_not_of(u" \t\r\n", at);
     const size_t end = at == WString::npos ? WString::npos : text.find(u"\r\n", at);
     if (end == WString::npos)
-      context.RaiseError(u"Value to be assigned does not match results of values query '" + query +
-                         u"' for member '" + memberName + u"'");
+      context.RaiseError(u"Value to be assigned does not match results of values query '" + query + u"' for member '" +
+                         memberName + u"'");
     ExpressionResult candidate;
     try {
       root.Evaluate(text.substr(at, end - at), candidate, RootEvaluator::kValueContext);
@@ -58,11 +58,9 @@ void SetPrimitive(const MemberInfo& member, const WString& memberName, ParseCont
 
 }  // namespace
 
-MemberMapEvaluator::MemberMapEvaluator() { MemberMapEvaluator::ResetEditor(); }
+MemberMapEvaluator::MemberMapEvaluator() = default;
 
-MemberMapEvaluator::MemberMapEvaluator(const MemberMapEvaluator&) : Evaluator() {
-  MemberMapEvaluator::ResetEditor();
-}
+MemberMapEvaluator::MemberMapEvaluator(const MemberMapEvaluator&) : Evaluator() {}
 
 MemberMapEvaluator& MemberMapEvaluator::operator=(const MemberMapEvaluator&) { return *this; }
 
@@ -79,14 +77,8 @@ bool MemberMapEvaluator::GetSummary(WString& out) {
   return false;
 }
 
-int MemberMapEvaluator::ResetEditor() {
-  Evaluator::ResetEditor();
-  m_page.Clear();
-  return 0;
-}
-
 void MemberMapEvaluator::DestroyEditor() {
-  Evaluator::ResetEditor();
+  Evaluator::DestroyEditor();
   ResetEditor();
 }
 
@@ -146,8 +138,7 @@ void MemberMapEvaluator::Process(const WString& instruction, RootEvaluator& root
   const WCHAR separator = context.Separator();
 
   if (member.IsPrimitive()) {
-    if (separator != u' ' && separator != u'\t')
-      context.RaiseError(u"Member '" + verb + u"' is of a primitive type");
+    if (separator != u' ' && separator != u'\t') context.RaiseError(u"Member '" + verb + u"' is of a primitive type");
     if (member.m_kind == kMemberEncryptedString) {
       // The value may be a password: messages show it masked.
       try {

@@ -2,7 +2,9 @@
 // members each described once by a MemberInfo in RegisterMembers. On that
 // declaration the section gets SetDefaults, IsDefault, the instructions
 // ("SetDefaults", "<member> <value>", "<member>.<instruction>") and the queries ("?",
-// "*", "%", "<member>", "<member>.<query>"). Every error is EvaluationErr.
+// "*", "%", "<member>", "<member>.<query>"). Every error is EvaluationErr. The page
+// state of its editor page (MemberMapPageState: control lists, window maps, fonts) is
+// the editor's and lives in the page attached to the evaluator.
 #pragma once
 
 #include <cstdint>
@@ -37,13 +39,6 @@ class MemberMap {
   std::map<WString, MemberInfo> m_byName;
 };
 
-// The page state of the member-map editor page; it belongs to the editor, which adds
-// its control lists and fonts here.
-struct MemberMapPageState {
-  HWND m_window = nullptr;
-  void Clear() { m_window = nullptr; }
-};
-
 class MemberMapEvaluator : public Evaluator {
  public:
   MemberMapEvaluator();
@@ -69,9 +64,8 @@ class MemberMapEvaluator : public Evaluator {
   void Query(const WString& query, RootEvaluator& root, const WString& path, const WString& indent,
              ExpressionResult& result) override;
 
-  // The base ResetEditor, then the page state emptied; 0. Never fails.
-  int ResetEditor() override;
-  // The base ResetEditor, then ResetEditor through the slot.
+  // The base DestroyEditor (the page frees what it owns), then ResetEditor through the
+  // slot.
   void DestroyEditor() override;
   bool IsMemberMap() override { return true; }
 
@@ -92,7 +86,6 @@ class MemberMapEvaluator : public Evaluator {
 
  protected:
   MemberMap* m_memberMap = nullptr;
-  MemberMapPageState m_page;
 
  private:
   // The "?" answer.
@@ -109,5 +102,5 @@ class MemberMapEvaluator : public Evaluator {
 // a "With <name> {" block when its answer holds three or more line feeds, else one
 // line indent + name + "." + line per line. Throws EvaluationErr when the answer is
 // not a string.
-WString DescribeEvaluatorMembers(const WString& query, Evaluator& evaluator, RootEvaluator& root,
-                                 const WString& path, const WString& indent, const WString& name);
+WString DescribeEvaluatorMembers(const WString& query, Evaluator& evaluator, RootEvaluator& root, const WString& path,
+                                 const WString& indent, const WString& name);

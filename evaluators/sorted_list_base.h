@@ -20,7 +20,7 @@ class SortedListEvaluatorBase : public Evaluator {
   WString& GetTypeName(WString& out) override;
   // "1 entry", else the count and " entries"; true.
   bool GetSummary(WString& out) override;
-  // The page answers of a list that do not depend on its page.
+  // The page answers of a list that do not depend on its page (never forwarded to it).
   int GetPageHeight() override;  // 1
   bool IsMemberMap() override { return false; }
   bool HasSubPages() override { return false; }

@@ -1,9 +1,11 @@
-// The editor state of the settings window's list pane: the evaluator it shows and the
-// UTF-16 message lines it lists.
+// The editor state of the settings window's list pane: the evaluator it shows, the
+// UTF-16 message lines it lists and the pane's page, which the editor attaches.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "evaluators/editor_page.h"
 #include "win/types.h"
 
 class Evaluator;
@@ -20,7 +22,13 @@ class ListEditorPane {
   const std::vector<WString>& Messages() const { return m_messages; }
   void ClearMessages() { m_messages.clear(); }
 
+  // The page with the pane's windows, or null; it lives as long as the pane or until
+  // another replaces it.
+  EditorPage* Page() const { return m_page.Get(); }
+  void AttachPage(std::unique_ptr<EditorPage> page) { m_page.Attach(std::move(page)); }
+
  private:
   Evaluator& m_shown;
   std::vector<WString> m_messages;
+  EditorPageHolder m_page;
 };

@@ -18,11 +18,7 @@ class PageStub : public StubBase {
     return Evaluator::ResetEditor();
   }
   void Dirty() {
-    static HWND__ window;
-    static HFONT__ font;
     static HTREEITEM__ item;
-    m_editor.m_pageWindow = &window;
-    m_editor.m_pageFont = &font;
     m_editor.m_navItem = &item;
     m_editor.m_parent = this;
     m_editor.m_nested = 1;
@@ -30,8 +26,6 @@ class PageStub : public StubBase {
     m_editor.m_description = u"help";
   }
   void ExpectPageForgotten() const {
-    EXPECT_EQ(EditorState().m_pageWindow, nullptr);
-    EXPECT_EQ(EditorState().m_pageFont, nullptr);
     EXPECT_EQ(EditorState().m_navItem, nullptr);
     EXPECT_EQ(EditorState().m_parent, nullptr);
     EXPECT_EQ(EditorState().m_nested, 0);
@@ -63,7 +57,7 @@ TEST(EvaluatorBase, EditorStateLifecycle) {
   // A copy carries the page context of its source; assignment too.
   PageStub copy(page);
   EXPECT_EQ(copy.EditorState().m_settingsWindow, &window);
-  EXPECT_EQ(copy.EditorState().m_pageWindow, page.EditorState().m_pageWindow);
+  EXPECT_EQ(copy.EditorState().m_navItem, page.EditorState().m_navItem);
   EXPECT_EQ(copy.EditorState().m_description, u"help");
   PageStub assigned;
   assigned = page;
