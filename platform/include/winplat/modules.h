@@ -2,7 +2,7 @@
 // and FreeLibrary. Layer-only: product code never includes this header.
 //
 // An area adds its module in a function of its own file and lists that function
-// once in platform/kernel/module_providers.cpp; the table runs every provider on
+// once in platform/module_providers.cpp; the table runs every provider on
 // first use, so start-up code may load modules before main in any order.
 //
 //   void RegisterAdvapiModules() {
