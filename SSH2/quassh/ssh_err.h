@@ -4,6 +4,7 @@
 #include <cryptopp/cryptlib.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace SSH {
@@ -35,5 +36,11 @@ class CauseToDisconnect : public Err {
   std::string m_description;
   std::string m_language;
 };
+
+// The peer ended the connection; the text is the standard exception's own.
+class RemoteDisconnect : public std::exception {};
+
+// The peer stopped answering; caught as a RemoteDisconnect too.
+class RemoteNotResponding : public RemoteDisconnect {};
 
 }  // namespace SSH

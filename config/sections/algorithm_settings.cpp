@@ -1,5 +1,7 @@
 #include "config/sections/algorithm_settings.h"
 
+#include "SSH2/quassh/kex_names.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -22,9 +24,9 @@ MemberInfo Switch(const WCHAR* name, BYTE* field, BYTE defaultValue, const WCHAR
 
 }  // namespace
 
-const char* KexNameDhGroup1Sha1() { return "diffie-hellman-group1-sha1"; }
-const char* KexNameDhGroup14Sha1() { return "diffie-hellman-group14-sha1"; }
-const char* KexNameDhGexSha1() { return "diffie-hellman-group-exchange-sha1"; }
+const char* KexNameDhGroup1Sha1() { return SSH::kKexDhGroup1Sha1; }
+const char* KexNameDhGroup14Sha1() { return SSH::kKexDhGroup14Sha1; }
+const char* KexNameDhGexSha1() { return SSH::kKexDhGexSha1; }
 // The suffix is Base64(MD5(DER of the Kerberos 5 mechanism OID 1.2.840.113554.1.2.2)).
 const char* KexNameGssGroup1Sha1Krb5() { return "gss-group1-sha1-toWM5Slw5Ew8Mqkay+al2g=="; }
 const char* KexNameGssGexSha1Krb5() { return "gss-gex-sha1-toWM5Slw5Ew8Mqkay+al2g=="; }

@@ -1,5 +1,6 @@
-// SSH exceptions and the byte-order word helpers.
+// SSH exceptions, the byte-order word helpers and hex text.
 #include "SSH2/quassh/byte_words.h"
+#include "SSH2/quassh/bytes_to_hex.h"
 #include "SSH2/quassh/ssh_err.h"
 #include "test_bytes.h"
 
@@ -67,4 +68,34 @@ TEST(ByteWords, BothOrders) {
   SSH::AppendUInt32(text, 0xA0B0C0D0u);
   EXPECT_EQ(Hex(text), "a0b0c0d0");
   EXPECT_EQ(SSH::ReadUInt32(text), 0xA0B0C0D0u);
+}
+
+TEST(SshErr, RemoteDisconnectCatchesNotResponding) {
+  bool caught = false;
+  try {
+    throw SSH::RemoteNotResponding();
+  } catch (const SSH::RemoteDisconnect& e) {
+    caught = dynamic_cast<const SSH::RemoteNotResponding*>(&e) != nullptr;
+    EXPECT_STREQ(e.what(), std::exception().what());
+  }
+  EXPECT_TRUE(caught);
+  SSH::RemoteNotResponding original;
+  SSH::RemoteNotResponding copy(original);
+  EXPECT_STREQ(copy.what(), original.what());
+}
+
+TEST(BytesToHexText, AlphabetAndSeparator) {
+  struct Case {
+    const char* bytes;
+    const char* alphabet;
+    const char* text;
+  } cases[] = {
+      {"0fa0", kUpperHexAlphabet, "0FA0"}, {"", kUpperHexAlphabet, ""},   {"00ff7e", "0123456789abcdef:", "00:ff:7e"},
+      {"ab", "0123456789abcdef:", "ab"},   {"", "0123456789abcdef:", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "old text";
+    BytesToHex(Bytes(c.bytes), out, c.alphabet);
+    EXPECT_EQ(out, c.text) << c.bytes << " " << c.alphabet;
+  }
 }
