@@ -1,13 +1,20 @@
-# quarvel_library(<target> [DIRS <subfolders>...] [DEPS <targets>...] [TEST_DEPS <targets>...])
+# quarvel_library(<target> [SUBFOLDERS_ONLY] [DIRS <subfolders>...] [DEPS <targets>...]
+#                  [TEST_DEPS <targets>...])
 # One static library per folder: every .cpp/.c of the folder and of its topic
 # subfolders named in DIRS, includes from the project root
 # ("VoRarEzu/containers/datavect.h"), and the folder's tests/ as one GoogleTest
 # program. DEPS names exactly the project folders the library's files include
 # (scripts/check_includes.py checks it, and that every source file is compiled).
+# SUBFOLDERS_ONLY makes a second library of a folder from its DIRS alone; its
+# tests run in the folder's test program (name it in that library's TEST_DEPS).
 function(quarvel_library name)
-  cmake_parse_arguments(Q "" "" "DIRS;DEPS;TEST_DEPS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  set(homes ${CMAKE_CURRENT_SOURCE_DIR})
+  cmake_parse_arguments(Q "SUBFOLDERS_ONLY" "" "DIRS;DEPS;TEST_DEPS" ${ARGN})
+  set(patterns)
+  set(homes)
+  if(NOT Q_SUBFOLDERS_ONLY)
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    set(homes ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   foreach(dir ${Q_DIRS})
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
     list(APPEND homes ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -17,7 +24,9 @@ function(quarvel_library name)
   set_target_properties(${name} PROPERTIES QUARVEL_HOMES "${homes}")
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${Q_DEPS})
-  quarvel_tests(${name} ${name} ${Q_TEST_DEPS})
+  if(NOT Q_SUBFOLDERS_ONLY)
+    quarvel_tests(${name} ${name} ${Q_TEST_DEPS})
+  endif()
 endfunction()
 
 # quarvel_tests(<prefix> <libs>...): tests/*.cpp of the current folder, if any.

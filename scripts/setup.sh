@@ -10,6 +10,7 @@ packages=(
   python3 python3-cryptography python3-paramiko
   coreutils libc-bin
   openssh-client xz-utils openssl
+  libcrypt-twofish-perl
 )
 
 missing=()
