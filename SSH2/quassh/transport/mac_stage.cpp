@@ -40,6 +40,13 @@ const MacKind kMacs[] = {
 
 const std::size_t kShortHmacSha1Key = 16;
 
+const MacKind& Kind(const std::string& name) {
+  const MacKind* kind =
+      std::find_if(std::begin(kMacs), std::end(kMacs), [&](const MacKind& k) { return name == k.name; });
+  if (kind == std::end(kMacs)) throw CryptoPP::InvalidArgument("SSH::Mac: unsupported MAC algorithm");
+  return *kind;
+}
+
 }  // namespace
 
 Mac::Mac(CryptoPP::BufferedTransformation* attachment)
@@ -53,19 +60,19 @@ Mac::~Mac() {
 void Mac::Configure(const std::string& name, CryptoPP::HashTransformation& hash, const CryptoPP::Integer& sharedSecret,
                     const CryptoPP::SecByteBlock& exchangeHash, const CryptoPP::SecByteBlock& sessionId,
                     std::uint32_t direction, bool outgoing, const VersionInfo& peerVersion) {
-  const MacKind* kind =
-      std::find_if(std::begin(kMacs), std::end(kMacs), [&](const MacKind& k) { return name == k.name; });
-  if (kind == std::end(kMacs)) throw CryptoPP::InvalidArgument("SSH::Mac: unsupported MAC algorithm");
-
-  MacPtr mac = kind->make();
+  const MacKind& kind = Kind(name);
   const std::size_t keyBytes =
-      kind->shortKeyForOldPeers && peerVersion.PeerNeedsShortHmacSha1Key() ? kShortHmacSha1Key : kind->keyBytes;
-  if (keyBytes != 0) {
-    const CryptoPP::SecByteBlock key =
-        DeriveKey(hash, sharedSecret, exchangeHash, sessionId, MacKeyLetter(direction), keyBytes);
-    mac->SetKey(key, keyBytes);
-  }
-  const int digestBytes = static_cast<int>(kind->digestBytes);
+      kind.shortKeyForOldPeers && peerVersion.PeerNeedsShortHmacSha1Key() ? kShortHmacSha1Key : kind.keyBytes;
+  CryptoPP::SecByteBlock key;
+  if (keyBytes != 0) key = DeriveKey(hash, sharedSecret, exchangeHash, sessionId, MacKeyLetter(direction), keyBytes);
+  Install(name, key, keyBytes, outgoing);
+}
+
+void Mac::Install(const std::string& name, const CryptoPP::byte* key, std::size_t keyLength, bool outgoing) {
+  const MacKind& kind = Kind(name);
+  MacPtr mac = kind.make();
+  if (keyLength != 0) mac->SetKey(key, keyLength);
+  const int digestBytes = static_cast<int>(kind.digestBytes);
   CryptoPP::HashVerificationFilter* verifier = nullptr;
   if (outgoing) {
     SetFilter(new CryptoPP::HashFilter(*mac, nullptr, false, digestBytes));
@@ -76,7 +83,7 @@ void Mac::Configure(const std::string& name, CryptoPP::HashTransformation& hash,
   }
   m_verifier = verifier;
   m_mac = std::move(mac);
-  m_digestSize = kind->digestBytes;
+  m_digestSize = kind.digestBytes;
 }
 
 bool Mac::Verified() const { return m_verifier ? m_verifier->GetLastResult() : true; }

@@ -47,6 +47,9 @@ class Mac : public CryptoPP::ProxyFilter {
                  const CryptoPP::SecByteBlock& exchangeHash, const CryptoPP::SecByteBlock& sessionId,
                  std::uint32_t direction, bool outgoing, const VersionInfo& peerVersion);
 
+  // The same with a key of any length given directly.
+  void Install(const std::string& name, const CryptoPP::byte* key, std::size_t keyLength, bool outgoing);
+
   // Bytes of MAC per packet: 0 for "none", 12 for the "-96" forms.
   std::size_t DigestSize() const { return m_digestSize; }
   // The verdict of the incoming stage's last message; true while nothing is checked.
