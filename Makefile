@@ -2,23 +2,30 @@
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 TBUILD  ?= build-test
+KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
+           B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
 .PHONY: setup run test build build-test clean
 
 setup:
 	@bash scripts/setup.sh
 
+# The programs only: no test program, no test tool.
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=$$(command -v ccache || true) -DCMAKE_C_COMPILER_LAUNCHER=$$(command -v ccache || true) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=$$(command -v ccache || true) -DCMAKE_C_COMPILER_LAUNCHER=$$(command -v ccache || true) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target KeypairGenerator -- --no-print-directory
 
+# Keys of an earlier run are moved aside into out-<date>/, never overwritten.
 run: build
 	@mkdir -p out
-	@if [ -x $(BUILD)/keys/KeypairGenerator ]; then \
-	  cd out && ../$(BUILD)/keys/KeypairGenerator; \
-	else \
-	  echo "KeypairGenerator is not built yet: keys/ has no generator."; \
+	@earlier=$$(cd out && ls -d $(KEYS) 2>/dev/null); \
+	if [ -n "$$earlier" ]; then \
+	  aside=out-$$(date +%Y-%m-%d-%H%M%S); n=1; \
+	  while [ -e $$aside ]; do n=$$((n + 1)); aside=out-$$(date +%Y-%m-%d-%H%M%S)-$$n; done; \
+	  mkdir $$aside && (cd out && mv $$earlier ../$$aside/) && \
+	  echo "make run: the keys of the earlier run are now in $$aside/"; \
 	fi
+	@cd out && ../$(BUILD)/keys/main/KeypairGenerator
 
 build-test: setup
 	@cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON -DCMAKE_CXX_COMPILER_LAUNCHER=$$(command -v ccache || true) -DCMAKE_C_COMPILER_LAUNCHER=$$(command -v ccache || true) >/dev/null

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "VoRarEzu/critical_section.h"
 #include "VoRarEzu/containers/ref_counted.h"
 #include "VoRarEzu/containers/scoped_owner.h"
+#include "VoRarEzu/critical_section.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -95,9 +95,9 @@ TEST_F(RefPtrTest, CountIsSafeBetweenThreads) {
 
 TEST(RefPtrDeathTest, ArrowOnEmptyAsserts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  winplat::testing::DyingMachine machine;
   EXPECT_EXIT(
       {
-        winplat::testing::FreshMachine machine;
         RefPtr<Counted> empty;
         empty->Count();
       },
@@ -133,9 +133,7 @@ TEST(ScopedOwner, DestroysObjectsAndArrays) {
   owner.Reset();
   EXPECT_EQ(g_destroyed, 9);
 
-  {
-    OwningHolder<Element> holder(new Element);
-  }
+  { OwningHolder<Element> holder(new Element); }
   EXPECT_EQ(g_destroyed, 10);
   auto* element = new Element;
   {

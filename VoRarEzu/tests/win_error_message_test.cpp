@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/containers/nocrt_alloc.h"
+#include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/win_error_message.h"
 #include "winplat/modules.h"
 #include "winplat/testing.h"
@@ -120,9 +120,9 @@ TEST(WindowsErrorText, AllocationFailureGivesTheHeadAlone) {
 
 TEST(WindowsErrorTextDeathTest, MissingFormatMessageAsserts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  winplat::testing::DyingMachine machine;
   EXPECT_EXIT(
       {
-        FreshMachine machine;
         winplat::RegisterModule("kernel32.dll", {{"FormatMessageA", nullptr}});
         GetWindowsErrorText(2);
       },

@@ -123,7 +123,7 @@ class Generator : public ::testing::Test {
   void SetUp() override {
     const char* binaryDir = std::getenv("QUARVEL_BINARY_DIR");
     ASSERT_NE(binaryDir, nullptr) << "QUARVEL_BINARY_DIR is not set";
-    m_program = std::string(binaryDir) + "/keys/KeypairGenerator";
+    m_program = std::string(binaryDir) + "/keys/main/KeypairGenerator";
     ASSERT_EQ(::access(m_program.c_str(), X_OK), 0) << m_program;
     ASSERT_EQ(::mkdir(Work().c_str(), 0755), 0);
   }
