@@ -6,22 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/crypto/blowfish.h"
 #include "VoRarEzu/containers/nocrt_alloc.h"
+#include "VoRarEzu/crypto/blowfish.h"
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "VoRarEzu/crypto/password_hash.h"
 #include "VoRarEzu/crypto/sha1.h"
 #include "VoRarEzu/crypto/wipe.h"
-#include "crypto_oracle.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 
 namespace {
 
-using oracle::Bytes;
+using Bytes = std::vector<uint8_t>;
+using qtest::Hex;
 
-const Bytes kCipherKey = oracle::Unhex("00112233445566778899aabbccddeeff");
-const Bytes kMacKey = oracle::Unhex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+const Bytes kCipherKey = qtest::UnhexBytes("00112233445566778899aabbccddeeff");
+const Bytes kMacKey = qtest::UnhexBytes("f0e1d2c3b4a5968778695a4b3c2d1e0f");
 
 // A block with fixed keys, as the password holders have.
 class FixedKeyBlock : public CryptBlock {
@@ -110,24 +112,23 @@ TEST_F(CryptBlockEnvelope, PythonAndOpensslReadOurEnvelopes) {
     CodecLog log;
     ASSERT_TRUE(block.SetCryptFromPlain(log));
     envelopes.push_back(block.CryptBytes());
-    requests.push_back("open " + oracle::Hex(kMacKey) + " " + oracle::Hex(kCipherKey) + " " +
-                       oracle::Hex(envelopes.back()));
+    requests.push_back("open " + Hex(kMacKey) + " " + Hex(kCipherKey) + " " + Hex(envelopes.back()));
   }
   int status = -1;
-  std::vector<std::string> answers = oracle::Python("envelope.py", requests, &status);
+  std::vector<std::string> answers = qtest::Python("envelope.py", requests, &status);
   ASSERT_EQ(status, 0) << "python3-cryptography missing?";
   size_t i = 0;
   for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 33u}) {
-    EXPECT_EQ(answers[i], oracle::Hex(Counting(n))) << requests[i];
+    EXPECT_EQ(answers[i], Hex(Counting(n))) << requests[i];
     // openssl deciphers bytes 28.. with the IV at 20..27 into the plaintext and its padding.
     const Bytes& env = envelopes[i];
-    oracle::Run r = oracle::OpensslDecipher("-bf-cbc -provider legacy -provider default", kCipherKey,
-                                            Bytes(env.begin() + 20, env.begin() + 28),
-                                            Bytes(env.begin() + 28, env.end()));
+    const qtest::Outcome r =
+        qtest::OpensslDecipher("-bf-cbc -provider legacy -provider default", kCipherKey,
+                               Bytes(env.begin() + 20, env.begin() + 28), Bytes(env.begin() + 28, env.end()));
     ASSERT_EQ(r.status, 0) << "openssl (with its legacy provider) missing?";
     Bytes padded = Counting(n);
     padded.insert(padded.end(), 8 - n % 8, static_cast<uint8_t>(8 - n % 8));
-    EXPECT_EQ(r.out, oracle::Hex(padded)) << "n=" << n;
+    EXPECT_EQ(Hex(r.out), Hex(padded)) << "n=" << n;
     ++i;
   }
 }
@@ -135,15 +136,14 @@ TEST_F(CryptBlockEnvelope, PythonAndOpensslReadOurEnvelopes) {
 TEST_F(CryptBlockEnvelope, PythonEnvelopesOpen) {
   std::vector<std::string> requests;
   for (size_t n : {0u, 5u, 8u, 23u})
-    requests.push_back("seal " + oracle::Hex(kMacKey) + " " + oracle::Hex(kCipherKey) + " " +
-                       oracle::Field(Counting(n)));
+    requests.push_back("seal " + Hex(kMacKey) + " " + Hex(kCipherKey) + " " + qtest::Field(Counting(n)));
   int status = -1;
-  std::vector<std::string> envelopes = oracle::Python("envelope.py", requests, &status);
+  std::vector<std::string> envelopes = qtest::Python("envelope.py", requests, &status);
   ASSERT_EQ(status, 0) << "python3-cryptography missing?";
   size_t i = 0;
   for (size_t n : {0u, 5u, 8u, 23u}) {
     FixedKeyBlock block;
-    block.SetCrypt(oracle::Unhex(envelopes[i++]));
+    block.SetCrypt(qtest::UnhexBytes(envelopes[i++]));
     CodecLog log;
     EXPECT_TRUE(block.SetPlainFromCrypt(log)) << Messages(log);
     EXPECT_EQ(block.PlainBytes(), Counting(n));
@@ -316,13 +316,13 @@ TEST_F(CryptBlockEnvelope, PasswordHashMatchesPython) {
   EXPECT_NE(Bytes(ra.begin(), ra.begin() + 16), Bytes(rb.begin(), rb.begin() + 16)) << "fresh salt";
   std::vector<std::string> requests;
   for (const Bytes* r : {&ra, &rb})
-    requests.push_back("hash " + oracle::Hex(kMacKey) + " " + oracle::Hex(Bytes(r->begin(), r->begin() + 16)) + " " +
-                       oracle::Hex(Bytes(password.begin(), password.end())));
+    requests.push_back("hash " + Hex(kMacKey) + " " + Hex(Bytes(r->begin(), r->begin() + 16)) + " " +
+                       Hex(Bytes(password.begin(), password.end())));
   int status = -1;
-  std::vector<std::string> answers = oracle::Python("envelope.py", requests, &status);
+  std::vector<std::string> answers = qtest::Python("envelope.py", requests, &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(answers[0], oracle::Hex(Bytes(ra.begin() + 16, ra.end())));
-  EXPECT_EQ(answers[1], oracle::Hex(Bytes(rb.begin() + 16, rb.end())));
+  EXPECT_EQ(answers[0], Hex(Bytes(ra.begin() + 16, ra.end())));
+  EXPECT_EQ(answers[1], Hex(Bytes(rb.begin() + 16, rb.end())));
 }
 
 // The random source itself: these start without it.

@@ -10,24 +10,27 @@
 
 #include "VoRarEzu/crypto/blowfish.h"
 #include "VoRarEzu/crypto/sha1.h"
-#include "crypto_oracle.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
+#include "testing/source_tree.h"
 
 namespace {
 
-using oracle::Bytes;
+using Bytes = std::vector<uint8_t>;
+using qtest::Hex;
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::string Sha1Hex(const Bytes& data) {
   uint8_t out[kSha1DigestLength];
   Sha1(data.data(), static_cast<uint32_t>(data.size()), out);
-  return oracle::Hex(out, sizeof out);
+  return Hex(out);
 }
 
 std::string HmacHex(const Bytes& key, const Bytes& data) {
   uint8_t out[kSha1DigestLength];
   HmacSha1(key.data(), static_cast<uint32_t>(key.size()), data.data(), static_cast<uint32_t>(data.size()), out);
-  return oracle::Hex(out, sizeof out);
+  return Hex(out);
 }
 
 TEST(Sha1, Fips180Vectors) {
@@ -50,7 +53,7 @@ TEST(Sha1, EveryLengthAroundTheBlockMatchesCryptopp) {
     rng.GenerateBlock(data.data(), n);
     uint8_t want[20];
     CryptoPP::SHA1().CalculateDigest(want, data.data(), n);
-    EXPECT_EQ(Sha1Hex(data), oracle::Hex(want, 20)) << "length " << n;
+    EXPECT_EQ(Sha1Hex(data), Hex(want)) << "length " << n;
   }
 }
 
@@ -82,13 +85,13 @@ TEST(HmacSha1, KeysUpToOneBlockMatchCryptopp) {
     rng.GenerateBlock(data.data(), data.size());
     uint8_t want[20];
     CryptoPP::HMAC<CryptoPP::SHA1>(key.data(), k).CalculateDigest(want, data.data(), data.size());
-    EXPECT_EQ(HmacHex(key, data), oracle::Hex(want, 20)) << "key length " << k;
+    EXPECT_EQ(HmacHex(key, data), Hex(want)) << "key length " << k;
   }
 }
 
 // One block with a zero IV is ECB; the 8-byte key written twice has the same schedule.
 TEST(Blowfish, PublishedEcbVectors) {
-  std::ifstream in(QUARVEL_TEST_DATA "/blowfish_ecb.txt");
+  std::ifstream in(qtest::SourceFile("VoRarEzu/tests/data/blowfish_ecb.txt"));
   ASSERT_TRUE(in) << "vector file missing";
   std::string line;
   int count = 0;
@@ -97,17 +100,17 @@ TEST(Blowfish, PublishedEcbVectors) {
     std::istringstream fields(line);
     std::string key, plain, cipher;
     fields >> key >> plain >> cipher;
-    const Bytes key16 = oracle::Unhex(key + key);
-    const Bytes zero(8, 0), expected = oracle::Unhex(cipher);
-    Bytes block = oracle::Unhex(plain);
+    const Bytes key16 = qtest::UnhexBytes(key + key);
+    const Bytes zero(8, 0), expected = qtest::UnhexBytes(cipher);
+    Bytes block = qtest::UnhexBytes(plain);
     BlowfishContext ctx;
     BlowfishSetKey(ctx, key16.data());
     BlowfishSetIv(ctx, zero.data());
     BlowfishCbcEncrypt(ctx, block.data(), 8);
-    EXPECT_EQ(oracle::Hex(block), oracle::Hex(expected)) << line;
+    EXPECT_EQ(Hex(block), Hex(expected)) << line;
     BlowfishSetIv(ctx, zero.data());
     BlowfishCbcDecrypt(ctx, block.data(), 8);
-    EXPECT_EQ(oracle::Hex(block), oracle::Hex(oracle::Unhex(plain))) << line;
+    EXPECT_EQ(Hex(block), Hex(qtest::UnhexBytes(plain))) << line;
     ++count;
   }
   EXPECT_GE(count, 12);
@@ -122,13 +125,13 @@ TEST(Blowfish, CbcWithRandomKeysMatchesPython) {
     rng.GenerateBlock(key.data(), key.size());
     rng.GenerateBlock(iv.data(), iv.size());
     rng.GenerateBlock(plain.data(), plain.size());
-    requests.push_back("bfcbc " + oracle::Hex(key) + " " + oracle::Hex(iv) + " " + oracle::Hex(plain));
+    requests.push_back("bfcbc " + Hex(key) + " " + Hex(iv) + " " + Hex(plain));
     keys.push_back(key);
     ivs.push_back(iv);
     plains.push_back(plain);
   }
   int status = -1;
-  std::vector<std::string> answers = oracle::Python("envelope.py", requests, &status);
+  std::vector<std::string> answers = qtest::Python("envelope.py", requests, &status);
   ASSERT_EQ(status, 0) << "python3-cryptography missing?";
   for (size_t i = 0; i < requests.size(); ++i) {
     Bytes data = plains[i];
@@ -136,7 +139,7 @@ TEST(Blowfish, CbcWithRandomKeysMatchesPython) {
     BlowfishSetKey(ctx, keys[i].data());
     BlowfishSetIv(ctx, ivs[i].data());
     BlowfishCbcEncrypt(ctx, data.data(), static_cast<uint32_t>(data.size()));
-    EXPECT_EQ(oracle::Hex(data), answers[i]) << requests[i];
+    EXPECT_EQ(Hex(data), answers[i]) << requests[i];
     BlowfishSetIv(ctx, ivs[i].data());
     BlowfishCbcDecrypt(ctx, data.data(), static_cast<uint32_t>(data.size()));
     EXPECT_EQ(data, plains[i]) << requests[i];

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VoRarEzu/date_time.h"
-#include "crypto_oracle.h"
+#include "testing/judges.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -161,7 +161,9 @@ TEST(DateTime, AgreesWithPythonDatetime) {
   }
   std::vector<std::string> requests;
   for (int64_t v : values) requests.push_back(std::to_string(v));
-  const std::vector<std::string> expected = oracle::Python("datetime_oracle.py", requests);
+  int status = -1;
+  const std::vector<std::string> expected = qtest::Python("datetime_oracle.py", requests, &status);
+  ASSERT_EQ(status, 0);
   for (size_t i = 0; i < values.size(); ++i) {
     ASSERT_FALSE(expected[i].empty());
     const DateTimeInfo info = DateTime(values[i]).Unpack(2);

@@ -5,7 +5,8 @@
 #include "VoRarEzu/text/hex_text.h"
 #include "VoRarEzu/text/host_name.h"
 #include "VoRarEzu/text/raw_compare.h"
-#include "crypto_oracle.h"
+#include "testing/judges.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -126,11 +127,11 @@ TEST(HexText, AgreesWithBasenc) {
   const std::string inputs[] = {std::string("\x01\xAB", 2), std::string(1, '\0'), "Quarvel",
                                 std::string("\x00\xFF\x10\x7F\x80 \n", 7)};
   for (const std::string& bytes : inputs) {
-    oracle::TempFile file(oracle::Bytes(bytes.begin(), bytes.end()));
-    const oracle::Run run = oracle::Command("basenc --base16 -w 0 '" + file.Path() + "'");
+    qtest::TempDir dir("basenc");
+    const qtest::Outcome run = qtest::Run("basenc --base16 -w 0 " + qtest::Quote(dir.Write("bytes", bytes)));
     ASSERT_EQ(run.status, 0);
     const WString ours = HexEncodeBytes(bytes.data(), bytes.size());
-    EXPECT_EQ(std::string(ours.begin(), ours.end()), run.out);
+    EXPECT_EQ(std::string(ours.begin(), ours.end()), qtest::Chomp(run.out));
     WString out = u"old";
     HexEncodeToUtf16(out, bytes);
     EXPECT_EQ(out, ours);

@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "crypto_oracle.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
 
 namespace {
 
-using oracle::Bytes;
+using Bytes = std::vector<uint8_t>;
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -62,13 +63,13 @@ TEST(KeyBlobSeal, PythonOpensWhatWeSeal) {
   std::vector<std::string> requests, expected;
   for (const auto& key : kKeyTexts) {
     for (size_t n : {0u, 1u, 14u, 15u, 29u, 30u, 77u}) {
-      requests.push_back("open " + oracle::Field(Text(key)) + " " + oracle::Hex(Seal(Text(key), Plain(n))));
+      requests.push_back("open " + qtest::Field(Text(key)) + " " + qtest::Hex(Seal(Text(key), Plain(n))));
       // The padding length the first byte announces, then the data.
-      expected.push_back(std::to_string(18 - n % 15) + " " + oracle::Hex(Plain(n)));
+      expected.push_back(std::to_string(18 - n % 15) + " " + qtest::Hex(Plain(n)));
     }
   }
   int status = -1;
-  std::vector<std::string> answers = oracle::Python("key_blob_seal.py", requests, &status);
+  std::vector<std::string> answers = qtest::Python("key_blob_seal.py", requests, &status);
   ASSERT_EQ(status, 0) << "python3-cryptography missing?";
   for (size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(answers[i], expected[i]) << requests[i];
 }
@@ -79,14 +80,14 @@ TEST(KeyBlobSeal, WeOpenWhatPythonSeals) {
   for (const auto& key : kKeyTexts) {
     for (size_t n : {0u, 14u, 15u, 30u, 64u}) {
       cases.push_back({Text(key), Plain(n)});
-      requests.push_back("seal " + oracle::Field(Text(key)) + " " + oracle::Field(Plain(n)));
+      requests.push_back("seal " + qtest::Field(Text(key)) + " " + qtest::Field(Plain(n)));
     }
   }
   int status = -1;
-  std::vector<std::string> sealed = oracle::Python("key_blob_seal.py", requests, &status);
+  std::vector<std::string> sealed = qtest::Python("key_blob_seal.py", requests, &status);
   ASSERT_EQ(status, 0) << "python3-cryptography missing?";
   for (size_t i = 0; i < cases.size(); ++i) {
-    Opened o = Open(cases[i].first, oracle::Unhex(sealed[i]));
+    Opened o = Open(cases[i].first, qtest::UnhexBytes(sealed[i]));
     EXPECT_TRUE(o.valid) << requests[i];
     EXPECT_EQ(o.plain, cases[i].second) << requests[i];
   }
@@ -99,9 +100,9 @@ TEST(KeyBlobSeal, OpensslDeciphersPaddingAndData) {
   CryptoPP::SHA256().CalculateDigest(k.data(), key.data(), key.size());
   const size_t body = sealed.size() - 28;
   DeriveKeyBlobIv(sealed.data() + body, iv.data());
-  oracle::Run r = oracle::OpensslDecipher("-aes-256-cfb", k, iv, Bytes(sealed.begin(), sealed.begin() + body));
+  const qtest::Outcome r = qtest::OpensslDecipher("-aes-256-cfb", k, iv, Bytes(sealed.begin(), sealed.begin() + body));
   ASSERT_EQ(r.status, 0) << "openssl missing?";
-  Bytes clear = oracle::Unhex(r.out);
+  const Bytes clear(r.out.begin(), r.out.end());
   ASSERT_EQ(clear.size(), body);
   const size_t pad = 18 - plain.size() % 15;
   EXPECT_EQ(clear[0] & 0x0F, pad - 3);

@@ -6,22 +6,14 @@
 
 #include "VoRarEzu/containers/nocrt_alloc.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "testing/hex.h"
 #include "winplat/testing.h"
 
 namespace {
 
 using winplat::testing::FreshMachine;
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
+using qtest::Hex;
 
 template <class String>
 std::string Units(const String& units) {
@@ -53,15 +45,15 @@ TEST_F(TextConvert, Ucs4ToUtf8Vectors) {
   };
   const Case cases[] = {
       {0x41, nullptr, "41"},
-      {0xE9, nullptr, "C3 A9"},
-      {0x20AC, nullptr, "E2 82 AC"},
-      {0xD800, nullptr, "ED A0 80"},  // surrogates encode like any value
-      {0xFEFF, nullptr, "EF BB BF"},
-      {0x10000, nullptr, "F0 90 80 80"},
-      {0x200000, nullptr, "F8 88 80 80 80"},
-      {0x7FFFFFFF, nullptr, "FD BF BF BF BF BF"},
-      {0x80000000, nullptr, "3F"},
-      {0xFFFFFFFF, "*", "2A"},
+      {0xE9, nullptr, "c3a9"},
+      {0x20AC, nullptr, "e282ac"},
+      {0xD800, nullptr, "eda080"},  // surrogates encode like any value
+      {0xFEFF, nullptr, "efbbbf"},
+      {0x10000, nullptr, "f0908080"},
+      {0x200000, nullptr, "f888808080"},
+      {0x7FFFFFFF, nullptr, "fdbfbfbfbfbf"},
+      {0x80000000, nullptr, "3f"},
+      {0xFFFFFFFF, "*", "2a"},
   };
   for (const Case& c : cases) {
     Utf8Text out;
@@ -100,10 +92,12 @@ TEST_F(TextConvert, Utf8ToOtherClasses) {
     std::string ansi;
   };
   const Case cases[] = {
-      {"\xF0\x9F\x98\x80", "003F", "3F", "3F"},
-      {"\xEF\xBB\xBF" "A", "FEFF 0041", "3F 41", "3F 41"},
-      {"\xC3\xA9", "00E9", "3F", "E9"},
-      {"\xE2\x82\xAC\xE4\xB8\x80", "20AC 4E00", "3F 3F", "80 3F"},
+      {"\xF0\x9F\x98\x80", "003F", "3f", "3f"},
+      {"\xEF\xBB\xBF"
+       "A",
+       "FEFF 0041", "3f41", "3f41"},
+      {"\xC3\xA9", "00E9", "3f", "e9"},
+      {"\xE2\x82\xAC\xE4\xB8\x80", "20AC 4E00", "3f3f", "803f"},
       {"\xC3", "", "", ""},
       {"\x80", "", "", ""},
   };
@@ -145,23 +139,23 @@ TEST_F(TextConvert, DefaultCharacters) {
 
   CodePageText ansi(1252);
   EXPECT_EQ(Utf16ToCodePage(Utf16Text(u"\u20AC\u4E00"), ansi), 2);
-  EXPECT_EQ(Hex(ansi.Str()), "80 3F");
+  EXPECT_EQ(Hex(ansi.Str()), "803f");
   EXPECT_EQ(Utf16ToCodePage(Utf16Text(u"\u20AC\u4E00"), ansi, "*"), 2);
-  EXPECT_EQ(Hex(ansi.Str()), "80 2A");
+  EXPECT_EQ(Hex(ansi.Str()), "802a");
   Ucs4ToCodePage(Ucs4(U"\U0001F600\u4E00"), ansi, "~");
   EXPECT_EQ(ansi.Str(), "~~");
 
   // UTF-8 takes no default character: the call would refuse one.
   CodePageText utf8(65001);
   EXPECT_EQ(Utf16ToCodePage(Utf16Text(u"\u4E00"), utf8, "*"), 3);
-  EXPECT_EQ(Hex(utf8.Str()), "E4 B8 80");
+  EXPECT_EQ(Hex(utf8.Str()), "e4b880");
 }
 
 TEST_F(TextConvert, CodePageTexts) {
   const CodePageText ansi("\xE9t\x80", 3, 1252);
   Utf8Text utf8;
   CodePageToUtf8(ansi, utf8);
-  EXPECT_EQ(Hex(utf8.Str()), "C3 A9 74 E2 82 AC");
+  EXPECT_EQ(Hex(utf8.Str()), "c3a974e282ac");
   AsciiText ascii;
   CodePageToAscii(ansi, ascii);
   EXPECT_EQ(ascii.Str(), "?t?");
@@ -179,7 +173,7 @@ TEST_F(TextConvert, CodePageTexts) {
   EXPECT_EQ(target.Str(), "*A");
   CodePageText same("\xE9", 1, 1252);
   CodePageToCodePage(same, same);
-  EXPECT_EQ(Hex(same.Str()), "E9");
+  EXPECT_EQ(Hex(same.Str()), "e9");
 
   // A cut pair: conversions that check validity give nothing; the system call gives U+FFFD.
   const CodePageText cut("A\x81", 2, 932);
@@ -222,9 +216,9 @@ TEST_F(TextConvert, AsciiSources) {
 TEST_F(TextConvert, Utf16SourcesPairNothing) {
   Utf8Text utf8;
   Utf16ToUtf8(Utf16Text(u"\U0001F600"), utf8);
-  EXPECT_EQ(Hex(utf8.Str()), "ED A0 BD ED B8 80");
+  EXPECT_EQ(Hex(utf8.Str()), "eda0bdedb880");
   WideToUtf8(WString(u"\uFEFFa"), utf8);
-  EXPECT_EQ(Hex(utf8.Str()), "EF BB BF 61");
+  EXPECT_EQ(Hex(utf8.Str()), "efbbbf61");
   Ucs4Text ucs4;
   WideToUcs4(u"\U0001F600", ucs4);
   EXPECT_EQ(Units(ucs4.Str()), "D83D DE00");
@@ -233,9 +227,9 @@ TEST_F(TextConvert, Utf16SourcesPairNothing) {
   EXPECT_EQ(ascii.Str(), "?!");
   CodePageText ansi(1252);
   EXPECT_EQ(WideToCodePage(u"\u00E9", ansi), 1);
-  EXPECT_EQ(Hex(ansi.Str()), "E9");
-  EXPECT_EQ(Hex(CodePageText(WString(u"\u00E9"), 1252).Str()), "E9");
-  EXPECT_EQ(Hex(Utf8Text(Utf16Text(u"\u00E9")).Str()), "C3 A9");
+  EXPECT_EQ(Hex(ansi.Str()), "e9");
+  EXPECT_EQ(Hex(CodePageText(WString(u"\u00E9"), 1252).Str()), "e9");
+  EXPECT_EQ(Hex(Utf8Text(Utf16Text(u"\u00E9")).Str()), "c3a9");
 }
 
 TEST_F(TextConvert, DestinationIsWipedBeforeRefilling) {
@@ -278,8 +272,8 @@ TEST_F(TextConvert, ByCodePageNumber) {
     std::string bytes;
   };
   const Back backs[] = {
-      {u"\u00E9", 65001, "C3 A9"}, {u"\u00E9A", 65502, "3F 41"}, {u"\u20AC\u4E00", 1252, "80 3F"},
-      {u"\u3042", 932, "82 A0"},   {u"x", 65501, ""},
+      {u"\u00E9", 65001, "c3a9"}, {u"\u00E9A", 65502, "3f41"}, {u"\u20AC\u4E00", 1252, "803f"},
+      {u"\u3042", 932, "82a0"},   {u"x", 65501, ""},
   };
   for (const Back& b : backs) {
     SCOPED_TRACE(b.bytes);
@@ -290,7 +284,7 @@ TEST_F(TextConvert, ByCodePageNumber) {
     EXPECT_EQ(Hex(standard), b.bytes);
     NoCrtString string("old");
     EXPECT_EQ(Utf16ToBytes(Utf16Text(b.units), string, b.codePage), 0u);
-    EXPECT_EQ(Hex(string.c_str()), b.bytes);
+    EXPECT_EQ(Hex(std::string(string.c_str())), b.bytes);
     datavect<unsigned char> vector;
     EXPECT_EQ(WideToBytes(b.units, vector, b.codePage), 0u);
     EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(vector.data()), vector.Size())), b.bytes);
