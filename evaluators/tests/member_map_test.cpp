@@ -10,8 +10,9 @@
 #include "VoRarEzu/text/text_convert.h"
 #include "demo_section.h"
 #include "evaluators/root_evaluator.h"
-#include "python_oracle.h"
 #include "stub_tree.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -369,12 +370,11 @@ TEST_F(MemberMapTest, EncryptedStringMember) {
   const std::string hex = stored.substr(7, stored.size() - 8);
   // Python opens it with the member's keys.
   int status = -1;
-  const std::vector<std::string> answers =
-      pyoracle::Run("password_oracle.py",
-                    {"open " + pyoracle::Hex(demo::kMacKey, 16) + " " + pyoracle::Hex(demo::kCipherKey, 16) + " " + hex},
-                    &status);
+  const std::vector<std::string> answers = qtest::Python(
+      "envelope.py", {"open " + qtest::Hex(demo::kMacKey, 16) + " " + qtest::Hex(demo::kCipherKey, 16) + " " + hex},
+      &status);
   ASSERT_EQ(status, 0) << "python3-cryptography missing?";
-  EXPECT_EQ(answers[0], pyoracle::Hex(std::string("hunter2")));
+  EXPECT_EQ(answers[0], qtest::Hex(std::string("hunter2")));
 
   // Its own answer is taken back; one digit changed is refused and the old value stays.
   section.Process(u"secret " + Utf8ToWide(stored), root);

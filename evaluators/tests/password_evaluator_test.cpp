@@ -9,8 +9,9 @@
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "evaluators/root_evaluator.h"
-#include "python_oracle.h"
 #include "stub_tree.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
 
@@ -26,7 +27,7 @@ class Cp1252Password : public ReversiblePasswordEvaluator {
   PasswordKeyId MacKeySetting() const override { return PasswordKeyId::kProxyMac; }
 };
 
-std::string KeyHex(PasswordKeyId id) { return pyoracle::Hex(DefaultPasswordKey(id), kPasswordKeyLength); }
+std::string KeyHex(PasswordKeyId id) { return qtest::Hex(DefaultPasswordKey(id), kPasswordKeyLength); }
 
 // Writes the setting of a key on the test's machine.
 void WriteKeySetting(PasswordKeyId id, const std::string& bytes) {
@@ -60,11 +61,11 @@ class PasswordTest : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(node.CiphertextData()), node.CiphertextSize());
   }
   // The hex of the stored bytes, for the oracle.
-  std::string StoredHex(PasswordEvaluator& node) { return pyoracle::Hex(Stored(node)); }
+  std::string StoredHex(PasswordEvaluator& node) { return qtest::Field(Stored(node)); }
 
   std::vector<std::string> Oracle(const std::vector<std::string>& requests) {
     int status = -1;
-    std::vector<std::string> answers = pyoracle::Run("password_oracle.py", requests, &status);
+    std::vector<std::string> answers = qtest::Python("envelope.py", requests, &status);
     EXPECT_EQ(status, 0) << "python3-cryptography missing?";
     return answers;
   }
@@ -195,16 +196,16 @@ TEST_F(PasswordTest, OutsideModelAgrees) {
       "open " + proxyKeys + " " + StoredHex(proxy),
       "open " + shareKeys + " " + StoredHex(share),
       "open " + shareKeys + " " + StoredHex(proxy),
-      "seal " + proxyKeys + " " + pyoracle::Hex(std::string("from python")),
-      "seal " + shareKeys + " " + pyoracle::Hex(std::string("from python")),
+      "seal " + proxyKeys + " " + qtest::Hex(std::string("from python")),
+      "seal " + shareKeys + " " + qtest::Hex(std::string("from python")),
       "record " + KeyHex(PasswordKeyId::kVirtAccountMac) + " " + StoredHex(account) + " " +
-          pyoracle::Hex(std::string("caf\xC3\xA9")),
+          qtest::Hex(std::string("caf\xC3\xA9")),
       "record " + KeyHex(PasswordKeyId::kVirtAccountMac) + " " + StoredHex(account) + " " +
-          pyoracle::Hex(std::string("cafe")),
+          qtest::Hex(std::string("cafe")),
   });
-  EXPECT_EQ(answers[0], pyoracle::Hex(std::string("caf\xC3\xA9 \xE2\x82\xAC")));
-  EXPECT_EQ(answers[1], "-");
-  EXPECT_EQ(answers[2], "bad tag");
+  EXPECT_EQ(answers[0], qtest::Hex(std::string("caf\xC3\xA9 \xE2\x82\xAC")));
+  EXPECT_EQ(answers[1], "");
+  EXPECT_EQ(answers[2], "integrity");
   EXPECT_EQ(Run(proxy, u"Crypt \"" + Utf8ToWide(answers[3]) + u"\""), "(no error)");
   EXPECT_EQ(StoredHex(proxy), answers[3]);
   EXPECT_EQ(Run(share, u"Crypt \"" + Utf8ToWide(answers[4]) + u"\""), "(no error)");
@@ -222,19 +223,18 @@ TEST_F(PasswordTest, KeysComeFromTheMachinesSetting) {
   ASSERT_EQ(Run(proxy, u"Set \"pw\""), "(no error)");
   ASSERT_EQ(Run(account, u"Set \"pw\""), "(no error)");
   const std::vector<std::string> answers = Oracle({
-      "open " + pyoracle::Hex(mac) + " " + pyoracle::Hex(cipher) + " " + StoredHex(proxy),
-      "open " + KeyHex(PasswordKeyId::kProxyMac) + " " + KeyHex(PasswordKeyId::kProxyCipher) + " " +
-          StoredHex(proxy),
-      "record " + pyoracle::Hex(mac) + " " + StoredHex(account) + " " + pyoracle::Hex(std::string("pw")),
+      "open " + qtest::Hex(mac) + " " + qtest::Hex(cipher) + " " + StoredHex(proxy),
+      "open " + KeyHex(PasswordKeyId::kProxyMac) + " " + KeyHex(PasswordKeyId::kProxyCipher) + " " + StoredHex(proxy),
+      "record " + qtest::Hex(mac) + " " + StoredHex(account) + " " + qtest::Hex(std::string("pw")),
   });
-  EXPECT_EQ(answers[0], pyoracle::Hex(std::string("pw")));
-  EXPECT_EQ(answers[1], "bad tag");
+  EXPECT_EQ(answers[0], qtest::Hex(std::string("pw")));
+  EXPECT_EQ(answers[1], "integrity");
   EXPECT_EQ(answers[2], "match");
   // The share keys are still the built-in ones.
   ASSERT_EQ(Run(share, u"Set \"pw\""), "(no error)");
   EXPECT_EQ(Oracle({"open " + KeyHex(PasswordKeyId::kShareMac) + " " + KeyHex(PasswordKeyId::kShareCipher) + " " +
                     StoredHex(share)})[0],
-            pyoracle::Hex(std::string("pw")));
+            qtest::Hex(std::string("pw")));
 }
 
 TEST_F(PasswordTest, UnusableKeySettingFailsWithoutLosingTheValue) {

@@ -230,8 +230,9 @@ TEST_F(SortedListModel, AssignmentThroughTheFactory) {
   EXPECT_EQ(none.GetNew(), nullptr);
 }
 
-TEST_F(SortedListModel, DestroyedThroughEitherInterface) {
-  // Each list owns a pending entry and two entries; the sanitizer reports what is left.
+// Only the leak checker of the sanitizer build can fail this: each list owns a pending
+// entry and two entries, and deleting it through either base frees all three.
+TEST_F(SortedListModel, LeakCheckerOnlyDestroyedThroughEitherInterface) {
   auto make = [] {
     auto* list = new List;
     Commit(*list, 1);

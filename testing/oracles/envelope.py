@@ -6,6 +6,8 @@ One request per line of standard input, one answer per line of output (hex field
   open MACKEY CIPHERKEY ENV    -> the plaintext, or the reason the envelope is refused
   seal MACKEY CIPHERKEY PLAIN  -> an envelope with a random IV
   hash HOLDERKEY SALT PASSWORD -> HMAC-SHA1(holder key, HMAC-SHA1(salt, password))
+  record KEY RECORD PASSWORD   -> "match" when bytes 16-35 of the 36-byte record are
+                                  HMAC-SHA1(KEY, HMAC-SHA1(bytes 0-15, PASSWORD)), else "differ"
 
 Envelope: tag = HMAC-SHA1(MAC key, IV || ciphertext), 20 bytes; IV, 8 bytes; then
 Blowfish-CBC of the plaintext followed by P bytes of value P, P = 8 - len % 8.
@@ -50,6 +52,16 @@ def seal(mac_key, cipher_key, plain):
     return (hmac.new(mac_key, body, hashlib.sha1).digest() + body).hex()
 
 
+def hash_password(holder_key, salt, password):
+    inner = hmac.new(salt, password, hashlib.sha1).digest()
+    return hmac.new(holder_key, inner, hashlib.sha1).digest()
+
+
+def record(key, rec, password):
+    matches = len(rec) == 36 and hmac.compare_digest(hash_password(key, rec[:16], password), rec[16:])
+    return "match" if matches else "differ"
+
+
 def field(text):
     return b"" if text == "-" else bytes.fromhex(text)
 
@@ -65,8 +77,11 @@ def main():
         elif cmd == "seal":
             print(seal(*a))
         elif cmd == "hash":
-            inner = hmac.new(a[1], a[2], hashlib.sha1).digest()
-            print(hmac.new(a[0], inner, hashlib.sha1).hexdigest())
+            print(hash_password(*a).hex())
+        elif cmd == "record":
+            print(record(*a))
+        else:
+            print("unknown request")
 
 
 main()
