@@ -7,6 +7,7 @@
 
 #include "VoRarEzu/date_time.h"
 #include "testing/judges.h"
+#include "testing/thrown.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -20,17 +21,6 @@ std::string Fields(const DateTimeInfo& i) {
   return out.str();
 }
 
-// The message of what `action` throws as E; "" when it throws nothing.
-template <class E>
-std::string Thrown(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TEST(DateTime, EdgeCases) {
   const DateTimeInfo first(0, 1, 1, 1, 0, 0, 0, 0, 0);
   EXPECT_EQ(DateTime(first).Value(), 0);
@@ -40,9 +30,10 @@ TEST(DateTime, EdgeCases) {
   EXPECT_EQ(DateTime::UnixEpoch().Value(), 62135596800000000LL);
   EXPECT_NO_THROW(DateTime(DateTimeInfo(0, 2000, 2, 29, 0, 0, 0, 0, 0)));
   for (int year : {1900, 2001}) {
-    EXPECT_EQ(Thrown<DateTimeInfo::OutOfRangeErr>([&] { DateTime(DateTimeInfo(0, year, 2, 29, 0, 0, 0, 0, 0)); }),
-              "DateTimeInfo out of range (year " + std::to_string(year) +
-                  ", month 2, day 29, hour 0, minute 0, second 0, millisecond 0, microsecond 0)");
+    EXPECT_EQ(
+        qtest::Thrown<DateTimeInfo::OutOfRangeErr>([&] { DateTime(DateTimeInfo(0, year, 2, 29, 0, 0, 0, 0, 0)); }),
+        "DateTimeInfo out of range (year " + std::to_string(year) +
+            ", month 2, day 29, hour 0, minute 0, second 0, millisecond 0, microsecond 0)");
   }
 
   struct Rounding {
@@ -68,17 +59,18 @@ TEST(DateTime, EdgeCases) {
       {[&] { DateTime(year10000 - 1).Unpack(0); }, "DateTime: datetime to unpack is too large"},
       {[] { DateTime(INT64_MAX).Unpack(0); }, "DateTime: datetime to unpack is too large"},
   };
-  for (const auto& f : unpackFailures) EXPECT_EQ(Thrown<DateTime::UnpackErr>(f.action), f.message);
+  for (const auto& f : unpackFailures) EXPECT_EQ(qtest::Thrown<DateTime::UnpackErr>(f.action), f.message);
 
-  EXPECT_EQ(Thrown<InvalidPrecisionErr>([] { DateTime(0).Unpack(3); }), "The specified time precision is invalid");
-  EXPECT_EQ(Thrown<InvalidPrecisionErr>([] {
+  EXPECT_EQ(qtest::Thrown<InvalidPrecisionErr>([] { DateTime(0).Unpack(3); }),
+            "The specified time precision is invalid");
+  EXPECT_EQ(qtest::Thrown<InvalidPrecisionErr>([] {
               char buf[27];
               DateTimeInfo(3, 2000, 1, 1, 0, 0, 0, 0, 0).Encode(buf);
             }),
             "The specified time precision is invalid");
   // Every class is a DateTimeErr.
-  EXPECT_EQ(Thrown<DateTimeErr>([] { DateTime(0).Unpack(-1); }), "The specified time precision is invalid");
-  EXPECT_EQ(Thrown<DateTimeErr>([] { DateTime(-5).Unpack(2); }), "DateTime: datetime to unpack is negative");
+  EXPECT_EQ(qtest::Thrown<DateTimeErr>([] { DateTime(0).Unpack(-1); }), "The specified time precision is invalid");
+  EXPECT_EQ(qtest::Thrown<DateTimeErr>([] { DateTime(-5).Unpack(2); }), "DateTime: datetime to unpack is negative");
 }
 
 TEST(DateTimeInfo, TextFormRoundTrips) {
@@ -121,8 +113,9 @@ TEST(DateTimeInfo, DecodingRefusesBadText) {
       {"2007/06/05T04:03:02Z", chars},          {"2007-06-05T04:03:02z", chars},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Thrown<DateTimeInfo::DecodeErr>([&] { DateTimeInfo(c.text.data(), static_cast<int>(c.text.size())); }),
-              c.message)
+    EXPECT_EQ(
+        qtest::Thrown<DateTimeInfo::DecodeErr>([&] { DateTimeInfo(c.text.data(), static_cast<int>(c.text.size())); }),
+        c.message)
         << c.text;
   }
 }

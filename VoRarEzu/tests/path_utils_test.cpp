@@ -9,6 +9,8 @@
 
 #include "VoRarEzu/path_utils.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "testing/temp_dir.h"
+#include "winplat/machine.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -158,13 +160,14 @@ TEST_F(PathUtils, SplitAndJoinLists) {
 
 TEST_F(PathUtils, FullPathAndModulePathComeBackWhole) {
   std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::create_directories("/tmp/d");
-  std::filesystem::current_path("/tmp/d");
-  EXPECT_EQ(S(GetFullPath(A("x"))), "Z:\\tmp\\d\\x");
-  EXPECT_EQ(GetFullPath(Utf16Text(u"x")).Str(), u"Z:\\tmp\\d\\x");
+  const qtest::TempDir dir("cwd");
+  std::filesystem::current_path(dir.Path());
+  const std::string here = winplat::HostToWindowsPath(std::filesystem::current_path().string()) + "\\";
+  EXPECT_EQ(S(GetFullPath(A("x"))), here + "x");
+  EXPECT_EQ(GetFullPath(Utf16Text(u"x")).Str(), MakeUtf16Text(A(here + "x")).Str());
   std::string longName(300, 'n');
-  EXPECT_EQ(S(GetFullPath(A(longName))), "Z:\\tmp\\d\\" + longName);
-  EXPECT_EQ(GetFullPath(MakeUtf16Text(A(longName))).Length(), 9 + longName.size());
+  EXPECT_EQ(S(GetFullPath(A(longName))), here + longName);
+  EXPECT_EQ(GetFullPath(MakeUtf16Text(A(longName))).Length(), here.size() + longName.size());
   std::filesystem::current_path(old);
 
   std::string module = "C:\\" + std::string(596, 'm') + ".exe";

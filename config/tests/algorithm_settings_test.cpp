@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "config/sections/algorithm_settings.h"
 #include "config_test_util.h"
+#include "testing/judges.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -110,16 +109,9 @@ TEST(AlgorithmSettings, BareSetDefaultsLeavesTheListsAndTheHookRebuildsThem) {
 
 // The GSS method suffix is Base64(MD5(DER of the Kerberos 5 OID)), as openssl makes it.
 TEST(AlgorithmSettings, GssSuffixMatchesOpenssl) {
-  FILE* pipe = popen(
-      "openssl asn1parse -genstr OID:1.2.840.113554.1.2.2 -noout -out /dev/stdout | "
-      "openssl dgst -md5 -binary | base64",
-      "r");
-  ASSERT_NE(pipe, nullptr);
-  std::array<char, 128> buffer{};
-  std::string output;
-  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
-  ASSERT_EQ(pclose(pipe), 0) << "openssl failed";
-  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  const std::string output =
+      qtest::Chomp(qtest::Shell("openssl asn1parse -genstr OID:1.2.840.113554.1.2.2 -noout -out /dev/stdout | "
+                                "openssl dgst -md5 -binary | base64"));
   ASSERT_EQ(output.size(), 24u);
   EXPECT_EQ(std::string(KexNameGssGroup1Sha1Krb5()), "gss-group1-sha1-" + output);
   EXPECT_EQ(std::string(KexNameGssGexSha1Krb5()), "gss-gex-sha1-" + output);

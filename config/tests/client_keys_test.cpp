@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,24 +13,23 @@
 #include "config/access/client_keys.h"
 #include "config/access/group.h"
 #include "config_test_util.h"
+#include "testing/judges.h"
+#include "testing/keygen_keys.h"
+#include "testing/temp_dir.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"
 
 using cfgtest::Driver;
 using cfgtest::Narrow;
+using qtest::Quote;
+using qtest::Shell;
 using winplat::testing::FreshMachine;
-using winplat::testing::RunCommand;
-using winplat::testing::RunCommandLine;
 
 namespace {
 
 struct KeyFiles {
-  ~KeyFiles() {
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-  std::string dir;
+  qtest::TempDir dir{"client-keys"};
   std::string rsaMd5, rsaBb, dsaMd5;
-  std::string error;
 };
 
 std::string Field(const std::string& text, int index) {
@@ -40,53 +39,42 @@ std::string Field(const std::string& text, int index) {
 }
 
 // RSA (comment "test") and DSA (no comment) keys, each as a .pub line, an RFC 4716 file,
-// a hex blob and a binary blob.
-KeyFiles MakeKeys() {
-  KeyFiles files;
-  char pattern[] = "/tmp/client-keys-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    files.error = "mkdtemp failed";
-    return files;
-  }
-  files.dir = pattern;
-  const std::string d = files.dir;
-  int status = 0;
-  RunCommand("ssh-keygen -q -t rsa -b 2048 -C test -N '' -f " + d + "/rsa && ssh-keygen -q -t dsa -C '' -N '' -f " +
-                 d + "/dsa",
-             &status);
-  if (status != 0) {
-    files.error = "ssh-keygen failed";
-    return files;
-  }
+// a hex blob and a binary blob. Throws when ssh-keygen fails.
+std::unique_ptr<KeyFiles> MakeKeys() {
+  auto files = std::make_unique<KeyFiles>();
+  const qtest::TempDir& d = files->dir;
+  qtest::MakeKeygenKey(d, "rsa", "rsa", 2048, "test");
+  qtest::MakeKeygenKey(d, "dsa", "dsa", 0, "");
   for (const char* k : {"rsa", "dsa"}) {
-    const std::string base = d + "/" + k;
-    RunCommand("ssh-keygen -e -f " + base + ".pub > " + base + ".rfc && cut -d' ' -f2 " + base +
-                   ".pub | base64 -d > " + base + ".bin && basenc --base16 -w0 " + base + ".bin > " + base + ".hex",
-               &status);
-    if (status != 0) files.error = "conversion failed";
+    const std::string base = d.File(k);
+    Shell("ssh-keygen -e -f " + Quote(base + ".pub") + " > " + Quote(base + ".rfc") + " && cut -d' ' -f2 " +
+          Quote(base + ".pub") + " | base64 -d > " + Quote(base + ".bin") + " && basenc --base16 -w0 " +
+          Quote(base + ".bin") + " > " + Quote(base + ".hex"));
   }
-  files.rsaMd5 = Field(RunCommandLine("ssh-keygen -l -E md5 -f " + d + "/rsa.pub"), 1).substr(4);
-  files.dsaMd5 = Field(RunCommandLine("ssh-keygen -l -E md5 -f " + d + "/dsa.pub"), 1).substr(4);
-  files.rsaBb = Field(RunCommandLine("ssh-keygen -B -f " + d + "/rsa.pub"), 1);
+  files->rsaMd5 = Field(Shell("ssh-keygen -l -E md5 -f " + Quote(d.File("rsa.pub"))), 1).substr(4);
+  files->dsaMd5 = Field(Shell("ssh-keygen -l -E md5 -f " + Quote(d.File("dsa.pub"))), 1).substr(4);
+  files->rsaBb = Field(Shell("ssh-keygen -B -f " + Quote(d.File("rsa.pub"))), 1);
   return files;
 }
 
-const KeyFiles& Keys() {
-  static const KeyFiles files = MakeKeys();
-  return files;
-}
+std::unique_ptr<KeyFiles> s_keys;
 
-// The file as a string expression of the language ("Z:\\tmp\\...").
+const KeyFiles& Keys() { return *s_keys; }
+
+// The file as a string expression of the language ("Z:\\...").
 std::string Quoted(const std::string& name) {
-  std::string windows = winplat::HostToWindowsPath(Keys().dir + "/" + name);
+  std::string windows = winplat::HostToWindowsPath(Keys().dir.File(name));
   std::string out = "\"";
   for (char c : windows) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
   return out + "\"";
 }
 
+// The keys are made once for the suite, in the program's machine.
 class ClientKeysTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(Keys().error, ""); }
+  static void SetUpTestSuite() { s_keys = MakeKeys(); }
+  static void TearDownTestSuite() { s_keys.reset(); }
+  void SetUp() override { ASSERT_NE(s_keys, nullptr) << "ssh-keygen failed"; }
   FreshMachine machine;
   ClientKeys keys;
   Driver lang{keys};

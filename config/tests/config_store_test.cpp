@@ -17,12 +17,17 @@
 #include "VoRarEzu/text/text_convert.h"
 #include "config/store/config_store.h"
 #include "config/store/instance_names.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
+#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/files.h"
 #include "winplat/testing.h"
 
 namespace {
 
+using qtest::Hex;
+using qtest::Shell;
 using winplat::testing::FreshMachine;
 
 std::string Narrow(const WString& text) {
@@ -75,68 +80,12 @@ bool Decode(ConfigStore& store, const std::string& bytes) {
   return store.DecodeKeypair(in);
 }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "(popen failed)";
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = pclose(pipe);
-  if (status != 0) out += "(exit " + std::to_string(status) + ")";
-  return out;
-}
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-// Opens a server keypair file by the seal's own description, independently of our code;
-// prints the record in hex.
-const char kPythonOpener[] = R"PY(
-import base64, hashlib, hmac, sys
-from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
-text = open(sys.argv[1], 'rb').read()
-lines = text.split(b'\n')
-assert lines[-1] == b'' and all(0 < len(l) <= 72 for l in lines[:-1]), 'line layout'
-assert all(len(l) == 72 for l in lines[:-2]), 'full lines'
-sealed = base64.b64decode(b''.join(lines), validate=True)
-key = hashlib.sha256(bytes.fromhex(sys.argv[2])).digest()
-body, tag = sealed[:-20], sealed[-20:]
-assert hmac.compare_digest(hmac.new(key, body, hashlib.sha1).digest(), tag), 'tag'
-s = hashlib.sha256(body[-8:]).digest()
-iv = bytes(s[i] ^ s[i + 16] for i in range(16))
-d = Cipher(algorithms.AES(key), modes.CFB(iv)).decryptor()
-plain = d.update(body[:-8]) + d.finalize()
-pad = (plain[0] & 15) + 3
-assert pad == 18 - (len(plain) - pad) % 15, 'padding length'
-sys.stdout.write(plain[pad:].hex())
-)PY";
-
 class KeypairFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_script = m_machine.Root() + "/opener.py";
-    std::ofstream(m_script) << kPythonOpener;
-  }
   // The host path of C:\<name>.
   std::string HostPath(const std::string& name) const { return m_machine.Root() + "/drive_c/" + name; }
 
   FreshMachine m_machine;
-  std::string m_script;
 };
 
 struct Passphrase {
@@ -220,7 +169,9 @@ TEST_F(KeypairFile, WrittenSealedAndReadBack) {
     // The record, opened by the seal's description.
     Utf8Text utf8;
     WideToUtf8(p.text, utf8);
-    EXPECT_EQ(Shell("/usr/bin/python3 '" + m_script + "' '" + host + "' '" + Hex(utf8.Str()) + "'"), Hex(record));
+    const std::string sealed = Shell("base64 -d '" + host + "'");
+    EXPECT_EQ(qtest::PythonLine("key_blob_seal.py", "open " + qtest::Field(utf8.Str()) + " " + Hex(sealed)),
+              std::to_string(18 - record.size() % 15) + " " + Hex(record));
     EXPECT_EQ(Shell("stat -c %a '" + host + "'"), "600\n");
 
     // Read back, also with CR LF line ends.
@@ -228,7 +179,7 @@ TEST_F(KeypairFile, WrittenSealedAndReadBack) {
     ASSERT_TRUE(reader.LoadKeypairFromFile(p.text.data(), p.text.size(), Ansi("C:\\" + name)))
         << Narrow(reader.Status());
     EXPECT_TRUE(SameKeypair(reader.Keypair(), keypair));
-    std::string text = ReadHostFile(host);
+    std::string text = qtest::ReadFile(host);
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     ConfigStore crlfReader(false);
@@ -284,7 +235,7 @@ TEST_F(KeypairFile, OwnerOnlyAndNoLinkFollowed) {
   EXPECT_FALSE(store.SaveKeypairToFile(u"", 0, Ansi("C:\\link")));
   EXPECT_EQ(Narrow(store.Status()), "Error saving keypair to file. CreateFile() failed with the following error: "
                                     "Access is denied.");
-  EXPECT_EQ(ReadHostFile(target), "keep\n");
+  EXPECT_EQ(qtest::ReadFile(target), "keep\n");
 }
 
 TEST_F(KeypairFile, Failures) {

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/containers/nocrt_alloc.h"
+#include "VoRarEzu/exceptions.h"
 #include "config/store/instance_names.h"
 #include "config/store/product_registry_key.h"
+#include "testing/child_case.h"
 #include "win/win.h"
 #include "winplat/testing.h"
-#include "zizer/tests/child_run.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ TEST(InstanceNames, ProgramInstanceAndSetInstanceName) {
 }
 
 TEST(InstanceNames, NoGlobalPrefixBeforeWindows2000) {
-  if (!IsChildCase()) {
-    EXPECT_EQ(RunCaseInChild("InstanceNames.NoGlobalPrefixBeforeWindows2000"), 0);
+  if (!qtest::IsChildCase()) {
+    EXPECT_EQ(qtest::RunChild("InstanceNames.NoGlobalPrefixBeforeWindows2000"), 0);
     return;
   }
   FreshMachine machine("nt4-sp5-admin");
@@ -169,8 +169,8 @@ TEST(ProductKey, NonAdministratorCannotCreate) {
 }
 
 TEST(ProductKey, UnprotectedBeforeWindows2000) {
-  if (!IsChildCase()) {
-    EXPECT_EQ(RunCaseInChild("ProductKey.UnprotectedBeforeWindows2000"), 0);
+  if (!qtest::IsChildCase()) {
+    EXPECT_EQ(qtest::RunChild("ProductKey.UnprotectedBeforeWindows2000"), 0);
     return;
   }
   FreshMachine machine("nt4-sp5-admin");

@@ -115,7 +115,7 @@ TEST(RuleListDecode, DuplicatesAreDroppedAndUseUpTheirIds) {
   const std::string record = "00000003" + HexString("Default") + kProfileTail + HexString("Default") + kProfileTail +
                              HexString("Lab") + kProfileTail;
   const DecodeOutcome out = DecodeHex(profiles, record);
-  EXPECT_EQ(out.read, Bytes(record).size());
+  EXPECT_EQ(out.read, UnhexBytes(record).size());
   EXPECT_EQ(out.warnings, Strings{"RuleList::Decode() - dropping decoded record - is equal in order to a previously "
                                   "decoded record"});
   EXPECT_TRUE(out.errors.empty());

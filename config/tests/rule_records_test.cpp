@@ -25,7 +25,7 @@ const std::string kGroupConnectRules =
 const std::string kGroupListenRules = "00000001 00000000 00 00000000 0000ffff 00000000 01" + kDefaultAcceptRules;
 const std::string kDefaultProfile = kDefaultProfileName + "00 00000000 00000438 00 00000000 00000000";
 
-std::string Compact(const std::string& hex) { return Hex(Bytes(hex)); }
+std::string Compact(const std::string& hex) { return Hex(UnhexBytes(hex)); }
 
 // Decodes the record into a fresh object and encodes that again.
 template <class Record>
@@ -228,7 +228,7 @@ TEST(RuleChecks, TextsOrderAndFirstFailure) {
 TEST(RuleRecords, AllocationFailuresAreRecorded) {
   // Building "*." + name fails: the decoder reports it and stops.
   DnsNameRule rule;
-  const std::vector<uint8_t> bytes = Bytes(HexString("alpha.zone") + "01");
+  const std::vector<uint8_t> bytes = UnhexBytes(HexString("alpha.zone") + "01");
   MemoryDecodeContext ctx(bytes.data(), static_cast<uint32_t>(bytes.size()));
   NoCrtFailAllocations(1, 1);
   const uint32_t read = rule.Decode(ctx, true);

@@ -8,6 +8,7 @@
 
 #include "VoRarEzu/codec/codec_log.h"
 #include "VoRarEzu/codec/encode_decode_context.h"
+#include "testing/hex.h"
 
 namespace ruletest {
 
@@ -28,25 +29,8 @@ class VectorSink : public EncoderSinkBase {
   std::vector<uint8_t> m_room;
 };
 
-inline std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-// Hex digits; blanks are ignored.
-inline std::vector<uint8_t> Bytes(const std::string& hex) {
-  std::vector<uint8_t> out;
-  std::string digits;
-  for (char c : hex)
-    if (c != ' ') digits += c;
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using qtest::Hex;
+using qtest::UnhexBytes;
 
 // The hex of a text's length word and bytes.
 inline std::string HexString(const std::string& text) {
@@ -82,7 +66,7 @@ struct DecodeOutcome {
 
 template <class Record>
 DecodeOutcome DecodeHex(Record& record, const std::string& hex, bool hasDescription = true) {
-  const std::vector<uint8_t> bytes = Bytes(hex);
+  const std::vector<uint8_t> bytes = UnhexBytes(hex);
   MemoryDecodeContext ctx(bytes.data(), static_cast<uint32_t>(bytes.size()));
   DecodeOutcome outcome;
   outcome.read = record.Decode(ctx, hasDescription);

@@ -1,5 +1,5 @@
 // The settings stream as a whole: exact bytes against the reference writer in Python
-// (tests/data/settings_writer.py, written from the layout tables), round trips, import of
+// (testing/oracles/settings_writer.py, written from the layout tables), round trips, import of
 // older streams, failures that keep the held tree, settings files and the registry value.
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
@@ -20,6 +20,11 @@
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "config/store/config_store.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
+#include "testing/keygen_keys.h"
+#include "testing/source_tree.h"
+#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/files.h"
@@ -37,44 +42,21 @@ std::string Narrow(const WString& text) {
 
 CodePageText Ansi(const std::string& text) { return CodePageText(text.c_str(), text.size(), GetACP()); }
 
-std::string Hex(const uint8_t* data, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out += digits[data[i] >> 4];
-    out += digits[data[i] & 15];
-  }
-  return out;
-}
-std::string Hex(const std::string& bytes) { return Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
-
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return out;
-}
+using qtest::Hex;
+using qtest::Unhex;
 
 // Streams of the reference writer, one per JSON request.
 std::vector<std::string> Reference(const std::vector<std::string>& requests) {
-  char name[] = "/tmp/quarvel-settings-writer-XXXXXX";
-  const int fd = mkstemp(name);
-  std::string input;
+  std::vector<std::string> lines;
   for (std::string r : requests) {
     for (char& c : r)
       if (c == '\n') c = ' ';
-    input += r + "\n";
+    lines.push_back(r);
   }
-  EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(fd);
   int status = -1;
-  const std::string out = winplat::testing::RunCommand(
-      std::string("/usr/bin/python3 '") + QUARVEL_TEST_DATA + "/settings_writer.py' < '" + name + "'", &status);
-  unlink(name);
+  std::vector<std::string> streams = qtest::Python("settings_writer.py", lines, &status);
   EXPECT_EQ(status, 0);
-  std::vector<std::string> streams;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) streams.push_back(Unhex(line));
-  streams.resize(requests.size());
+  for (std::string& stream : streams) stream = Unhex(stream);
   return streams;
 }
 std::string Reference(const std::string& request) { return Reference(std::vector<std::string>{request})[0]; }
@@ -90,13 +72,6 @@ bool DecodeBytes(HalvernCfg& cfg, const std::string& bytes) {
   CryptoPP::ByteQueue queue;
   queue.Put(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size());
   return cfg.Decode(queue);
-}
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The event flags the writer needs, as the tree holds them.
@@ -137,15 +112,9 @@ TEST_F(SettingsCodec, RoundTripsAndRepeats) {
 }
 
 // An ssh-rsa public-key blob made by ssh-keygen.
-std::string SshKeyBlob(const std::string& folder) {
-  const std::string key = folder + "/client_key";
-  winplat::testing::RunCommand("ssh-keygen -q -t rsa -b 2048 -N '' -C c -f '" + key + "' >/dev/null 2>&1");
-  std::string line = ReadHostFile(key + ".pub");
-  const size_t start = line.find(' ') + 1;
-  const std::string base64 = line.substr(start, line.find(' ', start) - start);
-  std::string blob;
-  CryptoPP::StringSource(base64, true, new CryptoPP::Base64Decoder(new CryptoPP::StringSink(blob)));
-  return blob;
+std::string SshKeyBlob() {
+  const qtest::TempDir dir("keygen");
+  return qtest::MakeKeygenKey(dir, "client_key", "rsa", 2048, "c").blob;
 }
 
 template <class Entry>
@@ -160,7 +129,7 @@ NoCrtString Nc(const char* text) { return NoCrtString(text); }
 
 // Every section off its defaults and every list filled, against the reference writer.
 TEST_F(SettingsCodec, FullTreeMatchesTheReferenceWriter) {
-  const std::string keyBlob = SshKeyBlob(m_machine.Root());
+  const std::string keyBlob = SshKeyBlob();
   ASSERT_FALSE(keyBlob.empty());
   ConfigStore cfg(false);
   SettingsRoot& r = cfg.Root();
@@ -506,7 +475,7 @@ TEST_F(SettingsCodec, ImportsOlderStreams) {
 
 // Old account keys are raw key blobs; they become client keys with the import comment.
 TEST_F(SettingsCodec, ImportsRawAccountKeys) {
-  const std::string blob = SshKeyBlob(m_machine.Root());
+  const std::string blob = SshKeyBlob();
   ASSERT_FALSE(blob.empty());
   HalvernCfg cfg(false);
   const std::string stream =
@@ -647,7 +616,7 @@ TEST_F(SettingsCodec, FileAndRegistryHoldTheSameBytes) {
   ConfigStore store(false);
   store.Root().server.acceptDelayMs = 77;
   ASSERT_TRUE(store.SaveToFile(Ansi("C:\\settings.bin"))) << Narrow(store.Status());
-  const std::string file = ReadHostFile(HostPath("settings.bin"));
+  const std::string file = qtest::ReadFile(HostPath("settings.bin"));
   EXPECT_EQ(Hex(file), Hex(Encoded(store)));
   struct stat info {};
   ASSERT_EQ(stat(HostPath("settings.bin").c_str(), &info), 0);
@@ -657,7 +626,7 @@ TEST_F(SettingsCodec, FileAndRegistryHoldTheSameBytes) {
   ASSERT_TRUE(loaded.LoadFromFile(Ansi("C:\\settings.bin"))) << Narrow(loaded.Status());
   EXPECT_EQ(loaded.Root().server.acceptDelayMs, 77u);
   ASSERT_TRUE(loaded.SaveToFile(Ansi("C:\\again.bin")));
-  EXPECT_EQ(Hex(ReadHostFile(HostPath("again.bin"))), Hex(file));
+  EXPECT_EQ(Hex(qtest::ReadFile(HostPath("again.bin"))), Hex(file));
 
   ASSERT_TRUE(store.SaveSettingsToRegistry()) << Narrow(store.Status());
   ConfigStore fromRegistry(false);
@@ -778,11 +747,7 @@ TEST_F(SettingsCodec, EncoderRefusals) {
 
 // The store verbs of cfgshell on the test's machine.
 TEST_F(SettingsCodec, ShellVerbs) {
-  const char* dir = std::getenv("QUARVEL_BINARY_DIR");
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  const std::string exe(self, n > 0 ? static_cast<size_t>(n) : 0);
-  const std::string shell = dir ? std::string(dir) + "/config/cfgshell" : exe.substr(0, exe.rfind('/') + 1) + "cfgshell";
+  const std::string shell = qtest::BuildFile("config/cfgshell");
   const std::string script = m_machine.Root() + "/verbs.txt";
   std::ofstream(script) << "regload\n"
                            "server.acceptDelayMs 450\n"
@@ -800,8 +765,8 @@ TEST_F(SettingsCodec, ShellVerbs) {
             "undefined proxy profiles referenced in group ip connect rule data\n"
             "Error loading settings from file. CreateFile() failed with the following error: The system cannot find "
             "the file specified.\n");
-  const std::string one = ReadHostFile(HostPath("one.bin"));
-  EXPECT_EQ(Hex(ReadHostFile(HostPath("two.bin"))), Hex(one));
+  const std::string one = qtest::ReadFile(HostPath("one.bin"));
+  EXPECT_EQ(Hex(qtest::ReadFile(HostPath("two.bin"))), Hex(one));
   EXPECT_NE(access(HostPath("three.bin").c_str(), F_OK), 0);
   for (const char* name : {"one.bin", "two.bin"}) {
     struct stat info {};

@@ -2,10 +2,8 @@
 // under the sanitizers: reference-writer streams of several versions, their truncations
 // and single-byte changes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,38 +11,27 @@
 #include "VoRarEzu/codec/codec_log.h"
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "config/fuzz/settings_decode_probe.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
 #include "winplat/testing.h"
 
 namespace {
 
 std::vector<std::string> SeedStreams() {
-  const char* requests =
-      "{\"version\":\"4.15\"}\n"
+  const std::vector<std::string> requests = {
+      "{\"version\":\"4.15\"}",
       "{\"version\":\"4.06\",\"tree\":{\"winAccounts\":[{\"winAccount\":\"u\"}],\"virtAccounts\":[{\"virtAccount\":"
-      "\"v\",\"group\":\"Virtual Users\"}]}}\n"
-      "{\"version\":\"3.94\",\"tree\":{\"winGroups\":[{\"group\":\"A\"},{\"group\":\"B\"}],\"everyoneName\":\"B\"}}\n"
+      "\"v\",\"group\":\"Virtual Users\"}]}}",
+      "{\"version\":\"3.94\",\"tree\":{\"winGroups\":[{\"group\":\"A\"},{\"group\":\"B\"}],\"everyoneName\":\"B\"}}",
       "{\"version\":\"3.26\",\"tree\":{\"proxyProfiles\":[{\"profileName\":\"\"}],\"oldHosts\":[{\"ip\":0,"
-      "\"sigBits\":0}]}}\n"
+      "\"sigBits\":0}]}}",
       "{\"version\":\"3.00\",\"tree\":{\"winAccounts\":[{\"oldName\":\"d\\\\u\"}],\"oldHosts\":[{\"ip\":0,"
-      "\"sigBits\":40}]}}\n";
-  char name[] = "/tmp/quarvel-seed-requests-XXXXXX";
-  const int fd = mkstemp(name);
-  const std::string input(requests);
-  EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(fd);
+      "\"sigBits\":40}]}}",
+  };
   int status = -1;
-  const std::string out = winplat::testing::RunCommand(
-      std::string("/usr/bin/python3 '") + QUARVEL_TEST_DATA + "/settings_writer.py' < '" + name + "'", &status);
-  unlink(name);
+  std::vector<std::string> streams = qtest::Python("settings_writer.py", requests, &status);
   EXPECT_EQ(status, 0);
-  std::vector<std::string> streams;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    std::string bytes;
-    for (size_t i = 0; i + 1 < line.size(); i += 2)
-      bytes += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
-    streams.push_back(bytes);
-  }
+  for (std::string& stream : streams) stream = qtest::Unhex(stream);
   return streams;
 }
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "config/store/config_store.h"
-#include "config/sections/settings_root.h"
 #include "config/sections/auto_exec_command.h"
+#include "config/sections/settings_root.h"
+#include "config/store/config_store.h"
 #include "config_test_util.h"
+#include "testing/source_tree.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -136,14 +137,7 @@ TEST(SettingsTree, BindingConflictsAndInterfaceText) {
 }
 
 // cfgshell, run on the test's machine: one line out per answer or error.
-std::string ShellPath() {
-  const char* dir = std::getenv("QUARVEL_BINARY_DIR");
-  if (dir) return std::string(dir) + "/config/cfgshell";
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/') + 1) + "cfgshell";
-}
+std::string ShellPath() { return qtest::BuildFile("config/cfgshell"); }
 
 TEST(CfgShell, QueriesInstructionsAndErrors) {
   FreshMachine machine;

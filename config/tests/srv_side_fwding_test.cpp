@@ -19,8 +19,8 @@ using winplat::testing::FreshMachine;
 namespace {
 
 std::string Word(uint32_t value) {
-  return ruletest::Hex({static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                        static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+  return ruletest::Hex(std::vector<uint8_t>{static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                                            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
 }
 
 SrvSideC2SRule C2S(uint32_t intf, uint32_t port, const char* host = "h") {

@@ -29,47 +29,27 @@ std::string Word64(std::uint64_t v) {
 
 std::string Word32(std::uint32_t v) { return Word64(v).substr(4); }
 
-class ClientKey : public ::testing::Test {
+class ClientKey : public KeygenSuite {
  protected:
   static void SetUpTestSuite() {
-    s_dir = new TempDir;
-    s_rsa = new GeneratedKey(MakeKey(*s_dir, "rsa", "rsa", 2048, "client"));
-    s_dsa = new GeneratedKey(MakeKey(*s_dir, "dsa", "dsa", 1024, "other"));
-  }
-  static void TearDownTestSuite() {
-    delete s_dsa;
-    delete s_rsa;
-    delete s_dir;
+    s_rsa = &MakeKey("rsa", "rsa", 2048, "client");
+    s_dsa = &MakeKey("dsa", "dsa", 1024, "other");
   }
   void SetUp() override { winplat::Clock().SetUnix(kNow); }
 
   // A record: version, level, time, comment, blob, then extra bytes.
   static std::string Record(const std::string& head, const std::string& blob, const std::string& extra = "",
                             const std::string& comment = "") {
-    return Bytes(head) + Word64(DateTimeOfUnix(kEarlier)) + Word32(comment.size()) + comment + Word32(blob.size()) +
+    return Unhex(head) + Word64(DateTimeOfUnix(kEarlier)) + Word32(comment.size()) + comment + Word32(blob.size()) +
            blob + extra;
   }
 
   static constexpr std::int64_t kNow = 1700000000;
   static constexpr std::int64_t kEarlier = 1600000000;
   winplat::testing::FreshMachine m_machine;
-  static TempDir* s_dir;
-  static GeneratedKey* s_rsa;
-  static GeneratedKey* s_dsa;
+  static inline const GeneratedKey* s_rsa;
+  static inline const GeneratedKey* s_dsa;
 };
-
-TempDir* ClientKey::s_dir;
-GeneratedKey* ClientKey::s_rsa;
-GeneratedKey* ClientKey::s_dsa;
-
-void ExpectDataFormat(const std::function<void()>& call, const char* text, const std::string& what) {
-  try {
-    call();
-    ADD_FAILURE() << what << ": no exception";
-  } catch (const CryptoPP::InvalidDataFormat& e) {
-    EXPECT_STREQ(e.what(), text) << what;
-  }
-}
 
 }  // namespace
 
@@ -80,7 +60,7 @@ TEST_F(ClientKey, EncodingOfANewRecord) {
   std::string encoded = Str(key.GetEncoded());
   std::string blob = Str(s_rsa->blob);
   EXPECT_EQ(encoded.size(), 2 + 8 + 4 + 4 + blob.size());
-  EXPECT_EQ(Hex(encoded), Hex(Bytes("0000") + Word64(DateTimeOfUnix(kNow)) + Word32(0) + Word32(blob.size()) + blob));
+  EXPECT_EQ(Hex(encoded), Hex(Unhex("0000") + Word64(DateTimeOfUnix(kNow)) + Word32(0) + Word32(blob.size()) + blob));
   EXPECT_EQ(key.GetAlgorithmName().Str(), "ssh-rsa");
   EXPECT_EQ(key.GetComment().Str(), "");
 
@@ -104,7 +84,7 @@ TEST_F(ClientKey, DecodingCases) {
       {"version 1 raises level", Record("0100", blob, "xy"), nullptr, 1, Record("0001", blob, "xy")},
       {"comment kept", Record("0000", blob, "", "hi"), nullptr, 0, Record("0000", blob, "", "hi")},
       {"ends inside blob", Record("0000", blob).substr(0, 30), "premature end of data", 0, ""},
-      {"ends inside time", Bytes("0000 0102"), "premature end of data", 0, ""},
+      {"ends inside time", Unhex("0000 0102"), "premature end of data", 0, ""},
       {"empty", "", "premature end of data", 0, ""},
   };
   for (const Case& c : cases) {
@@ -142,7 +122,7 @@ TEST_F(ClientKey, BlobsThatDoNotParse) {
   ExpectDataFormat([&] { good.SetBlob(Block(truncated)); }, "insufficient data for key blob", "SetBlob");
   EXPECT_EQ(Str(good.GetBlob()), truncated);
   EXPECT_EQ(good.GetInsertTime().Value(), static_cast<std::int64_t>(DateTimeOfUnix(kNow)));
-  ExpectDataFormat([&] { good.SetBlob(Block(Bytes("00000003") + "abc")); }, "unsupported public key algorithm",
+  ExpectDataFormat([&] { good.SetBlob(Block(Unhex("00000003") + "abc")); }, "unsupported public key algorithm",
                    "SetBlob");
   good.SetBlob(s_rsa->blob);
   EXPECT_EQ(good.GetInsertTime().Value(), static_cast<std::int64_t>(DateTimeOfUnix(kNow + 60)));

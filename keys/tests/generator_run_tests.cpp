@@ -2,6 +2,7 @@
 // its files are judged by ssh-keygen, basenc, base64, stat, openssl and Python.
 #include "key_fixtures.h"
 #include "keys/keypair_keys.h"
+#include "testing/source_tree.h"
 
 #include "SSH2/quassh/signer.h"
 #include "SSH2/quassh/ssh_wire.h"
@@ -31,8 +32,6 @@ using namespace keytest;
 
 namespace {
 
-const std::string kSealOracle = "/usr/bin/python3 '" QUARVEL_SOURCE_DIR "/VoRarEzu/tests/data/key_blob_seal.py'";
-const std::string kKeyCheck = "/usr/bin/python3 '" QUARVEL_TEST_DATA "/private_key_check.py'";
 const std::string kKnownKey = "Zq8#nV2!pL5@wR7$tY9%uI1^oP3&aS4*dF6(gH8)jK0_lM2+xC";
 
 const char kUsage[] =
@@ -77,16 +76,6 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Mode(const std::string& path) { return Chomp(Shell("stat -c %a '" + path + "'")); }
 
-std::string HexOrDash(const std::string& bytes) { return bytes.empty() ? "-" : Hex(bytes); }
-
-// The plain bytes of a sealed blob as the Python model opens them; "invalid" when it refuses.
-std::string PythonOpen(const std::string& keyText, const std::string& sealed) {
-  std::string answer =
-      Chomp(Shell("echo 'open " + HexOrDash(keyText) + " " + HexOrDash(sealed) + "' | " + kSealOracle));
-  if (answer == "invalid") return answer;
-  return sshtest::Bytes(answer.substr(answer.find(' ') + 1));
-}
-
 // A reader over bytes with the SSH wire types.
 class Fields {
  public:
@@ -121,9 +110,7 @@ struct Outcome {
 class Generator : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* binaryDir = std::getenv("QUARVEL_BINARY_DIR");
-    ASSERT_NE(binaryDir, nullptr) << "QUARVEL_BINARY_DIR is not set";
-    m_program = std::string(binaryDir) + "/keys/main/KeypairGenerator";
+    m_program = qtest::BuildFile("keys/main/KeypairGenerator");
     ASSERT_EQ(::access(m_program.c_str(), X_OK), 0) << m_program;
     ASSERT_EQ(::mkdir(Work().c_str(), 0755), 0);
   }
@@ -289,7 +276,7 @@ TEST_F(Generator, ClientKeypairFileOpensUnderTheBlobKeySetting) {
     const std::string der = PythonOpen(kKnownKey, sealed);
     ASSERT_NE(der, "invalid");
     EXPECT_EQ(sealed.size(), 46 + 15 * (der.size() / 15));
-    EXPECT_EQ(Chomp(Shell("echo '" + Hex(der) + " " + Hex(blob) + "' | " + kKeyCheck)), "dsa 1024 160");
+    EXPECT_EQ(PythonKeyCheck(der, blob), "dsa 1024 160");
     // The DER is SEQUENCE { 0, p, q, g, y, x }: version 0 right after the header.
     const std::size_t header = (static_cast<unsigned char>(der[1]) & 0x80) ? 2 + (der[1] & 0x7F) : 2;
     EXPECT_EQ(Hex(der.substr(header, 3)), "020100");
@@ -324,9 +311,9 @@ TEST_F(Generator, ServerKeypairFileOpensUnderTheEmptyKeyText) {
     EXPECT_EQ(blob, BlobFromSsh2File(letter));
 
     ASSERT_GT(record.size(), 15u);
-    EXPECT_EQ(Hex(record.substr(0, 15)), "0000000000000007" + Hex("ssh-dss"));
+    EXPECT_EQ(Hex(record.substr(0, 15)), "0000000000000007" + Hex(std::string("ssh-dss")));
     const std::string der = record.substr(15);
-    EXPECT_EQ(Chomp(Shell("echo '" + Hex(der) + " " + Hex(blob) + "' | " + kKeyCheck)), "dsa 1024 160");
+    EXPECT_EQ(PythonKeyCheck(der, blob), "dsa 1024 160");
     const std::string derFile = m_dir.File("key.der");
     WriteFile(derFile, der);
     EXPECT_NE(Shell("openssl pkey -inform DER -in '" + derFile + "' -noout -text").find("Private-Key: (1024 bit)"),

@@ -44,16 +44,9 @@ CodePageText MachinePath(const std::string& hostPath) {
   return CodePageText(path.data(), path.size(), 1252);
 }
 
-class KeyImport : public ::testing::Test {
+class KeyImport : public KeygenSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new TempDir;
-    s_rsa = new GeneratedKey(MakeKey(*s_dir, "rsa", "rsa", 2048, "imported key"));
-  }
-  static void TearDownTestSuite() {
-    delete s_rsa;
-    delete s_dir;
-  }
+  static void SetUpTestSuite() { s_rsa = &MakeKey("rsa", "rsa", 2048, "imported key"); }
   void SetUp() override { winplat::Clock().SetUnix(1700000000); }
 
   CodePageText File(const std::string& name, const std::string& bytes) {
@@ -62,12 +55,8 @@ class KeyImport : public ::testing::Test {
   }
 
   winplat::testing::FreshMachine m_machine;
-  static TempDir* s_dir;
-  static GeneratedKey* s_rsa;
+  static inline const GeneratedKey* s_rsa;
 };
-
-TempDir* KeyImport::s_dir;
-GeneratedKey* KeyImport::s_rsa;
 
 }  // namespace
 

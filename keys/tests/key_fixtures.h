@@ -1,21 +1,30 @@
 #pragma once
-// Keys made by ssh-keygen at test time, shared by the key tests.
+// Helpers of the key tests: byte blocks, suites sharing keys made by ssh-keygen, and the
+// Python judges of the sealed blobs and private encodings.
 
-#include "SSH2/quassh/tests/test_bytes.h"
-
+#include <cryptopp/cryptlib.h>
 #include <cryptopp/secblock.h>
+#include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "testing/hex.h"
+#include "testing/judges.h"
+#include "testing/keygen_keys.h"
+#include "testing/temp_dir.h"
 
 namespace keytest {
 
-using sshtest::Bytes;
-using sshtest::Chomp;
-using sshtest::Hex;
-
-// Standard output of a shell command; throws when it fails.
-inline std::string Shell(const std::string& command) { return sshtest::Run(command); }
+using qtest::Chomp;
+using qtest::Hex;
+using qtest::ReadFile;
+using qtest::Shell;
+using qtest::TempDir;
+using qtest::Unhex;
+using qtest::WriteFile;
 
 inline CryptoPP::SecByteBlock Block(const std::string& bytes) {
   return CryptoPP::SecByteBlock(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size());
@@ -25,23 +34,7 @@ inline std::string Str(const CryptoPP::SecByteBlock& block) {
   return std::string(reinterpret_cast<const char*>(block.data()), block.size());
 }
 
-// A scratch folder, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/quarvel-keys-XXXXXX";
-    if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-    m_path = name;
-  }
-  ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-  const std::string& Path() const { return m_path; }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
-
-// A key pair made by ssh-keygen: its .pub file and its blob.
+// A key pair made by ssh-keygen, its blob as a block.
 struct GeneratedKey {
   std::string privatePath;
   std::string pubPath;
@@ -49,25 +42,52 @@ struct GeneratedKey {
   CryptoPP::SecByteBlock blob;
 };
 
-inline GeneratedKey MakeKey(const TempDir& dir, const std::string& name, const std::string& type, int bits,
-                            const std::string& comment) {
-  GeneratedKey key;
-  key.privatePath = dir.File(name);
-  key.pubPath = key.privatePath + ".pub";
-  key.comment = comment;
-  std::string bitsOption = bits ? " -b " + std::to_string(bits) : "";
-  Shell("ssh-keygen -q -t " + type + bitsOption + " -N '' -C '" + comment + "' -f '" + key.privatePath + "'");
-  key.blob = Block(Shell("cut -d' ' -f2 '" + key.pubPath + "' | base64 -d"));
-  return key;
+// A suite whose cases share key pairs that ssh-keygen makes once, in its set-up, into a
+// scratch folder of the program's machine.
+class KeygenSuite : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    s_keys.clear();
+    s_dir.reset();
+  }
+  static const GeneratedKey& MakeKey(const std::string& name, const std::string& type, int bits,
+                                     const std::string& comment) {
+    if (!s_dir) s_dir = std::make_unique<TempDir>("keys");
+    const qtest::KeygenKey key = qtest::MakeKeygenKey(*s_dir, name, type, bits, comment);
+    s_keys.push_back(
+        std::make_unique<GeneratedKey>(GeneratedKey{key.privatePath, key.pubPath, key.comment, Block(key.blob)}));
+    return *s_keys.back();
+  }
+
+  static inline std::unique_ptr<TempDir> s_dir;
+
+ private:
+  static inline std::vector<std::unique_ptr<GeneratedKey>> s_keys;
+};
+
+// Expects `call` to throw CryptoPP::InvalidDataFormat with this text.
+inline void ExpectDataFormat(const std::function<void()>& call, const char* text, const std::string& what) {
+  try {
+    call();
+    ADD_FAILURE() << what << ": no exception";
+  } catch (const CryptoPP::InvalidDataFormat& e) {
+    EXPECT_STREQ(e.what(), text) << what;
+  }
 }
 
-inline std::string ReadFile(const std::string& path) { return Shell("cat '" + path + "'"); }
+// The plain bytes of a sealed blob as the Python model opens them; "invalid" when it refuses.
+template <qtest::ByteRange Sealed>
+std::string PythonOpen(const std::string& keyText, const Sealed& sealed) {
+  const std::string answer =
+      qtest::PythonLine("key_blob_seal.py", "open " + qtest::Field(keyText) + " " + qtest::Field(sealed));
+  if (answer == "invalid") return answer;
+  return Unhex(answer.substr(answer.find(' ') + 1));
+}
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+// What python3-cryptography says of a private encoding and its public blob.
+template <qtest::ByteRange Der, qtest::ByteRange Blob>
+std::string PythonKeyCheck(const Der& der, const Blob& blob) {
+  return qtest::PythonLine("private_key_check.py", Hex(der) + " " + Hex(blob));
 }
 
 }  // namespace keytest

@@ -18,30 +18,17 @@ using namespace keytest;
 
 namespace {
 
-class KeyText : public ::testing::Test {
+class KeyText : public KeygenSuite {
  protected:
   static void SetUpTestSuite() {
-    s_dir = new TempDir;
-    s_dsa = new GeneratedKey(MakeKey(*s_dir, "dsa", "dsa", 1024, "dsa comment"));
-    s_rsa = new GeneratedKey(MakeKey(*s_dir, "rsa", "rsa", 2048, "rsa-comment"));
-    s_ed = new GeneratedKey(MakeKey(*s_dir, "ed", "ed25519", 0, "ed"));
+    s_dsa = &MakeKey("dsa", "dsa", 1024, "dsa comment");
+    s_rsa = &MakeKey("rsa", "rsa", 2048, "rsa-comment");
+    s_ed = &MakeKey("ed", "ed25519", 0, "ed");
   }
-  static void TearDownTestSuite() {
-    delete s_ed;
-    delete s_rsa;
-    delete s_dsa;
-    delete s_dir;
-  }
-  static TempDir* s_dir;
-  static GeneratedKey* s_dsa;
-  static GeneratedKey* s_rsa;
-  static GeneratedKey* s_ed;
+  static inline const GeneratedKey* s_dsa;
+  static inline const GeneratedKey* s_rsa;
+  static inline const GeneratedKey* s_ed;
 };
-
-TempDir* KeyText::s_dir;
-GeneratedKey* KeyText::s_dsa;
-GeneratedKey* KeyText::s_rsa;
-GeneratedKey* KeyText::s_ed;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -69,15 +56,6 @@ CryptoPP::SecByteBlock DssBlobOfSize(std::size_t size) {
   CryptoPP::SecByteBlock b(static_cast<std::size_t>(q.MaxRetrievable()));
   q.Get(b.data(), b.size());
   return b;
-}
-
-void ExpectDataFormat(const std::function<void()>& call, const char* text, const std::string& what) {
-  try {
-    call();
-    ADD_FAILURE() << what << ": no exception";
-  } catch (const CryptoPP::InvalidDataFormat& e) {
-    EXPECT_STREQ(e.what(), text) << what;
-  }
 }
 
 std::string Repeat(std::size_t n) {

@@ -4,6 +4,7 @@
 #include "keys/keypair_blobs.h"
 #include "keys/keypair_keys.h"
 #include "keys/ssh_keypair.h"
+#include "testing/thrown.h"
 
 #include "SSH2/quassh/private_key_der.h"
 #include "SSH2/quassh/ssh_wire.h"
@@ -24,40 +25,11 @@ using namespace keytest;
 
 namespace {
 
-const std::string kSealOracle = "/usr/bin/python3 '" QUARVEL_SOURCE_DIR "/VoRarEzu/tests/data/key_blob_seal.py'";
-const std::string kKeyCheck = "/usr/bin/python3 '" QUARVEL_TEST_DATA "/private_key_check.py'";
-
-std::string HexOrDash(const std::string& bytes) { return bytes.empty() ? "-" : Hex(bytes); }
-
-// The plain bytes of a sealed blob as the Python model opens them; "invalid" when it refuses.
-std::string PythonOpen(const std::string& keyText, const CryptoPP::SecByteBlock& sealed) {
-  std::string answer =
-      Chomp(Shell("echo 'open " + HexOrDash(keyText) + " " + HexOrDash(Str(sealed)) + "' | " + kSealOracle));
-  if (answer == "invalid") return answer;
-  return Bytes(answer.substr(answer.find(' ') + 1));
-}
-
-// What python3-cryptography says of a private encoding and its public blob.
-std::string PythonKeyCheck(const CryptoPP::SecByteBlock& der, const CryptoPP::SecByteBlock& blob) {
-  return Chomp(Shell("echo '" + Hex(Str(der)) + " " + Hex(Str(blob)) + "' | " + kKeyCheck));
-}
-
 void SetSetting(const char* name, const std::string& bytes, DWORD type = REG_BINARY) {
   datavect<unsigned char> data;
   data.Assign(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
   RUDuv::RegValueWriter writer(kKeypairKeysPath, name, data, type);
   ASSERT_TRUE(writer.Succeeded());
-}
-
-// The text of the exception of type E that `body` throws ("" when none).
-template <class E>
-std::string Thrown(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "";
 }
 
 // The fields of a client keypair file, read as the format says.
@@ -157,10 +129,11 @@ TEST_F(Keypair, BlobKeySetting) {
                {"a string", kKnownKey, REG_SZ}};
   for (const Case& c : cases) {
     SetSetting(kBuiltInBlobKeyName, c.bytes, c.type);
-    EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([] { SshKeypair bad(AsciiText("ssh-dss"), 1024); }),
+    EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([] { SshKeypair bad(AsciiText("ssh-dss"), 1024); }),
               "invalid BuiltInBlobKey setting")
         << c.what;
-    EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { k.GetPrivateBlob(true); }), "invalid BuiltInBlobKey setting")
+    EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([&] { k.GetPrivateBlob(true); }),
+              "invalid BuiltInBlobKey setting")
         << c.what;
   }
 }
@@ -173,8 +146,9 @@ TEST_F(Keypair, PassphraseKeySetting) {
   EXPECT_EQ(PythonOpen(kKnownKey, k.m_record.m_sealedPassphrase), "open sesame");
   EXPECT_EQ(Str(k.GetPassphrase()), "open sesame");
   SetSetting(kBuiltInPassphraseKeyName, kKnownKey.substr(1));
-  EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { k.GetPassphrase(); }), "invalid BuiltInPassphraseKey setting");
-  EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { k.SetPassphrase(Utf8Text("x")); }),
+  EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([&] { k.GetPassphrase(); }),
+            "invalid BuiltInPassphraseKey setting");
+  EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([&] { k.SetPassphrase(Utf8Text("x")); }),
             "invalid BuiltInPassphraseKey setting");
   // Without a sealed passphrase the setting is not needed.
   EXPECT_FALSE(k.SetPassphrase(Utf8Text("")));
@@ -216,10 +190,10 @@ TEST_F(Keypair, FailedGenerateKeepsThePreviousKey) {
   k.m_record.m_creationTime = DateTime(12345);
   const CryptoPP::SecByteBlock blob = k.GetBlob(), sealed = k.GetPrivateBlob(false);
   k.m_record.m_passphraseFlag = true;  // without a sealed passphrase
-  EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { k.Generate(); }), "empty passphrase");
+  EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([&] { k.Generate(); }), "empty passphrase");
   SetSetting(kBuiltInBlobKeyName, "short");
   k.m_record.m_passphraseFlag = false;
-  EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { k.Generate(); }), "invalid BuiltInBlobKey setting");
+  EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([&] { k.Generate(); }), "invalid BuiltInBlobKey setting");
   EXPECT_EQ(Str(k.GetBlob()), Str(blob));
   EXPECT_EQ(Str(k.GetPrivateBlob(false)), Str(sealed));
   EXPECT_EQ(k.m_record.m_creationTime.Value(), 12345);
@@ -241,10 +215,10 @@ TEST_F(Keypair, GenerateKeepsAlgorithmSizeAndComment) {
 }
 
 TEST_F(Keypair, BadAlgorithmsAndSizes) {
-  EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([] { SshKeypair k(AsciiText("ssh-ed25519"), 256); }),
+  EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([] { SshKeypair k(AsciiText("ssh-ed25519"), 256); }),
             "unrecognized algorithm id");
   // A DSA size the library rejects: its own error passes.
-  std::string text = Thrown<CryptoPP::Exception>([] { SshKeypair k(AsciiText("ssh-dss"), 512); });
+  std::string text = qtest::Thrown<CryptoPP::Exception>([] { SshKeypair k(AsciiText("ssh-dss"), 512); });
   EXPECT_NE(text, "");
   EXPECT_NE(text, "unrecognized algorithm id");
 }
@@ -252,15 +226,16 @@ TEST_F(Keypair, BadAlgorithmsAndSizes) {
 TEST_F(Keypair, SealedBlobsOpenOnlyWithTheirKey) {
   SshKeypair k(AsciiText("ssh-rsa"), 1024);
   CryptoPP::SecByteBlock sealed = k.GetPrivateBlob(false);
-  EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { DecryptWithKey(sealed, BuiltInPassphraseKey()); }),
+  EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([&] { DecryptWithKey(sealed, BuiltInPassphraseKey()); }),
             "incorrect key");
   for (std::size_t i : {std::size_t(0), sealed.size() / 2, sealed.size() - 1}) {
     CryptoPP::SecByteBlock altered = sealed;
     altered[i] ^= 0x40;
-    EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { DecryptWithKey(altered, BuiltInBlobKey()); }), "incorrect key")
+    EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([&] { DecryptWithKey(altered, BuiltInBlobKey()); }),
+              "incorrect key")
         << i;
   }
-  EXPECT_EQ(Thrown<CryptoPP::InvalidArgument>([&] { DecryptWithKey(Block(std::string(45, 'x')), Block("k")); }),
+  EXPECT_EQ(qtest::Thrown<CryptoPP::InvalidArgument>([&] { DecryptWithKey(Block(std::string(45, 'x')), Block("k")); }),
             "incorrect key");
   for (const std::string& key : {std::string(), std::string("any key")})
     EXPECT_TRUE(DecryptWithKey(CryptoPP::SecByteBlock(), Block(key)).empty());
@@ -287,7 +262,7 @@ TEST_F(Keypair, ClientFileCarriesCommentFlagAndExtraBytes) {
   EXPECT_EQ(f.flag, 7);
   EXPECT_EQ(f.time, 0x0102030405060708u);
   EXPECT_EQ(f.rest, "XYZ");
-  EXPECT_EQ(Hex(Str(first).substr(first.size() - 11)), "0102030405060708" + Hex("XYZ"));
+  EXPECT_EQ(Hex(Str(first).substr(first.size() - 11)), "0102030405060708" + Hex(std::string("XYZ")));
 }
 
 TEST(DsaPrivateKey, LoadsKeygenKeysAndRefusesBadOnes) {

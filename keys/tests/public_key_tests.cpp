@@ -15,26 +15,15 @@ using namespace keytest;
 
 namespace {
 
-class KeygenKeys : public ::testing::Test {
+class KeygenKeys : public KeygenSuite {
  protected:
   static void SetUpTestSuite() {
-    s_dir = new TempDir;
-    s_dsa = new GeneratedKey(MakeKey(*s_dir, "dsa", "dsa", 1024, "dsa-test-key"));
-    s_rsa = new GeneratedKey(MakeKey(*s_dir, "rsa", "rsa", 2048, "rsa-test-key"));
+    s_dsa = &MakeKey("dsa", "dsa", 1024, "dsa-test-key");
+    s_rsa = &MakeKey("rsa", "rsa", 2048, "rsa-test-key");
   }
-  static void TearDownTestSuite() {
-    delete s_rsa;
-    delete s_dsa;
-    delete s_dir;
-  }
-  static TempDir* s_dir;
-  static GeneratedKey* s_dsa;
-  static GeneratedKey* s_rsa;
+  static inline const GeneratedKey* s_dsa;
+  static inline const GeneratedKey* s_rsa;
 };
-
-TempDir* KeygenKeys::s_dir;
-GeneratedKey* KeygenKeys::s_dsa;
-GeneratedKey* KeygenKeys::s_rsa;
 
 // A key that reports a blob of its own, as the derived key classes do.
 class OwnBlobKey : public SshPublicKey {
@@ -89,9 +78,9 @@ TEST_F(KeygenKeys, BadBlobsGiveTheParseTexts) {
       {rsa.substr(0, 3), "insufficient data for key blob"},           // inside the name's length
       {rsa.substr(0, 9), "insufficient data for key blob"},           // inside the name
       {rsa.substr(0, 11 + 4 + 1), "insufficient data for key blob"},  // inside e
-      {Bytes("00000007") + "ssh-RSA" + rsa.substr(11), "unsupported public key algorithm"},
-      {Bytes("00000007") + "ssh-dsa" + rsa.substr(11), "unsupported public key algorithm"},
-      {Bytes("0000000b") + "ssh-ed25519" + Bytes("00000000"), "unsupported public key algorithm"},
+      {Unhex("00000007") + "ssh-RSA" + rsa.substr(11), "unsupported public key algorithm"},
+      {Unhex("00000007") + "ssh-dsa" + rsa.substr(11), "unsupported public key algorithm"},
+      {Unhex("0000000b") + "ssh-ed25519" + Unhex("00000000"), "unsupported public key algorithm"},
   };
   for (const Case& c : cases) {
     SshPublicKey key(Block(c.blob), Utf8Text());

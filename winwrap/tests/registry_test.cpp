@@ -1,12 +1,10 @@
 // The registry wrappers on a fresh machine; other processes of the machine are this
 // program run again with one child case.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "testing/child_case.h"
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
 
@@ -18,22 +16,6 @@ using namespace RUDuv;
 const char kEvaluators[] = "HKEY_CURRENT_USER\\Software\\Quarvel\\Evaluators";
 
 std::u16string Text(const WinErrorInfo& state) { return state.Description().Str(); }
-
-pid_t StartChild(const std::string& role) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("WINWRAP_REGISTRY_ROLE", role.c_str(), 1);
-    execl("/proc/self/exe", "registry-child", "--gtest_filter=RegistryWrapperChild.Run", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-int WaitChild(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 datavect<unsigned char> Bytes(const std::string& text) {
   datavect<unsigned char> out;
@@ -73,7 +55,7 @@ TEST(RegistryWrapper, DwordWriterCreatesKeysAndAnotherProcessReads) {
   RegKeyCreator second(kEvaluators, "Main Window Height", 480u, false);
   EXPECT_EQ(second.Disposition(), 2u);
   EXPECT_EQ(Text(second), u"RegSetValueExA() succeeded.");
-  EXPECT_EQ(WaitChild(StartChild("read")), 0);
+  EXPECT_EQ(qtest::RunChild("RegistryWrapperChild.Run", "read"), 0);
   std::string dump = winplat::Registry().Dump("HKCU\\SOFTWARE\\QUARVEL");
   EXPECT_NE(dump.find("[Software\\Quarvel\\Evaluators]"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"Main Window Width\"=4:80020000"), std::string::npos) << dump;
@@ -81,10 +63,10 @@ TEST(RegistryWrapper, DwordWriterCreatesKeysAndAnotherProcessReads) {
 
 TEST(RegistryWrapper, ConcurrentWritersKeepAllValues) {
   FreshMachine machine;
-  pid_t a = StartChild("a");
-  pid_t b = StartChild("b");
-  EXPECT_EQ(WaitChild(a), 0);
-  EXPECT_EQ(WaitChild(b), 0);
+  pid_t a = qtest::StartChild("RegistryWrapperChild.Run", "a");
+  pid_t b = qtest::StartChild("RegistryWrapperChild.Run", "b");
+  EXPECT_EQ(qtest::WaitChild(a), 0);
+  EXPECT_EQ(qtest::WaitChild(b), 0);
   int found = 0;
   for (const char* writer : {"a", "b"}) {
     for (int i = 0; i < 200; ++i) {
@@ -97,11 +79,10 @@ TEST(RegistryWrapper, ConcurrentWritersKeepAllValues) {
   EXPECT_EQ(found, 400);
 }
 
-// Child of the cases above, as WINWRAP_REGISTRY_ROLE says.
-TEST(RegistryWrapperChild, Run) {
-  const char* role = std::getenv("WINWRAP_REGISTRY_ROLE");
-  if (!role) GTEST_SKIP() << "runs only as a child process";
-  if (std::string(role) == "read") {
+// Child of the cases above: reads, or writes as the writer its role names.
+CHILD_TEST(RegistryWrapperChild, Run) {
+  const std::string role = qtest::ChildRole();
+  if (role == "read") {
     DWORD value = 0;
     RegQueryKeyEx reader("hkcu\\SOFTWARE\\quarvel\\EVALUATORS", "main window width", value);
     ASSERT_TRUE(reader.Succeeded());

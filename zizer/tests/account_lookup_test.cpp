@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "child_run.h"
+#include "testing/child_case.h"
 #include "winplat/testing.h"
 #include "zizer/account_lookup.h"
 #include "zizer/account_sid.h"
@@ -215,8 +215,8 @@ TEST(AccountSearch, ListedDomainsThenTheComputer) {
 }
 
 TEST(AccountSearch, ComputerNameFailure) {
-  if (!IsChildCase()) {
-    EXPECT_EQ(RunCaseInChild("AccountSearch.ComputerNameFailure"), 0);
+  if (!qtest::IsChildCase()) {
+    EXPECT_EQ(qtest::RunChild("AccountSearch.ComputerNameFailure"), 0);
     return;
   }
   FreshMachine machine;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "VoRarEzu/exceptions.h"
-#include "child_run.h"
+#include "testing/child_case.h"
 #include "winplat/modules.h"
 #include "winplat/testing.h"
 #include "zizer/privilege.h"
@@ -188,8 +188,8 @@ TEST(SecurityObjects, FailuresNameTheCall) {
 }
 
 TEST(SecurityObjects, ControlBeforeNt5) {
-  if (!IsChildCase()) {
-    EXPECT_EQ(RunCaseInChild("SecurityObjects.ControlBeforeNt5"), 0);
+  if (!qtest::IsChildCase()) {
+    EXPECT_EQ(qtest::RunChild("SecurityObjects.ControlBeforeNt5"), 0);
     return;
   }
   FreshMachine machine("nt4-sp5-admin");

@@ -2,7 +2,7 @@
 // the peer classification.
 #include "SSH2/quassh/dh_group.h"
 #include "SSH2/quassh/peer_version.h"
-#include "SSH2/quassh/tests/test_bytes.h"
+#include "testing/judges.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ std::string UpperHex(const CryptoPP::Integer& value) {
 }  // namespace
 
 TEST(OakleyGroups, PrimesEqualTheirFormulas) {
-  std::istringstream lines(sshtest::Run("/usr/bin/python3 '" QUARVEL_TEST_DATA "/oakley_primes.py'"));
+  std::istringstream lines(qtest::Shell(qtest::PythonCommand("oakley_primes.py")));
   std::string group2, group14;
   std::getline(lines, group2);
   std::getline(lines, group14);
@@ -36,13 +36,13 @@ TEST(OakleyGroups, PrimesEqualTheirFormulas) {
 
 TEST(OakleyGroups, Group14EqualsOpenssl) {
   std::string dump =
-      sshtest::Run("openssl genpkey -genparam -algorithm DH -pkeyopt group:modp_2048 | openssl asn1parse");
+      qtest::Shell("openssl genpkey -genparam -algorithm DH -pkeyopt group:modp_2048 | openssl asn1parse");
   // The first INTEGER line is p, the second g.
   std::istringstream lines(dump);
   std::string line;
   std::vector<std::string> integers;
   while (std::getline(lines, line))
-    if (line.find("INTEGER") != std::string::npos) integers.push_back(sshtest::Chomp(line.substr(line.rfind(':') + 1)));
+    if (line.find("INTEGER") != std::string::npos) integers.push_back(qtest::Chomp(line.substr(line.rfind(':') + 1)));
   ASSERT_GE(integers.size(), 2u) << dump;
   EXPECT_EQ(UpperHex(SSH::OakleyGroup14().m_p), integers[0]);
   EXPECT_EQ(integers[1], "02");

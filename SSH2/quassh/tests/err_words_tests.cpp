@@ -2,12 +2,12 @@
 #include "SSH2/quassh/byte_words.h"
 #include "SSH2/quassh/bytes_to_hex.h"
 #include "SSH2/quassh/ssh_err.h"
-#include "test_bytes.h"
+#include "testing/hex.h"
 
 #include <gtest/gtest.h>
 
-using sshtest::Bytes;
-using sshtest::Hex;
+using qtest::Hex;
+using qtest::Unhex;
 
 TEST(SshErr, TextsAndCopies) {
   SSH::Err err(CryptoPP::Exception::INVALID_DATA_FORMAT, "bad thing");
@@ -53,16 +53,16 @@ TEST(ByteWords, BothOrders) {
   for (const Case& c : cases) {
     std::string text = "p";
     EXPECT_EQ(&AppendUInt32(text, c.value, c.order), &text);
-    EXPECT_EQ(Hex(text), Hex("p" + Bytes(c.bytes))) << c.bytes;
-    EXPECT_EQ(ReadUInt32(Bytes(c.bytes), c.order), c.value) << c.bytes;
+    EXPECT_EQ(Hex(text), Hex("p" + Unhex(c.bytes))) << c.bytes;
+    EXPECT_EQ(ReadUInt32(Unhex(c.bytes), c.order), c.value) << c.bytes;
   }
   // Short texts read as if zeros followed.
-  EXPECT_EQ(ReadUInt32(Bytes("0102"), CryptoPP::BIG_ENDIAN_ORDER), 0x01020000u);
-  EXPECT_EQ(ReadUInt32(Bytes("0102"), CryptoPP::LITTLE_ENDIAN_ORDER), 0x0201u);
+  EXPECT_EQ(ReadUInt32(Unhex("0102"), CryptoPP::BIG_ENDIAN_ORDER), 0x01020000u);
+  EXPECT_EQ(ReadUInt32(Unhex("0102"), CryptoPP::LITTLE_ENDIAN_ORDER), 0x0201u);
   EXPECT_EQ(ReadUInt32("", CryptoPP::BIG_ENDIAN_ORDER), 0u);
   EXPECT_EQ(ReadUInt32("", CryptoPP::LITTLE_ENDIAN_ORDER), 0u);
   // Only the first four bytes count.
-  EXPECT_EQ(ReadUInt32(Bytes("0102030405"), CryptoPP::BIG_ENDIAN_ORDER), 0x01020304u);
+  EXPECT_EQ(ReadUInt32(Unhex("0102030405"), CryptoPP::BIG_ENDIAN_ORDER), 0x01020304u);
 
   std::string text;
   SSH::AppendUInt32(text, 0xA0B0C0D0u);

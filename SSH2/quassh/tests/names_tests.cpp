@@ -2,7 +2,7 @@
 #include "SSH2/quassh/line_text.h"
 #include "SSH2/quassh/name_lists.h"
 #include "SSH2/quassh/name_tables.h"
-#include "test_bytes.h"
+#include "testing/hex.h"
 
 #include <cryptopp/queue.h>
 
@@ -194,5 +194,5 @@ TEST(SshText, ToDecimalAndTrimRight) {
   struct Case {
     std::string in, out;
   } cases[] = {{" a \t\r\n", " a"}, {" \t\r\n", ""}, {"", ""}, {"a b", "a b"}, {"a\v", "a\v"}};
-  for (const Case& c : cases) EXPECT_EQ(SSH::TrimRight(c.in), c.out) << sshtest::Hex(c.in);
+  for (const Case& c : cases) EXPECT_EQ(SSH::TrimRight(c.in), c.out) << qtest::Hex(c.in);
 }

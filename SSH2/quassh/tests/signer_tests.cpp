@@ -3,7 +3,6 @@
 #include "SSH2/quassh/private_key_der.h"
 #include "SSH2/quassh/signer.h"
 #include "SSH2/quassh/ssh_wire.h"
-#include "SSH2/quassh/tests/test_bytes.h"
 
 #include <cryptopp/asn.h>
 #include <cryptopp/filters.h>
@@ -13,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/hex.h"
+#include "testing/judges.h"
+#include "testing/keygen_keys.h"
+#include "testing/temp_dir.h"
+#include "testing/thrown.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -20,18 +25,11 @@
 
 namespace {
 
-std::string Shell(const std::string& command) { return sshtest::Run(command); }
+using qtest::Quote;
+using qtest::Shell;
 
-const std::string kTool = "/usr/bin/python3 '" QUARVEL_TEST_DATA "/signature_tool.py' ";
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+// The command line of the signature oracle, its arguments to follow.
+std::string Tool() { return qtest::PythonCommand("signature_tool.py") + " "; }
 
 std::string Drain(CryptoPP::ByteQueue& q) {
   std::string out(static_cast<std::size_t>(q.MaxRetrievable()), '\0');
@@ -85,17 +83,6 @@ bool Verify(const std::string& key, const std::string& message, const std::strin
   return VerifyHostKeySignature(key, message.data(), message.size(), signature);
 }
 
-// The text of the exception of type E that `body` throws ("" when none).
-template <class E>
-std::string Thrown(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "";
-}
-
 struct KeygenKey {
   std::string path;
   std::string type;       // "DSA" or "RSA"
@@ -108,38 +95,33 @@ struct KeygenKey {
 class SignerKeys : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char name[] = "/tmp/quarvel-signer-XXXXXX";
-    if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-    s_dir = name;
-    s_dsa = Make("dsa", "DSA", "ssh-dss", "");
-    s_rsa = Make("rsa", "RSA", "ssh-rsa", " -b 2048");
-    Shell("ssh-keygen -q -t ed25519 -N '' -f " + Quote(s_dir + "/ed"));
-    s_ed25519Blob = Shell("cut -d' ' -f2 " + Quote(s_dir + "/ed.pub") + " | base64 -d");
+    s_dir = new qtest::TempDir("signer");
+    s_dsa = Make("dsa", "DSA", "ssh-dss", 0);
+    s_rsa = Make("rsa", "RSA", "ssh-rsa", 2048);
+    s_ed25519Blob = qtest::MakeKeygenKey(*s_dir, "ed", "ed25519", 0, "").blob;
   }
-  static void TearDownTestSuite() { std::system(("rm -rf " + Quote(s_dir)).c_str()); }
+  static void TearDownTestSuite() { delete s_dir; }
 
-  static KeygenKey Make(const std::string& file, const std::string& type, const std::string& algorithm,
-                        const std::string& options) {
+  static KeygenKey Make(const std::string& file, const std::string& type, const std::string& algorithm, int bits) {
     KeygenKey k;
-    k.path = s_dir + "/" + file;
+    k.path = qtest::MakeKeygenKey(*s_dir, file, file, bits, "", "-m PEM").privatePath;
     k.type = type;
     k.algorithm = algorithm;
-    Shell("ssh-keygen -q -t " + file + options + " -m PEM -N '' -f " + Quote(k.path));
     k.pemBody = Shell("sed '1d;$d' " + Quote(k.path) + " | base64 -d");
     k.pkcs8 = Shell("openssl pkcs8 -topk8 -nocrypt -in " + Quote(k.path) + " -outform DER");
     k.blob = Shell("ssh-keygen -y -f " + Quote(k.path) + " | cut -d' ' -f2 | base64 -d");
     return k;
   }
 
-  static std::string File(const std::string& name) { return s_dir + "/" + name; }
+  static std::string File(const std::string& name) { return s_dir->File(name); }
 
-  static std::string s_dir;
+  static qtest::TempDir* s_dir;
   static KeygenKey s_dsa;
   static KeygenKey s_rsa;
   static std::string s_ed25519Blob;
 };
 
-std::string SignerKeys::s_dir;
+qtest::TempDir* SignerKeys::s_dir;
 KeygenKey SignerKeys::s_dsa;
 KeygenKey SignerKeys::s_rsa;
 std::string SignerKeys::s_ed25519Blob;
@@ -170,7 +152,7 @@ TEST_F(SignerKeys, RecordsOfOpensslKeysLoadAndEncodeBack) {
 
 TEST_F(SignerKeys, SignaturesVerifyInPython) {
   const std::string message = "exchange hash \x00\x01\xff";
-  WriteBytes(File("message"), message);
+  qtest::WriteFile(File("message"), message);
   CryptoPP::AutoSeededRandomPool rng;
   for (const KeygenKey* k : {&s_dsa, &s_rsa}) {
     Signer s;
@@ -181,9 +163,10 @@ TEST_F(SignerKeys, SignaturesVerifyInPython) {
     if (k->type == "DSA") {
       EXPECT_EQ(signature.size(), 40u);
     }
-    WriteBytes(File("signature"), signature);
-    EXPECT_EQ(Shell(kTool + "verify " + Quote(k->path) + " " + Quote(File("message")) + " " + Quote(File("signature"))),
-              "ok\n")
+    qtest::WriteFile(File("signature"), signature);
+    EXPECT_EQ(
+        Shell(Tool() + "verify " + Quote(k->path) + " " + Quote(File("message")) + " " + Quote(File("signature"))),
+        "ok\n")
         << k->type;
     EXPECT_TRUE(Verify(k->blob, message, blob)) << k->type;
     EXPECT_FALSE(Verify(k->blob, message + "x", blob)) << k->type;
@@ -192,9 +175,9 @@ TEST_F(SignerKeys, SignaturesVerifyInPython) {
 
 TEST_F(SignerKeys, PythonSignaturesVerify) {
   const std::string message = "session identifier";
-  WriteBytes(File("message"), message);
+  qtest::WriteFile(File("message"), message);
   auto signWith = [&](const KeygenKey& k) {
-    Shell(kTool + "sign " + Quote(k.path) + " " + Quote(File("message")) + " " + Quote(File("sig")));
+    Shell(Tool() + "sign " + Quote(k.path) + " " + Quote(File("message")) + " " + Quote(File("sig")));
     return Shell("cat " + Quote(File("sig")));
   };
   std::string dsa = signWith(s_dsa);
@@ -292,7 +275,7 @@ TEST_F(SignerKeys, FailuresGiveTheirTexts) {
   std::string rsaBadRecord = Record(0, "ssh-rsa", Encoded([&](CryptoPP::ByteQueue& q) { rsaBad.DEREncode(q); }));
 
   std::string version1Pem = s_dsa.pemBody;
-  ASSERT_EQ(sshtest::Hex(version1Pem.substr(4, 3)), "020100");
+  ASSERT_EQ(qtest::Hex(version1Pem.substr(4, 3)), "020100");
   version1Pem[6] = 1;
 
   Signer s;
@@ -301,32 +284,34 @@ TEST_F(SignerKeys, FailuresGiveTheirTexts) {
     std::string text;
     const char* expected;
   } cases[] = {
-      {"constructor", Thrown<InvalidArgument>([&] { Signer bad(rng, "ssh-ed25519", 1024); }),
+      {"constructor", qtest::Thrown<InvalidArgument>([&] { Signer bad(rng, "ssh-ed25519", 1024); }),
        "Signer: unrecognized private key algorithm"},
-      {"record version 1", Thrown<InvalidDataFormat>([&] { LoadBlob(s, Record(1, "ssh-dss", s_dsa.pkcs8)); }),
+      {"record version 1", qtest::Thrown<InvalidDataFormat>([&] { LoadBlob(s, Record(1, "ssh-dss", s_dsa.pkcs8)); }),
        "Signer: unsupported private key version"},
-      {"record algorithm", Thrown<InvalidDataFormat>([&] { LoadBlob(s, Record(0, "ssh-ed25519", s_dsa.pkcs8)); }),
+      {"record algorithm",
+       qtest::Thrown<InvalidDataFormat>([&] { LoadBlob(s, Record(0, "ssh-ed25519", s_dsa.pkcs8)); }),
        "Signer: unsupported private key algorithm"},
-      {"record DSA x = q", Thrown<InvalidDataFormat>([&] { LoadBlob(s, dsaBadRecord); }),
+      {"record DSA x = q", qtest::Thrown<InvalidDataFormat>([&] { LoadBlob(s, dsaBadRecord); }),
        "Signer: ssh-dss private key sanity check failed"},
-      {"record DSA p even", Thrown<InvalidDataFormat>([&] { LoadBlob(s, dsaEvenRecord); }),
+      {"record DSA p even", qtest::Thrown<InvalidDataFormat>([&] { LoadBlob(s, dsaEvenRecord); }),
        "Signer: ssh-dss private key sanity check failed"},
-      {"record RSA d even", Thrown<InvalidDataFormat>([&] { LoadBlob(s, rsaBadRecord); }),
+      {"record RSA d even", qtest::Thrown<InvalidDataFormat>([&] { LoadBlob(s, rsaBadRecord); }),
        "Signer: ssh-rsa private key sanity check failed"},
-      {"PEM type", Thrown<InvalidArgument>([&] { LoadPem(s, s_dsa.pemBody, "EC"); }),
+      {"PEM type", qtest::Thrown<InvalidArgument>([&] { LoadPem(s, s_dsa.pemBody, "EC"); }),
        "Signer: unrecognized PEM private key algorithm"},
-      {"PEM DSA x = q", Thrown<InvalidDataFormat>([&] { LoadPem(s, dsaBadPem, "DSA"); }),
+      {"PEM DSA x = q", qtest::Thrown<InvalidDataFormat>([&] { LoadPem(s, dsaBadPem, "DSA"); }),
        "Signer: OpenSSH DSA private key sanity check failed"},
-      {"PEM DSA p even", Thrown<InvalidDataFormat>([&] { LoadPem(s, dsaEvenPem, "DSA"); }),
+      {"PEM DSA p even", qtest::Thrown<InvalidDataFormat>([&] { LoadPem(s, dsaEvenPem, "DSA"); }),
        "Signer: OpenSSH DSA private key sanity check failed"},
-      {"PEM RSA d even", Thrown<InvalidDataFormat>([&] { LoadPem(s, rsaBadPem, "RSA"); }),
+      {"PEM RSA d even", qtest::Thrown<InvalidDataFormat>([&] { LoadPem(s, rsaBadPem, "RSA"); }),
        "Signer: OpenSSH RSA private key sanity check failed"},
-      {"PEM version 1", Thrown<CryptoPP::BERDecodeErr>([&] { LoadPem(s, version1Pem, "DSA"); }), "BER decode error"},
-      {"PEM body of the other type", Thrown<CryptoPP::BERDecodeErr>([&] { LoadPem(s, s_dsa.pemBody, "RSA"); }),
+      {"PEM version 1", qtest::Thrown<CryptoPP::BERDecodeErr>([&] { LoadPem(s, version1Pem, "DSA"); }),
        "BER decode error"},
-      {"short record", Thrown<SSH::CauseToDisconnect>([&] { LoadBlob(s, std::string(3, '\0')); }),
+      {"PEM body of the other type", qtest::Thrown<CryptoPP::BERDecodeErr>([&] { LoadPem(s, s_dsa.pemBody, "RSA"); }),
+       "BER decode error"},
+      {"short record", qtest::Thrown<SSH::CauseToDisconnect>([&] { LoadBlob(s, std::string(3, '\0')); }),
        "SSH: cause to disconnect: unexpected end of packet"},
-      {"record without a key", Thrown<CryptoPP::BERDecodeErr>([&] { LoadBlob(s, Record(0, "ssh-rsa", "")); }),
+      {"record without a key", qtest::Thrown<CryptoPP::BERDecodeErr>([&] { LoadBlob(s, Record(0, "ssh-rsa", "")); }),
        "BER decode error"}};
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }
@@ -368,9 +353,7 @@ TEST(Signer, EmptySignerHasNoKey) {
 }
 
 TEST(Signer, GeneratedKeysWorkInPython) {
-  char name[] = "/tmp/quarvel-signer-XXXXXX";
-  ASSERT_TRUE(::mkdtemp(name));
-  const std::string dir = name;
+  const qtest::TempDir dir("signer");
   CryptoPP::AutoSeededRandomPool rng;
   struct Case {
     const char* algorithm;
@@ -383,16 +366,15 @@ TEST(Signer, GeneratedKeysWorkInPython) {
     std::string record = Encoded([&](CryptoPP::ByteQueue& q) { s.EncodePrivateKey(q); });
     std::string prefix = Record(0, c.algorithm, "");
     ASSERT_EQ(record.substr(0, prefix.size()), prefix);
-    WriteBytes(dir + "/key.der", record.substr(prefix.size()));
-    std::string line = Shell(kTool + "openssh-public " + Quote(dir + "/key.der"));
+    qtest::WriteFile(dir.File("key.der"), record.substr(prefix.size()));
+    std::string line = Shell(Tool() + "openssh-public " + Quote(dir.File("key.der")));
     EXPECT_EQ(line.substr(0, line.find(' ')), c.algorithm);
     EXPECT_EQ(Shell("echo " + line.substr(line.find(' ') + 1) + " | base64 -d"), blob) << c.algorithm;
     if (std::string(c.algorithm) == "ssh-rsa") {
-      EXPECT_EQ(sshtest::Hex(blob.substr(11, 5)), "0000000111");  // e = 17
+      EXPECT_EQ(qtest::Hex(blob.substr(11, 5)), "0000000111");  // e = 17
     }
     std::string signature = s.Sign(rng, "m", 1);
     EXPECT_TRUE(VerifyHostKeySignature(blob, "m", 1, signature)) << c.algorithm;
     EXPECT_FALSE(VerifyHostKeySignature(blob, "n", 1, signature)) << c.algorithm;
   }
-  std::system(("rm -rf " + Quote(dir)).c_str());
 }

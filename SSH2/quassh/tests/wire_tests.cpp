@@ -1,6 +1,7 @@
 // SSH-2 wire writers and readers.
 #include "SSH2/quassh/ssh_wire.h"
-#include "test_bytes.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
 
 #include "winplat/testing.h"
 
@@ -10,8 +11,8 @@
 
 #include <functional>
 
-using sshtest::Bytes;
-using sshtest::Hex;
+using qtest::Hex;
+using qtest::Unhex;
 
 namespace {
 
@@ -62,8 +63,8 @@ TEST(SshWire, MpintVectorsBothWays) {
   };
   for (const Case& c : cases) {
     CryptoPP::Integer n(c.value);
-    EXPECT_EQ(Hex(MpintBytes(n)), Hex(Bytes(c.wire))) << c.value;
-    CryptoPP::ByteQueue q = Queue(Bytes(c.wire));
+    EXPECT_EQ(Hex(MpintBytes(n)), Hex(Unhex(c.wire))) << c.value;
+    CryptoPP::ByteQueue q = Queue(Unhex(c.wire));
     CryptoPP::Integer back(99);
     SSH::GetMpint(q, back);
     EXPECT_EQ(back, n) << c.value;
@@ -78,7 +79,7 @@ TEST(SshWire, MpintAgreesWithParamiko) {
   std::string script = "import paramiko\nfor v in [";
   for (const char* v : values) script += std::string(v) + ",";
   script += "]:\n m = paramiko.Message(); m.add_mpint(v); print(m.asbytes().hex())\n";
-  std::string out = sshtest::Run("/usr/bin/python3 -c '" + script + "'");
+  std::string out = qtest::Shell("/usr/bin/python3 -c '" + script + "'");
   std::size_t pos = 0;
   for (const char* v : values) {
     std::size_t eol = out.find('\n', pos);
@@ -86,7 +87,7 @@ TEST(SshWire, MpintAgreesWithParamiko) {
     std::string expected = out.substr(pos, eol - pos);
     pos = eol + 1;
     EXPECT_EQ(Hex(MpintBytes(CryptoPP::Integer(v))), expected) << v;
-    CryptoPP::ByteQueue q = Queue(Bytes(expected));
+    CryptoPP::ByteQueue q = Queue(Unhex(expected));
     CryptoPP::Integer back;
     SSH::GetMpint(q, back);
     EXPECT_EQ(back, CryptoPP::Integer(v)) << v;
@@ -94,7 +95,7 @@ TEST(SshWire, MpintAgreesWithParamiko) {
 }
 
 TEST(SshWire, FixedSizeReads) {
-  CryptoPP::ByteQueue q = Queue(Bytes("00000001 00000002 02 00 ff 01020304"));
+  CryptoPP::ByteQueue q = Queue(Unhex("00000001 00000002 02 00 ff 01020304"));
   std::uint64_t u64 = 0;
   SSH::GetUInt64(q, u64);
   EXPECT_EQ(u64, 4294967298ull);
@@ -125,7 +126,7 @@ TEST(SshWire, WritersProduceRfcLayout) {
   SSH::PutByteString(q, "");
   const CryptoPP::byte block[] = {0xde, 0xad};
   SSH::PutSecureString(q, CryptoPP::ConstByteArrayParameter(block, sizeof(block)));
-  EXPECT_EQ(Hex(Drain(q)), Hex(Bytes("07 01 00 01020304 0102030405060708 6162"
+  EXPECT_EQ(Hex(Drain(q)), Hex(Unhex("07 01 00 01020304 0102030405060708 6162"
                                      "00000007 7373682d727361 00000003 610062 00000000"
                                      "00000002 dead")));
 }
@@ -137,9 +138,9 @@ TEST(SshWire, StreamStrings) {
   SSH::PutStreamStringPart(out, source, 2);
   SSH::PutStreamStringPart(out, source, 100);
   EXPECT_EQ(source.MaxRetrievable(), 5u);  // copied, not consumed
-  EXPECT_EQ(Hex(Drain(out)), Hex(Bytes("00000005 68656c6c6f 00000002 6865 00000005 68656c6c6f")));
+  EXPECT_EQ(Hex(Drain(out)), Hex(Unhex("00000005 68656c6c6f 00000002 6865 00000005 68656c6c6f")));
 
-  CryptoPP::ByteQueue in = Queue(Bytes("00000003 616263 7a"));
+  CryptoPP::ByteQueue in = Queue(Unhex("00000003 616263 7a"));
   CryptoPP::ByteQueue target;
   SSH::GetStreamString(in, target);
   EXPECT_EQ(Drain(target), "abc");
@@ -147,7 +148,7 @@ TEST(SshWire, StreamStrings) {
 }
 
 TEST(SshWire, StringReadersTakeExactlyTheString) {
-  CryptoPP::ByteQueue q = Queue(Bytes("00000002 6869 00000000 00000001 41 00000002 0102"));
+  CryptoPP::ByteQueue q = Queue(Unhex("00000002 6869 00000000 00000001 41 00000002 0102"));
   std::string s;
   SSH::GetStdString(q, s);
   EXPECT_EQ(s, "hi");
@@ -168,7 +169,7 @@ TEST(SshWire, StringReadersTakeExactlyTheString) {
 TEST(SshWire, ShortInputThrowsCauseToDisconnect) {
   {
     // The length word says 5, 3 bytes follow: the 3 bytes stay.
-    CryptoPP::ByteQueue q = Queue(Bytes("00000005 616263"));
+    CryptoPP::ByteQueue q = Queue(Unhex("00000005 616263"));
     std::string s = "untouched";
     ExpectShortRead([&] { SSH::GetStdString(q, s); }, "GetStdString");
     EXPECT_EQ(q.MaxRetrievable(), 3u);
@@ -233,13 +234,13 @@ TEST(SshWire, ShortInputThrowsCauseToDisconnect) {
       {"ExpectMessage", "", [](CryptoPP::ByteQueue& q) { SSH::ExpectMessage(q, 1); }},
   };
   for (const Case& c : cases) {
-    CryptoPP::ByteQueue q = Queue(Bytes(c.input));
+    CryptoPP::ByteQueue q = Queue(Unhex(c.input));
     ExpectShortRead([&] { c.read(q); }, c.name);
   }
 }
 
 TEST(SshWire, ExpectMessage) {
-  CryptoPP::ByteQueue q = Queue(Bytes("14 15 7a"));
+  CryptoPP::ByteQueue q = Queue(Unhex("14 15 7a"));
   SSH::ExpectMessage(q, 20);
   try {
     SSH::ExpectMessage(q, 94);
@@ -259,7 +260,7 @@ TEST(SshWire, ObjectIdentifiers) {
   CryptoPP::ByteQueue q;
   SSH::PutOid(q, oid);
   std::string wire = Drain(q);
-  EXPECT_EQ(Hex(wire), Hex(Bytes("0000000b 06092a864886f712010202")));
+  EXPECT_EQ(Hex(wire), Hex(Unhex("0000000b 06092a864886f712010202")));
   CryptoPP::ByteQueue in = Queue(wire);
   CryptoPP::OID back;
   SSH::GetOid(in, back);
@@ -267,7 +268,7 @@ TEST(SshWire, ObjectIdentifiers) {
 
   const char* malformed[] = {"00000002 0500", "00000002 0603", "00000000", "00000001 06"};
   for (const char* m : malformed) {
-    CryptoPP::ByteQueue bad = Queue(Bytes(m));
+    CryptoPP::ByteQueue bad = Queue(Unhex(m));
     CryptoPP::OID out;
     EXPECT_THROW(SSH::GetOid(bad, out), CryptoPP::BERDecodeErr) << m;
   }
@@ -284,7 +285,7 @@ TEST(SshWire, BaseLibraryVectorsAndTexts) {
   SSH::PutDatavect(q, datavect<CryptoPP::byte>());
   std::string wire = Drain(q);
   EXPECT_EQ(Hex(wire),
-            Hex(Bytes("00000014") + "aes128-cbc,caf\xC3\xA9,\xE2\x82\xAC" + Bytes("00000003 010203 00000000")));
+            Hex(Unhex("00000014") + "aes128-cbc,caf\xC3\xA9,\xE2\x82\xAC" + Unhex("00000003 010203 00000000")));
 
   CryptoPP::ByteQueue in = Queue(wire);
   WString names;
@@ -297,9 +298,9 @@ TEST(SshWire, BaseLibraryVectorsAndTexts) {
   SSH::GetSecureString(in, back);
   EXPECT_EQ(back.Size(), 0u);
 
-  CryptoPP::ByteQueue shortInput = Queue(Bytes("00000004 0102"));
+  CryptoPP::ByteQueue shortInput = Queue(Unhex("00000004 0102"));
   ExpectShortRead([&] { SSH::GetSecureString(shortInput, back); }, "GetSecureString");
   EXPECT_EQ(shortInput.MaxRetrievable(), 2u);
-  CryptoPP::ByteQueue shortText = Queue(Bytes("00000004 61"));
+  CryptoPP::ByteQueue shortText = Queue(Unhex("00000004 61"));
   ExpectShortRead([&] { SSH::GetUtf8String(shortText, names); }, "GetUtf8String");
 }

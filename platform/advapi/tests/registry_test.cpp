@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/child_case.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 
@@ -20,26 +20,6 @@ LONG SetString(HKEY key, const char* name, const std::string& text) {
   return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                         static_cast<DWORD>(text.size() + 1));
 }
-
-// Runs this test program again with one child case; the child sees the same machine.
-pid_t StartChild(const std::string& test, const std::string& role) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("REGISTRY_TEST_ROLE", role.c_str(), 1);
-    std::string filter = "--gtest_filter=" + test;
-    execl("/proc/self/exe", "registry-child", filter.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-int WaitChild(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-const char* Role() { return std::getenv("REGISTRY_TEST_ROLE"); }
 
 TEST(RegistryApi, CreateSetQueryAndDispositions) {
   FreshMachine machine;
@@ -309,11 +289,9 @@ TEST(RegistryApi, InjectedSetValueFailure) {
   RegCloseKey(key);
 }
 
-// Child of the cases below: writes or reads as REGISTRY_TEST_ROLE says.
-TEST(RegistryChild, Run) {
-  const char* role = Role();
-  if (!role) GTEST_SKIP() << "runs only as a child process";
-  std::string r = role;
+// Child of the cases below: reads, or writes as the writer its role names.
+CHILD_TEST(RegistryChild, Run) {
+  const std::string r = qtest::ChildRole();
   if (r == "read") {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\quarvel\\EVALUATORS", 0, KEY_QUERY_VALUE, &key),
@@ -346,17 +324,17 @@ TEST(RegistryProcesses, SecondProcessReadsWhatTheFirstWrote) {
   ASSERT_EQ(RegSetValueExA(key, "Main Window Width", 0, REG_DWORD, reinterpret_cast<BYTE*>(&width), sizeof width),
             ERROR_SUCCESS);
   RegCloseKey(key);
-  EXPECT_EQ(WaitChild(StartChild("RegistryChild.Run", "read")), 0);
+  EXPECT_EQ(qtest::RunChild("RegistryChild.Run", "read"), 0);
 }
 
 TEST(RegistryProcesses, ConcurrentWritersKeepEveryValue) {
   FreshMachine machine;
   // This process holds the hive too, and must see the children's changes.
   EXPECT_FALSE(winplat::Registry().GetValue("HKCU\\Software\\Quarvel\\Race", "a-0"));
-  pid_t a = StartChild("RegistryChild.Run", "a");
-  pid_t b = StartChild("RegistryChild.Run", "b");
-  EXPECT_EQ(WaitChild(a), 0);
-  EXPECT_EQ(WaitChild(b), 0);
+  pid_t a = qtest::StartChild("RegistryChild.Run", "a");
+  pid_t b = qtest::StartChild("RegistryChild.Run", "b");
+  EXPECT_EQ(qtest::WaitChild(a), 0);
+  EXPECT_EQ(qtest::WaitChild(b), 0);
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Race", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
   int found = 0;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -9,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/hex.h"
+#include "testing/judges.h"
+#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 
@@ -18,22 +19,8 @@ using winplat::testing::FreshMachine;
 
 using winplat::testing::RunCommand;
 
-std::string Hex(const void* data, size_t bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < bytes; ++i) {
-    unsigned char b = static_cast<const unsigned char*>(data)[i];
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return out;
-}
+using qtest::Hex;
+using qtest::Unhex;
 
 std::u16string ToWide(UINT codePage, const std::string& bytes) {
   int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -123,13 +110,8 @@ TEST_F(CodePages, Cp1252AgreesWithIconv) {
   std::string defined;
   for (int b = 0; b < 256; ++b)
     if (undefined.find(static_cast<char>(b)) == std::string::npos) defined += static_cast<char>(b);
-  char path[] = "/tmp/cp1252-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, defined.data(), defined.size()), static_cast<ssize_t>(defined.size()));
-  close(fd);
-  std::string expected = RunCommand(std::string("iconv -f CP1252 -t UTF-16LE ") + path);
-  unlink(path);
+  const qtest::TempDir dir("cp1252");
+  std::string expected = RunCommand("iconv -f CP1252 -t UTF-16LE " + qtest::Quote(dir.Write("defined", defined)));
   std::u16string ours = ToWide(1252, defined);
   EXPECT_EQ(Hex(ours.data(), ours.size() * 2), Hex(expected.data(), expected.size()));
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/files.h"
 #include "winplat/paths.h"
@@ -34,12 +35,11 @@ std::string ReadHost(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fresh machine and a scratch working directory.
+// A fresh machine and a scratch working directory inside it.
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/winplat-files-XXXXXX";
-    m_dir = mkdtemp(pattern);
+    m_dir = m_scratch.Path();
     m_oldCwd = fs::current_path();
     fs::current_path(m_dir);
     m_oldUmask = umask(022);
@@ -47,11 +47,11 @@ class Files : public ::testing::Test {
   void TearDown() override {
     umask(m_oldUmask);
     fs::current_path(m_oldCwd);
-    fs::remove_all(m_dir);
   }
   std::string C(const std::string& rel) { return m_machine.Root() + "/drive_c/" + rel; }
 
   winplat::testing::FreshMachine m_machine;
+  qtest::TempDir m_scratch{"files"};
   std::string m_dir;
   fs::path m_oldCwd;
   mode_t m_oldUmask = 022;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/judges.h"
 #include "win/user.h"
 
 namespace {
@@ -18,14 +19,7 @@ std::string PythonLowerings() {
       "    lo = 'i' if cp == 0x130 else chr(cp).lower()\n"
       "    print('%04X %04X' % (cp, ord(lo) if len(lo) == 1 and ord(lo) < 0x10000 else cp))\n"
       "\"";
-  std::string out;
-  FILE* pipe = popen(script, "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
+  return qtest::Run(script).out;
 }
 
 }  // namespace
