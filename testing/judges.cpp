@@ -37,6 +37,8 @@ std::string PythonCommand(const std::string& script) {
   return "/usr/bin/python3 -W ignore " + Quote(OracleScript(script));
 }
 
+std::string PerlCommand(const std::string& script) { return "perl " + Quote(OracleScript(script)); }
+
 std::vector<std::string> Python(const std::string& script, const std::vector<std::string>& requests, int* status) {
   std::string input;
   for (const std::string& request : requests) input += request + "\n";

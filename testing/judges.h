@@ -1,5 +1,6 @@
-// The outside judges of the tests: /usr/bin/python3 with the cryptography package
-// running the scripts of testing/oracles/, openssl, ssh-keygen and the shell tools.
+// The outside judges of the tests: /usr/bin/python3 with its cryptography and paramiko
+// packages and perl running the scripts of testing/oracles/, openssl, ssh-keygen and
+// the shell tools.
 #pragma once
 
 #include <string>
@@ -30,6 +31,8 @@ std::string Shell(const std::string& command);
 
 // The command line that runs an oracle script, for arguments or a pipe to follow.
 std::string PythonCommand(const std::string& script);
+// The same for a Perl script (perl with the modules setup.sh installs).
+std::string PerlCommand(const std::string& script);
 
 // An oracle script fed one request per line, answering one line each. The answers, one
 // per request; all empty when the script failed (then `*status` is not 0).

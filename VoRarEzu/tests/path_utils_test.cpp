@@ -9,6 +9,7 @@
 
 #include "VoRarEzu/path_utils.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "testing/hex.h"
 #include "testing/temp_dir.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"
@@ -125,14 +126,10 @@ TEST_F(PathUtils, QuoteArgument) {
 TEST_F(PathUtils, QuotedWordsAgreeWithPython) {
   const char* words[] = {"two words", "say \"hi\"", "C:\\My Dir\\", "a\\\\b c", "x\\\\\\\" y", "end \\\\"};
   for (const char* word : words) {
-    std::string hex;
-    for (unsigned char c : std::string(word)) {
-      static const char digits[] = "0123456789abcdef";
-      hex += digits[c >> 4];
-      hex += digits[c & 15];
-    }
-    std::string command = "/usr/bin/python3 -c 'import subprocess,sys; sys.stdout.write(subprocess.list2cmdline("
-                          "[bytes.fromhex(sys.argv[1]).decode(\"latin-1\")]))' " + hex;
+    std::string command =
+        "/usr/bin/python3 -c 'import subprocess,sys; sys.stdout.write(subprocess.list2cmdline("
+        "[bytes.fromhex(sys.argv[1]).decode(\"latin-1\")]))' " +
+        qtest::Hex(std::string(word));
     std::string python = winplat::testing::RunCommand(command);
     EXPECT_EQ(S(QuoteArgument(A(word))), python) << word;
   }

@@ -14,11 +14,11 @@ using enginetest::FakeKexHandler;
 using enginetest::KexSession;
 using enginetest::KeygenSigner;
 using enginetest::Thrown;
-using sshtest::Hex;
+using qtest::Hex;
 
 namespace {
 
-const std::string kTool = "/usr/bin/python3 '" QUARVEL_TEST_DATA "/paramiko_tool.py' ";
+std::string Tool() { return qtest::PythonCommand("paramiko_tool.py") + " "; }
 
 std::string Str(const CryptoPP::SecByteBlock& b) {
   return std::string(reinterpret_cast<const char*>(b.data()), b.size());
@@ -177,8 +177,8 @@ TEST(DhKexHandler, BothSidesAgreeAndTheSessionIdStays) {
     expected += verifyCases[i].substr(verifyCases[i].find(':') + 1, 40) + "\n";
     allOk += "ok\n";
   }
-  EXPECT_EQ(sshtest::Run(kTool + "hash" + hashArgs), expected);
-  EXPECT_EQ(sshtest::Run(kTool + "verify" + verifyArgs), allOk);
+  EXPECT_EQ(qtest::Shell(Tool() + "hash" + hashArgs), expected);
+  EXPECT_EQ(qtest::Shell(Tool() + "verify" + verifyArgs), allOk);
 }
 
 TEST(DhKexHandler, GroupsByRequestedSize) {
@@ -218,7 +218,7 @@ TEST(DhKexHandler, OldRequestHashesTheSizeAlone) {
     hashArgs += " " + HashCase(s);
     expected += Hex(Str(s.server.state.ExchangeHash())) + "\n";
   }
-  EXPECT_EQ(sshtest::Run(kTool + "hash" + hashArgs), expected);
+  EXPECT_EQ(qtest::Shell(Tool() + "hash" + hashArgs), expected);
 }
 
 TEST(DhKexHandler, ExchangeFailures) {
@@ -413,7 +413,7 @@ TEST(KeyDerivation, MatchesParamiko) {
       expected += line + "\n";
     }
   }
-  EXPECT_EQ(sshtest::Run(kTool + "derive" + args), expected);
+  EXPECT_EQ(qtest::Shell(Tool() + "derive" + args), expected);
 
   // A key of 16 bytes takes one digest, one of 24 two.
   EXPECT_EQ(SSH::DeriveKey(sha1, k, h, h, 'C', 16).size(), 20u);

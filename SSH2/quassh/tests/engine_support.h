@@ -5,7 +5,11 @@
 #include "SSH2/quassh/signer.h"
 #include "SSH2/quassh/ssh_err.h"
 #include "SSH2/quassh/transport/kex_handler.h"
-#include "test_bytes.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
+#include "testing/keygen_keys.h"
+#include "testing/temp_dir.h"
+#include "testing/thrown.h"
 
 #include <cryptopp/filters.h>
 #include <cryptopp/sha.h>
@@ -31,16 +35,7 @@ inline std::string Disconnect(const std::function<void()>& body) {
   return "";
 }
 
-// what() of the exception of type E that body throws; "" when it throws nothing.
-template <class E>
-std::string Thrown(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "";
-}
+using qtest::Thrown;
 
 // The bytes that write puts into a sink.
 inline std::string Encoded(const std::function<void(CryptoPP::BufferedTransformation&)>& write) {
@@ -73,12 +68,9 @@ class FakeKexHandler : public SSH::KexHandler {
 // program; its files are gone once it is loaded.
 inline const Signer& KeygenSigner(const std::string& type) {
   auto make = [](const std::string& type) {
-    char dir[] = "/tmp/quarvel-hostkey-XXXXXX";
-    if (!::mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
-    const std::string path = std::string(dir) + "/key";
-    sshtest::Run("ssh-keygen -q -t " + type + " -m PEM -N '' -f '" + path + "'");
-    const std::string body = sshtest::Run("sed '1d;$d' '" + path + "' | base64 -d");
-    sshtest::Run("rm -rf '" + std::string(dir) + "'");
+    const qtest::TempDir dir("hostkey");
+    const std::string path = qtest::MakeKeygenKey(dir, "key", type, 0, "", "-m PEM").privatePath;
+    const std::string body = qtest::Shell("sed '1d;$d' " + qtest::Quote(path) + " | base64 -d");
     auto signer = std::make_unique<Signer>();
     CryptoPP::StringSource in(body, true);
     signer->LoadFromPem(in, type == "dsa" ? "DSA" : "RSA");

@@ -95,7 +95,7 @@ TEST(BytesToHexText, AlphabetAndSeparator) {
   };
   for (const Case& c : cases) {
     std::string out = "old text";
-    BytesToHex(Bytes(c.bytes), out, c.alphabet);
+    BytesToHex(Unhex(c.bytes), out, c.alphabet);
     EXPECT_EQ(out, c.text) << c.bytes << " " << c.alphabet;
   }
 }

@@ -14,8 +14,8 @@ using enginetest::Disconnect;
 using enginetest::Encoded;
 using enginetest::FakeKexHandler;
 using enginetest::KeygenSigner;
-using sshtest::Bytes;
-using sshtest::Hex;
+using qtest::Hex;
+using qtest::Unhex;
 
 namespace {
 
@@ -25,7 +25,7 @@ const char kDefaultMacs[] = "hmac-sha1,hmac-md5,hmac-sha1-96,hmac-md5-96";
 const std::string kDhNames =
     std::string(SSH::kKexDhGroup1Sha1) + "," + SSH::kKexDhGroup14Sha1 + "," + SSH::kKexDhGexSha1;
 
-const std::string kTool = "/usr/bin/python3 '" QUARVEL_TEST_DATA "/paramiko_tool.py' ";
+std::string Tool() { return qtest::PythonCommand("paramiko_tool.py") + " "; }
 
 std::string Payload(const SSH::KexInitPacket& record) {
   return Encoded([&](CryptoPP::BufferedTransformation& out) { record.Encode(out); });
@@ -80,7 +80,7 @@ TEST(KexInitPacket, DecodeReadsTheLayout) {
   // A reserved word other than 0 and bytes after it are read over.
   std::string odd = payload;
   odd[odd.size() - 1] = 7;
-  odd += Bytes("aabb");
+  odd += Unhex("aabb");
   for (const std::string& bytes : {payload, odd}) {
     SSH::KexInitPacket back;
     CryptoPP::StringStore in(bytes);
@@ -102,7 +102,7 @@ TEST(KexInitPacket, DecodeReadsTheLayout) {
       {payload.substr(0, payload.size() - 1), "2: unexpected end of packet"},
       {payload.substr(0, 17), "2: unexpected end of packet"},
       {"", "2: unexpected end of packet"},
-      {Bytes("15") + payload.substr(1), "2: unexpected message number 21, should be 20"},
+      {Unhex("15") + payload.substr(1), "2: unexpected message number 21, should be 20"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Disconnect([&] {
@@ -146,7 +146,7 @@ TEST(KexInitPacket, BuiltRecordReadsBackInParamiko) {
   const std::string lists = std::string("|") + kDefaultCiphers + "|" + kDefaultCiphers + "|" + kDefaultMacs + "|" +
                             kDefaultMacs + "|zlib,none|zlib,none|||False|0";
   const std::string out =
-      sshtest::Run(kTool + "kexinit " + Hex(firstPayload) + " " + Hex(withNull.state.OwnKexInitPayload()) + " " +
+      qtest::Shell(Tool() + "kexinit " + Hex(firstPayload) + " " + Hex(withNull.state.OwnKexInitPayload()) + " " +
                    Hex(server.state.OwnKexInitPayload()));
   EXPECT_EQ(out, "m1,m2,m3|ssh-rsa,ssh-dss" + lists + "\n" +             //
                      "m1,m2,anon|ssh-rsa,ssh-dss,null" + lists + "\n" +  //

@@ -14,13 +14,13 @@
 #include <gtest/gtest.h>
 
 using enginetest::Thrown;
-using sshtest::Bytes;
-using sshtest::Hex;
+using qtest::Hex;
+using qtest::Unhex;
 
 namespace {
 
-const std::string kStageTool = "/usr/bin/python3 '" QUARVEL_TEST_DATA "/stage_tool.py' ";
-const std::string kTwofish = "perl '" QUARVEL_TEST_DATA "/twofish_cbc.pl' ";
+std::string StageTool() { return qtest::PythonCommand("stage_tool.py") + " "; }
+std::string Twofish() { return qtest::PerlCommand("twofish_cbc.pl") + " "; }
 
 std::string Str(const CryptoPP::SecByteBlock& b) {
   return std::string(reinterpret_cast<const char*>(b.data()), b.size());
@@ -130,8 +130,8 @@ TEST(CipherStage, KnownAnswersOverTwoPuts) {
       runs.push_back(run);
     }
   }
-  const std::string python = sshtest::Run(kStageTool + "encrypt" + pythonArgs);
-  const std::string perl = sshtest::Run(kTwofish + twofishArgs);
+  const std::string python = qtest::Shell(StageTool() + "encrypt" + pythonArgs);
+  const std::string perl = qtest::Shell(Twofish() + twofishArgs);
   std::size_t atPython = 0, atPerl = 0;
   for (const Run& run : runs) {
     const std::string& lines = run.c->twofish ? perl : python;
@@ -152,7 +152,7 @@ TEST(CipherStage, KnownAnswersOverTwoPuts) {
 
 TEST(MacStage, Rfc2202Vectors) {
   const std::string longKey(80, '\xaa');
-  const std::string key25 = Bytes("0102030405060708090a0b0c0d0e0f10111213141516171819");
+  const std::string key25 = Unhex("0102030405060708090a0b0c0d0e0f10111213141516171819");
   struct Case {
     const char* name;
     std::string key;
@@ -197,15 +197,15 @@ TEST(MacStage, Rfc2202Vectors) {
     // The incoming stage takes the MAC first, then the data, and checks exactly DigestSize bytes.
     SSH::Mac incoming;
     incoming.Install(c.name, key, c.key.size(), false);
-    Put(incoming, Bytes(c.mac) + c.data, true);
+    Put(incoming, Unhex(c.mac) + c.data, true);
     EXPECT_TRUE(incoming.Verified()) << c.name;
     EXPECT_EQ(incoming.MaxRetrievable(), 0u);
     if (incoming.DigestSize() != 0) {
-      std::string bad = Bytes(c.mac) + c.data;
+      std::string bad = Unhex(c.mac) + c.data;
       bad[incoming.DigestSize() - 1] ^= 1;
       Put(incoming, bad, true);
       EXPECT_FALSE(incoming.Verified()) << c.name;
-      Put(incoming, Bytes(c.mac) + c.data + "x", true);
+      Put(incoming, Unhex(c.mac) + c.data + "x", true);
       EXPECT_FALSE(incoming.Verified()) << c.name;
     }
   }
@@ -290,16 +290,16 @@ TEST(CompressorStage, LevelsAndPythonZlib) {
     chunks += (chunks.empty() ? "" : ":") + Hex(chunk);
     plain += (plain.empty() ? "" : ":") + Hex(m);
   }
-  EXPECT_EQ(sshtest::Run(kStageTool + "inflate " + chunks), plain + "\n");
+  EXPECT_EQ(qtest::Shell(StageTool() + "inflate " + chunks), plain + "\n");
 
   // Python's stream, a sync flush per message, decodes message by message here.
-  const std::string pythonChunks = sshtest::Chomp(sshtest::Run(kStageTool + "deflate " + plain));
+  const std::string pythonChunks = qtest::Chomp(qtest::Shell(StageTool() + "deflate " + plain));
   SSH::Compressor inflating(new CryptoPP::Redirector(out));
   inflating.Configure("zlib", false);
   std::size_t at = 0;
   for (const std::string& m : messages) {
     const std::size_t end = std::min(pythonChunks.find(':', at), pythonChunks.size());
-    Put(inflating, Bytes(pythonChunks.substr(at, end - at)), true);
+    Put(inflating, Unhex(pythonChunks.substr(at, end - at)), true);
     inflating.Flush(true);
     EXPECT_EQ(Hex(Drain(out)), Hex(m));
     at = end + 1;
