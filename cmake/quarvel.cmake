@@ -46,9 +46,21 @@ function(quarvel_tests prefix)
   target_compile_definitions(${prefix}_tests PRIVATE
       QUARVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       QUARVEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${prefix}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QUARVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # One ctest test per program: its cases run in one process, each on a fresh machine
+  # of its own (death tests still fork); GTEST_FILTER picks cases. COST starts the
+  # larger programs first.
+  add_test(NAME ${prefix}_tests COMMAND ${prefix}_tests)
+  list(LENGTH tsrcs cost)
+  set_tests_properties(${prefix}_tests PROPERTIES COST ${cost} FIXTURES_REQUIRED quarvel_machines
+      ENVIRONMENT "QUARVEL_BINARY_DIR=${PROJECT_BINARY_DIR};TMPDIR=${QUARVEL_TEST_MACHINES};WINPLAT_ROOT=${PROJECT_BINARY_DIR}/machine/default")
 endfunction()
+
+# Where the tests' machines go: one folder of the build, made before any test runs.
+set(QUARVEL_TEST_MACHINES ${PROJECT_BINARY_DIR}/machine/tests)
+if(BUILD_TESTING)
+  add_test(NAME test_machines COMMAND ${CMAKE_COMMAND} -E make_directory ${QUARVEL_TEST_MACHINES})
+  set_tests_properties(test_machines PROPERTIES FIXTURES_SETUP quarvel_machines)
+endif()
 
 # quarvel_header_owner(<file or folder> <target>): headers outside every target's
 # folders (a shared include folder) and the target a folder including them names.

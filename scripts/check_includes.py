@@ -5,12 +5,13 @@ Reads the target manifest CMake writes (quarvel_targets.txt in the build folder)
 checks the source tree against it:
 
 - a library or program links exactly the project targets whose files it includes
-  (`#include "FOLDER/..."`), no more and no fewer; the project root's own include
-  rules apply, nothing is allowed through a dependency's dependencies;
+  (`#include "FOLDER/..."`), no more and no fewer: what a dependency links does not
+  count;
 - a test program includes only its own folder's files and what it links, directly
   or through its libraries;
-- every .cpp/.c on disk is compiled by exactly one target (or left out on purpose by
-  an option, quarvel_unbuilt), and every header lies in some target's folder.
+- every .cpp/.c of the tree (in a git checkout: every file git does not ignore) is
+  compiled by exactly one target, or left out on purpose by an option
+  (quarvel_unbuilt), and every header lies in some target's folder.
 
 Shared include folders (platform/include) belong to the target named for them by
 quarvel_header_owner. An interface target owning one is an umbrella: the targets it
@@ -21,6 +22,7 @@ Prints what each target compiles, then every difference; exits 1 on a difference
 """
 import os
 import re
+import subprocess
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -202,7 +204,7 @@ class Checker:
       for s in d['sources']:
         if self.m.in_tree(s):
           compiled.setdefault(s, []).append(name)
-    for path in walk(self.m.root, self.m.binary):
+    for path in tree_files(self.m.root, self.m.binary):
       rel = self.m.rel(path)
       if path.endswith(SOURCE_EXT):
         names = compiled.get(path, [])
@@ -232,8 +234,23 @@ class Checker:
     return self.errors
 
 
+def tree_files(root, binary):
+  """Every file of the source tree: in a git checkout, what git tracks or would (the
+  ignored build folders left out); elsewhere every file outside build and hidden folders."""
+  git = ['git', '-C', root]
+  try:
+    top = subprocess.run(git + ['rev-parse', '--show-toplevel'], capture_output=True, text=True, check=True)
+    if os.path.realpath(top.stdout.strip()) == os.path.realpath(root):
+      listed = subprocess.run(git + ['ls-files', '-z', '--cached', '--others', '--exclude-standard'],
+                              capture_output=True, text=True, check=True).stdout
+      paths = (os.path.join(root, name) for name in listed.split('\0') if name)
+      return sorted(p for p in paths if os.path.isfile(p) and not p.startswith(binary + '/'))
+  except (OSError, subprocess.CalledProcessError):
+    pass
+  return list(walk(root, binary))
+
+
 def walk(root, binary):
-  """Every file of the source tree, build folders and hidden folders left out."""
   for folder, dirs, files in os.walk(root):
     dirs[:] = sorted(d for d in dirs if not d.startswith('.') and os.path.join(folder, d) != binary and
                      not os.path.isfile(os.path.join(folder, d, 'CMakeCache.txt')))
