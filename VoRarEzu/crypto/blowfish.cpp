@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "VoRarEzu/crypto/wipe.h"
+
 namespace {
 
 constexpr int kRounds = 16;
@@ -38,7 +40,8 @@ void DecipherBlock(const BlowfishContext& ctx, uint32_t& left, uint32_t& right) 
 }
 
 uint32_t Load(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+  return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 |
+         b[3];
 }
 
 void Store(uint8_t* b, uint32_t v) {
@@ -46,12 +49,6 @@ void Store(uint8_t* b, uint32_t v) {
   b[1] = static_cast<uint8_t>(v >> 16);
   b[2] = static_cast<uint8_t>(v >> 8);
   b[3] = static_cast<uint8_t>(v);
-}
-
-// A store the compiler may not drop.
-void Wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  while (n--) *v++ = 0;
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ BlowfishContext::BlowfishContext() {
   std::memset(iv, 0, sizeof iv);
 }
 
-BlowfishContext::~BlowfishContext() { Wipe(this, sizeof *this); }
+BlowfishContext::~BlowfishContext() { SecureZero(this, sizeof *this); }
 
 void BlowfishSetKey(BlowfishContext& ctx, const uint8_t* key16) {
   std::memcpy(ctx.p, blowfish_detail::kInitialP, sizeof ctx.p);

@@ -4,6 +4,7 @@
 #include <cryptopp/hmac.h>
 #include <cryptopp/misc.h>
 #include <cryptopp/modes.h>
+#include <cryptopp/osrng.h>
 #include <cryptopp/secblock.h>
 #include <cryptopp/sha.h>
 
@@ -36,8 +37,8 @@ void DeriveKeyBlobIv(const byte* salt8, byte* iv16) {
   for (size_t i = 0; i < 16; ++i) iv16[i] = static_cast<byte>(s[i] ^ s[i + 16]);
 }
 
-size_t SealKeyBlob(CryptoPP::RandomNumberGenerator& rng, const byte* keyText, size_t keyTextLength,
-                   byte* out, const byte* plain, size_t plainLength) {
+size_t SealKeyBlob(CryptoPP::RandomNumberGenerator& rng, const byte* keyText, size_t keyTextLength, byte* out,
+                   const byte* plain, size_t plainLength) {
   const size_t pad = kPadBase - plainLength % kPadModulus;  // 4 to 18
   rng.GenerateBlock(out, pad);
   out[0] = static_cast<byte>((out[0] & 0xF0) | (pad - 3));
@@ -55,8 +56,8 @@ size_t SealKeyBlob(CryptoPP::RandomNumberGenerator& rng, const byte* keyText, si
   return plainLength + pad + kSaltLength + kTagLength;
 }
 
-CryptoPP::DecodingResult OpenKeyBlob(const byte* keyText, size_t keyTextLength, byte* out,
-                                     const byte* sealed, size_t sealedLength) {
+CryptoPP::DecodingResult OpenKeyBlob(const byte* keyText, size_t keyTextLength, byte* out, const byte* sealed,
+                                     size_t sealedLength) {
   if (sealedLength < kKeyBlobMinSealed) return CryptoPP::DecodingResult();
 
   const CryptoPP::SecByteBlock key = DeriveKey(keyText, keyTextLength);
@@ -80,4 +81,22 @@ CryptoPP::DecodingResult OpenKeyBlob(const byte* keyText, size_t keyTextLength, 
   cipher.ProcessData(out, sealed + 1, pad - 1);
   cipher.ProcessData(out, sealed + pad, plainLength);
   return CryptoPP::DecodingResult(plainLength);
+}
+
+CryptoPP::SecByteBlock SealKeyBlob(const CryptoPP::SecByteBlock& plain, const CryptoPP::SecByteBlock& keyText) {
+  CryptoPP::AutoSeededRandomPool rng(false, 32);
+  CryptoPP::SecByteBlock sealed(plain.size() + kKeyBlobReserve);
+  sealed.resize(SealKeyBlob(rng, keyText.data(), keyText.size(), sealed.data(), plain.data(), plain.size()));
+  return sealed;
+}
+
+bool OpenKeyBlob(const CryptoPP::SecByteBlock& sealed, const CryptoPP::SecByteBlock& keyText,
+                 CryptoPP::SecByteBlock& plain) {
+  CryptoPP::SecByteBlock opened(sealed.size());
+  const CryptoPP::DecodingResult result =
+      OpenKeyBlob(keyText.data(), keyText.size(), opened.data(), sealed.data(), sealed.size());
+  if (!result.isValidCoding) return false;
+  opened.resize(result.messageLength);
+  plain.swap(opened);
+  return true;
 }

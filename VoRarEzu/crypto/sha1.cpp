@@ -2,22 +2,19 @@
 
 #include <cstring>
 
+#include "VoRarEzu/crypto/wipe.h"
+
 namespace {
 
 uint32_t Rotl(uint32_t x, int n) { return x << n | x >> (32 - n); }
-
-void Wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  while (n--) *v++ = 0;
-}
 
 }  // namespace
 
 Sha1Context::Sha1Context() : m_h{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0}, m_buffer{} {}
 
 Sha1Context::~Sha1Context() {
-  Wipe(m_h, sizeof m_h);
-  Wipe(m_buffer, sizeof m_buffer);
+  SecureZero(m_h, sizeof m_h);
+  SecureZero(m_buffer, sizeof m_buffer);
 }
 
 void Sha1Context::Block(const uint8_t* block) {
@@ -54,7 +51,7 @@ void Sha1Context::Block(const uint8_t* block) {
   m_h[2] += c;
   m_h[3] += d;
   m_h[4] += e;
-  Wipe(w, sizeof w);
+  SecureZero(w, sizeof w);
 }
 
 void Sha1Context::Update(const uint8_t* data, uint32_t length) {
@@ -111,7 +108,7 @@ void HmacSha1(const uint8_t* key, uint32_t keyLength, const uint8_t* data, uint3
   ctx.Update(pad, sizeof pad);
   ctx.Update(inner, sizeof inner);
   ctx.Final(out20);
-  Wipe(block, sizeof block);
-  Wipe(pad, sizeof pad);
-  Wipe(inner, sizeof inner);
+  SecureZero(block, sizeof block);
+  SecureZero(pad, sizeof pad);
+  SecureZero(inner, sizeof inner);
 }

@@ -399,4 +399,17 @@ TEST_F(RandomSource, FailedDrawsAreReportedAndWipingFallsBackToZeros) {
   NoCrtRandom::Release();
 }
 
+TEST(Wipe, SecureZeroClearsExactlyTheRange) {
+  for (size_t length : {0u, 1u, 7u, 16u}) {
+    uint8_t buf[17];
+    std::memset(buf, 0xAA, sizeof buf);
+    SecureZero(buf, length);
+    EXPECT_EQ(Bytes(buf, buf + length), Bytes(length, 0)) << length;
+    EXPECT_EQ(buf[length], 0xAA) << length;
+  }
+  uint8_t hooked[5] = {1, 2, 3, 4, 5};
+  WipeWithZeros(hooked, sizeof hooked);
+  EXPECT_EQ(Bytes(hooked, hooked + 5), Bytes(5, 0));
+}
+
 }  // namespace

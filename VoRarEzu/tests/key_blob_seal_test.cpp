@@ -132,4 +132,33 @@ TEST(KeyBlobSeal, SealingTwiceGivesTwoFormsThatBothOpen) {
   EXPECT_EQ(Open(key, b).plain, plain);
 }
 
+CryptoPP::SecByteBlock Block(const Bytes& bytes) { return CryptoPP::SecByteBlock(bytes.data(), bytes.size()); }
+Bytes Unblock(const CryptoPP::SecByteBlock& block) { return Bytes(block.begin(), block.end()); }
+
+// The block forms seal and open as the pointer forms do, judged by the Python reader.
+TEST(KeyBlobSeal, BlockForms) {
+  std::vector<std::string> requests, expected;
+  for (size_t n : {0u, 15u, 30u}) {
+    const CryptoPP::SecByteBlock sealed = SealKeyBlob(Block(Plain(n)), Block(Text("block")));
+    EXPECT_EQ(sealed.size(), 46 + 15 * (n / 15)) << n;
+    requests.push_back("open " + qtest::Field(Text("block")) + " " + qtest::Hex(Unblock(sealed)));
+    expected.push_back(std::to_string(18 - n % 15) + " " + qtest::Hex(Plain(n)));
+    CryptoPP::SecByteBlock plain;
+    ASSERT_TRUE(OpenKeyBlob(sealed, Block(Text("block")), plain)) << n;
+    EXPECT_EQ(Unblock(plain), Plain(n));
+  }
+  int status = -1;
+  std::vector<std::string> answers = qtest::Python("key_blob_seal.py", requests, &status);
+  ASSERT_EQ(status, 0) << "python3-cryptography missing?";
+  EXPECT_EQ(answers, expected);
+
+  // On failure the output is unchanged.
+  const CryptoPP::SecByteBlock sealed = SealKeyBlob(Block(Plain(20)), Block(Text("right")));
+  for (const Bytes& input : {Unblock(sealed), Bytes(), Bytes(45, 0)}) {
+    CryptoPP::SecByteBlock plain = Block(Text("kept"));
+    EXPECT_FALSE(OpenKeyBlob(Block(input), Block(Text("wrong")), plain)) << input.size();
+    EXPECT_EQ(Unblock(plain), Text("kept"));
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "VoRarEzu/text/text_internals.h"
 #include "VoRarEzu/text/text_wiper.h"
@@ -69,8 +70,7 @@ void IntoString(const Source& text, std::string& destination, UINT codePage) {
 
 template <class Source>
 uint32_t IntoNoCrtString(const Source& text, NoCrtString& destination, UINT codePage) {
-  volatile char* old = destination.data();
-  for (uint32_t i = destination.size(); i > 0; --i) old[i - 1] = 0;
+  SecureZero(destination.data(), destination.size());
   destination.Resize(0);
   ToBytes(text, codePage, [&](const std::string& bytes) {
     if (bytes.size() >= static_cast<size_t>(INT_MAX))
@@ -83,10 +83,7 @@ uint32_t IntoNoCrtString(const Source& text, NoCrtString& destination, UINT code
 
 template <class Source>
 uint32_t IntoBytes(const Source& text, datavect<unsigned char>& destination, UINT codePage) {
-  if (!destination.af_) {
-    volatile unsigned char* old = destination.data();
-    for (uint32_t i = destination.Size(); i > 0; --i) old[i - 1] = 0;
-  }
+  if (!destination.af_) SecureZero(destination.data(), destination.Size());
   ToBytes(text, codePage, [&](const std::string& bytes) {
     if (bytes.size() > UINT32_MAX) {
       destination.af_ = kDataVectTooLarge;
@@ -105,9 +102,7 @@ void BytesToUtf16(const StrRef& bytes, Utf16Text& destination, UINT codePage) {
   FromBytes(bytes, destination, codePage);
 }
 
-void BytesToWide(const StrRef& bytes, WString& destination, UINT codePage) {
-  FromBytes(bytes, destination, codePage);
-}
+void BytesToWide(const StrRef& bytes, WString& destination, UINT codePage) { FromBytes(bytes, destination, codePage); }
 
 void Utf16ToBytes(const BasicText<char16_t>& text, std::string& destination, UINT codePage) {
   IntoString(text, destination, codePage);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/text.h"
 
 struct TextInternals {
@@ -11,11 +12,10 @@ struct TextInternals {
     return text.m_units;
   }
 
-  // Every unit to 0, last to first, through a volatile pointer so the stores stay.
+  // Every unit to 0, with stores that stay.
   template <class Unit>
   static void WipeUnits(std::basic_string<Unit>& units) noexcept {
-    volatile Unit* p = units.data();
-    for (size_t i = units.size(); i > 0; --i) p[i - 1] = 0;
+    SecureZero(units.data(), units.size() * sizeof(Unit));
   }
 
   // Wiped, then emptied (the storage stays for refilling).
