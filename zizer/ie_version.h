@@ -23,10 +23,3 @@ class IeVersion {
   bool m_known = false;
   VersionTriple m_version;
 };
-
-// The registry's answers where OSVERSIONINFOEXA is refused: "ProductType" ("WinNT" 1,
-// "LanmanNT" 2, "ServerNT" 3, else 0) and "ProductSuite" ("Enterprise" 0x0002,
-// "Terminal Services" 0x0010) of the ProductOptions key. False when the value could
-// not be read.
-bool ProductTypeFromRegistry(BYTE& productType);
-bool SuiteMaskFromRegistry(WORD& suiteMask);

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "VoRarEzu/scoped_handle.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "win/crt.h"
-#include "zizer/ie_version.h"
+#include "zizer/registry_text.h"
 #include "zizer/scope_guard.h"
 
 namespace {
@@ -17,7 +18,36 @@ bool AskVersion(OSVERSIONINFOEXA& info, DWORD size) {
   return GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&info)) != FALSE;
 }
 
+// Reads one value of HKLM "SYSTEM\CurrentControlSet\Control\ProductOptions".
+bool ReadProductOption(const char* name, char (&text)[kRegistryTextRoom + 1]) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ProductOptions", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS)
+    return false;
+  const ScopedRegistryKey closeKey(key);
+  return ReadRegistryText(key, name, text);
+}
+
 }  // namespace
+
+bool ProductTypeFromRegistry(BYTE& productType) {
+  char text[kRegistryTextRoom + 1];
+  if (!ReadProductOption("ProductType", text)) return false;
+  productType = 0;
+  if (lstrcmpiA(text, "WinNT") == 0) productType = 1;
+  if (lstrcmpiA(text, "LanmanNT") == 0) productType = 2;
+  if (lstrcmpiA(text, "ServerNT") == 0) productType = 3;
+  return true;
+}
+
+bool SuiteMaskFromRegistry(WORD& suiteMask) {
+  char text[kRegistryTextRoom + 1];
+  if (!ReadProductOption("ProductSuite", text)) return false;
+  // Only the first string of a multi-string value counts.
+  if (lstrcmpiA(text, "Enterprise") == 0) suiteMask |= 0x0002;
+  if (lstrcmpiA(text, "Terminal Services") == 0) suiteMask |= 0x0010;
+  return true;
+}
 
 VersionTriple OsVersion::Get() {
   if (!m_versionKnown) {

@@ -77,6 +77,13 @@ class OsVersion {
   WORD m_suiteMask = 0;
 };
 
+// The registry's answers where OSVERSIONINFOEXA is refused: "ProductType" ("WinNT" 1,
+// "LanmanNT" 2, "ServerNT" 3, else 0) and "ProductSuite" ("Enterprise" 0x0002,
+// "Terminal Services" 0x0010) of the ProductOptions key. False when the value could
+// not be read.
+bool ProductTypeFromRegistry(BYTE& productType);
+bool SuiteMaskFromRegistry(WORD& suiteMask);
+
 // The program's one OsVersion, made on first use and kept until exit.
 struct OsVersionCache {
   static OsVersion* Instance();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VoRarEzu/exceptions.h"
+#include "VoRarEzu/scoped_handle.h"
 #include "zizer/dll_loader.h"
 #include "zizer/os_version.h"
 
@@ -18,14 +19,19 @@ const DWORD kMaxSetCount = 8;
 
 const BYTE* AuthorityOf(PSID sid) { return GetSidIdentifierAuthority(sid)->Value; }
 
+SID_IDENTIFIER_AUTHORITY NtAuthority() {
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  return authority;
+}
+
 }  // namespace
 
 void Sid::Set(SID_IDENTIFIER_AUTHORITY authority, DWORD count, DWORD sub0, DWORD sub1, DWORD sub2, DWORD sub3,
               DWORD sub4, DWORD sub5, DWORD sub6, DWORD sub7) {
   if (count == 0 || count > kMaxSetCount) {
     std::string digits = std::to_string(count);
-    throw WException(Utf16Text(u"Sid::Set() - invalid subauthority count (" +
-                               std::u16string(digits.begin(), digits.end()) + u")"));
+    throw WException(
+        Utf16Text(u"Sid::Set() - invalid subauthority count (" + std::u16string(digits.begin(), digits.end()) + u")"));
   }
   const DWORD subs[kMaxSetCount] = {sub0, sub1, sub2, sub3, sub4, sub5, sub6, sub7};
   m_bytes.Resize(GetSidLengthRequired(static_cast<UCHAR>(count)));
@@ -45,6 +51,30 @@ void Sid::Copy(PSID sid) {
     m_bytes.Resize(0);
     Throw(u"CopySid() failed: ", code);
   }
+}
+
+LocalSystemSid::LocalSystemSid() { Set(NtAuthority(), 1, 18); }
+
+AdministratorsSid::AdministratorsSid() { Set(NtAuthority(), 2, 32, 544); }
+
+CurrentUserSid::CurrentUserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    Throw(u"OpenProcessToken() failed: ", GetLastError());
+  const ScopedKernelHandle closeToken(token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  datavect<BYTE> buffer;
+  DWORD code = ERROR_SUCCESS;
+  if (size == 0)
+    code = GetLastError();
+  else if (buffer.Resize(size) != 0)
+    code = ERROR_NOT_ENOUGH_MEMORY;
+  else if (!GetTokenInformation(token, TokenUser, buffer.Begin(), size, &size))
+    code = GetLastError();
+  if (code != ERROR_SUCCESS || size == 0)
+    Throw(u"GetTokenInformation() failed: ", code ? code : ERROR_INVALID_PARAMETER);
+  Copy(reinterpret_cast<TOKEN_USER*>(buffer.Begin())->User.Sid);
 }
 
 WString SidToText(PSID sid) {
@@ -93,15 +123,24 @@ void SetLastRid(PSID sid, DWORD rid) {
 
 WString SidTypeName(SID_NAME_USE type) {
   switch (type) {
-    case SidTypeUser: return u"user";
-    case SidTypeGroup: return u"group";
-    case SidTypeDomain: return u"domain";
-    case SidTypeAlias: return u"alias";
-    case SidTypeWellKnownGroup: return u"well-known group";
-    case SidTypeDeletedAccount: return u"deleted account";
-    case SidTypeInvalid: return u"invalid";
-    case SidTypeUnknown: return u"unknown";
-    case SidTypeComputer: return u"computer";
+    case SidTypeUser:
+      return u"user";
+    case SidTypeGroup:
+      return u"group";
+    case SidTypeDomain:
+      return u"domain";
+    case SidTypeAlias:
+      return u"alias";
+    case SidTypeWellKnownGroup:
+      return u"well-known group";
+    case SidTypeDeletedAccount:
+      return u"deleted account";
+    case SidTypeInvalid:
+      return u"invalid";
+    case SidTypeUnknown:
+      return u"unknown";
+    case SidTypeComputer:
+      return u"computer";
   }
   return u"unrecognized";
 }

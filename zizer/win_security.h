@@ -25,6 +25,25 @@ class Sid {
   datavect<unsigned char> m_bytes;
 };
 
+// S-1-5-18.
+class LocalSystemSid : public Sid {
+ public:
+  LocalSystemSid();
+};
+
+// S-1-5-32-544.
+class AdministratorsSid : public Sid {
+ public:
+  AdministratorsSid();
+};
+
+// The user of the process token. Throws WException "OpenProcessToken() failed: ..." or
+// "GetTokenInformation() failed: ...".
+class CurrentUserSid : public Sid {
+ public:
+  CurrentUserSid();
+};
+
 // "S-1-5-18"; an authority with either of its first two bytes set in hexadecimal
 // ("S-1-0x000100000000-7"); "<invalid>" for a SID that is not valid.
 WString SidToText(PSID sid);

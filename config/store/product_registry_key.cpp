@@ -3,21 +3,19 @@
 
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/path_utils.h"
+#include "VoRarEzu/registry_names.h"
+#include "VoRarEzu/scoped_handle.h"
 
 namespace {
 
-const char kMakerKey[] = "SOFTWARE\\Quarvel";
-
-SID_IDENTIFIER_AUTHORITY NtAuthority() {
-  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
-  return authority;
+// "RegCreateKeyEx() for <path>".
+CodePageText CreateCallOf(const char* path, size_t length) {
+  CodePageText call("RegCreateKeyEx() for ", kTextAll, GetACP());
+  call.AppendChars(path, length);
+  return call;
 }
 
 }  // namespace
-
-LocalSystemSid::LocalSystemSid() { Set(NtAuthority(), 1, 18); }
-
-AdministratorsSid::AdministratorsSid() { Set(NtAuthority(), 2, 32, 544); }
 
 ExplicitAccessList& ExplicitAccessList::Add(DWORD accessMode, DWORD permissions, DWORD inheritance,
                                             const TrusteeEntry& trustee) {
@@ -61,20 +59,17 @@ HKEY OpenProductRegistryKey(const CodePageText& instance, int mode) {
   descriptor.SetControl(SE_DACL_PROTECTED, SE_DACL_PROTECTED);
   SecurityAttributes attributes(descriptor.Ptr(), FALSE);
 
-  HKEY maker = nullptr;
-  status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                           nullptr, &maker, nullptr);
-  if (status != ERROR_SUCCESS)
-    throw SystemError(CodePageText("RegCreateKeyEx() for SOFTWARE\\Quarvel", kTextAll, GetACP()),
-                      static_cast<DWORD>(status));
-  RegCloseKey(maker);
+  {
+    HKEY maker = nullptr;
+    status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                             nullptr, &maker, nullptr);
+    if (status != ERROR_SUCCESS)
+      throw SystemError(CreateCallOf(kMakerKey, sizeof kMakerKey - 1), static_cast<DWORD>(status));
+    ScopedRegistryKey closeMaker(maker);
+  }
 
   status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.Data(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                            &attributes, &key, nullptr);
-  if (status != ERROR_SUCCESS) {
-    CodePageText call("RegCreateKeyEx() for ", kTextAll, GetACP());
-    call.AppendChars(path.Data(), path.Length());
-    throw SystemError(call, static_cast<DWORD>(status));
-  }
+  if (status != ERROR_SUCCESS) throw SystemError(CreateCallOf(path.Data(), path.Length()), static_cast<DWORD>(status));
   return key;
 }

@@ -8,18 +8,6 @@
 #include "win/win.h"
 #include "zizer/win_security.h"
 
-// S-1-5-18.
-class LocalSystemSid : public Sid {
- public:
-  LocalSystemSid();
-};
-
-// S-1-5-32-544.
-class AdministratorsSid : public Sid {
- public:
-  AdministratorsSid();
-};
-
 // A growable list of explicit-access records; a full list grows to twice its capacity
 // plus 2 records.
 class ExplicitAccessList {
