@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include "VoRarEzu/containers/datavect.h"
 #include "VoRarEzu/crypto/wipe.h"
 #include "win/win.h"
-#include "winwrap/registry.h"
+#include "winwrap/key_setting.h"
 
 namespace {
 
@@ -43,26 +42,17 @@ const uint8_t* DefaultPasswordKey(PasswordKeyId id) { return SettingOf(id).value
 bool PasswordKey::Load(PasswordKeyId id, CodecLog& log) {
   Forget();
   const KeySetting& setting = SettingOf(id);
-  datavect<unsigned char> value;
-  RUDuv::RegValueReader reader(kPasswordKeysPath, setting.valueName, value, REG_BINARY);
-  const DWORD code = reader.GetCode();
-  bool ok = true;
-  if (code == ERROR_FILE_NOT_FOUND) {
-    for (uint32_t i = 0; i < kPasswordKeyLength; ++i) m_bytes[i] = setting.value[i];
-  } else if (code != ERROR_SUCCESS) {
-    char what[64];
-    std::snprintf(what, sizeof what, "cannot be read (error %lu)", static_cast<unsigned long>(code));
-    LogFailure(log, setting.valueName, what);
-    ok = false;
-  } else if (value.af_ || value.Size() != kPasswordKeyLength) {
+  const RUDuv::KeySettingReader reader(kPasswordKeysPath, setting.valueName, m_bytes, kPasswordKeyLength,
+                                       setting.value);
+  if (reader.GetResult() == RUDuv::KeySettingReader::kWrongLength) {
     LogFailure(log, setting.valueName, "is not 16 bytes long");
-    ok = false;
-  } else {
-    for (uint32_t i = 0; i < kPasswordKeyLength; ++i) m_bytes[i] = value[i];
+  } else if (!reader.Loaded()) {
+    char what[64];
+    std::snprintf(what, sizeof what, "cannot be read (error %lu)", static_cast<unsigned long>(reader.GetCode()));
+    LogFailure(log, setting.valueName, what);
   }
-  if (!value.af_ && value.Size()) WipeWithRandom(value.Data(), value.Size());
-  m_loaded = ok;
-  return ok;
+  m_loaded = reader.Loaded();
+  return m_loaded;
 }
 
 void PasswordKey::Forget() {

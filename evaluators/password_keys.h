@@ -1,5 +1,4 @@
-// The keys of stored passwords: 16-byte REG_BINARY settings under
-// HKEY_LOCAL_MACHINE\SOFTWARE\Quarvel\PasswordKeys, read every time a key is needed,
+// The keys of stored passwords: 16-byte REG_BINARY settings under kPasswordKeysPath, read every time a key is needed,
 // so that the machine in use decides. A missing key or value stands for the built-in
 // default. Key bytes never reach a log, a message or a text.
 #pragma once
@@ -9,11 +8,11 @@
 #include "VoRarEzu/codec/codec_log.h"
 #include "VoRarEzu/crypto/crypt_block.h"
 #include "VoRarEzu/crypto/password_hash.h"
+#include "VoRarEzu/registry_names.h"
 
 enum class PasswordKeyId { kProxyCipher, kProxyMac, kShareCipher, kShareMac, kVirtAccountMac };
 
 inline constexpr uint32_t kPasswordKeyLength = 16;
-inline constexpr const char kPasswordKeysPath[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\PasswordKeys";
 
 // "ProxyCipherKey", "ProxyMacKey", "ShareCipherKey", "ShareMacKey", "VirtAccountMacKey".
 const char* PasswordKeyValueName(PasswordKeyId id);

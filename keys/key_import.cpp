@@ -1,7 +1,7 @@
 #include "keys/key_import.h"
 
 #include "keys/public_key_text.h"
-#include "winwrap/file.h"
+#include "winwrap/whole_file.h"
 
 namespace {
 

@@ -5,22 +5,14 @@
 #include "VoRarEzu/crypto/key_blob_seal.h"
 
 #include <cryptopp/filters.h>
-#include <cryptopp/osrng.h>
 
 CryptoPP::SecByteBlock EncryptWithKey(const CryptoPP::SecByteBlock& data, const CryptoPP::SecByteBlock& key) {
-  CryptoPP::AutoSeededRandomPool rng(false, 32);
-  CryptoPP::SecByteBlock sealed(data.size() + kKeyBlobReserve);
-  std::size_t length = SealKeyBlob(rng, key.data(), key.size(), sealed.data(), data.data(), data.size());
-  sealed.resize(length);
-  return sealed;
+  return SealKeyBlob(data, key);
 }
 
 CryptoPP::SecByteBlock DecryptWithKey(const CryptoPP::SecByteBlock& data, const CryptoPP::SecByteBlock& key) {
-  if (data.empty()) return CryptoPP::SecByteBlock();
-  CryptoPP::SecByteBlock plain(data.size());
-  CryptoPP::DecodingResult result = OpenKeyBlob(key.data(), key.size(), plain.data(), data.data(), data.size());
-  if (!result.isValidCoding) throw CryptoPP::InvalidArgument("incorrect key");
-  plain.resize(result.messageLength);
+  CryptoPP::SecByteBlock plain;
+  if (!data.empty() && !OpenKeyBlob(data, key, plain)) throw CryptoPP::InvalidArgument("incorrect key");
   return plain;
 }
 

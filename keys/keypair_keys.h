@@ -9,7 +9,8 @@
 
 #include <cstddef>
 
-inline constexpr char kKeypairKeysPath[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\KeypairKeys";
+#include "VoRarEzu/registry_names.h"
+
 inline constexpr char kBuiltInBlobKeyName[] = "BuiltInBlobKey";
 inline constexpr char kBuiltInPassphraseKeyName[] = "BuiltInPassphraseKey";
 inline constexpr std::size_t kKeypairKeyLength = 50;

@@ -1,8 +1,6 @@
 // File: a Windows file handle shared by copies, throwing RUDuv::FileException as
-// soon as a call fails; and the whole-file helpers on it.
+// soon as a call fails.
 #pragma once
-
-#include <cryptopp/secblock.h>
 
 #include "VoRarEzu/text/text.h"
 #include "win/win.h"
@@ -66,14 +64,3 @@ class File : public Win32ErrorInfo {
 };
 
 }  // namespace RUDuv
-
-// The file's bytes from the current position, at most `maxSize`; a larger file
-// throws CryptoPP::InvalidDataFormat "the file is too big" when `throwIfTooBig`.
-CryptoPP::SecByteBlock ReadWholeFile(RUDuv::File file, DWORD maxSize, bool throwIfTooBig);
-// Opens the path for reading (sharing read and write) and reads it as above.
-CryptoPP::SecByteBlock ReadWholeFile2(const CodePageText& path, DWORD maxSize, bool throwIfTooBig);
-// Creates the file (replacing one when `overwrite`, else failing with 80) and writes
-// all bytes. With `ownerOnly` the new file is readable by the current user only.
-void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, bool overwrite, bool ownerOnly = false);
-void WriteWholeFile(const CodePageText& path, const CryptoPP::SecByteBlock& data, bool overwrite,
-                    bool ownerOnly = false);

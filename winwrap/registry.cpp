@@ -16,10 +16,14 @@ struct RootName {
 
 // The first match wins; only "HKCU" and "HKLM" are abbreviated.
 const RootName kRoots[] = {
-    {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},     {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
-    {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},     {"HKCU", HKEY_CURRENT_USER},
-    {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},   {"HKLM", HKEY_LOCAL_MACHINE},
-    {"HKEY_USERS", HKEY_USERS},                   {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
+    {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+    {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+    {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+    {"HKCU", HKEY_CURRENT_USER},
+    {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+    {"HKLM", HKEY_LOCAL_MACHINE},
+    {"HKEY_USERS", HKEY_USERS},
+    {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
     {"HKEY_DYN_DATA", HKEY_DYN_DATA},
 };
 
@@ -42,28 +46,25 @@ RegKey::RegKey(const char* path) {
   if (slash != std::string::npos) m_subKey = text.substr(slash + 1);
 }
 
-RegKey::~RegKey() {
-  if (m_open) RegCloseKey(m_key);
-}
-
 RegKeyOpener::RegKeyOpener(const char* path) : RegKey(path) {
-  LONG code = RegOpenKeyExA(m_root, m_subKey.empty() ? nullptr : m_subKey.c_str(), 0, KEY_QUERY_VALUE, &m_key);
+  HKEY key = nullptr;
+  LONG code = RegOpenKeyExA(m_root, m_subKey.empty() ? nullptr : m_subKey.c_str(), 0, KEY_QUERY_VALUE, &key);
   SetState(Utf16Text(u"RegOpenKeyExA()"), static_cast<DWORD>(code));
-  m_open = code == ERROR_SUCCESS;
+  if (code == ERROR_SUCCESS) m_key.Reset(key);
 }
 
 bool RegValueReader::Probe(const char* valueName, DWORD& size) {
   if (Failed()) return false;
   size = 0;
-  LONG code = RegQueryValueExA(m_key, ValueNameArg(valueName), nullptr, &m_type, nullptr, &size);
+  LONG code = RegQueryValueExA(m_key.Get(), ValueNameArg(valueName), nullptr, &m_type, nullptr, &size);
   SetState(Utf16Text(u"RegQueryValueExA()"), static_cast<DWORD>(code));
   return Succeeded();
 }
 
 bool RegValueReader::Read(const char* valueName, DWORD size, const char16_t* callName) {
   m_data.Resize(size);
-  LONG code = RegQueryValueExA(m_key, ValueNameArg(valueName), nullptr, &m_type, size ? m_data.Begin() : nullptr,
-                               &size);
+  LONG code =
+      RegQueryValueExA(m_key.Get(), ValueNameArg(valueName), nullptr, &m_type, size ? m_data.Begin() : nullptr, &size);
   SetState(Utf16Text(callName), static_cast<DWORD>(code));
   if (Succeeded()) m_data.Resize(size);
   return Succeeded();
@@ -120,20 +121,21 @@ RegKeyCreator::RegKeyCreator(const char* path, const char* valueName, const DWOR
 
 void RegKeyCreator::Create(REGSAM access, const SECURITY_ATTRIBUTES* security) {
   if (Failed()) return;
-  LONG code = RegCreateKeyExA(m_root, m_subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, security, &m_key,
+  HKEY key = nullptr;
+  LONG code = RegCreateKeyExA(m_root, m_subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, security, &key,
                               &m_disposition);
   SetState(Utf16Text(u"RegCreateKeyExA()"), static_cast<DWORD>(code));
-  m_open = code == ERROR_SUCCESS;
+  if (code == ERROR_SUCCESS) m_key.Reset(key);
 }
 
 void RegKeyCreator::Write(const char* valueName, DWORD type, const unsigned char* bytes, DWORD count) {
   if (Failed()) return;
-  LONG code = RegSetValueExA(m_key, ValueNameArg(valueName), 0, type, bytes, count);
+  LONG code = RegSetValueExA(m_key.Get(), ValueNameArg(valueName), 0, type, bytes, count);
   SetState(Utf16Text(u"RegSetValueExA()"), static_cast<DWORD>(code));
 }
 
-RegValueWriter::RegValueWriter(const char* path, const char* valueName, const datavect<unsigned char>& data,
-                               DWORD type, const SECURITY_ATTRIBUTES* security)
+RegValueWriter::RegValueWriter(const char* path, const char* valueName, const datavect<unsigned char>& data, DWORD type,
+                               const SECURITY_ATTRIBUTES* security)
     : RegKeyCreator(path) {
   Create(KEY_SET_VALUE, security);
   Write(valueName, type, data.Size() ? data.Begin() : nullptr, data.Size());

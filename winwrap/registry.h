@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VoRarEzu/containers/datavect.h"
+#include "VoRarEzu/scoped_handle.h"
 #include "win/win.h"
 #include "winwrap/win_error_info.h"
 
@@ -24,18 +25,16 @@ class RegKey : public Win32ErrorInfo {
   explicit RegKey(const char* path);
   RegKey(const RegKey&) = delete;
   RegKey& operator=(const RegKey&) = delete;
-  ~RegKey() override;
 
   HKEY Root() const { return m_root; }
   const std::string& SubKey() const { return m_subKey; }
-  bool IsOpen() const { return m_open; }
-  HKEY Handle() const { return m_key; }
+  bool IsOpen() const { return m_key.IsValid(); }
+  HKEY Handle() const { return m_key.Get(); }
 
  protected:
   HKEY m_root = nullptr;
   std::string m_subKey;
-  bool m_open = false;
-  HKEY m_key = nullptr;
+  ScopedRegistryKey m_key;
 };
 
 // Opens the key with KEY_QUERY_VALUE ("RegOpenKeyExA()").

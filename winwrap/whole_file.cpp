@@ -1,12 +1,10 @@
 // ReadWholeFile, ReadWholeFile2 and WriteWholeFile.
+#include "winwrap/whole_file.h"
+
 #include <cryptopp/cryptlib.h>
 
 #include <algorithm>
-#include <memory>
-#include <vector>
-
-#include "winwrap/file.h"
-#include "winwrap/owner_only_security.h"
+#include <optional>
 
 using RUDuv::File;
 
@@ -30,18 +28,18 @@ CryptoPP::SecByteBlock ReadWholeFile(File file, DWORD maxSize, bool throwIfTooBi
   return CryptoPP::SecByteBlock(work.data(), count);
 }
 
-CryptoPP::SecByteBlock ReadWholeFile2(const CodePageText& path, DWORD maxSize, bool throwIfTooBig) {
+CryptoPP::SecByteBlock ReadWholeFile2(const CodePageText& path, DWORD maxSize, bool throwIfTooBig, DWORD shareMode) {
   File file;
-  file.Open(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr);
+  file.Open(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, shareMode, nullptr);
   return ReadWholeFile(file, maxSize, throwIfTooBig);
 }
 
-void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, bool overwrite, bool ownerOnly) {
-  std::unique_ptr<RUDuv::OwnerOnlySecurity> security;
-  if (ownerOnly) security = std::make_unique<RUDuv::OwnerOnlySecurity>();
+void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options) {
+  std::optional<PrivateSecurity> security;
+  if (!options.trustees.empty()) security.emplace(options.trustees);
   File file;
-  file.Open(path, GENERIC_WRITE, overwrite ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-            FILE_SHARE_READ | FILE_SHARE_WRITE, security ? security->Attributes() : nullptr);
+  file.Open(path, GENERIC_WRITE, options.overwrite ? CREATE_ALWAYS : CREATE_NEW, options.attributes, options.shareMode,
+            security ? security->Attributes() : nullptr);
   File writer(file);
   size_t written = 0;
   do {
@@ -50,6 +48,13 @@ void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, boo
     writer.Write(data + written, chunk, offset, FILE_CURRENT, true);
     written += chunk;
   } while (written < size);
+}
+
+void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, bool overwrite, bool ownerOnly) {
+  WholeFileOptions options;
+  options.overwrite = overwrite;
+  if (ownerOnly) options.trustees = kSystemAndAdministrators;
+  WriteWholeFile(path, data, size, options);
 }
 
 void WriteWholeFile(const CodePageText& path, const CryptoPP::SecByteBlock& data, bool overwrite, bool ownerOnly) {

@@ -7,12 +7,11 @@
 
 #include "VoRarEzu/codec/cfg_enc_dec.h"
 #include "VoRarEzu/crypto/key_blob_seal.h"
+#include "VoRarEzu/registry_names.h"
 #include "config/store/config_store.h"
 #include "config/store/current_user_security.h"
 
 namespace {
-
-const char kKeypairValue[] = "Keypair";
 
 // The passphrase's UTF-8 bytes (none for an empty one), in an area of 3n + 1 bytes.
 CryptoPP::SecByteBlock PassphraseToUtf8(const WCHAR* passphrase, size_t length) {

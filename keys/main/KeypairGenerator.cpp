@@ -15,8 +15,8 @@
 #include "VoRarEzu/bad_alloc.h"
 #include "VoRarEzu/codec/codec_log.h"
 #include "VoRarEzu/crypto/nocrt_random.h"
-#include "VoRarEzu/text/number_text.h"
 #include "VoRarEzu/structured_exception.h"
+#include "VoRarEzu/text/number_text.h"
 #include "VoRarEzu/text/text.h"
 #include "config/store/config_store.h"
 #include "config/store/keypair_blocks.h"
@@ -24,7 +24,7 @@
 #include "keys/keypair_blobs.h"
 #include "keys/ssh_keypair.h"
 #include "win/win.h"
-#include "winwrap/file.h"
+#include "winwrap/whole_file.h"
 
 namespace {
 

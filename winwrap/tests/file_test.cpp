@@ -10,9 +10,11 @@
 #include <fstream>
 #include <string>
 
+#include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "winplat/testing.h"
 #include "winwrap/file.h"
+#include "winwrap/whole_file.h"
 #include "zizer/os_version.h"
 
 namespace {
@@ -179,6 +181,37 @@ TEST_F(FileTest, WriteWholeFile) {
   EXPECT_EQ(SystemText(5), "Access is denied.");
   write("C:\\empty.bin", "", true);
   EXPECT_EQ(fs::file_size(Host("empty.bin")), 0u);
+}
+
+TEST_F(FileTest, WholeFileOptions) {
+  const std::string bytes = "secret\n";
+  WholeFileOptions options;
+  options.trustees = kCurrentUserOnly;
+  options.shareMode = 0;
+  options.attributes = FILE_ATTRIBUTE_ARCHIVE;
+  WriteWholeFile(A("C:\\store.bin"), reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), options);
+  EXPECT_EQ(Shell("stat -c %a '" + Host("store.bin") + "'"), "600");
+  EXPECT_EQ(Shell("cat '" + Host("store.bin") + "'"), "secret");
+
+  // A protection that cannot be built makes no file.
+  winplat::Faults().Add("SetEntriesInAclA", ERROR_INVALID_PARAMETER, 1);
+  try {
+    WriteWholeFile(A("C:\\none.bin"), reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), options);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const WException& e) {
+    EXPECT_EQ(Narrow(e.WideText()), "SetEntriesInAcl() failed: Windows error 87: Error errorCode 87 received.");
+  }
+  EXPECT_FALSE(fs::exists(Host("none.bin")));
+
+  // The reader's sharing reaches the open: a file another handle writes cannot be
+  // opened without sharing.
+  HANDLE writer = CreateFileA("C:\\store.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadWholeFile2(A("C:\\store.bin"), 100, true).size(), bytes.size());
+  EXPECT_EQ(Thrown([&] { ReadWholeFile2(A("C:\\store.bin"), 100, true, 0); }),
+            "CreateFileA() failed: Windows error: 32: Error errorCode 32 received.");
+  CloseHandle(writer);
 }
 
 TEST_F(FileTest, InjectedFailures) {
