@@ -1,13 +1,12 @@
 // ConfigStore: construction, the registry key and the change signal.
 #include "config/store/config_store.h"
 
+#include "VoRarEzu/registry_names.h"
 #include "VoRarEzu/win_error_text.h"
 #include "config/store/instance_names.h"
 #include "config/store/product_registry_key.h"
 
 namespace {
-
-const char kSignalValue[] = "SignalingChanges";
 
 void AppendLine(WString& text, const char16_t* prefix, DWORD code) {
   if (!text.empty()) text += u'\n';
@@ -21,9 +20,7 @@ WString WindowsErrorTextW(DWORD code) { return GetWindowsErrorTextW(code).Str();
 
 ConfigStore::ConfigStore(bool throwOnError) : HalvernCfg(throwOnError) {}
 
-ConfigStore::~ConfigStore() {
-  if (m_keyOpen) RegCloseKey(m_hKey);
-}
+ConfigStore::~ConfigStore() = default;
 
 void ConfigStore::SetKeypair(const KeypairBlocks& keypair) {
   m_keypair = keypair;
@@ -37,10 +34,9 @@ bool ConfigStore::FailWindows(const char16_t* prefix, DWORD code) {
 }
 
 bool ConfigStore::TryOpenRegistryKey() {
-  if (m_keyOpen) return true;
+  if (m_key.IsValid()) return true;
   try {
-    m_hKey = OpenProductRegistryKey(GetInstanceName(), 1);
-    m_keyOpen = true;
+    m_key.Reset(OpenProductRegistryKey(GetInstanceName(), 1));
     return true;
   } catch (const TException& e) {
     m_status = u"Error creating Halvern registry key: ";
@@ -55,7 +51,7 @@ bool ConfigStore::OpenRegistryKey() {
 }
 
 LONG ConfigStore::WriteSignalByte(BYTE value) {
-  return RegSetValueExA(m_hKey, kSignalValue, 0, REG_BINARY, &value, sizeof value);
+  return RegSetValueExA(m_key.Get(), kSignalingChangesValue, 0, REG_BINARY, &value, sizeof value);
 }
 
 bool ConfigStore::SignalChanges() {
@@ -68,15 +64,13 @@ bool ConfigStore::SignalChanges() {
       AppendLine(error, u"Error signaling changes - RegSetValueEx() failed with the following error: ",
                  static_cast<DWORD>(status));
   }
-  HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, GetConfigChangeEventName().Data());
-  if (event == nullptr) {
+  const ScopedKernelHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, GetConfigChangeEventName().Data()));
+  if (!event.IsValid()) {
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_NOT_FOUND)
       AppendLine(error, u"Error signaling changes - OpenEvent() failed with the following error: ", code);
-  } else {
-    if (!SetEvent(event))
-      AppendLine(error, u"Error signaling changes - SetEvent() failed with the following error: ", GetLastError());
-    CloseHandle(event);
+  } else if (!SetEvent(event.Get())) {
+    AppendLine(error, u"Error signaling changes - SetEvent() failed with the following error: ", GetLastError());
   }
   if (error.empty()) return true;
   return Fail(error);
@@ -95,7 +89,7 @@ bool ConfigStore::QueryChangeSignal(bool& pending) {
   if (!OpenRegistryKey()) return false;
   BYTE value = 0;
   DWORD size = sizeof value;
-  const LONG status = RegQueryValueExA(m_hKey, kSignalValue, nullptr, nullptr, &value, &size);
+  const LONG status = RegQueryValueExA(m_key.Get(), kSignalingChangesValue, nullptr, nullptr, &value, &size);
   if (status != ERROR_SUCCESS)
     return FailWindows(u"Querying config-change signal failed - RegQueryValueEx() failed with the following error: ",
                        static_cast<DWORD>(status));

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "VoRarEzu/scoped_handle.h"
 #include "VoRarEzu/text/text.h"
 #include "config/store/halvern_cfg.h"
 #include "config/store/keypair_blocks.h"
@@ -79,8 +80,7 @@ class ConfigStore : public HalvernCfg {
   // The failure convention for a Windows failure: `prefix` and the error text of `code`.
   bool FailWindows(const char16_t* prefix, DWORD code);
 
-  HKEY m_hKey = nullptr;
-  bool m_keyOpen = false;
+  ScopedRegistryKey m_key;
   KeypairBlocks m_keypair;
   bool m_keypairUndefined = true;
 

@@ -2,14 +2,14 @@
 // "Keypair" registry value.
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
-#include <cryptopp/osrng.h>
 #include <cryptopp/queue.h>
 
 #include "VoRarEzu/codec/cfg_enc_dec.h"
 #include "VoRarEzu/crypto/key_blob_seal.h"
+#include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/registry_names.h"
 #include "config/store/config_store.h"
-#include "config/store/current_user_security.h"
+#include "config/store/store_files.h"
 
 namespace {
 
@@ -29,18 +29,6 @@ CryptoPP::SecByteBlock PassphraseToUtf8(const WCHAR* passphrase, size_t length) 
   area.resize(static_cast<size_t>(produced));
   return area;
 }
-
-// Closes a file handle on every path.
-class HandleCloser {
- public:
-  explicit HandleCloser(HANDLE handle) : m_handle(handle) {}
-  ~HandleCloser() { CloseHandle(m_handle); }
-  HandleCloser(const HandleCloser&) = delete;
-  HandleCloser& operator=(const HandleCloser&) = delete;
-
- private:
-  HANDLE m_handle;
-};
 
 }  // namespace
 
@@ -90,13 +78,10 @@ bool ConfigStore::KeypairToText(const WCHAR* passphrase, size_t passphraseLength
     const int encoded = EncodeKeypairRecord(record);
     if (encoded == kRecordFailed) return false;
     if (encoded == kRecordTooLong) throw HalvernCfgException(u"Encoded keypair length exceeds buffer size");
-    const size_t recordLength = record.size();
     const CryptoPP::SecByteBlock key = PassphraseToUtf8(passphrase, passphraseLength);
-    CryptoPP::AutoSeededRandomPool rng(false, 32);
-    CryptoPP::SecByteBlock sealed(recordLength + kKeyBlobReserve);
-    const size_t sealedLength = SealKeyBlob(rng, key.data(), key.size(), sealed.data(), record.data(), recordLength);
+    const CryptoPP::SecByteBlock sealed = SealKeyBlob(record, key);
     std::string out;
-    CryptoPP::StringSource(sealed.data(), sealedLength, true,
+    CryptoPP::StringSource(sealed.data(), sealed.size(), true,
                            new CryptoPP::Base64Encoder(new CryptoPP::StringSink(out), true, 72));
     text.swap(out);
     return true;
@@ -112,14 +97,12 @@ bool ConfigStore::TextToKeypair(const WCHAR* passphrase, size_t passphraseLength
     std::string decoded;
     CryptoPP::StringSource(text, length, true, new CryptoPP::Base64Decoder(new CryptoPP::StringSink(decoded)));
     CryptoPP::SecByteBlock sealed(reinterpret_cast<const CryptoPP::byte*>(decoded.data()), decoded.size());
-    CryptoPP::SecureWipeBuffer(reinterpret_cast<CryptoPP::byte*>(&decoded[0]), decoded.size());
+    SecureZero(decoded.data(), decoded.size());
     const CryptoPP::SecByteBlock key = PassphraseToUtf8(passphrase, passphraseLength);
-    CryptoPP::SecByteBlock opened(sealed.size());
-    const CryptoPP::DecodingResult result =
-        OpenKeyBlob(key.data(), key.size(), opened.data(), sealed.data(), sealed.size());
-    if (!result.isValidCoding)
+    CryptoPP::SecByteBlock opened;
+    if (!OpenKeyBlob(sealed, key, opened))
       throw HalvernCfgException(u"Error decrypting keypair - invalid ciphertext or passphrase");
-    CryptoPP::StringStore store(opened.data(), result.messageLength);
+    CryptoPP::StringStore store(opened.data(), opened.size());
     return DecodeKeypair(store);
   } catch (...) {
     error = CaughtText(u"error occured while decoding keypair");
@@ -132,43 +115,20 @@ bool ConfigStore::SaveKeypairToFile(const WCHAR* passphrase, size_t passphraseLe
   if (!KeypairToText(passphrase, passphraseLength, text)) return false;
   struct Wiper {
     std::string& text;
-    ~Wiper() { CryptoPP::SecureWipeBuffer(reinterpret_cast<CryptoPP::byte*>(&text[0]), text.size()); }
+    ~Wiper() { SecureZero(text.data(), text.size()); }
   } wipeText{text};
 
-  WString securityError;
-  HANDLE file = CreateCurrentUserOnlyFile(fileName.Data(), u"Error saving keypair to file. ", securityError);
-  if (!securityError.empty()) return Fail(securityError);
-  if (file == INVALID_HANDLE_VALUE)
-    return FailWindows(u"Error saving keypair to file. CreateFile() failed with the following error: ",
-                       GetLastError());
-  HandleCloser closeFile(file);
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  if (!ok || written != text.size())
-    return FailWindows(u"Error saving keypair to file. WriteFile() failed with the following error: ",
-                       ok ? static_cast<DWORD>(ERROR_DISK_FULL) : GetLastError());
+  WString error;
+  if (!WriteStoreFile(fileName, text.data(), text.size(), u"Error saving keypair to file. ", error)) return Fail(error);
   return true;
 }
 
 bool ConfigStore::LoadKeypairFromFile(const WCHAR* passphrase, size_t passphraseLength, const CodePageText& fileName) {
-  HANDLE file = CreateFileA(fileName.Data(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return FailWindows(u"Error loading keypair from file - CreateFile() failed with the following error: ",
-                       GetLastError());
-  CryptoPP::SecByteBlock buffer(kKeypairFileLimit);
-  size_t total = 0;
-  {
-    HandleCloser closeFile(file);
-    while (total < buffer.size()) {
-      DWORD read = 0;
-      if (!ReadFile(file, buffer.data() + total, static_cast<DWORD>(buffer.size() - total), &read, nullptr))
-        return FailWindows(u"Error loading keypair from file - ReadFile() failed with the following error: ",
-                           GetLastError());
-      if (read == 0) break;
-      total += read;
-    }
-  }
-  return TextToKeypair(passphrase, passphraseLength, buffer.data(), total);
+  CryptoPP::SecByteBlock text;
+  WString error;
+  if (!ReadStoreFile(fileName, kKeypairFileLimit, u"Error loading keypair from file - ", text, error))
+    return Fail(error);
+  return TextToKeypair(passphrase, passphraseLength, text.data(), text.size());
 }
 
 bool ConfigStore::SaveKeypairToRegistry() {
@@ -178,7 +138,7 @@ bool ConfigStore::SaveKeypairToRegistry() {
   if (encoded == kRecordFailed) return false;
   if (encoded == kRecordTooLong) return Fail(u"Encoded keypair length exceeds buffer size");
   const LONG status =
-      RegSetValueExA(m_hKey, kKeypairValue, 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
+      RegSetValueExA(m_key.Get(), kKeypairValue, 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
   if (status != ERROR_SUCCESS)
     return FailWindows(u"Error writing keypair to registry. RegSetValueEx() failed with the following error: ",
                        static_cast<DWORD>(status));
@@ -189,7 +149,7 @@ bool ConfigStore::LoadKeypairFromRegistry() {
   if (!OpenRegistryKey()) return false;
   CryptoPP::SecByteBlock record(kKeypairBufferSize);
   DWORD size = static_cast<DWORD>(record.size());
-  const LONG status = RegQueryValueExA(m_hKey, kKeypairValue, nullptr, nullptr, record.data(), &size);
+  const LONG status = RegQueryValueExA(m_key.Get(), kKeypairValue, nullptr, nullptr, record.data(), &size);
   if (status != ERROR_SUCCESS)
     return FailWindows(u"Error retrieving keypair from registry. RegQueryValueEx() failed with the following error: ",
                        static_cast<DWORD>(status));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "VoRarEzu/registry_names.h"
 #include "win/crt.h"
 #include "win/win.h"
 #include "zizer/win_security.h"
@@ -46,8 +47,7 @@ CodePageText InstanceFromProgramPath(const CodePageText& programPath) {
   return candidate;
 }
 
-InstanceNames::InstanceNames()
-    : m_instanceName(GetACP()), m_productKeyPath(GetACP()), m_changeEventName(GetACP()) {
+InstanceNames::InstanceNames() : m_instanceName(GetACP()), m_productKeyPath(GetACP()), m_changeEventName(GetACP()) {
   CodePageText candidate(GetACP());
   char path[1024];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -59,7 +59,7 @@ void InstanceNames::SetInstance(const CodePageText& name) {
   m_instanceName = CodePageText(GetACP());
   m_instanceName.Assign(name.Length() ? name.Str() : std::string(kDefaultInstanceName));
   m_productKeyPath = CodePageText(GetACP());
-  m_productKeyPath.Assign("SOFTWARE\\Quarvel\\" + m_instanceName.Str());
+  m_productKeyPath.Assign(std::string(kMakerKey) + "\\" + m_instanceName.Str());
   m_changeEventName = CodePageText(GetACP());
   m_changeEventName.Assign(std::string(IsNt5OrLater() ? "Global\\Quarvel" : "Quarvel") + m_instanceName.Str() +
                            "ConfigChangeEvent");

@@ -266,6 +266,20 @@ TEST_F(KeypairFile, Failures) {
   EXPECT_EQ(Narrow(reader.Status()), "Error loading keypair from file - CreateFile() failed with the following error: "
                                      "The system cannot find the file specified.");
   EXPECT_TRUE(reader.KeypairUndefined());
+  ASSERT_TRUE(store.SaveKeypairToFile(u"", 0, Ansi("C:\\readable")));
+  winplat::Faults().Add("ReadFile", ERROR_ACCESS_DENIED, 1);
+  EXPECT_FALSE(reader.LoadKeypairFromFile(u"", 0, Ansi("C:\\readable")));
+  EXPECT_EQ(Narrow(reader.Status()),
+            "Error loading keypair from file - ReadFile() failed with the following error: "
+            "Access is denied.");
+  EXPECT_TRUE(reader.KeypairUndefined());
+
+  // The file's protection names the call that could not build it; no file is made.
+  winplat::Faults().Add("OpenProcessToken", ERROR_ACCESS_DENIED, 1);
+  EXPECT_FALSE(store.SaveKeypairToFile(u"", 0, Ansi("C:\\unprotected")));
+  EXPECT_EQ(Narrow(store.Status()),
+            "Error saving keypair to file. OpenProcessToken() failed: Windows error 5: Access is denied.");
+  EXPECT_NE(access(HostPath("unprotected").c_str(), F_OK), 0);
 
   // An undefined keypair writes no file.
   ConfigStore empty(false);

@@ -784,9 +784,9 @@ class OversizedStore : public ConfigStore {
  public:
   OversizedStore() : ConfigStore(false) {}
   bool WriteRaw(const std::string& bytes) {
-    return OpenRegistryKey() && RegSetValueExA(m_hKey, "Settings", 0, REG_BINARY,
-                                               reinterpret_cast<const BYTE*>(bytes.data()),
-                                               static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+    return OpenRegistryKey() &&
+           RegSetValueExA(m_key.Get(), "Settings", 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                          static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
   }
 };
 
