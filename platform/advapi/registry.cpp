@@ -116,22 +116,7 @@ bool HandleAllows(const OpenKey& key, DWORD right) {
 
 // The descriptor a caller gave for a new key; false for one that is not a descriptor.
 bool SecurityOfAttributes(const SECURITY_ATTRIBUTES* attributes, std::optional<KeySecurity>& out) {
-  out.reset();
-  if (!attributes || !attributes->lpSecurityDescriptor) return true;
-  const auto* sd = static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor);
-  if (sd->Revision != SECURITY_DESCRIPTOR_REVISION) return false;
-  if (!(sd->Control & SE_DACL_PRESENT)) return true;  // no DACL: inherit
-  KeySecurity security;
-  security.control = sd->Control & (SE_DACL_PRESENT | SE_DACL_DEFAULTED | SE_DACL_AUTO_INHERIT_REQ |
-                                    SE_DACL_AUTO_INHERITED | SE_DACL_PROTECTED);
-  if (sd->Dacl == nullptr) {
-    security.nullDacl = true;
-  } else {
-    if (winplat::AclLength(sd->Dacl) == 0) return false;
-    security.dacl = winplat::ParseAcl(sd->Dacl);
-  }
-  out = security;
-  return true;
+  return winplat::SecurityOfDescriptor(attributes ? attributes->lpSecurityDescriptor : nullptr, out);
 }
 
 }  // namespace
@@ -151,9 +136,8 @@ LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired
   return ERROR_SUCCESS;
 }
 
-LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
-                            REGSAM desired, const SECURITY_ATTRIBUTES* security, PHKEY result,
-                            LPDWORD disposition) {
+LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM desired,
+                            const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition) {
   (void)reserved;
   (void)keyClass;
   if (result == nullptr || subKey == nullptr || options != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
@@ -216,8 +200,7 @@ LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWO
   return ERROR_SUCCESS;
 }
 
-LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
-                           DWORD dataSize) {
+LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize) {
   (void)reserved;
   std::string name = valueName ? valueName : "";
   if (auto code = winplat::Faults().Check("RegSetValueExA", name)) return static_cast<LONG>(*code);

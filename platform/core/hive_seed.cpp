@@ -45,13 +45,14 @@ HiveKey* MakePath(HiveKey& root, const std::string& path) {
   return key;
 }
 
-// "sz:text", "dword:number"; anything else stores nothing.
-void AddSeedValue(HiveKey& key, const std::string& name, const std::string& seed) {
+// "sz:text" (environment references expanded for `user`), "dword:number"; anything
+// else stores nothing.
+void AddSeedValue(HiveKey& key, const std::string& name, const std::string& seed, const std::string& user) {
   HiveValue value;
   value.name = name;
   if (seed.rfind("sz:", 0) == 0) {
     value.type = REG_SZ;
-    std::string text = seed.substr(3);
+    std::string text = ExpandEnvironmentText(seed.substr(3), user);
     value.data.assign(text.begin(), text.end());
     value.data.push_back(0);
   } else if (seed.rfind("dword:", 0) == 0) {
@@ -77,10 +78,13 @@ HiveKey SeedHive(const std::string& hive) {
   Ini profile;
   profile.Parse(text.str());
   const char* section = machine ? "hklm" : "hkcu";
+  std::string user;
+  if (!machine)
+    if (auto account = FindAccountBySid(SidFromText(hive))) user = account->name;
   for (const std::string& entry : profile.Keys(section)) {
     size_t bar = entry.find('|');
     HiveKey* key = MakePath(root, entry.substr(0, bar));
-    if (bar != std::string::npos) AddSeedValue(*key, entry.substr(bar + 1), profile.Get(section, entry));
+    if (bar != std::string::npos) AddSeedValue(*key, entry.substr(bar + 1), profile.Get(section, entry), user);
   }
   return root;
 }

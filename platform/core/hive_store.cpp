@@ -268,6 +268,28 @@ bool DeleteKey(const std::string& name, const std::string& path) {
   return found;
 }
 
+bool DeleteValue(const std::string& name, const std::string& path, const std::string& value) {
+  bool found = false;
+  Change(name, [&](HiveKey& root) {
+    HiveKey* key = FindHiveKey(root, path, nullptr);
+    HiveValue* v = key ? key->Value(value) : nullptr;
+    if (!v) return false;
+    key->values.erase(key->values.begin() + (v - key->values.data()));
+    found = true;
+    return true;
+  });
+  return found;
+}
+
+std::vector<std::string> SubKeys(const std::string& name, const std::string& path) {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  std::vector<std::string> names;
+  if (const HiveKey* key = FindHiveKey(Current(s, name), path, nullptr))
+    for (const auto& entry : key->subkeys) names.push_back(entry.second->name);
+  return names;
+}
+
 std::string Dump(const std::string& name, const std::string& path) {
   Store& s = TheStore();
   std::lock_guard<std::recursive_mutex> guard(s.lock);

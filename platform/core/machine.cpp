@@ -46,8 +46,7 @@ MachineState& State() {
 
 std::string DefaultRoot() {
   if (const char* env = std::getenv("WINPLAT_ROOT"); env && *env) return env;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
-    return std::string(xdg) + "/winplat/default";
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) return std::string(xdg) + "/winplat/default";
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
     if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
@@ -58,8 +57,8 @@ std::string DefaultRoot() {
 
 // Writes a file by renaming a temporary one over it, so readers never see half of it.
 void WriteAtomically(const std::string& path, const std::string& text) {
-  std::string tmp = path + ".tmp." + std::to_string(getpid()) + "." +
-                    std::to_string(reinterpret_cast<uintptr_t>(&text));
+  std::string tmp =
+      path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(reinterpret_cast<uintptr_t>(&text));
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out << text;
@@ -73,6 +72,19 @@ void WriteAtomically(const std::string& path, const std::string& text) {
 }
 
 std::string ProfileText(const std::string& name, int depth = 0) {
+  // "base+option+...": the options' texts follow the base's, so their lines win.
+  if (size_t plus = name.find('+'); plus != std::string::npos && depth == 0) {
+    std::string text = ProfileText(name.substr(0, plus), depth + 1);
+    for (size_t start = plus + 1; !text.empty();) {
+      size_t end = name.find('+', start);
+      std::string option = ProfileText(name.substr(start, end - start), depth + 1);
+      if (option.empty()) return "";
+      text += "\n" + option;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return text;
+  }
   const auto& table = BuiltinProfiles();
   auto it = table.find(name);
   if (it == table.end() || depth > 8) return "";

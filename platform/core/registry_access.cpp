@@ -4,6 +4,7 @@
 #include "hive_text.h"
 #include "ini.h"
 #include "win/advapi_registry.h"
+#include "win/errors.h"
 #include "winplat/registry.h"
 
 namespace winplat {
@@ -79,6 +80,26 @@ bool RegistryAccess::DeleteKey(const std::string& path) {
 std::string RegistryAccess::Dump(const std::string& path) {
   auto where = HiveOfPath(path);
   return where ? hive::Dump(where->first, where->second) : "";
+}
+
+namespace {
+
+bool TreeDeletable(const std::string& hiveName, const std::string& path) {
+  auto security = hive::KeySecurityOf(hiveName, path);
+  if (!security || !KeyAccessAllowed(*security, DELETE)) return false;
+  for (const std::string& sub : hive::SubKeys(hiveName, path))
+    if (!TreeDeletable(hiveName, path + "\\" + sub)) return false;
+  return true;
+}
+
+}  // namespace
+
+DWORD DeleteKeyTree(const std::string& fullPath) {
+  auto where = HiveOfPath(fullPath);
+  if (!where || where->second.empty() || !hive::FindKey(where->first, where->second)) return ERROR_FILE_NOT_FOUND;
+  if (!TreeDeletable(where->first, where->second)) return ERROR_ACCESS_DENIED;
+  hive::DeleteKey(where->first, where->second);
+  return ERROR_SUCCESS;
 }
 
 RegistryAccess& Registry() {

@@ -137,8 +137,7 @@ std::vector<Ace> ParseAcl(const void* acl) {
     if (at + kAceHeader > size) return {};
     size_t aceSize = ReadWord(p + at + 2);
     size_t sidLength = ValidSidLength(p + at + kAceHeader);
-    if (aceSize < kAceHeader || at + aceSize > size || sidLength == 0 || kAceHeader + sidLength > aceSize)
-      return {};
+    if (aceSize < kAceHeader || at + aceSize > size || sidLength == 0 || kAceHeader + sidLength > aceSize) return {};
     Ace ace;
     ace.type = p[at];
     ace.flags = p[at + 1];
@@ -177,7 +176,12 @@ std::optional<KeySecurity> ParseKeySecurity(const std::string& text) {
   return security;
 }
 
-KeySecurity InheritedKeySecurity(const KeySecurity& parent) {
+namespace {
+
+// Entries a child inherits: containers take container-inheritable entries (and keep
+// object-inheritable ones as inherit-only, for their own children); plain objects take
+// object-inheritable entries, which stop there.
+KeySecurity Inherited(const KeySecurity& parent, bool container, bool objectEntries) {
   KeySecurity child;
   if (!(parent.control & SE_DACL_PRESENT)) return child;
   child.control = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED;
@@ -185,14 +189,54 @@ KeySecurity InheritedKeySecurity(const KeySecurity& parent) {
     child.nullDacl = true;
     return child;
   }
+  const BYTE inheritable = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
   for (const Ace& ace : parent.dacl) {
-    if (!(ace.flags & CONTAINER_INHERIT_ACE)) continue;  // keys are containers
     Ace copy = ace;
-    copy.flags = (ace.flags & NO_PROPAGATE_INHERIT_ACE) ? 0 : (ace.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
+    bool propagate = !(ace.flags & NO_PROPAGATE_INHERIT_ACE);
+    if (container && (ace.flags & CONTAINER_INHERIT_ACE)) {
+      copy.flags = propagate ? (ace.flags & inheritable) : 0;
+    } else if (container && objectEntries && (ace.flags & OBJECT_INHERIT_ACE) && propagate) {
+      copy.flags = OBJECT_INHERIT_ACE | INHERIT_ONLY_ACE;
+    } else if (!container && (ace.flags & OBJECT_INHERIT_ACE)) {
+      copy.flags = 0;
+    } else {
+      continue;
+    }
     copy.flags |= INHERITED_ACE;
     child.dacl.push_back(copy);
   }
   return child;
+}
+
+}  // namespace
+
+KeySecurity InheritedKeySecurity(const KeySecurity& parent) { return Inherited(parent, true, false); }
+
+KeySecurity InheritedFileSecurity(const KeySecurity& parent, bool folder) { return Inherited(parent, folder, true); }
+
+bool SecurityOfDescriptor(const void* descriptor, std::optional<KeySecurity>& out) {
+  out.reset();
+  if (descriptor == nullptr) return true;
+  const auto* sd = static_cast<const SECURITY_DESCRIPTOR*>(descriptor);
+  if (sd->Revision != SECURITY_DESCRIPTOR_REVISION) return false;
+  if (!(sd->Control & SE_DACL_PRESENT)) return true;  // no DACL: the object inherits
+  const void* dacl = sd->Dacl;
+  if (sd->Control & SE_SELF_RELATIVE) {
+    DWORD offset = 0;  // self-relative: revision, padding, control, then four offsets
+    std::memcpy(&offset, static_cast<const BYTE*>(descriptor) + 16, sizeof offset);
+    dacl = offset ? static_cast<const BYTE*>(descriptor) + offset : nullptr;
+  }
+  KeySecurity security;
+  security.control = sd->Control & (SE_DACL_PRESENT | SE_DACL_DEFAULTED | SE_DACL_AUTO_INHERIT_REQ |
+                                    SE_DACL_AUTO_INHERITED | SE_DACL_PROTECTED);
+  if (dacl == nullptr) {
+    security.nullDacl = true;
+  } else {
+    if (AclLength(dacl) == 0) return false;
+    security.dacl = ParseAcl(dacl);
+  }
+  out = security;
+  return true;
 }
 
 DWORD MapKeyAccess(DWORD desired) {

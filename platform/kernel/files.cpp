@@ -13,6 +13,7 @@
 
 #include "win/win.h"
 #include "winplat/faults.h"
+#include "winplat/file_system.h"
 #include "winplat/handles.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
@@ -22,7 +23,7 @@ namespace winplat {
 
 namespace {
 
-constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | 0x0001u;   // FILE_READ_DATA
+constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | 0x0001u;    // FILE_READ_DATA
 constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | 0x0006u;  // FILE_WRITE_DATA, FILE_APPEND_DATA
 
 // Opens of this process, for the share-mode check.
@@ -88,31 +89,13 @@ bool ClaimShare(const struct stat& st, bool read, bool write, DWORD share, const
   return true;
 }
 
-bool IsLocked(const std::u16string& full, const std::string& host) {
-  for (const std::string& locked : Faults().LockedFiles()) {
-    if (!locked.empty() && locked[0] == '/') {
-      if (locked == host) return true;
-    } else if (SamePathText(FullWindowsPath(HostToWide(locked)), full)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // True when a descriptor's access list lets only the current user, SYSTEM and the
 // Administrators in: such a file becomes its owner's alone (mode 0600). No list, or
 // one with any other entry, leaves the file to the umask.
 bool GrantsOwnerOnly(const SECURITY_ATTRIBUTES* security) {
-  if (security == nullptr || security->lpSecurityDescriptor == nullptr) return false;
-  const auto* descriptor = static_cast<const SECURITY_DESCRIPTOR*>(security->lpSecurityDescriptor);
-  if (!(descriptor->Control & SE_DACL_PRESENT)) return false;
-  const void* dacl = descriptor->Dacl;
-  if (descriptor->Control & SE_SELF_RELATIVE) {
-    DWORD offset = 0;
-    std::memcpy(&offset, reinterpret_cast<const BYTE*>(descriptor) + 16, sizeof offset);
-    dacl = offset ? reinterpret_cast<const BYTE*>(descriptor) + offset : nullptr;
-  }
-  if (dacl == nullptr || AclLength(dacl) == 0) return false;
+  std::optional<KeySecurity> given;
+  if (security == nullptr || !SecurityOfDescriptor(security->lpSecurityDescriptor, given) || !given || given->nullDacl)
+    return false;
   SidBytes user;
   {
     std::lock_guard<std::mutex> guard(TokenLock());
@@ -120,7 +103,7 @@ bool GrantsOwnerOnly(const SECURITY_ATTRIBUTES* security) {
   }
   const SidBytes system = SidFromText("S-1-5-18");
   const SidBytes administrators = SidFromText("S-1-5-32-544");
-  for (const Ace& ace : ParseAcl(dacl)) {
+  for (const Ace& ace : given->dacl) {
     if (ace.type != ACCESS_ALLOWED_ACE_TYPE) continue;
     if (ace.sid != user && ace.sid != system && ace.sid != administrators) return false;
   }
@@ -142,9 +125,12 @@ HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, LPSECURIT
   HostPath host = MapToHost(name);
   if (host.error) return Fail(host.error);
   std::u16string full = FullWindowsPath(name);
-  if (IsLocked(full, host.path)) return Fail(ERROR_SHARING_VIOLATION);
+  if (PathIsLocked(full, host.path)) return Fail(ERROR_SHARING_VIOLATION);
 
   const bool creating = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  std::optional<KeySecurity> given;
+  if (creating && security && !SecurityOfDescriptor(security->lpSecurityDescriptor, given))
+    return Fail(ERROR_INVALID_SECURITY_DESCR);
   const bool ownerOnly = GrantsOwnerOnly(security);
   int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   if (creating) flags |= O_NOFOLLOW;
@@ -176,6 +162,7 @@ HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, LPSECURIT
   if (truncate && ftruncate(fd, 0) != 0) return Fail(FileErrorFromErrno(errno));
   if (ownerOnly && (created || truncate) && fchmod(fd, 0600) != 0) return Fail(FileErrorFromErrno(errno));
 
+  if (created) RecordNewFileSecurity(full, security, false);
   HANDLE handle = AddKernelHandle(object);
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
     SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
@@ -185,6 +172,27 @@ HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, LPSECURIT
 std::shared_ptr<FileObject> FileOf(HANDLE handle) { return KernelHandleAs<FileObject>(handle); }
 
 }  // namespace
+
+bool PathIsLocked(const std::u16string& full, const std::string& host) {
+  for (const std::string& locked : Faults().LockedFiles()) {
+    if (!locked.empty() && locked[0] == '/') {
+      if (locked == host) return true;
+    } else if (SamePathText(FullWindowsPath(HostToWide(locked)), full)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HostFileIsOpen(const std::string& hostPath) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return false;
+  ShareTable& t = Shares();
+  std::lock_guard<std::mutex> guard(t.lock);
+  for (const ShareEntry& e : t.entries)
+    if (e.device == st.st_dev && e.inode == st.st_ino) return true;
+  return false;
+}
 
 std::string HostPathOfFile(HANDLE file) {
   auto object = FileOf(file);
@@ -297,8 +305,10 @@ DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWOR
                      ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
                                             static_cast<uint32_t>(distance))
                      : static_cast<int64_t>(distance);
-  int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR
-             : moveMethod == FILE_END ? SEEK_END : -1;
+  int whence = moveMethod == FILE_BEGIN     ? SEEK_SET
+               : moveMethod == FILE_CURRENT ? SEEK_CUR
+               : moveMethod == FILE_END     ? SEEK_END
+                                            : -1;
   if (whence < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;

@@ -18,7 +18,7 @@ const char* const kSystemFolder = "C:\\WINDOWS\\system32";
 namespace {
 
 // Fixed ranks, so handles do not depend on the order in which areas register.
-const char* const kRanked[] = {"kernel32.dll", "advapi32.dll", "user32.dll", "gdi32.dll",
+const char* const kRanked[] = {"kernel32.dll", "advapi32.dll", "user32.dll",  "gdi32.dll",
                                "comctl32.dll", "comdlg32.dll", "shell32.dll", "ole32.dll",
                                "riched20.dll", "uxtheme.dll",  "ws2_32.dll"};
 constexpr ULONG_PTR kFirstModule = 0x10000000;
@@ -34,7 +34,7 @@ struct Module {
   std::string name;  // lower case
   HMODULE handle;
   std::vector<ModuleExport> exports;
-  unsigned references = 0;  // LoadLibraryA calls not yet matched by FreeLibrary
+  unsigned references = 0;        // LoadLibraryA calls not yet matched by FreeLibrary
   std::function<bool()> present;  // unset: always there
 };
 
@@ -68,9 +68,7 @@ ModuleTable& Table() {
   return t;
 }
 
-HMODULE HandleForRank(size_t rank) {
-  return reinterpret_cast<HMODULE>(kFirstModule + kModuleStep * rank);
-}
+HMODULE HandleForRank(size_t rank) { return reinterpret_cast<HMODULE>(kFirstModule + kModuleStep * rank); }
 
 HMODULE NewHandle(const ModuleTable& t, const std::string& lowerName) {
   const size_t ranked = sizeof kRanked / sizeof kRanked[0];
@@ -123,17 +121,16 @@ void RegisterModule(const std::string& name, const std::vector<ModuleExport>& ex
   ModuleTable& t = Table();
   std::lock_guard<std::recursive_mutex> guard(t.lock);
   std::string lower = Lower(name);
-  auto it = std::find_if(t.modules.begin(), t.modules.end(),
-                         [&](const Module& m) { return m.name == lower; });
+  auto it = std::find_if(t.modules.begin(), t.modules.end(), [&](const Module& m) { return m.name == lower; });
   if (it == t.modules.end()) {
     t.modules.push_back({lower, NewHandle(t, lower), {}, 0, {}});
     it = t.modules.end() - 1;
   }
   for (const ModuleExport& e : exports) {
-    auto old = std::find_if(it->exports.begin(), it->exports.end(),
-                            [&](const ModuleExport& x) { return x.name == e.name; });
+    auto old =
+        std::find_if(it->exports.begin(), it->exports.end(), [&](const ModuleExport& x) { return x.name == e.name; });
     if (old != it->exports.end())
-      old->proc = e.proc;
+      *old = e;
     else
       it->exports.push_back(e);
   }
@@ -201,7 +198,7 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
   // Ordinals (values below 0x10000) are not exported by the built-in modules.
   if (m != nullptr && reinterpret_cast<ULONG_PTR>(procName) > 0xFFFF) {
     for (const winplat::ModuleExport& e : m->exports)
-      if (e.name == procName && e.proc != nullptr) return e.proc;
+      if (e.name == procName && e.proc != nullptr && (!e.present || e.present())) return e.proc;
   }
   SetLastError(ERROR_PROC_NOT_FOUND);
   return nullptr;

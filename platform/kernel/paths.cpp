@@ -10,6 +10,7 @@
 
 #include "codepages.h"
 #include "win/kernel.h"
+#include "winplat/file_system.h"
 #include "winplat/machine.h"
 
 namespace winplat {
@@ -62,11 +63,6 @@ void SplitRoot(const std::u16string& full, std::u16string& root, std::u16string&
   rest = full.substr(2);
 }
 
-char16_t HostDrive() {
-  std::string drive = ProfileValue("drives", "host", "Z");
-  return static_cast<char16_t>(drive.empty() ? 'Z' : FoldUnit(static_cast<char16_t>(drive[0])));
-}
-
 std::string JoinHost(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
@@ -92,11 +88,25 @@ DWORD FindEntry(const std::string& folder, const std::u16string& name, std::stri
     }
   }
   closedir(dir);
-  if (matches == 0) return 2;
+  if (matches == 0) {
+    // Short (8.3) names are accepted wherever a path is.
+    if (name.find(u'~') == std::u16string::npos) return 2;
+    auto longName = LongNameOfShort(folder, name);
+    if (!longName) return 2;
+    found = *longName;
+    return 0;
+  }
   return matches == 1 ? 0 : ERROR_SHARING_VIOLATION;
 }
 
 }  // namespace
+
+char16_t FoldPathUnit(char16_t c) { return FoldUnit(c); }
+
+char16_t HostDriveLetter() {
+  std::string drive = ProfileValue("drives", "host", "Z");
+  return static_cast<char16_t>(drive.empty() ? 'Z' : FoldUnit(static_cast<char16_t>(drive[0])));
+}
 
 bool SamePathText(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
@@ -138,18 +148,20 @@ std::string WideToAnsi(const std::u16string& text) {
 }
 
 std::u16string WindowsPathOfHost(const std::string& hostPath) {
-  const std::string drive = RootPath() + "/drive_c";
+  const std::string drives = RootPath() + "/drive_";
   const std::string unc = RootPath() + "/unc";
   std::string rest;
   std::u16string head;
-  if (hostPath == drive || hostPath.compare(0, drive.size() + 1, drive + "/") == 0) {
-    head = u"C:";
-    rest = hostPath.substr(drive.size());
+  const size_t letterAt = drives.size();
+  if (hostPath.compare(0, letterAt, drives) == 0 && hostPath.size() > letterAt && hostPath[letterAt] >= 'a' &&
+      hostPath[letterAt] <= 'z' && (hostPath.size() == letterAt + 1 || hostPath[letterAt + 1] == '/')) {
+    head = std::u16string(1, static_cast<char16_t>(hostPath[letterAt] - 32)) + u":";
+    rest = hostPath.substr(letterAt + 1);
   } else if (hostPath.compare(0, unc.size() + 1, unc + "/") == 0) {
     head = u"\\";
     rest = hostPath.substr(unc.size());
   } else {
-    head = std::u16string(1, HostDrive()) + u":";
+    head = std::u16string(1, HostDriveLetter()) + u":";
     rest = hostPath == "/" ? "" : hostPath;
   }
   std::u16string out = head + HostToWide(rest);
@@ -234,7 +246,7 @@ HostPath MapToHost(const std::u16string& windowsPath) {
     folder = RootPath() + "/unc/" + unc;
   } else if (root[0] == u'C') {
     folder = RootPath() + "/drive_c";
-  } else if (root[0] == HostDrive()) {
+  } else if (root[0] == HostDriveLetter()) {
     folder = "/";
   } else {
     std::string letter(1, static_cast<char>(root[0] + 32));
@@ -267,25 +279,38 @@ HostPath MapToHost(const std::u16string& windowsPath) {
 
 DWORD FileErrorFromErrno(int error) {
   switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ELOOP: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
+    case ELOOP:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+      return ERROR_DISK_FULL;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
     case EBUSY:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    default: return ERROR_GEN_FAILURE;
+    case ETXTBSY:
+      return ERROR_SHARING_VIOLATION;
+    default:
+      return ERROR_GEN_FAILURE;
   }
 }
 

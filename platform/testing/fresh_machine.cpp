@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "winplat/file_system.h"
 #include "winplat/testing.h"
 
 namespace winplat::testing {
@@ -52,5 +53,7 @@ void FreshMachine::SetProfileValue(const std::string& section, const std::string
   winplat::SetProfileValue(section, key, value);
   ResetInProcessState();
 }
+
+void FreshMachine::Reboot() { CarryOutPendingRenames(); }
 
 }  // namespace winplat::testing

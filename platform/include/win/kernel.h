@@ -1,19 +1,22 @@
 // kernel32: errors, processes and modules, code pages, structured exceptions.
 #pragma once
 
-#include "win/types.h"
 #include "win/errors.h"
-#include "win/kernel_files.h"
-#include "win/kernel_events.h"
-#include "win/kernel_version.h"
-#include "win/kernel_identity.h"
 #include "win/kernel_compare.h"
+#include "win/kernel_events.h"
+#include "win/kernel_files.h"
+#include "win/kernel_fold.h"
+#include "win/kernel_folders.h"
+#include "win/kernel_identity.h"
 #include "win/kernel_memory.h"
 #include "win/kernel_messages.h"
 #include "win/kernel_modules.h"
+#include "win/kernel_profile.h"
 #include "win/kernel_sync.h"
 #include "win/kernel_time.h"
-#include "win/kernel_fold.h"
+#include "win/kernel_version.h"
+#include "win/kernel_volumes.h"
+#include "win/types.h"
 
 // Last error, per thread.
 DWORD WINAPI GetLastError();
@@ -36,11 +39,10 @@ UINT WINAPI GetOEMCP();
 UINT WINAPI GetConsoleCP();
 UINT WINAPI GetConsoleOutputCP();
 BOOL WINAPI GetCPInfo(UINT codePage, LPCPINFO info);
-int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
-                               LPWSTR wide, int wideLength);
-int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
-                               LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
-                               LPBOOL usedDefaultChar);
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength, LPWSTR wide,
+                               int wideLength);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte,
+                               int multiByteLength, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 // Structured exceptions: raised explicitly; see win/crt.h for the translator.
 #define EXCEPTION_NONCONTINUABLE 0x1

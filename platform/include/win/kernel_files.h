@@ -31,6 +31,7 @@
 #define FILE_END 2
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 #define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 typedef struct _OVERLAPPED* LPOVERLAPPED;
 
@@ -43,11 +44,11 @@ typedef struct _OVERLAPPED* LPOVERLAPPED;
 // 0600); otherwise the process umask applies. CREATE_ALWAYS and OPEN_ALWAYS
 // set 183 when the file was already there, else 0.
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
-                          DWORD flagsAndAttributes, HANDLE templateFile);
+                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition, DWORD flagsAndAttributes,
+                          HANDLE templateFile);
 HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
-                          DWORD flagsAndAttributes, HANDLE templateFile);
+                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition, DWORD flagsAndAttributes,
+                          HANDLE templateFile);
 // Reads up to `toRead` bytes; at the end of the file TRUE with 0 bytes read. Fails
 // (FALSE) with 6 (not a file handle), 5 (not opened for reading), 87 (overlapped).
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
@@ -77,3 +78,33 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 // The system folder ("C:\WINDOWS\system32" on the default machine): its length when
 // it fits, else the size needed with the terminating zero.
 UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
+
+typedef struct _WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  CHAR cFileName[MAX_PATH];
+  CHAR cAlternateFileName[14];
+} WIN32_FIND_DATAA, *PWIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
+
+// The first entry a name or pattern ("*", "?" in its last component; "*.*" is "*")
+// finds, in name order, with "." and ".." first in a folder other than a drive's root;
+// names that the ANSI code page lacks show '?'. Fails (INVALID_HANDLE_VALUE) with 2
+// when nothing matches, 3 when the folder is missing.
+HANDLE WINAPI FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
+// The next entry; fails (FALSE) with 18 after the last, 6 for a handle that is not a
+// search.
+BOOL WINAPI FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData);
+// Ends a search; fails (FALSE) with 6 for a handle that is not a search.
+BOOL WINAPI FindClose(HANDLE find);
+// FILE_ATTRIBUTE_DIRECTORY for a folder, else ARCHIVE, with READONLY when the file
+// cannot be written. Fails (INVALID_FILE_ATTRIBUTES) with 2 or 3.
+DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
+// Deletes a file. Fails (FALSE) with 2, 3, 5 (a folder or a read-only file), 32 (the
+// file is open or locked).
+BOOL WINAPI DeleteFileA(LPCSTR fileName);

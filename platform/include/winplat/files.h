@@ -14,5 +14,9 @@ constexpr DWORD kShortWriteFault = 112;  // ERROR_DISK_FULL
 
 // The host path of an open file handle; empty when the handle is not a file.
 std::string HostPathOfFile(HANDLE file);
+// True while a handle of this process has the host file open.
+bool HostFileIsOpen(const std::string& hostPath);
+// True when a fault rule locks the path (its full Windows form or host path).
+bool PathIsLocked(const std::u16string& fullPath, const std::string& hostPath);
 
 }  // namespace winplat

@@ -18,14 +18,21 @@ const std::string& RootPath();
 std::string RootFile(const std::string& relative);
 
 // Profile values (machine.ini): section and key are case-insensitive.
-std::string ProfileValue(const std::string& section, const std::string& key,
-                         const std::string& fallback = "");
-unsigned long ProfileNumber(const std::string& section, const std::string& key,
-                            unsigned long fallback);
+std::string ProfileValue(const std::string& section, const std::string& key, const std::string& fallback = "");
+unsigned long ProfileNumber(const std::string& section, const std::string& key, unsigned long fallback);
 // Changes a value in memory and in machine.ini.
 void SetProfileValue(const std::string& section, const std::string& key, const std::string& value);
 
-// Text of a profile compiled into the layer ("xp-admin"); empty when unknown.
+// The Windows environment block of the profile ([environment]; USERNAME is the
+// current user, COMPUTERNAME the computer), with "%NAME%" references inside it
+// expanded; empty for a name the block lacks.
+std::string EnvironmentValue(const std::string& name);
+// `text` with each "%NAME%" the block knows replaced; others stay as written. A
+// `user` given stands for the current user.
+std::string ExpandEnvironmentText(const std::string& text, const std::string& user = "");
+
+// Text of a profile compiled into the layer ("xp-admin"), or of a profile with options
+// ("xp-admin+with-fat-d": each option's text follows); empty when unknown.
 std::string BuiltinProfile(const std::string& name);
 extern const char* const kDefaultProfile;
 

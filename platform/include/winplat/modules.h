@@ -21,6 +21,7 @@ namespace winplat {
 struct ModuleExport {
   std::string name;
   FARPROC proc;
+  std::function<bool()> present = {};  // unset: always there; else only while it holds
 };
 
 // Any function as the FARPROC GetProcAddress hands out.
@@ -32,7 +33,8 @@ FARPROC Export(Function* function) {
 // Adds a built-in module by base name ("advapi32.dll"; matched in any case, also by
 // its path in the system folder), or adds exports to one already registered.
 // Export names are matched exactly; a later registration of a name replaces it, and
-// a null function hides it (127), as on a system that lacks the entry point.
+// a null function hides it (127), as on a system that lacks the entry point; so does
+// an export's presence test while it fails (a call of a later version of Windows).
 // Modules are loaded from the start, as a program's imports are, so
 // GetModuleHandleA finds them without LoadLibraryA.
 void RegisterModule(const std::string& name, const std::vector<ModuleExport>& exports);

@@ -42,5 +42,9 @@ DWORD FileErrorFromErrno(int error);
 
 // Windows paths compared as Windows does: without regard to case.
 bool SamePathText(const std::u16string& a, const std::u16string& b);
+// The upper-case form under which path characters compare.
+char16_t FoldPathUnit(char16_t c);
+// The drive letter that maps the host's file system ('Z' by default).
+char16_t HostDriveLetter();
 
 }  // namespace winplat

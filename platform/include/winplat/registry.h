@@ -35,6 +35,10 @@ std::optional<HiveValue> GetValue(const std::string& hive, const std::string& pa
 bool SetValue(const std::string& hive, const std::string& path, const HiveValue& value);
 // Removes a key with its sub-keys; false when it is missing.
 bool DeleteKey(const std::string& hive, const std::string& path);
+// Removes a value; false when the key or the value is missing.
+bool DeleteValue(const std::string& hive, const std::string& path, const std::string& name);
+// Names of the sub-keys, in enumeration order (upper-cased names).
+std::vector<std::string> SubKeys(const std::string& hive, const std::string& path);
 // The key and its sub-keys in the hive file's text form.
 std::string Dump(const std::string& hive, const std::string& path);
 
@@ -55,6 +59,10 @@ class RegistryAccess {
   std::string Dump(const std::string& path);
 };
 RegistryAccess& Registry();
+
+// Deletes a key with its sub-keys as the current token may: 0; 2 when the key or the
+// root is unknown; 5 when DELETE is denied on any of them (nothing is deleted then).
+DWORD DeleteKeyTree(const std::string& fullPath);
 
 // The hive and path a full path names; nullopt for an unknown root.
 std::optional<std::pair<std::string, std::string>> HiveOfPath(const std::string& fullPath);

@@ -49,6 +49,12 @@ std::optional<KeySecurity> ParseKeySecurity(const std::string& text);
 
 // What a key created below `parent` without a descriptor gets.
 KeySecurity InheritedKeySecurity(const KeySecurity& parent);
+// What a file or folder created below `parent` without a descriptor gets.
+KeySecurity InheritedFileSecurity(const KeySecurity& parent, bool folder);
+// The security a descriptor (absolute or self-relative) gives a new object, or
+// nullopt when it has no DACL (the object inherits); false for bytes that are not a
+// descriptor.
+bool SecurityOfDescriptor(const void* descriptor, std::optional<KeySecurity>& out);
 // Generic rights turned into key rights.
 DWORD MapKeyAccess(DWORD desired);
 // True when the current token is granted every right of `desired` (mapped) by the

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "win/types.h"
-#include "winplat/machine.h"
 #include "winplat/clock.h"
 #include "winplat/faults.h"
+#include "winplat/machine.h"
 #include "winplat/registry.h"
 #include "winplat/transcript.h"
 
@@ -28,6 +28,8 @@ class FreshMachine {
   // Makes a user of the profile ("Administrator", "User") the current user.
   void SetCurrentUser(const std::string& name);
   void SetProfileValue(const std::string& section, const std::string& key, const std::string& value);
+  // A restart as far as files go: pending renames and deletions are carried out.
+  void Reboot();
 
  private:
   std::string m_root;

@@ -1,4 +1,5 @@
-; Windows NT 4.0 SP5 workstation: no OSVERSIONINFOEXA, no Uxtheme.dll.
+; Windows NT 4.0 SP5 workstation with the browser of its time (3.0, older than
+; 4.71): no OSVERSIONINFOEXA, no Uxtheme.dll, profiles below the Windows folder.
 [machine]
 name=nt4-sp5-admin
 include=xp-admin
@@ -16,3 +17,26 @@ versionex=0
 [modules]
 comctl32=4.70.0
 uxtheme=0
+
+[folders]
+drive_c/TEMP=
+drive_c/WINDOWS/Profiles/All Users/Start Menu/Programs=
+drive_c/WINDOWS/Profiles/All Users/Desktop=
+drive_c/WINDOWS/Profiles/Administrator/Start Menu/Programs=
+drive_c/WINDOWS/Profiles/Administrator/Desktop=
+drive_c/WINDOWS/Profiles/User/Start Menu/Programs=
+drive_c/WINDOWS/Profiles/User/Desktop=
+
+[environment]
+ALLUSERSPROFILE=%SystemRoot%\Profiles\All Users
+USERPROFILE=%SystemRoot%\Profiles\%USERNAME%
+TEMP=C:\TEMP
+TMP=C:\TEMP
+
+; No common Administrative Tools before Windows 2000.
+[shellfolders]
+47=
+
+[hklm]
+SOFTWARE\Microsoft\Internet Explorer|Version=sz:4.70.1155
+SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Administrative Tools=

@@ -22,6 +22,41 @@ drive_c/WINDOWS=
 drive_c/WINDOWS/system32=
 drive_c/WINDOWS/Temp=
 drive_c/Program Files=
+drive_c/Documents and Settings/All Users/Start Menu/Programs/Administrative Tools=
+drive_c/Documents and Settings/All Users/Desktop=
+drive_c/Documents and Settings/Administrator/Start Menu/Programs=
+drive_c/Documents and Settings/Administrator/Desktop=
+drive_c/Documents and Settings/Administrator/Local Settings/Temp=
+drive_c/Documents and Settings/User/Start Menu/Programs=
+drive_c/Documents and Settings/User/Desktop=
+drive_c/Documents and Settings/User/Local Settings/Temp=
+
+; The Windows environment block; USERNAME is the current user.
+[environment]
+SystemDrive=C:
+SystemRoot=C:\WINDOWS
+windir=C:\WINDOWS
+ALLUSERSPROFILE=C:\Documents and Settings\All Users
+USERPROFILE=C:\Documents and Settings\%USERNAME%
+TEMP=%USERPROFILE%\Local Settings\Temp
+TMP=%USERPROFILE%\Local Settings\Temp
+
+; Drives of the machine (C: is ROOT/drive_c ...): file system, flags, serial, label.
+; The host drive (default Z:) maps the Linux file system; "host=none" maps none.
+[drives]
+C=NTFS, 0x000700FF, 0x2A5C1E44,
+unc=NTFS, 0x000700FF, 0x5C3D0A11,
+
+; SHGetSpecialFolderPathA by CSIDL; an empty folder makes the call fail. Programs (2),
+; desktop (0x10), common programs (23), common desktop (0x19), Program Files (38),
+; common Administrative Tools (47).
+[shellfolders]
+2=%USERPROFILE%\Start Menu\Programs
+16=%USERPROFILE%\Desktop
+23=%ALLUSERSPROFILE%\Start Menu\Programs
+25=%ALLUSERSPROFILE%\Desktop
+38=C:\Program Files
+47=%ALLUSERSPROFILE%\Start Menu\Programs\Administrative Tools
 
 ; GetVersionExA; versionex=0 refuses OSVERSIONINFOEXA as systems before NT 4.0 SP6 do.
 [os]
@@ -59,12 +94,18 @@ groups=None, Everyone, Users, INTERACTIVE, Authenticated Users
 privileges=SeChangeNotifyPrivilege:3, SeShutdownPrivilege:0, SeUndockPrivilege:0
 
 ; Registry seeds, written when a hive is first used: "key path|value name" = "key",
-; "sz:text" or "dword:number".
+; "sz:text" (environment references expanded for the hive's user) or "dword:number".
 [hklm]
 SOFTWARE\Classes=key
 SOFTWARE\Microsoft\Internet Explorer|Version=sz:6.0.2900.2180
+SOFTWARE\Microsoft\Windows\CurrentVersion|ProgramFilesDir=sz:C:\Program Files
+SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Programs=sz:%ALLUSERSPROFILE%\Start Menu\Programs
+SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Administrative Tools=sz:%ALLUSERSPROFILE%\Start Menu\Programs\Administrative Tools
+SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Desktop=sz:%ALLUSERSPROFILE%\Desktop
 SYSTEM\CurrentControlSet\Control\ProductOptions|ProductType=sz:WinNT
 
 [hkcu]
 Software=key
 Environment=key
+Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Programs=sz:%USERPROFILE%\Start Menu\Programs
+Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Desktop=sz:%USERPROFILE%\Desktop

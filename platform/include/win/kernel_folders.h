@@ -1,0 +1,25 @@
+// kernel32: folders, short names, the temporary folder and deletion at restart.
+#pragma once
+
+#include "win/types.h"
+
+#define MOVEFILE_DELAY_UNTIL_REBOOT 0x00000004u
+
+// Makes a folder; with a descriptor in `attributes` the folder keeps it, without one
+// it inherits its parent's inheritable entries. Fails (FALSE) with 183 when the path
+// exists, 3 when the parent is missing, 1338 for a bad descriptor.
+BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes);
+// Removes an empty folder. Fails (FALSE) with 2, 3, 145 (not empty), 267 (a file).
+BOOL WINAPI RemoveDirectoryA(LPCSTR pathName);
+// The temporary folder (TMP, TEMP, USERPROFILE or the Windows folder of the
+// environment), ending in a backslash: its length when it fits, else the size needed
+// with the terminating zero.
+DWORD WINAPI GetTempPathA(DWORD bufferLength, LPSTR buffer);
+// The path with each existing component as its 8.3 alias ("C:\PROGRA~1\x.txt"),
+// prefix and root kept as written: its length when it fits, else the size needed with
+// the terminating zero. Fails (0) with 2 or 3 when the path does not exist.
+DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);
+// Only MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): appends "\??\" + the full
+// path and "" to "PendingFileRenameOperations" of Session Manager. Fails (FALSE) with
+// 5 for a user who may not change that key, 120 on the 9x platform, 87 otherwise.
+BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);

@@ -1,0 +1,52 @@
+// The machine's file system beyond single files: volumes, the security store of
+// files and folders (meta/fs.db), short names and the work left for a restart.
+// Layer-only: product code never includes this header.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "win/types.h"
+#include "winplat/security.h"
+
+namespace winplat {
+
+// A volume of the machine, as the profile's [drives] describe it.
+struct Volume {
+  std::u16string root;     // "C:\", "\\server\share\"
+  std::string fileSystem;  // "NTFS", "FAT32"
+  DWORD flags = 0;         // FS_PERSISTENT_ACLS ...
+  DWORD serial = 0;
+  std::string label;
+};
+// The volume that holds a path (made full first); nullopt for a drive the machine
+// lacks or a path that names no volume.
+std::optional<Volume> VolumeOfPath(const std::u16string& path);
+
+// The Windows folder ("C:\WINDOWS"), from the profile's environment.
+std::u16string WindowsFolder();
+
+// Security of files and folders, kept by their long full path (any spelling of the
+// path finds it). A path the store lacks has the profile's default descriptor.
+std::optional<KeySecurity> StoredFileSecurity(const std::u16string& path);
+KeySecurity FileSecurity(const std::u16string& path);
+void StoreFileSecurity(const std::u16string& path, const KeySecurity& security);
+void ForgetFileSecurity(const std::u16string& path);
+// Records what a file or folder just created gets: the descriptor of `attributes`,
+// else the inheritable entries of its parent when the store has the parent; nothing
+// on a volume without access lists. 1338 for attributes that hold no descriptor.
+DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTES* attributes, bool folder);
+
+// The 8.3 alias of a name of a host folder: the name itself when it is a valid 8.3
+// name, else the first six valid characters upper-cased, "~", the rank among the
+// folder's names that share them (case-insensitive order) and up to three characters
+// of the extension.
+std::u16string ShortNameIn(const std::string& hostFolder, const std::u16string& name);
+// The host name in the folder whose alias is `shortName`.
+std::optional<std::string> LongNameOfShort(const std::string& hostFolder, const std::u16string& shortName);
+
+// Carries out what waits for a restart and clears it: the pending renames and
+// deletions of "Session Manager" (NT), the [Rename] section of WININIT.INI (9x).
+void CarryOutPendingRenames();
+
+}  // namespace winplat

@@ -1,0 +1,146 @@
+// Work left for the next start: MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)
+// on NT, and carrying out what waits (NT: "PendingFileRenameOperations" of Session
+// Manager; 9x: the [Rename] section of WININIT.INI in the Windows folder).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "win/win.h"
+#include "winplat/faults.h"
+#include "winplat/file_system.h"
+#include "winplat/machine.h"
+#include "winplat/paths.h"
+#include "winplat/registry.h"
+
+namespace winplat {
+
+namespace {
+
+const char* const kSessionManager = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char* const kPendingValue = "PendingFileRenameOperations";
+
+bool IsNtPlatform() { return ProfileNumber("os", "platform", VER_PLATFORM_WIN32_NT) == VER_PLATFORM_WIN32_NT; }
+
+// The strings of a REG_MULTI_SZ value: each ends in a zero, and one more zero ends the
+// list (an empty string inside the list is a pending deletion's target).
+std::vector<std::string> MultiStrings(const std::vector<BYTE>& data) {
+  std::vector<std::string> strings;
+  size_t end = data.size();
+  if (end > 0 && data[end - 1] == 0) --end;
+  std::string current;
+  for (size_t i = 0; i < end; ++i) {
+    if (data[i] == 0) {
+      strings.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[i]);
+    }
+  }
+  if (!current.empty()) strings.push_back(current);
+  return strings;
+}
+
+std::vector<BYTE> MultiData(const std::vector<std::string>& strings) {
+  std::vector<BYTE> data;
+  for (const std::string& s : strings) {
+    data.insert(data.end(), s.begin(), s.end());
+    data.push_back(0);
+  }
+  data.push_back(0);
+  return data;
+}
+
+// Makes sure the current user may write the value: KEY_SET_VALUE on the key, or
+// KEY_CREATE_SUB_KEY where the missing key would be made.
+DWORD PrepareSessionManager() {
+  if (!hive::FindKey("HKLM", kSessionManager)) {
+    auto parent = hive::KeySecurityOf("HKLM", hive::DeepestExisting("HKLM", kSessionManager));
+    if (!parent || !KeyAccessAllowed(*parent, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    hive::CreateKey("HKLM", kSessionManager, nullptr);
+  }
+  auto security = hive::KeySecurityOf("HKLM", kSessionManager);
+  if (!security || !KeyAccessAllowed(*security, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
+std::string HostOf(const std::string& windowsPath) { return MapToHost(AnsiToWide(windowsPath.c_str())).path; }
+
+// A deletion: a file, or a folder that is empty by now.
+void DeleteAtRestart(const std::string& windowsPath) {
+  HostPath host = MapToHost(AnsiToWide(windowsPath.c_str()));
+  struct stat st;
+  if (host.error || !host.exists || lstat(host.path.c_str(), &st) != 0) return;
+  bool done = S_ISDIR(st.st_mode) ? rmdir(host.path.c_str()) == 0 : unlink(host.path.c_str()) == 0;
+  if (done) ForgetFileSecurity(WindowsPathOfHost(host.path));
+}
+
+void RenameAtRestart(const std::string& from, const std::string& to) {
+  std::string target = to.rfind('!', 0) == 0 ? to.substr(1) : to;  // "!": replace an existing target
+  std::rename(HostOf(from).c_str(), HostOf(target).c_str());
+}
+
+std::string WithoutObjectPrefix(const std::string& path) {
+  return path.rfind("\\??\\", 0) == 0 ? path.substr(4) : path;
+}
+
+void CarryOutNt() {
+  auto value = hive::GetValue("HKLM", kSessionManager, kPendingValue);
+  if (!value) return;
+  std::vector<std::string> strings = MultiStrings(value->data);
+  for (size_t i = 0; i + 1 < strings.size(); i += 2) {
+    if (strings[i + 1].empty())
+      DeleteAtRestart(WithoutObjectPrefix(strings[i]));
+    else
+      RenameAtRestart(WithoutObjectPrefix(strings[i]), WithoutObjectPrefix(strings[i + 1]));
+  }
+  hive::DeleteValue("HKLM", kSessionManager, kPendingValue);
+}
+
+// WININIT.INI: "target=source" lines; the target "NUL" deletes the source.
+void CarryOut9x() {
+  char block[32767];
+  DWORD length = GetPrivateProfileSectionA("Rename", block, sizeof block, "WININIT.INI");
+  for (const char* line = block; line < block + length && *line; line += std::strlen(line) + 1) {
+    std::string text = line;
+    size_t eq = text.find('=');
+    if (eq == std::string::npos) continue;
+    std::string target = text.substr(0, eq), source = text.substr(eq + 1);
+    if (SamePathText(AnsiToWide(target.c_str()), u"NUL"))
+      DeleteAtRestart(source);
+    else
+      RenameAtRestart(source, target);
+  }
+  if (length > 0) WritePrivateProfileStringA("Rename", nullptr, nullptr, "WININIT.INI");
+}
+
+}  // namespace
+
+void CarryOutPendingRenames() {
+  CarryOutNt();
+  CarryOut9x();
+}
+
+}  // namespace winplat
+
+BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  using namespace winplat;
+  auto fail = [](DWORD code) {
+    SetLastError(code);
+    return FALSE;
+  };
+  if (auto code = Faults().Check("MoveFileExA", existingFileName ? existingFileName : "")) return fail(*code);
+  if (!IsNtPlatform()) return fail(ERROR_CALL_NOT_IMPLEMENTED);
+  if (existingFileName == nullptr || *existingFileName == '\0' || newFileName != nullptr ||
+      flags != MOVEFILE_DELAY_UNTIL_REBOOT)
+    return fail(ERROR_INVALID_PARAMETER);
+  if (DWORD code = PrepareSessionManager()) return fail(code);
+  std::vector<std::string> strings;
+  if (auto value = hive::GetValue("HKLM", kSessionManager, kPendingValue)) strings = MultiStrings(value->data);
+  strings.push_back("\\??\\" + WideToAnsi(FullWindowsPath(AnsiToWide(existingFileName))));
+  strings.push_back("");
+  hive::SetValue("HKLM", kSessionManager, {kPendingValue, REG_MULTI_SZ, MultiData(strings)});
+  return TRUE;
+}

@@ -1,0 +1,201 @@
+// INI files as Windows keeps them: "[section]" lines, each followed by its lines up to
+// the next section. Lines stay as written (a section may hold one key many times, as
+// WININIT.INI's [Rename] does); files are written with CR LF.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "win/win.h"
+#include "winplat/faults.h"
+#include "winplat/file_system.h"
+#include "winplat/paths.h"
+
+namespace {
+
+using winplat::HostPath;
+
+typedef std::vector<std::string> Lines;
+
+std::string Trim(const std::string& text) {
+  size_t b = text.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  return text.substr(b, text.find_last_not_of(" \t\r") - b + 1);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return winplat::SamePathText(winplat::AnsiToWide(a.c_str()), winplat::AnsiToWide(b.c_str()));
+}
+
+// A file name without a folder is in the Windows folder.
+HostPath Locate(const char* fileName) {
+  std::u16string name = winplat::AnsiToWide(fileName);
+  if (name.find_first_of(u"\\/:") == std::u16string::npos) name = winplat::WindowsFolder() + u"\\" + name;
+  return winplat::MapToHost(name);
+}
+
+Lines ReadLines(const HostPath& file) {
+  Lines lines;
+  std::ifstream in(file.path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool WriteLines(const HostPath& file, const Lines& lines) {
+  std::string tmp = file.path + ".tmp." + std::to_string(getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\r\n";
+    if (!out) {
+      std::remove(tmp.c_str());
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), file.path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
+bool IsSectionLine(const std::string& line) {
+  std::string t = Trim(line);
+  return !t.empty() && t.front() == '[';
+}
+
+// [first, last) of the section's lines after its "[name]" line; first is npos when
+// the section is missing.
+std::pair<size_t, size_t> FindSection(const Lines& lines, const std::string& section) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string t = Trim(lines[i]);
+    size_t close = t.find(']');
+    if (t.empty() || t.front() != '[' || close == std::string::npos) continue;
+    if (!SameText(Trim(t.substr(1, close - 1)), section)) continue;
+    size_t end = i + 1;
+    while (end < lines.size() && !IsSectionLine(lines[end])) ++end;
+    return {i + 1, end};
+  }
+  return {std::string::npos, std::string::npos};
+}
+
+// Reads, changes and writes an INI file; false with the last error on failure.
+template <typename Change>
+BOOL ChangeFile(const char* call, const char* section, const char* fileName, Change change) {
+  if (auto code = winplat::Faults().Check(call, fileName ? fileName : "")) {
+    SetLastError(*code);
+    return FALSE;
+  }
+  if (section == nullptr || fileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  HostPath file = Locate(fileName);
+  if (file.error) {
+    SetLastError(file.error);
+    return FALSE;
+  }
+  Lines lines = ReadLines(file);
+  change(lines);
+  return WriteLines(file, lines) ? TRUE : FALSE;
+}
+
+// The section's lines, with a "[section]" line added at the end when it is missing.
+std::pair<size_t, size_t> SectionForWriting(Lines& lines, const std::string& section) {
+  auto range = FindSection(lines, section);
+  if (range.first != std::string::npos) return range;
+  lines.push_back("[" + section + "]");
+  return {lines.size(), lines.size()};
+}
+
+void EraseSection(Lines& lines, const std::string& section) {
+  auto range = FindSection(lines, section);
+  if (range.first != std::string::npos)
+    lines.erase(lines.begin() + static_cast<long>(range.first - 1), lines.begin() + static_cast<long>(range.second));
+}
+
+std::string KeyOf(const std::string& line) { return Trim(line.substr(0, line.find('='))); }
+
+}  // namespace
+
+DWORD WINAPI GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWORD size, LPCSTR fileName) {
+  if (auto code = winplat::Faults().Check("GetPrivateProfileSectionA", fileName ? fileName : "")) {
+    SetLastError(*code);
+    return 0;
+  }
+  if (returnedString == nullptr || size == 0) return 0;
+  returnedString[0] = '\0';
+  if (size > 1) returnedString[1] = '\0';
+  if (appName == nullptr || fileName == nullptr) return 0;
+  HostPath file = Locate(fileName);
+  if (file.error || !file.exists) return 0;
+  Lines lines = ReadLines(file);
+  auto range = FindSection(lines, appName);
+  if (range.first == std::string::npos) return 0;
+  DWORD used = 0;
+  for (size_t i = range.first; i < range.second; ++i) {
+    std::string line = Trim(lines[i]);
+    if (line.empty()) continue;
+    if (size < 2 || used + line.size() + 2 > size) {
+      // Cut at a line: the lines that fit, then zeros, and the size less 2.
+      std::memset(returnedString + used, 0, size - used);
+      return size >= 2 ? size - 2 : 0;
+    }
+    std::memcpy(returnedString + used, line.c_str(), line.size() + 1);
+    used += static_cast<DWORD>(line.size() + 1);
+  }
+  returnedString[used] = '\0';
+  return used;
+}
+
+BOOL WINAPI WritePrivateProfileSectionA(LPCSTR appName, LPCSTR string, LPCSTR fileName) {
+  return ChangeFile("WritePrivateProfileSectionA", appName, fileName, [&](Lines& lines) {
+    if (string == nullptr) {
+      EraseSection(lines, appName);
+      return;
+    }
+    Lines block;
+    for (const char* p = string; *p; p += std::strlen(p) + 1) block.push_back(p);
+    auto range = SectionForWriting(lines, appName);
+    lines.erase(lines.begin() + static_cast<long>(range.first), lines.begin() + static_cast<long>(range.second));
+    lines.insert(lines.begin() + static_cast<long>(range.first), block.begin(), block.end());
+  });
+}
+
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR string, LPCSTR fileName) {
+  return ChangeFile("WritePrivateProfileStringA", appName, fileName, [&](Lines& lines) {
+    if (keyName == nullptr) {
+      EraseSection(lines, appName);
+      return;
+    }
+    if (string == nullptr) {
+      auto range = FindSection(lines, appName);
+      for (size_t i = range.first; i != std::string::npos && i < range.second;) {
+        if (SameText(KeyOf(lines[i]), keyName)) {
+          lines.erase(lines.begin() + static_cast<long>(i));
+          --range.second;
+        } else {
+          ++i;
+        }
+      }
+      return;
+    }
+    std::string line = std::string(keyName) + "=" + string;
+    auto range = SectionForWriting(lines, appName);
+    for (size_t i = range.first; i < range.second; ++i) {
+      if (lines[i].find('=') != std::string::npos && SameText(KeyOf(lines[i]), keyName)) {
+        lines[i] = line;
+        return;
+      }
+    }
+    lines.insert(lines.begin() + static_cast<long>(range.second), line);
+  });
+}
