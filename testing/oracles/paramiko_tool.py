@@ -7,10 +7,23 @@
 #   verify K_S:H:SIGNATURE              ok or bad, by DSSKey / RSAKey.verify_ssh_sig
 #   derive K:H:SESSION_ID:LETTERS:LENGTH   Transport._compute_key(letter, length) for
 #                                       each letter, joined by ':'
+#   packets-read CIPHER:MAC:COMPRESSION:K:H:SESSION_ID:WIRE
+#                                       Packetizer.read_message over a socketpair
+#                                       carrying WIRE, keyed client to server; the
+#                                       payloads joined by ':'
+#   packets-write CIPHER:MAC:COMPRESSION:K:H:SESSION_ID:PAYLOAD[:PAYLOAD...]
+#                                       Packetizer.send_message of each payload, keyed
+#                                       client to server; the bytes it wrote
+import socket
 import sys
-from hashlib import sha1
+import threading
+import warnings
+from hashlib import md5, sha1
 
+warnings.simplefilter('ignore')
 import paramiko
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+from paramiko.compress import ZlibCompressor, ZlibDecompressor
 from paramiko.message import Message
 
 
@@ -59,18 +72,107 @@ class Sha1Engine:
     hash_algo = sha1
 
 
-def derive(fields):
+def keyed_transport(k, h, session_id):
     t = paramiko.Transport.__new__(paramiko.Transport)
     t.logger = paramiko.util.get_logger('paramiko_tool')
-    t.K = mpint(fields[0])
-    t.H = unhex(fields[1])
-    t.session_id = unhex(fields[2])
+    t.K = mpint(k)
+    t.H = unhex(h)
+    t.session_id = unhex(session_id)
     t.kex_engine = Sha1Engine()
+    return t
+
+
+def derive(fields):
+    t = keyed_transport(*fields[:3])
     letters, length = fields[3], int(fields[4])
     return ':'.join(t._compute_key(letter, length).hex() for letter in letters)
 
 
-commands = {'kexinit': kexinit, 'hash': exchange_hash, 'verify': verify, 'derive': derive}
+# name: algorithm, key bytes, block size (8 for the stream cipher)
+CIPHERS = {
+    'aes128-cbc': (algorithms.AES, 16, 16),
+    'aes256-cbc': (algorithms.AES, 32, 16),
+    '3des-cbc': (algorithms.TripleDES, 24, 8),
+    'blowfish-cbc': (algorithms.Blowfish, 16, 8),
+    'cast128-cbc': (algorithms.CAST5, 16, 8),
+    'arcfour': (algorithms.ARC4, 16, 8),
+}
+# name: digest, key bytes, MAC bytes
+MACS = {
+    'hmac-sha1': (sha1, 20, 20),
+    'hmac-sha1-96': (sha1, 20, 12),
+    'hmac-md5': (md5, 16, 16),
+    'hmac-md5-96': (md5, 16, 12),
+}
+
+
+def keyed_packetizer(fields, outbound):
+    """A Packetizer over one end of a socketpair, keyed client to server
+    ('A' IV, 'C' key, 'E' MAC key) as Transport._activate_* would; the other end."""
+    cipher_name, mac_name, compression = fields[:3]
+    t = keyed_transport(*fields[3:6])
+    algorithm, key_bytes, block_size = CIPHERS[cipher_name]
+    key = t._compute_key('C', key_bytes)
+    mode = None if cipher_name == 'arcfour' else modes.CBC(t._compute_key('A', block_size))
+    cipher = Cipher(algorithm(key), mode)
+    digest, mac_key_bytes, mac_bytes = MACS[mac_name]
+    mac_key = t._compute_key('E', mac_key_bytes)
+    ours, theirs = socket.socketpair()
+    p = paramiko.Packetizer(ours)
+    if outbound:
+        p.set_outbound_cipher(cipher.encryptor(), block_size, digest, mac_bytes, mac_key)
+        if compression == 'zlib':
+            p.set_outbound_compressor(ZlibCompressor())
+    else:
+        p.set_inbound_cipher(cipher.decryptor(), block_size, digest, mac_bytes, mac_key)
+        if compression == 'zlib':
+            p.set_inbound_compressor(ZlibDecompressor())
+    return p, theirs
+
+
+def packets_read(fields):
+    p, theirs = keyed_packetizer(fields, False)
+
+    def feed():
+        theirs.sendall(unhex(fields[6]))
+        theirs.close()
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    payloads = []
+    while True:
+        try:
+            number, message = p.read_message()
+        except EOFError:
+            break
+        payloads.append(bytes([number]) + message.asbytes())
+    writer.join()
+    p.close()
+    return ':'.join(payload.hex() for payload in payloads)
+
+
+def packets_write(fields):
+    p, theirs = keyed_packetizer(fields, True)
+    received = []
+
+    def drain():
+        while True:
+            chunk = theirs.recv(65536)
+            if not chunk:
+                break
+            received.append(chunk)
+
+    reader = threading.Thread(target=drain)
+    reader.start()
+    for payload in fields[6:]:
+        p.send_message(unhex(payload))
+    p.close()
+    reader.join()
+    return b''.join(received).hex()
+
+
+commands = {'kexinit': kexinit, 'hash': exchange_hash, 'verify': verify, 'derive': derive,
+            'packets-read': packets_read, 'packets-write': packets_write}
 command = commands[sys.argv[1]]
 for case in sys.argv[2:]:
     print(command(case.split(':')))

@@ -13,6 +13,7 @@ using enginetest::Encoded;
 using enginetest::FakeKexHandler;
 using enginetest::KexSession;
 using enginetest::KeygenSigner;
+using enginetest::MpintHex;
 using enginetest::Thrown;
 using qtest::Hex;
 
@@ -22,12 +23,6 @@ std::string Tool() { return qtest::PythonCommand("paramiko_tool.py") + " "; }
 
 std::string Str(const CryptoPP::SecByteBlock& b) {
   return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
-std::string MpintHex(const CryptoPP::Integer& value) {
-  std::string bytes(value.MinEncodedSize(), '\0');
-  value.Encode(reinterpret_cast<CryptoPP::byte*>(bytes.data()), bytes.size());
-  return Hex(bytes);
 }
 
 std::string Uint32Hex(std::uint32_t value) {

@@ -45,6 +45,25 @@ inline std::string Encoded(const std::function<void(CryptoPP::BufferedTransforma
   return bytes;
 }
 
+// Puts the bytes into a stream, with a message end when asked.
+inline void Put(CryptoPP::BufferedTransformation& target, const std::string& bytes, bool messageEnd = false) {
+  target.Put2(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size(), messageEnd ? -1 : 0, true);
+}
+
+// Everything the stream holds, taken out.
+inline std::string Drain(CryptoPP::BufferedTransformation& source) {
+  std::string bytes(static_cast<std::size_t>(source.MaxRetrievable()), '\0');
+  source.Get(reinterpret_cast<CryptoPP::byte*>(bytes.data()), bytes.size());
+  return bytes;
+}
+
+// The unsigned big-endian bytes of a number in hex, as the oracle scripts read it.
+inline std::string MpintHex(const CryptoPP::Integer& value) {
+  std::string bytes(value.MinEncodedSize(), '\0');
+  value.Encode(reinterpret_cast<CryptoPP::byte*>(bytes.data()), bytes.size());
+  return qtest::Hex(bytes);
+}
+
 // A handler that only answers the transport's questions.
 class FakeKexHandler : public SSH::KexHandler {
  public:

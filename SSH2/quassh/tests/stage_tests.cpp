@@ -13,6 +13,8 @@
 #include <cryptopp/zlib.h>
 #include <gtest/gtest.h>
 
+using enginetest::Drain;
+using enginetest::Put;
 using enginetest::Thrown;
 using qtest::Hex;
 using qtest::Unhex;
@@ -24,17 +26,6 @@ std::string Twofish() { return qtest::PerlCommand("twofish_cbc.pl") + " "; }
 
 std::string Str(const CryptoPP::SecByteBlock& b) {
   return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
-// What a stage's attachment holds, taken out.
-std::string Drain(CryptoPP::BufferedTransformation& q) {
-  std::string out(static_cast<std::size_t>(q.MaxRetrievable()), '\0');
-  q.Get(reinterpret_cast<CryptoPP::byte*>(out.data()), out.size());
-  return out;
-}
-
-void Put(CryptoPP::BufferedTransformation& stage, const std::string& bytes, bool messageEnd = false) {
-  stage.Put2(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size(), messageEnd ? -1 : 0, true);
 }
 
 // K, H and a session id of one key exchange, and the keys they give.

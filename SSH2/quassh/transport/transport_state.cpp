@@ -4,6 +4,7 @@
 #include "SSH2/quassh/signer.h"
 #include "SSH2/quassh/ssh_err.h"
 #include "SSH2/quassh/transport/kex_handler.h"
+#include "SSH2/quassh/transport/protocol_states.h"
 
 #include <cryptopp/filters.h>
 #include <cryptopp/queue.h>
@@ -116,9 +117,30 @@ void TransportState::RequireOutState(std::uint32_t expected, const std::string& 
   if (m_outState != expected) throw CauseToDisconnect(kProtocolError, text, "en");
 }
 
+bool TransportState::IsKexSettled() const {
+  const bool inSettled = m_inState == InStates::WAITING_FOR_SERVICE_REQUEST ||
+                         m_inState == InStates::WAITING_FOR_SERVICE_ACCEPT || m_inState == InStates::IN_SERVICE;
+  const bool outSettled = m_outState == OutStates::NEWKEYS_SENT || m_outState == OutStates::IN_SERVICE;
+  return inSettled && outSettled;
+}
+
 std::uint32_t TransportState::IncomingDirection() const { return IsClient() ? kServerToClient : kClientToServer; }
 
 std::uint32_t TransportState::OutgoingDirection() const { return IsServer() ? kServerToClient : kClientToServer; }
+
+// RFC 4253, 6: packet_length, padding_length and at least 4 bytes of padding.
+std::size_t TransportState::PacketSizeFor(std::size_t payloadLength) const {
+  const std::size_t block = m_outCipher.PacketBlockSize();
+  return (payloadLength + 9 + block - 1) / block * block;
+}
+
+std::size_t TransportState::MaxPayloadFor(std::size_t limit) const {
+  const std::size_t block = m_outCipher.PacketBlockSize();
+  const std::size_t blocks = limit / block;
+  if (blocks == 0) return 0;
+  const std::size_t room = (blocks - 1) * block + 1;
+  return room > 9 ? room - 9 : 0;
+}
 
 void TransportState::SetOwnKexInitPayload(const std::string& payload) {
   KexInitPacket record = Decoded(payload);

@@ -17,6 +17,7 @@
 #include <cryptopp/integer.h>
 #include <cryptopp/secblock.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,6 +88,10 @@ class TransportState {
   // kClientToServer or kServerToClient as seen from this side.
   std::uint32_t IncomingDirection() const;
   std::uint32_t OutgoingDirection() const;
+
+  // Whether no key exchange is under way: incoming WAITING_FOR_SERVICE_REQUEST,
+  // WAITING_FOR_SERVICE_ACCEPT or IN_SERVICE, outgoing NEWKEYS_SENT or IN_SERVICE.
+  bool IsKexSettled() const;
 
   std::uint32_t InSeq() const { return m_inSeq; }
   std::uint32_t OutSeq() const { return m_outSeq; }
@@ -168,6 +173,13 @@ class TransportState {
   const std::string& HostKeyAlgorithm() const { return m_hostKeyAlgorithm; }
 
   // ---- the six stages ----
+
+  // The packet size without MAC for a payload: length + 9 rounded up to the
+  // outgoing packet block size.
+  std::size_t PacketSizeFor(std::size_t payloadLength) const;
+  // The longest payload whose packet (without MAC) is at most limit rounded
+  // down to the outgoing packet block size; 0 when none fits.
+  std::size_t MaxPayloadFor(std::size_t limit) const;
 
   Cipher& IncomingCipher() { return m_inCipher; }
   Cipher& OutgoingCipher() { return m_outCipher; }

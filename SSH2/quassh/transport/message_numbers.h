@@ -1,0 +1,27 @@
+#pragma once
+// Message numbers of the transport layer (RFC 4253, 12) and the few of the
+// higher layers that the transport itself looks at.
+
+#include <cryptopp/config_int.h>
+
+namespace SSH {
+
+inline constexpr CryptoPP::byte kMsgDisconnect = 1;
+inline constexpr CryptoPP::byte kMsgIgnore = 2;
+inline constexpr CryptoPP::byte kMsgUnimplemented = 3;
+inline constexpr CryptoPP::byte kMsgDebug = 4;
+inline constexpr CryptoPP::byte kMsgServiceRequest = 5;
+inline constexpr CryptoPP::byte kMsgServiceAccept = 6;
+// kMsgKexInit (20) is in kex_init_packet.h.
+inline constexpr CryptoPP::byte kMsgNewKeys = 21;
+// The ranges of the key exchange methods and of user authentication.
+inline constexpr CryptoPP::byte kMsgKexFirst = 30;
+inline constexpr CryptoPP::byte kMsgKexLast = 49;
+inline constexpr CryptoPP::byte kMsgUserAuthRequest = 50;
+inline constexpr CryptoPP::byte kMsgUserAuthLast = 79;
+// Keyboard-interactive responses and GSSAPI tokens (RFC 4256, RFC 4462).
+inline constexpr CryptoPP::byte kMsgUserAuthInfoResponse = 61;
+// What the packet decoder puts before each received version line.
+inline constexpr CryptoPP::byte kMsgVersionLine = 255;
+
+}  // namespace SSH
