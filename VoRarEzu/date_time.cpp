@@ -38,11 +38,11 @@ const std::vector<uint32_t>& MonthTable() {
 }
 
 [[noreturn]] void ThrowOutOfRange(const DateTimeInfo& i) {
-  throw DateTimeInfo::OutOfRangeErr(
-      "DateTimeInfo out of range (year " + std::to_string(i.m_year) + ", month " + std::to_string(i.m_month) +
-      ", day " + std::to_string(i.m_day) + ", hour " + std::to_string(i.m_hour) + ", minute " +
-      std::to_string(i.m_minute) + ", second " + std::to_string(i.m_second) + ", millisecond " +
-      std::to_string(i.m_millisecond) + ", microsecond " + std::to_string(i.m_microsecond) + ")");
+  throw DateTimeInfo::OutOfRangeErr("DateTimeInfo out of range (year " + std::to_string(i.m_year) + ", month " +
+                                    std::to_string(i.m_month) + ", day " + std::to_string(i.m_day) + ", hour " +
+                                    std::to_string(i.m_hour) + ", minute " + std::to_string(i.m_minute) + ", second " +
+                                    std::to_string(i.m_second) + ", millisecond " + std::to_string(i.m_millisecond) +
+                                    ", microsecond " + std::to_string(i.m_microsecond) + ")");
 }
 
 [[noreturn]] void ThrowInvalidPrecision() { throw InvalidPrecisionErr("The specified time precision is invalid"); }
@@ -70,8 +70,7 @@ bool CharactersFit(const char* t, int precision) {
             InRange(t[5], '0', '1') && IsDigit(t[6]) && !(t[5] == '1' && t[6] > '2') && t[7] == '-' &&
             InRange(t[8], '0', '3') && IsDigit(t[9]) && !(t[8] == '3' && t[9] >= '2') && t[10] == 'T' &&
             InRange(t[11], '0', '2') && IsDigit(t[12]) && !(t[11] == '2' && t[12] > '3') && t[13] == ':' &&
-            InRange(t[14], '0', '5') && IsDigit(t[15]) && t[16] == ':' && InRange(t[17], '0', '5') &&
-            IsDigit(t[18]);
+            InRange(t[14], '0', '5') && IsDigit(t[15]) && t[16] == ':' && InRange(t[17], '0', '5') && IsDigit(t[18]);
   if (!ok) return false;
   if (precision == 0) return t[19] == 'Z';
   const int fraction = precision == 1 ? 3 : 6;
@@ -98,10 +97,17 @@ DateTimeInfo::DateTimeInfo(int precision, int year, uint32_t month, uint32_t day
 DateTimeInfo::DateTimeInfo(const char* text, int length) {
   int precision;
   switch (length) {
-    case 20: precision = 0; break;
-    case 24: precision = 1; break;
-    case 27: precision = 2; break;
-    default: throw DecodeErr("DateTimeInfo: decoding failed - invalid input length");
+    case 20:
+      precision = 0;
+      break;
+    case 24:
+      precision = 1;
+      break;
+    case 27:
+      precision = 2;
+      break;
+    default:
+      throw DecodeErr("DateTimeInfo: decoding failed - invalid input length");
   }
   if (!text || !CharactersFit(text, precision))
     throw DecodeErr("DateTimeInfo: decoding failed - invalid characters encountered");
@@ -123,8 +129,8 @@ void DateTimeInfo::Validate() const {
 }
 
 int DateTimeInfo::Encode(char* buffer) const {
-  if (m_precision < 0 || m_precision > 2) ThrowInvalidPrecision();
   Validate();
+  if (m_precision < 0 || m_precision > 2) ThrowInvalidPrecision();
   char out[27];
   PutDigits(out, static_cast<uint32_t>(m_year), 4);
   out[4] = '-';
@@ -182,8 +188,8 @@ DateTime::DateTime(const DateTimeInfo& info) {
   const size_t index = static_cast<size_t>(info.m_year) * 12 + info.m_month - 13;
   const int64_t days = static_cast<int64_t>(table[index]) + info.m_day - 1;
   if (days >= static_cast<int64_t>(table[index + 1])) ThrowOutOfRange(info);
-  int64_t value = days * kMicrosPerDay + info.m_hour * 3600000000LL + info.m_minute * 60000000LL +
-                  info.m_second * 1000000LL;
+  int64_t value =
+      days * kMicrosPerDay + info.m_hour * 3600000000LL + info.m_minute * 60000000LL + info.m_second * 1000000LL;
   if (info.m_precision >= 1) value += info.m_millisecond * 1000LL;
   if (info.m_precision == 2) value += info.m_microsecond;
   m_value = value;
@@ -191,16 +197,15 @@ DateTime::DateTime(const DateTimeInfo& info) {
 
 DateTimeInfo DateTime::Unpack(int precision) const {
   if (m_value < 0) throw UnpackErr("DateTime: datetime to unpack is negative");
+  if (precision < 0 || precision > 2) ThrowInvalidPrecision();
   // Far beyond year 9999; rounding such a value up could leave the 64-bit range.
   if (m_value > INT64_MAX / 2) throw UnpackErr("DateTime: datetime to unpack is too large");
   int64_t value = m_value;
-  if (precision == 0 || precision == 1) {
+  if (precision != 2) {
     const int64_t unit = precision == 0 ? 1000000 : 1000;
     const int64_t rest = value % unit;
     value -= rest;
     if (rest > unit / 2 - 1) value += unit;
-  } else if (precision != 2) {
-    ThrowInvalidPrecision();
   }
   DateTimeInfo info;
   info.m_precision = precision;
@@ -246,6 +251,4 @@ const DateTime& DateTime::UnixEpoch() {
   return epoch;
 }
 
-void DateTimeToText(const DateTime& time, std::string& out, int precision) {
-  out = time.Unpack(precision).Encode();
-}
+void DateTimeToText(const DateTime& time, std::string& out, int precision) { out = time.Unpack(precision).Encode(); }

@@ -68,6 +68,21 @@ TEST(DateTime, EdgeCases) {
               DateTimeInfo(3, 2000, 1, 1, 0, 0, 0, 0, 0).Encode(buf);
             }),
             "The specified time precision is invalid");
+  // Fields are checked before the precision, and the precision before the size.
+  struct Order {
+    std::function<void()> action;
+    std::string message;
+  } orders[] = {
+      {[] {
+         char buf[27];
+         DateTimeInfo(3, 2000, 13, 1, 0, 0, 0, 0, 0).Encode(buf);
+       },
+       "DateTimeInfo out of range (year 2000, month 13, day 1, hour 0, minute 0, second 0, millisecond 0, "
+       "microsecond 0)"},
+      {[] { DateTime(INT64_MAX).Unpack(3); }, "The specified time precision is invalid"},
+      {[] { DateTime(-1).Unpack(3); }, "DateTime: datetime to unpack is negative"},
+  };
+  for (const auto& o : orders) EXPECT_EQ(qtest::Thrown<DateTimeErr>(o.action), o.message);
   // Every class is a DateTimeErr.
   EXPECT_EQ(qtest::Thrown<DateTimeErr>([] { DateTime(0).Unpack(-1); }), "The specified time precision is invalid");
   EXPECT_EQ(qtest::Thrown<DateTimeErr>([] { DateTime(-5).Unpack(2); }), "DateTime: datetime to unpack is negative");
@@ -105,12 +120,12 @@ TEST(DateTimeInfo, DecodingRefusesBadText) {
     std::string text;
     std::string message;
   } cases[] = {
-      {"2007-06-05T04:03:02ZZ", length},        {"", length},
-      {"2007-13-01T00:00:00Z", chars},          {"2007-06-32T00:00:00Z", chars},
-      {"2007-06-05T24:00:00Z", chars},          {"2007-06-05T04:60:00Z", chars},
-      {"2007-06-05T04:03:60Z", chars},          {"2007-06-05 04:03:02Z", chars},
-      {"2007-06-05T04:03:02.12xZ", chars},      {"2007-06-05T04:03:02.123456 ", chars},
-      {"2007/06/05T04:03:02Z", chars},          {"2007-06-05T04:03:02z", chars},
+      {"2007-06-05T04:03:02ZZ", length},   {"", length},
+      {"2007-13-01T00:00:00Z", chars},     {"2007-06-32T00:00:00Z", chars},
+      {"2007-06-05T24:00:00Z", chars},     {"2007-06-05T04:60:00Z", chars},
+      {"2007-06-05T04:03:60Z", chars},     {"2007-06-05 04:03:02Z", chars},
+      {"2007-06-05T04:03:02.12xZ", chars}, {"2007-06-05T04:03:02.123456 ", chars},
+      {"2007/06/05T04:03:02Z", chars},     {"2007-06-05T04:03:02z", chars},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(
