@@ -70,3 +70,14 @@ bool NoCrtRandom::GenRandom(void* buffer, uint32_t length, CodecLog& log) {
   }
   return true;
 }
+
+NoCrtRandomScope::NoCrtRandomScope() {
+  CodecLog log;
+  if (NoCrtRandom::Init(log)) return;
+  const MessageList& errors = log.Messages(CodecLog::kError);
+  m_error = errors.Count() ? errors.At(0).c_str() : "NoCrtRandom::Init() failed";
+}
+
+NoCrtRandomScope::~NoCrtRandomScope() {
+  if (m_error.empty()) NoCrtRandom::Release();
+}

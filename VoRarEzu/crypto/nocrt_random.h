@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "VoRarEzu/codec/codec_log.h"
 
@@ -19,4 +20,20 @@ class NoCrtRandom {
   // Fills the buffer; a length of 0 succeeds at once. Logs "NoCrtRandom::GenRandom() - not
   // initialized" or "NoCrtRandom::GenRandom() - CryptGenRandom() failed" on failure.
   static bool GenRandom(void* buffer, uint32_t length, CodecLog& log);
+};
+
+// Holds the random source for a program's run: Init on construction, Release on
+// destruction when Init succeeded. Programs make one at the start of main.
+class NoCrtRandomScope {
+ public:
+  NoCrtRandomScope();
+  ~NoCrtRandomScope();
+  NoCrtRandomScope(const NoCrtRandomScope&) = delete;
+  NoCrtRandomScope& operator=(const NoCrtRandomScope&) = delete;
+
+  // The failure of Init ("NoCrtRandom::Init() - ..."), or "" when the source is open.
+  const std::string& Error() const { return m_error; }
+
+ private:
+  std::string m_error;
 };

@@ -75,10 +75,10 @@ TEST(SettingsTree, RangeChecksChangeNothingWhenRefused) {
     bool accepted;
   };
   const Case cases[] = {
-      {"server.acceptDelayMs", "1", true},      {"server.acceptDelayMs", "9999", true},
-      {"server.acceptDelayMs", "0", false},     {"server.acceptDelayMs", "10000", false},
-      {"server.bindings.1.port", "1", true},    {"server.bindings.1.port", "65535", true},
-      {"server.bindings.1.port", "0", false},   {"server.bindings.1.port", "65536", false},
+      {"server.acceptDelayMs", "1", true},    {"server.acceptDelayMs", "9999", true},
+      {"server.acceptDelayMs", "0", false},   {"server.acceptDelayMs", "10000", false},
+      {"server.bindings.1.port", "1", true},  {"server.bindings.1.port", "65535", true},
+      {"server.bindings.1.port", "0", false}, {"server.bindings.1.port", "65536", false},
   };
   for (const Case& c : cases) {
     const std::string before = d.Text(c.member);
@@ -101,8 +101,8 @@ TEST(SettingsTree, BindingConflictsAndInterfaceText) {
   };
   const uint32_t any = 0, ten1 = 0x0A000001, ten2 = 0x0A000002;
   const Case cases[] = {
-      {any, 22, ten1, 22, true},   {ten1, 22, any, 22, true},    {ten1, 22, ten2, 22, false},
-      {any, 22, any, 2222, false}, {ten1, 22, ten1, 22, true},   {any, 22, any, 22, true},
+      {any, 22, ten1, 22, true},   {ten1, 22, any, 22, true},  {ten1, 22, ten2, 22, false},
+      {any, 22, any, 2222, false}, {ten1, 22, ten1, 22, true}, {any, 22, any, 22, true},
   };
   for (const Case& c : cases) {
     Binding a, b;
@@ -167,6 +167,23 @@ TEST(CfgShell, QueriesInstructionsAndErrors) {
             "MemberMapEvaluator: Input 'nonsense 1': No member named 'nonsense' was found\n");
 }
 
+// cfgshell opens the random source, so a password set through it is sealed.
+TEST(CfgShell, SetsPasswords) {
+  FreshMachine machine;
+  const std::string input = machine.Root() + "/script.txt";
+  FILE* f = fopen(input.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("proxyProfiles.1.proxyPassword.Set \"pw\"\nq proxyProfiles.1.proxyPassword.Crypt\n", f);
+  fclose(f);
+  int status = -1;
+  const std::string out = winplat::testing::RunCommand("'" + ShellPath() + "' < '" + input + "'", &status);
+  EXPECT_EQ(status, 0);
+  // No error line, then the envelope in hexadecimal.
+  EXPECT_EQ(out.find(':'), std::string::npos) << out;
+  EXPECT_GT(out.size(), 40u) << out;
+  EXPECT_EQ(out.find_first_not_of("0123456789ABCDEFabcdef\n"), std::string::npos) << out;
+}
+
 std::string Star(Evaluator& node) { return Driver(node).Text("*"); }
 
 // Copy construction and assignment of one class: both give the source's "*" answer, and
@@ -201,14 +218,14 @@ std::unique_ptr<T> Make() {
 
 TEST(SettingsCopies, EverySectionOfTheTree) {
   FreshMachine machine;
-  CheckCopies<SettingsRoot>("root", Make<SettingsRoot>,
-                            {"server.acceptDelayMs 500", "server.bindings.New.port 2222", "server.bindings.NewCommit",
-                             "server.logging.logFileDir \"D:\\\\Logs\"", "server.qzterm.maxBufWidth 120",
-                             "server.ext.sftpPlugins \"plug.dll\"", "algs.encr.none true", "algs.cmpr.zlib false",
-                             "session.loginTimeout 90", "domainOrder.New.domain \"CORP\"", "domainOrder.NewCommit",
-                             "proxyProfiles.New.profileName \"second\"", "proxyProfiles.NewCommit",
-                             "access.virtGroups.1.group \"Others\""},
-                            "server.omitVersion true");
+  CheckCopies<SettingsRoot>(
+      "root", Make<SettingsRoot>,
+      {"server.acceptDelayMs 500", "server.bindings.New.port 2222", "server.bindings.NewCommit",
+       "server.logging.logFileDir \"D:\\\\Logs\"", "server.qzterm.maxBufWidth 120",
+       "server.ext.sftpPlugins \"plug.dll\"", "algs.encr.none true", "algs.cmpr.zlib false", "session.loginTimeout 90",
+       "domainOrder.New.domain \"CORP\"", "domainOrder.NewCommit", "proxyProfiles.New.profileName \"second\"",
+       "proxyProfiles.NewCommit", "access.virtGroups.1.group \"Others\""},
+      "server.omitVersion true");
   CheckCopies<ServerSettings>("server", Make<ServerSettings>,
                               {"acceptDelayMs 17", "bindings.1.interface 10.1.2.3", "logging.logToFile false"},
                               "bindings.1.port 23");

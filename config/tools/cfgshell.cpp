@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "VoRarEzu/crypto/nocrt_random.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "config/store/config_store.h"
 #include "evaluators/evaluation_err.h"
@@ -52,6 +53,11 @@ bool RunStoreVerb(ConfigStore& store, const std::string& line) {
 }  // namespace
 
 int main() {
+  NoCrtRandomScope random;
+  if (!random.Error().empty()) {
+    std::cerr << random.Error() << '\n';
+    return 1;
+  }
   ConfigStore store(false);
   std::string line;
   while (std::getline(std::cin, line)) {

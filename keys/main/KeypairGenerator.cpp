@@ -122,26 +122,6 @@ void MakeKeypair(char letter) {
   WriteWholeFile(ssh2, keypair.EncodeSsh2File(), true);
 }
 
-// Opens the process-wide random source for the run and releases it on every path.
-class RandomSource {
- public:
-  RandomSource() {
-    CodecLog log;
-    if (NoCrtRandom::Init(log)) return;
-    const MessageList& errors = log.Messages(CodecLog::kError);
-    m_error = errors.Count() ? errors.At(0).c_str() : "NoCrtRandom::Init() failed";
-  }
-  ~RandomSource() { NoCrtRandom::Release(); }
-  RandomSource(const RandomSource&) = delete;
-  RandomSource& operator=(const RandomSource&) = delete;
-
-  // The failure of Init, or "".
-  const std::string& Error() const { return m_error; }
-
- private:
-  std::string m_error;
-};
-
 }  // namespace
 
 int KeypairGeneratorMain(int argc, char** /*argv*/) {
@@ -154,7 +134,7 @@ int KeypairGeneratorMain(int argc, char** /*argv*/) {
   }
 
   try {
-    RandomSource random;
+    NoCrtRandomScope random;
     if (!random.Error().empty()) {
       PrintLine(stderr, "ERROR: " + random.Error());
       return 1;
