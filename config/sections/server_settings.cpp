@@ -21,9 +21,10 @@ ServerSettings& ServerSettings::operator=(const ServerSettings& other) {
 void ServerSettings::RegisterMembers(MemberMap& map) {
   AddMember(map, MemberInfo::MakeConstructed(u"bindings", &bindings)
                      .SetCaption(u"Bindings")
-                     .SetHelp(u"Network interfaces and ports on which Halvern will accept connections. The "
-                              u"defaults need to be changed only to listen on a port other than 22, or on more "
-                              u"than one port.")
+                     .SetHelp(u"Network interfaces and ports on which Halvern will accept connections. Default "
+                              u"settings do not need to be altered unless you wish Halvern to accept connections "
+                              u"on a port other than the well-known SSH port (22), or if you wish Halvern to accept "
+                              u"connections on multiple ports.")
                      .UpdateNestedFlag());
   AddMember(map, MemberInfo::MakeWord32(u"acceptDelayMs", &acceptDelayMs, 200)
                      .SetValidator(new RangeValidator(1, 9999))

@@ -32,8 +32,10 @@ void SettingsRoot::RegisterMembers(MemberMap& map) {
                               u"methods, key re-exchange, session timeout."));
   AddMember(map, MemberInfo::MakeConstructed(u"domainOrder", &domainOrder)
                      .SetCaption(u"Domain order")
-                     .SetHelp(u"A login name given without a domain is looked up in the domains of this list, in "
-                              u"list order. When the list is empty, the name must carry its domain in one of the "
+                     .SetHelp(u"When a user tries to log in with a username that does not explicitly specify a "
+                              u"domain, Halvern will attempt to look up the username in domains in the order in "
+                              u"which domains are listed here. When the list is empty, the name must carry its "
+                              u"domain in one of the "
                               u"two usual forms (domain\\name or name@domain), or it is taken as a local account."));
   AddMember(map, MemberInfo::MakeConstructed(u"proxyProfiles", &proxyProfiles)
                      .SetCaption(u"Proxy profiles")

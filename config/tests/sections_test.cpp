@@ -11,6 +11,7 @@
 #include "config/sections/logging_settings.h"
 #include "config/sections/qzterm_ext_settings.h"
 #include "config/sections/session_settings.h"
+#include "config/sections/settings_root.h"
 #include "config_test_util.h"
 #include "evaluators/member_conditions.h"
 #include "winplat/testing.h"
@@ -63,8 +64,7 @@ TEST(Sections, DefaultListings) {
            "\"\r\nlogFileDir \"Logs\"\r\nlogFileRestrictedAccess true\r\nlogFileRolloverBySize false\r\n"
            "logFileRolloverMb 4\r\nlogFileRolloverByTime false\r\nlogFileRolloverBaseHr 0\r\n"
            "logFileRolloverRepeatHr 24\r\nlogFileUnicode false\r\nlogFileCodePage 0\r\nlogFileWrapColumn 79\r\n"},
-      {"kex",
-       "dhG1Sha1 true\r\ndhG14Sha1 true\r\ndhGexSha1 true\r\ngssG1Sha1Krb5 true\r\ngssGexSha1Krb5 true\r\n"},
+      {"kex", "dhG1Sha1 true\r\ndhG14Sha1 true\r\ndhGexSha1 true\r\ngssG1Sha1Krb5 true\r\ngssGexSha1Krb5 true\r\n"},
       {"encr",
        "aes256-cbc true\r\ntwofish256-cbc true\r\naes128-cbc true\r\ntwofish128-cbc true\r\nblowfish-cbc true\r\n"
        "3des-cbc true\r\narcfour true\r\ncast128-cbc true\r\nnone false\r\n"},
@@ -142,8 +142,7 @@ TEST(Sections, ValueChecks) {
       {"logging", "logFileDir \"D:\\\\Logs\"", ""},
       {"session", "maxTotalSessions 0", "MemberMapEvaluator: Input 'maxTotalSessions 0" + range + "1 and 9999."},
       {"session", "maxTotalSessions 9999", ""},
-      {"session", "loginTimeout 1000000",
-       "MemberMapEvaluator: Input 'loginTimeout 1000000" + range + "0 and 999999."},
+      {"session", "loginTimeout 1000000", "MemberMapEvaluator: Input 'loginTimeout 1000000" + range + "0 and 999999."},
       {"session", "sessionTimeout 0", ""},
       {"session", "keepAliveTimeout 0", ""},
       {"session", "loginAttemptDelay 1000", "MemberMapEvaluator: Input 'loginAttemptDelay 1000" + range + "0 and 999."},
@@ -155,7 +154,8 @@ TEST(Sections, ValueChecks) {
       {"session", "limitTotalSessions default", "(refused)"},
       {"account command", "maxWaitTime 9999", ""},
       {"account command", "maxWaitTime 10000", "MemberMapEvaluator: Input 'maxWaitTime 10000" + range + "0 and 9999."},
-      {"group command", "useDefault false", "MemberMapEvaluator: Input 'useDefault false': No member named 'useDefault' was found"},
+      {"group command", "useDefault false",
+       "MemberMapEvaluator: Input 'useDefault false': No member named 'useDefault' was found"},
       {"encr", "3des-cbc false", ""},
       {"algs", "mac.hmac-md5 false", ""},
   };
@@ -235,8 +235,41 @@ TEST(Sections, Conditions) {
     for (const std::string& line : c.instructions) driver.Run(line);
     const MemberInfo& member = node->AccessMemberInfo(c.member);
     const bool enabled = member.m_conditions.Get() == nullptr || ConditionHoldsFor(member);
-    EXPECT_EQ(enabled, c.enabled) << c.section << " " << cfgtest::Narrow(c.member) << " after "
-                                  << c.instructions.size() << " instructions";
+    EXPECT_EQ(enabled, c.enabled) << c.section << " " << cfgtest::Narrow(c.member) << " after " << c.instructions.size()
+                                  << " instructions";
+  }
+}
+
+// Help texts given word for word: whole, or the sentence they begin with.
+TEST(Sections, HelpTextsAsWritten) {
+  FreshMachine machine;
+  SettingsRoot root;
+  Binding binding;
+  struct Case {
+    MemberMapEvaluator& section;
+    const char16_t* member;
+    bool whole;
+    const char* text;
+  } cases[] = {
+      {root.server, u"bindings", true,
+       "Network interfaces and ports on which Halvern will accept connections. Default settings do not need to be "
+       "altered unless you wish Halvern to accept connections on a port other than the well-known SSH port (22), or "
+       "if you wish Halvern to accept connections on multiple ports."},
+      {binding, u"port", true,
+       "The port at which Halvern will listen for incoming connections. The standard SSH port number is 22. If this "
+       "setting is changed to a value different than 22, the port number will have to be configured explicitly in "
+       "clients connecting to this server."},
+      {binding, u"interface", false, "A local IP address at which Halvern will listen for incoming connections."},
+      {root, u"domainOrder", false,
+       "When a user tries to log in with a username that does not explicitly specify a domain, Halvern will attempt "
+       "to look up the username in domains in the order in which domains are listed here."},
+  };
+  for (const Case& c : cases) {
+    const std::string help = cfgtest::Narrow(c.section.AccessMemberInfo(c.member).m_help);
+    if (c.whole)
+      EXPECT_EQ(help, c.text) << cfgtest::Narrow(c.member);
+    else
+      EXPECT_EQ(help.rfind(c.text, 0), 0u) << help;
   }
 }
 
