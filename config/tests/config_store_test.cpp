@@ -252,7 +252,8 @@ TEST_F(KeypairFile, Failures) {
        "Error saving keypair to file. CreateFile() failed with the following error: The system cannot find the path "
        "specified."},
       {"short write", "C:\\short", "WriteFile",
-       "Error saving keypair to file. WriteFile() failed with the following error: Error errorCode 112 received."},
+       "Error saving keypair to file. WriteFile() failed with the following error: The disk is full, or the user's "
+       "disk quota is used up."},
   };
   for (const Case& c : cases) {
     if (c.fault) winplat::Faults().Add(c.fault, winplat::kShortWriteFault, 1);
@@ -346,8 +347,9 @@ TEST(KeypairRegistry, PlainRecordInKeypairValue) {
   winplat::Registry().SetValue("HKLM\\SOFTWARE\\Quarvel\\Halvern", "Keypair", REG_BINARY,
                                std::vector<BYTE>(20481, 0));
   EXPECT_FALSE(reader.LoadKeypairFromRegistry());
-  EXPECT_EQ(Narrow(reader.Status()), "Error retrieving keypair from registry. RegQueryValueEx() failed with the "
-                                     "following error: Error errorCode 234 received.");
+  EXPECT_EQ(Narrow(reader.Status()),
+            "Error retrieving keypair from registry. RegQueryValueEx() failed with the "
+            "following error: More data is available than the buffer holds.");
   EXPECT_TRUE(SameKeypair(reader.Keypair(), keypair));
 }
 

@@ -795,8 +795,8 @@ TEST_F(SettingsCodec, RegistryValueOverTheLimit) {
   ASSERT_TRUE(store.WriteRaw(std::string(HalvernCfg::kSettingsBufferSize + 1, 'x')));
   EXPECT_FALSE(store.LoadSettingsFromRegistry());
   EXPECT_EQ(Narrow(store.Status()),
-            "Error retrieving settings from registry. RegQueryValueEx() failed with the following error: Error "
-            "errorCode 234 received.");
+            "Error retrieving settings from registry. RegQueryValueEx() failed with the following error: More data is "
+            "available than the buffer holds.");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The system message texts: the standard codes the system's libraries report, in
-// the wording of the base library's own table, each ending in CR LF. Tests may add
-// texts for one machine.
+// the wording of the base library's own table, and short texts of our own for the
+// other codes the layer produces; each ends in CR LF. Tests may add texts for one
+// machine.
 #include "winplat/messages.h"
 
 #include <map>
@@ -30,7 +31,9 @@ const MessageEntry kMessages[] = {
     {86, "The specified network password is not correct."},
     {2221, "The user name could not be found."},
     {2226, "This operation is only allowed on the primary domain controller of the domain."},
-    {2245, "The password does not meet the password policy requirements. Check the minimum password length, password complexity and password history requirements."},
+    {2245,
+     "The password does not meet the password policy requirements. Check the minimum password length, password "
+     "complexity and password history requirements."},
     {2351, "This computer name is invalid."},
     {10004, "A blocking operation was interrupted by a call to WSACancelBlockingCall."},
     {10009, "The file handle supplied is not valid."},
@@ -44,14 +47,59 @@ const MessageEntry kMessages[] = {
     {10048, "Only one usage of each socket address (protocol/network address/port is normally permitted."},
     {10049, "The requested address is not valid in its context."},
     {10050, "A socket operation encountered a dead network."},
-    {10052, "The connection has been broken due to keep-alive activity detecting a failure while the operation was in progress."},
+    {10052,
+     "The connection has been broken due to keep-alive activity detecting a failure while the operation was in "
+     "progress."},
     {10053, "An established connection was aborted by the software in your host machine."},
     {10054, "An existing connection was forcibly closed by the remote host."},
-    {10057, "A request to send or receive data was disallowed because the socket is not connected and (when sending on a datagram socket using a sendto call no address was supplied."},
-    {10058, "A request to send or receive data was disallowed because the socket had already been shut down in that direction with a previous shutdown call."},
-    {10060, "A connection attempt failed because the connected party did not properly respond after a period of time, or established connection failed because connected host has failed to respond."},
+    {10057,
+     "A request to send or receive data was disallowed because the socket is not connected and (when sending on a "
+     "datagram socket using a sendto call no address was supplied."},
+    {10058,
+     "A request to send or receive data was disallowed because the socket had already been shut down in that direction "
+     "with a previous shutdown call."},
+    {10060,
+     "A connection attempt failed because the connected party did not properly respond after a period of time, or "
+     "established connection failed because connected host has failed to respond."},
     {10061, "No connection could be made because the target machine actively refused it."},
     {11001, "No such host is known."},
+};
+
+// Short texts of our own for the codes the layer itself produces, so that a user reads
+// what went wrong rather than a bare number.
+const MessageEntry kLayerMessages[] = {
+    {13, "The data is not in a valid form."},
+    {18, "There are no more files."},
+    {19, "The file system is read-only."},
+    {24, "The length given does not fit the data."},
+    {31, "The host system refused the operation."},
+    {32, "The file is in use by another process."},
+    {80, "A file of that name exists already."},
+    {87, "A parameter is not valid."},
+    {111, "The name does not fit in the buffer."},
+    {112, "The disk is full, or the user's disk quota is used up."},
+    {120, "This function is not available on this system."},
+    {122, "The buffer is too small for the data."},
+    {123, "The name is not valid."},
+    {126, "The module could not be found."},
+    {127, "The procedure could not be found in the module."},
+    {131, "The file position would lie before the start of the file."},
+    {144, "The path is not the root of a drive."},
+    {145, "The folder is not empty."},
+    {183, "An object of that name exists already."},
+    {206, "The file name or path is too long."},
+    {223, "The file would grow beyond the size limit."},
+    {234, "More data is available than the buffer holds."},
+    {267, "The name is not that of a folder."},
+    {317, "No text is known for this message number."},
+    {1015, "The registry hive is damaged; it is not used."},
+    {1300, "Not every privilege asked for is held."},
+    {1305, "The revision level is not known."},
+    {1313, "The privilege name is not known."},
+    {1332, "No account name matches the security ID."},
+    {1337, "The security ID is not valid."},
+    {1338, "The security descriptor is not valid."},
+    {1400, "The window handle is not valid."},
 };
 
 struct AddedTexts {
@@ -81,6 +129,8 @@ std::optional<std::string> SystemMessageText(DWORD code) {
     if (it != added.texts.end()) return it->second;
   }
   for (const MessageEntry& entry : kMessages)
+    if (entry.code == code) return std::string(entry.text) + "\r\n";
+  for (const MessageEntry& entry : kLayerMessages)
     if (entry.code == code) return std::string(entry.text) + "\r\n";
   return std::nullopt;
 }

@@ -89,7 +89,7 @@ TEST_F(FileTest, ErrorStatesDescribeThemselves) {
   } cases[] = {
       {&windows, u"ReadFile()", 0, "ReadFile() succeeded."},
       {&windows, u"CreateFileA()", 2, "CreateFileA() failed: Windows error: 2: " + SystemText(2)},
-      {&windows, u"CreateFileA()", 80, "CreateFileA() failed: Windows error: 80: Error errorCode 80 received."},
+      {&windows, u"CreateFileA()", 80, "CreateFileA() failed: Windows error: 80: A file of that name exists already."},
       {&plain, u"RegOpenKeyEx()", 5, "RegOpenKeyEx() failed: error code: 5."},
       {&plain, u"RegOpenKeyEx()", 0, "RegOpenKeyEx() succeeded."},
       {&textless, u"ReadFile()", 0xFFFFFFFF, "ReadFile() failed: Windows error: 4294967295."},
@@ -107,7 +107,7 @@ TEST_F(FileTest, ErrorStatesDescribeThemselves) {
   RUDuv::BaseExceptionEx<unsigned long> e(windows);
   EXPECT_EQ(e.GetCode(), 80ul);
   EXPECT_EQ(Narrow(e.CallName()), "CreateFileA()");
-  EXPECT_EQ(Narrow(e.WideText()), "CreateFileA() failed: Windows error: 80: Error errorCode 80 received.");
+  EXPECT_EQ(Narrow(e.WideText()), "CreateFileA() failed: Windows error: 80: A file of that name exists already.");
 }
 
 TEST_F(FileTest, ReadWholeFile2Failures) {
@@ -166,7 +166,7 @@ TEST_F(FileTest, WriteWholeFile) {
   EXPECT_TRUE(fs::exists(Host("x.txt")));
   EXPECT_EQ(Shell("stat -c %a '" + Host("x.txt") + "'"), "644");
   EXPECT_EQ(Thrown([&] { write("C:\\x.txt", second, false); }),
-            "CreateFileA() failed: Windows error: 80: Error errorCode 80 received.");
+            "CreateFileA() failed: Windows error: 80: A file of that name exists already.");
   write("C:\\X.TXT", second, true);
   WriteHost(Host("expected.txt"), second);
   EXPECT_EQ(Shell("cmp '" + Host("x.txt") + "' '" + Host("expected.txt") + "' && echo same"), "same");
@@ -199,7 +199,7 @@ TEST_F(FileTest, WholeFileOptions) {
     WriteWholeFile(A("C:\\none.bin"), reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), options);
     ADD_FAILURE() << "nothing thrown";
   } catch (const WException& e) {
-    EXPECT_EQ(Narrow(e.WideText()), "SetEntriesInAcl() failed: Windows error 87: Error errorCode 87 received.");
+    EXPECT_EQ(Narrow(e.WideText()), "SetEntriesInAcl() failed: Windows error 87: A parameter is not valid.");
   }
   EXPECT_FALSE(fs::exists(Host("none.bin")));
 
@@ -210,7 +210,7 @@ TEST_F(FileTest, WholeFileOptions) {
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(ReadWholeFile2(A("C:\\store.bin"), 100, true).size(), bytes.size());
   EXPECT_EQ(Thrown([&] { ReadWholeFile2(A("C:\\store.bin"), 100, true, 0); }),
-            "CreateFileA() failed: Windows error: 32: Error errorCode 32 received.");
+            "CreateFileA() failed: Windows error: 32: The file is in use by another process.");
   CloseHandle(writer);
 }
 
@@ -225,7 +225,7 @@ TEST_F(FileTest, InjectedFailures) {
   }
   winplat::Faults().LockFile("C:\\locked.bin");
   EXPECT_EQ(Thrown([&] { ReadWholeFile2(A("C:\\LOCKED.BIN"), 10, true); }),
-            "CreateFileA() failed: Windows error: 32: Error errorCode 32 received.");
+            "CreateFileA() failed: Windows error: 32: The file is in use by another process.");
 }
 
 TEST_F(FileTest, ReadsWithoutAdvancingAndSharedCopies) {

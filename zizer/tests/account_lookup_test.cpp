@@ -146,8 +146,9 @@ TEST(AccountLookups, ByNameAndBySid) {
   Sid unknown;
   unknown.Set(SECURITY_NT_AUTHORITY, 2, 21, 99);
   EXPECT_FALSE(bySid.LookupBySid(unknown.Ptr(), 0, nullptr, error));
-  EXPECT_EQ(error, u"First LookupAccountSid() failed with the following error: Windows error 1332: "
-                   u"Error errorCode 1332 received.");
+  EXPECT_EQ(error,
+            u"First LookupAccountSid() failed with the following error: Windows error 1332: "
+            u"No account name matches the security ID.");
 
   // A group where a user is expected, and an unknown name, leave the result reset.
   AccountNameParts none;
@@ -160,8 +161,9 @@ TEST(AccountLookups, ByNameAndBySid) {
   AccountNameParts nosuch;
   ASSERT_TRUE(nosuch.SetFromText(u"nosuch", error));
   EXPECT_FALSE(result.LookupByName(nosuch, 0, nullptr, error));
-  EXPECT_EQ(error, u"First LookupAccountName() for 'nosuch' failed with the following error: Windows error 1332: "
-                   u"Error errorCode 1332 received.");
+  EXPECT_EQ(error,
+            u"First LookupAccountName() for 'nosuch' failed with the following error: Windows error 1332: "
+            u"No account name matches the security ID.");
 }
 
 TEST(AccountLookups, SidOfAccountAndNameOfSid) {
@@ -192,7 +194,8 @@ TEST(AccountSearch, ListedDomainsThenTheComputer) {
   WString error;
   ListedDomains two({u"CORP", u"LAB"});
   EXPECT_FALSE(ResolveAccountName(u"nosuch", two, 3, types, result, error));
-  const WString failure = u"failed with the following error: Windows error 1332: Error errorCode 1332 received.";
+  const WString failure =
+      u"failed with the following error: Windows error 1332: No account name matches the security ID.";
   EXPECT_EQ(error, u"Account lookup failed: First LookupAccountName() for 'CORP\\nosuch' " + failure +
                        u"\nAccount lookup failed: First LookupAccountName() for 'LAB\\nosuch' " + failure +
                        u"\nAccount lookup failed: First LookupAccountName() for 'XP-WORKSTATION\\nosuch' " +

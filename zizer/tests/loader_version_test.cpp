@@ -39,14 +39,14 @@ TEST(DllLoader, FailuresNameTheCall) {
     std::string message;
   } cases[] = {
       {[] { DllLoader loader(true, A("NoSuch.dll"), false); },
-       "LoadLibrary(C:\\WINDOWS\\system32\\NoSuch.dll) failed. Windows error 126: Error errorCode 126 received."},
+       "LoadLibrary(C:\\WINDOWS\\system32\\NoSuch.dll) failed. Windows error 126: The module could not be found."},
       {[] { DllLoader loader(false, A("NoSuch.dll"), false); },
-       "LoadLibrary(NoSuch.dll) failed. Windows error 126: Error errorCode 126 received."},
+       "LoadLibrary(NoSuch.dll) failed. Windows error 126: The module could not be found."},
       {[] {
          DllLoader loader(true, A("Kernel32.dll"), false);
          DllLoader::GetProc(loader.Module(), "NoSuchProc", false);
        },
-       "GetProcAddress(NoSuchProc) failed. Windows error 127: Error errorCode 127 received."},
+       "GetProcAddress(NoSuchProc) failed. Windows error 127: The procedure could not be found in the module."},
       {[] {
          winplat::Faults().Add("GetSystemDirectoryA", ERROR_NOT_ENOUGH_MEMORY, 1);
          DllLoader loader(true, A("Kernel32.dll"), false);
@@ -57,7 +57,7 @@ TEST(DllLoader, FailuresNameTheCall) {
   // A system folder longer than the buffer is no folder at all.
   machine.SetProfileValue("os", "systemdir", "C:\\" + std::string(300, 'w'));
   EXPECT_EQ(Thrown([] { DllLoader loader(true, A("Kernel32.dll"), false); }),
-            "GetSystemDirectory() failed. Windows error 122: Error errorCode 122 received.");
+            "GetSystemDirectory() failed. Windows error 122: The buffer is too small for the data.");
   machine.SetProfileValue("os", "systemdir", "C:\\WINDOWS\\system32");
 
   // Without throwing: null results, and the loader stays usable.

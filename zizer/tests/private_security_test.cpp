@@ -66,7 +66,7 @@ TEST(PrivateSecurity, FailuresNameTheCall) {
   } cases[] = {
       {"OpenProcessToken", ERROR_ACCESS_DENIED, u"OpenProcessToken() failed: Windows error 5: Access is denied."},
       {"SetEntriesInAclA", ERROR_INVALID_PARAMETER,
-       u"SetEntriesInAcl() failed: Windows error 87: Error errorCode 87 received."},
+       u"SetEntriesInAcl() failed: Windows error 87: A parameter is not valid."},
   };
   for (const Case& c : cases) {
     winplat::Faults().Add(c.fault, c.code, 1);

@@ -169,7 +169,7 @@ TEST(SecurityObjects, FailuresNameTheCall) {
     acl.SetEntries(1, &entry);
     ADD_FAILURE();
   } catch (const WException& e) {
-    EXPECT_EQ(MessageOf(e), u"SetEntriesInAcl() failed: Windows error 87: Error errorCode 87 received.");
+    EXPECT_EQ(MessageOf(e), u"SetEntriesInAcl() failed: Windows error 87: A parameter is not valid.");
   }
   EXPECT_EQ(acl.Ptr(), nullptr);
   TrusteeEntry byName(TRUSTEE_IS_USER, "nosuch");

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "win/win.h"
@@ -10,8 +16,7 @@ namespace {
 
 using winplat::testing::FreshMachine;
 
-const DWORD kSystemFlags =
-    FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
+const DWORD kSystemFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
 const DWORD kLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_SYS_DEFAULT);
 
 // FormatMessageA's result, text and last error for a code.
@@ -52,6 +57,47 @@ TEST(FormatMessage, SystemTextsEndInCrLf) {
     EXPECT_EQ(f.result, c.text.size()) << c.code;
     EXPECT_EQ(winplat::testing::SystemText(c.code), c.text) << c.code;
   }
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every ERROR_ code named in the layer's sources (outside its tests) has a text, so a
+// failure the layer reports never reads as a bare number.
+TEST(FormatMessage, EveryCodeOfTheLayerHasAText) {
+  FreshMachine machine;
+  namespace fs = std::filesystem;
+  const fs::path platform = fs::path(QUARVEL_SOURCE_DIR) / "platform";
+  std::map<std::string, DWORD> values;
+  const std::regex define(R"(#define (ERROR_[A-Z_]+) (\d+)L)");
+  for (const auto& entry : fs::directory_iterator(platform / "include" / "win")) {
+    const std::string text = FileText(entry.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), define), end; it != end; ++it)
+      values[(*it)[1]] = static_cast<DWORD>(std::stoul((*it)[2]));
+  }
+  std::set<std::string> named;
+  const std::regex name(R"(\bERROR_[A-Z_]+)");
+  for (const auto& entry : fs::recursive_directory_iterator(platform)) {
+    const std::string path = entry.path().string();
+    if (entry.path().extension() != ".cpp" || path.find("/tests/") != std::string::npos) continue;
+    const std::string text = FileText(entry.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it) named.insert(it->str());
+  }
+  ASSERT_GT(named.size(), 20u);
+  for (const std::string& code : named) {
+    if (code == "ERROR_SUCCESS") continue;
+    ASSERT_TRUE(values.count(code)) << code;
+    EXPECT_NE(winplat::testing::SystemText(values[code]), "") << code << " " << values[code];
+  }
+  // The codes the host's errors become.
+  for (DWORD code :
+       {ERROR_DISK_FULL, ERROR_WRITE_PROTECT, ERROR_MORE_DATA, ERROR_FILE_TOO_LARGE, ERROR_REGISTRY_CORRUPT})
+    EXPECT_NE(Format(code).text, "") << code;
+  EXPECT_EQ(Format(ERROR_DISK_FULL).text, "The disk is full, or the user's disk quota is used up.\r\n");
 }
 
 TEST(FormatMessage, Failures) {
