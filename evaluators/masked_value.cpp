@@ -2,28 +2,22 @@
 
 #include "VoRarEzu/text/string_helpers.h"
 
-namespace {
-
-// Replaces 'secret' by '********' (the apostrophes kept).
-void MaskQuoted(WString& message, const WString& secret) {
-  if (secret.empty()) return;
-  ReplaceAll(message, u"'" + secret + u"'", u"'" + WString(kMaskedValue) + u"'");
+WString MaskedLine(const WString& line, size_t start) {
+  if (start >= line.size() || TrimWhitespace(line.substr(start)).empty()) return line;
+  return line.substr(0, start) + kMaskedValue;
 }
 
-}  // namespace
-
-void ThrowWithValueMasked(const EvaluationErr& error, const WString& line, size_t valueStart) {
-  if (valueStart > line.size()) valueStart = line.size();
-  const WString value = line.substr(valueStart);
-  if (TrimWhitespace(value).empty()) throw error;
-  WString message = error.Message();
-  const WString masked = line.substr(0, valueStart) + kMaskedValue;
-  ReplaceAll(message, u"'" + line + u"'", u"'" + masked + u"'");
-  const WString trimmed = TrimWhitespace(value);
-  MaskQuoted(message, value);
-  MaskQuoted(message, trimmed);
-  // The evaluator's messages quote a string's content as written between the quotes.
-  if (trimmed.size() >= 2 && trimmed.front() == u'"') MaskQuoted(message, trimmed.substr(1, trimmed.size() - 2));
-  if (trimmed.size() >= 1 && trimmed.front() == u'"') MaskQuoted(message, trimmed.substr(1));
-  throw EvaluationErr(message);
+WString MaskedMessage(const WString& message) {
+  WString out = message;
+  const size_t first = out.find(u'\'');
+  const size_t last = out.rfind(u'\'');
+  // A secret holding apostrophes cannot split the span: it runs to the last one.
+  if (first != WString::npos && last > first) out = out.substr(0, first + 1) + kMaskedValue + out.substr(last);
+  const WString position = u" at position ";
+  for (size_t at = out.find(position); at != WString::npos; at = out.find(position, at)) {
+    size_t end = at + position.size();
+    while (end < out.size() && out[end] >= u'0' && out[end] <= u'9') ++end;
+    out.erase(at, end - at);
+  }
+  return out;
 }

@@ -1,15 +1,18 @@
-// Errors of lines that set a password: the value never reaches the message.
+// Texts about lines that carry a secret: the secret never reaches the message, nor
+// does its length.
 #pragma once
 
 #include <cstddef>
 
-#include "evaluators/evaluation_err.h"
 #include "win/types.h"
 
-// The placeholder that stands for a password value in messages.
+// The placeholder that stands for a secret in messages.
 inline constexpr const WCHAR kMaskedValue[] = u"********";
 
-// Throws `error` again with the value of the line (the units from `valueStart` on)
-// shown as "********" wherever the message quotes the line, the value or a quoted
-// value's content between apostrophes.
-[[noreturn]] void ThrowWithValueMasked(const EvaluationErr& error, const WString& line, size_t valueStart);
+// The line with everything from `start` on shown as "********"; the line as it is when
+// only blanks follow `start`.
+WString MaskedLine(const WString& line, size_t start);
+
+// A message of evaluating a secret: everything from its first apostrophe to its last
+// shown as '********', and no " at position N" (which would tell the secret's length).
+WString MaskedMessage(const WString& message);

@@ -5,6 +5,7 @@
 
 #include "VoRarEzu/crypto/crypt_block.h"
 #include "evaluators/evaluator.h"
+#include "evaluators/password_evaluator.h"
 
 namespace {
 
@@ -207,6 +208,11 @@ MemberInfo& MemberInfo::SetCodePageStringDefault(StrRef text) {
 }
 
 // ---- defaults ----
+
+bool MemberInfo::HoldsSecret() const {
+  return m_kind == kMemberEncryptedString ||
+         (m_kind == kMemberConstructed && dynamic_cast<PasswordEvaluator*>(m_nested) != nullptr);
+}
 
 bool MemberInfo::ValueIsDefault() const {
   if (m_nested != nullptr) return m_nested->IsDefault();

@@ -5,7 +5,6 @@
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/language_text.h"
-#include "evaluators/masked_value.h"
 #include "evaluators/member_kinds.h"
 #include "evaluators/parse_context.h"
 #include "evaluators/root_evaluator.h"
@@ -136,19 +135,12 @@ void MemberMapEvaluator::Process(const WString& instruction, RootEvaluator& root
   if (found == map.m_byName.end()) context.RaiseError(u"No member named '" + verb + u"' was found");
   const MemberInfo& member = found->second;
   const WCHAR separator = context.Separator();
+  // What follows the name of a password member may be the password.
+  if (member.HoldsSecret()) context.MaskFrom(verb.size() + 1);
 
   if (member.IsPrimitive()) {
     if (separator != u' ' && separator != u'\t') context.RaiseError(u"Member '" + verb + u"' is of a primitive type");
-    if (member.m_kind == kMemberEncryptedString) {
-      // The value may be a password: messages show it masked.
-      try {
-        SetPrimitive(member, verb, context, root);
-      } catch (const EvaluationErr& error) {
-        ThrowWithValueMasked(error, instruction, verb.size() + 1);
-      }
-    } else {
-      SetPrimitive(member, verb, context, root);
-    }
+    SetPrimitive(member, verb, context, root);
   } else if (member.m_kind == kMemberConstructed) {
     if (separator != u'.' || IsLanguageWhitespace(context.Rest().front()) || member.m_nested == nullptr)
       context.RaiseError(u"Member '" + verb + u"' is of a constructed type, must be followed by '.' and sub-member");

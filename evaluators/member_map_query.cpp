@@ -117,6 +117,7 @@ void MemberMapEvaluator::Query(const WString& query, RootEvaluator& root, const 
   auto found = map.m_byName.find(verb);
   if (found == map.m_byName.end()) context.RaiseError(u"No member named '" + verb + u"' was found");
   const MemberInfo& member = found->second;
+  if (member.HoldsSecret()) context.MaskFrom(verb.size() + 1);
 
   if (member.IsPrimitive()) {
     if (context.Separator() != 0) context.RaiseError(u"Invalid characters following primitive member '" + verb + u"'");

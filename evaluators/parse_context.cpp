@@ -3,10 +3,17 @@
 #include "VoRarEzu/text/string_helpers.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/language_text.h"
+#include "evaluators/masked_value.h"
 #include "evaluators/root_evaluator.h"
 
 ParseContext::ParseContext(const WString& line, RootEvaluator& root, const WCHAR* evaluatorName)
-    : m_input(line), m_root(root), m_evaluatorName(evaluatorName != nullptr ? evaluatorName : u"") {
+    : ParseContext(line, root, evaluatorName, WString::npos) {}
+
+ParseContext::ParseContext(const WString& line, RootEvaluator& root, const WCHAR* evaluatorName, size_t maskFrom)
+    : m_input(line),
+      m_root(root),
+      m_evaluatorName(evaluatorName != nullptr ? evaluatorName : u""),
+      m_maskFrom(maskFrom) {
   if (line.empty()) RaiseError(u"No processable input");
   if (IsLanguageWhitespace(line.front()) || IsLanguageWhitespace(line.back())) RaiseError(u"Not trimmed");
 }
@@ -32,14 +39,15 @@ void ParseContext::EvaluateArgument() {
   try {
     m_root.Evaluate(m_rest, m_result, 1);
   } catch (const EvaluationErr& error) {
-    RaiseError(error.Message());
+    RaiseError(m_maskFrom == WString::npos ? error.Message() : MaskedMessage(error.Message()));
   }
 }
 
 void ParseContext::RaiseError(const WString& message) const {
   WString text(m_evaluatorName);
   text += u": ";
-  if (!m_input.empty()) text += u"Input '" + m_input + u"': ";
+  if (!m_input.empty())
+    text += u"Input '" + (m_maskFrom == WString::npos ? m_input : MaskedLine(m_input, m_maskFrom)) + u"': ";
   text += message;
   throw EvaluationErr(text);
 }

@@ -2,6 +2,8 @@
 // with the error form every parser shares.
 #pragma once
 
+#include <cstddef>
+
 #include "evaluators/expression_result.h"
 #include "win/types.h"
 
@@ -14,6 +16,8 @@ class ParseContext {
   // EvaluationErr through RaiseError: "No processable input" for an empty line,
   // "Not trimmed" when it begins or ends with TAB, LF, CR or blank.
   ParseContext(const WString& line, RootEvaluator& root, const WCHAR* evaluatorName);
+  // The same for a line that carries a secret from `maskFrom` on (see MaskFrom).
+  ParseContext(const WString& line, RootEvaluator& root, const WCHAR* evaluatorName, size_t maskFrom);
   ParseContext(const ParseContext&) = delete;
   ParseContext& operator=(const ParseContext&) = delete;
 
@@ -22,8 +26,12 @@ class ParseContext {
   // Throws "Missing verb" when the verb is empty and the separator is not "(".
   void SplitVerb(const WCHAR* separators);
   // Evaluates the rest as a value (context 1) into the result; an error is raised
-  // again with this context's prefix.
+  // again with this context's prefix (masked, see MaskFrom, when the line holds a secret).
   void EvaluateArgument();
+  // From unit `position` on, the line holds a secret: messages show the line with
+  // "********" in its place, and errors of evaluating the rest show no quoted text and
+  // no position.
+  void MaskFrom(size_t position) { m_maskFrom = position; }
   // Throws EvaluationErr: name + ": " + ("Input '" + line + "': " when the line is
   // not empty) + message.
   [[noreturn]] void RaiseError(const WString& message) const;
@@ -43,4 +51,5 @@ class ParseContext {
   const WString& m_input;
   RootEvaluator& m_root;
   const WCHAR* m_evaluatorName;
+  size_t m_maskFrom = WString::npos;
 };

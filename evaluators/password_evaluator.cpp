@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/hex_text.h"
 #include "VoRarEzu/text/text_convert.h"
-#include "VoRarEzu/crypto/wipe.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/hex_input.h"
-#include "evaluators/masked_value.h"
 #include "evaluators/parse_context.h"
 #include "evaluators/root_evaluator.h"
 
@@ -76,50 +75,45 @@ WString PasswordEvaluator::StoredHex() {
 }
 
 void PasswordEvaluator::Process(const WString& instruction, RootEvaluator& root) {
-  ParseContext context(instruction, root, kName);
+  // Until its verb is known, any part of the line may be the password.
+  ParseContext context(instruction, root, kName, 0);
   context.SplitVerb(u" \t");
   const WString& verb = context.Verb();
   if (verb == u"SetDefaults") {
     SetDefaults(true);
     return;
   }
+  if (verb != u"Set" && verb != u"Crypt") context.RaiseError(u"Could not be interpreted");
+  context.MaskFrom(verb.size() + (context.Separator() ? 1 : 0));
   if (verb == u"Set") {
-    const size_t valueStart = verb.size() + (context.Separator() ? 1 : 0);
+    context.EvaluateArgument();
+    RequireString(context);
+    // The plain text is wiped from the result once it has been converted.
+    WString& text = const_cast<WString&>(context.Result().m_text);
+    WipedBytes plain;
+    const uint32_t failed = WideToBytes(text, plain.bytes, m_codePage);
+    WipeWideString(text);
+    if (failed) context.RaiseError(u"Out of memory");
     try {
-      context.EvaluateArgument();
-      RequireString(context);
-      // The plain text is wiped from the result once it has been converted.
-      WString& text = const_cast<WString&>(context.Result().m_text);
-      WipedBytes plain;
-      const uint32_t failed = WideToBytes(text, plain.bytes, m_codePage);
-      WipeWideString(text);
-      if (failed) context.RaiseError(u"Out of memory");
-      try {
-        SetPlaintext(plain.Data(), plain.Size());
-      } catch (const TException& error) {
-        context.RaiseError(error.WideText().Str());
-      }
-    } catch (const EvaluationErr& error) {
-      ThrowWithValueMasked(error, instruction, valueStart);
+      SetPlaintext(plain.Data(), plain.Size());
+    } catch (const TException& error) {
+      context.RaiseError(error.WideText().Str());
     }
     return;
   }
-  if (verb == u"Crypt") {
-    context.EvaluateArgument();
-    RequireString(context);
-    std::string ascii;
-    WideToBytes(context.Result().m_text, ascii, kCodePageAscii);
-    WipedBytes stored;
-    if (HexDecodeInto(ascii, stored.bytes)) context.RaiseError(u"Out of memory");
-    if (!SetCiphertext(stored.Data(), stored.Size())) context.RaiseError(u"Ciphertext validation failed");
-    return;
-  }
-  context.RaiseError(u"Could not be interpreted");
+  context.EvaluateArgument();
+  RequireString(context);
+  std::string ascii;
+  WideToBytes(context.Result().m_text, ascii, kCodePageAscii);
+  WipedBytes stored;
+  if (HexDecodeInto(ascii, stored.bytes)) context.RaiseError(u"Out of memory");
+  if (!SetCiphertext(stored.Data(), stored.Size())) context.RaiseError(u"Ciphertext validation failed");
 }
 
 void PasswordEvaluator::Query(const WString& query, RootEvaluator& root, const WString&, const WString& indent,
                               ExpressionResult& result) {
-  ParseContext context(query, root, kName);
+  // None of the queries takes a value: a line that is none of them may hold the password.
+  ParseContext context(query, root, kName, 0);
   result.Clear();
   result.m_type = ExpressionResult::kString;
   if (query == u"?") {

@@ -136,6 +136,49 @@ TEST(SettingsTree, BindingConflictsAndInterfaceText) {
   EXPECT_EQ(root.server.bindings.GetAt(0).InterfaceText(), "192.168.1.5");
 }
 
+// Whatever follows the name of a password member in a line never reaches an error text,
+// nor does a position that would tell the password's length.
+TEST(SettingsTree, PasswordsStayOutOfErrorTexts) {
+  FreshMachine machine;
+  SettingsRoot root;
+  Driver driver(root);
+  const std::string constructed = "' is of a constructed type, must be followed by '.' and sub-member";
+  struct Case {
+    bool query;
+    const char* line;
+    std::string error;
+  } cases[] = {
+      {false, "proxyProfiles.1.proxyPassword.Sett \"hunter2\"",
+       "PasswordEvaluator: Input '********': Could not be interpreted"},
+      {false, "proxyProfiles.1.proxyPassword.Set(hunter2)",
+       "PasswordEvaluator: Input '********': Could not be interpreted"},
+      {false, "proxyProfiles.1.proxyPassword \"hunter2\"",
+       "MemberMapEvaluator: Input 'proxyPassword ********': Member 'proxyPassword" + constructed},
+      {false, "proxyProfiles.1.proxyPassword.Set \"hunter\\x12\"",
+       "PasswordEvaluator: Input 'Set ********': RootEvaluator: invalid hexadecimal escape sequence in string "
+       "expression '********' - must have four hexadecimal digits"},
+      {false, "proxyProfiles.1.proxyPassword.Crypt \"hunter2\"",
+       "PasswordEvaluator: Input 'Crypt ********': Ciphertext validation failed"},
+      {true, "proxyProfiles.1.proxyPassword.Set \"hunter2\"",
+       "PasswordEvaluator: Input '********': Could not be interpreted"},
+      {true, "proxyProfiles.1.proxyPassword \"hunter2\"",
+       "MemberMapEvaluator: Input 'proxyPassword ********': Unrecognized trailing characters after member name"},
+      {false, "access.winGroups.1.shares.New.password \"hunter2\"",
+       "MemberMapEvaluator: Input 'password ********': Member 'password" + constructed},
+      {false, "access.virtAccounts.New.virtPassword.Sett \"hunter2\"",
+       "PasswordEvaluator: Input '********': Could not be interpreted"},
+      {true, "access.virtAccounts.New.virtPassword \"hunter2\"",
+       "MemberMapEvaluator: Input 'virtPassword ********': Unrecognized trailing characters after member name"},
+      // A misspelt member cannot be known to be a password.
+      {false, "proxyProfiles.1.proxyPasswort.Set \"x\"",
+       "MemberMapEvaluator: Input 'proxyPasswort.Set \"x\"': No member named 'proxyPasswort' was found"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = c.query ? driver.AskError(c.line) : driver.RunError(c.line);
+    EXPECT_EQ(error, c.error) << c.line;
+  }
+}
+
 // cfgshell, run on the test's machine: one line out per answer or error.
 std::string ShellPath() { return qtest::BuildFile("config/cfgshell"); }
 

@@ -110,8 +110,10 @@ TEST_F(PasswordTest, ScriptsAndHelp) {
     const std::string line = "  Crypt \"" + Answer(*node, u"Crypt") + "\"\r\n";
     EXPECT_EQ(Answer(*node, u"*", u"  "), line);
     EXPECT_EQ(Answer(*node, u"%", u"  "), line);
-    EXPECT_EQ(ErrorOf([&] { Answer(*node, u"crypt"); }), "PasswordEvaluator: Input 'crypt': Could not be interpreted");
-    EXPECT_EQ(ErrorOf([&] { Answer(*node, u" ?"); }), "PasswordEvaluator: Input ' ?': Not trimmed");
+    // A query that is none of the four may hold the password: the line is masked.
+    EXPECT_EQ(ErrorOf([&] { Answer(*node, u"crypt"); }),
+              "PasswordEvaluator: Input '********': Could not be interpreted");
+    EXPECT_EQ(ErrorOf([&] { Answer(*node, u" ?"); }), "PasswordEvaluator: Input '********': Not trimmed");
   }
   WString name;
   EXPECT_EQ(Narrow(proxy.GetTypeName(name)), "password (reversible)");
@@ -128,13 +130,23 @@ TEST_F(PasswordTest, InstructionErrors) {
       {u"Set abc", "PasswordEvaluator: Input 'Set ********': Invalid argument type"},
       {u"Set 5", "PasswordEvaluator: Input 'Set ********': Invalid argument type"},
       {u"Set", "PasswordEvaluator: Input 'Set': RootEvaluator: expression is empty"},
+      // Neither the password nor its length (a position) shows.
       {u"Set \"ab\\qcd\"",
        "PasswordEvaluator: Input 'Set ********': RootEvaluator: unrecognized escape sequence in expression "
-       "'********' at position 2"},
-      {u"Crypt abc", "PasswordEvaluator: Input 'Crypt abc': Invalid argument type"},
-      {u"Crypt \"00\"", "PasswordEvaluator: Input 'Crypt \"00\"': Ciphertext validation failed"},
-      {u"Reset", "PasswordEvaluator: Input 'Reset': Could not be interpreted"},
-      {u"set \"x\"", "PasswordEvaluator: Input 'set \"x\"': Could not be interpreted"},
+       "'********'"},
+      {u"Set \"top'se\\x12'cret\"",
+       "PasswordEvaluator: Input 'Set ********': RootEvaluator: invalid hexadecimal escape sequence in string "
+       "expression '********' - must have four hexadecimal digits"},
+      {u"Set \"top\\x12",
+       "PasswordEvaluator: Input 'Set ********': RootEvaluator: unmatched quote in string "
+       "expression '********'"},
+      {u"Crypt abc", "PasswordEvaluator: Input 'Crypt ********': Invalid argument type"},
+      {u"Crypt \"00\"", "PasswordEvaluator: Input 'Crypt ********': Ciphertext validation failed"},
+      // A verb that is not known may be the password itself.
+      {u"Reset", "PasswordEvaluator: Input '********': Could not be interpreted"},
+      {u"set \"x\"", "PasswordEvaluator: Input '********': Could not be interpreted"},
+      {u"Sett \"top\"", "PasswordEvaluator: Input '********': Could not be interpreted"},
+      {u"Set(top)", "PasswordEvaluator: Input '********': Could not be interpreted"},
       {u"", "PasswordEvaluator: No processable input"},
   };
   for (const auto& c : cases) {
@@ -163,7 +175,7 @@ TEST_F(PasswordTest, CryptTakesBackOnlyValidStoredForms) {
     std::string damaged = hex;
     damaged[at] = damaged[at] == 'A' ? 'B' : 'A';
     const WString line = u"Crypt \"" + Utf8ToWide(damaged) + u"\"";
-    EXPECT_EQ(Run(other, line), "PasswordEvaluator: Input '" + Narrow(line) + "': Ciphertext validation failed");
+    EXPECT_EQ(Run(other, line), "PasswordEvaluator: Input 'Crypt ********': Ciphertext validation failed");
     EXPECT_EQ(Stored(other), kept) << "a refused envelope leaves the stored password alone";
   }
   // The share keys do not open a proxy envelope.
@@ -177,7 +189,7 @@ TEST_F(PasswordTest, IrreversibleRecordsAre36Bytes) {
   const std::string kept = Stored(account);
   for (size_t bytes : {35u, 37u, 1u}) {
     const WString line = u"Crypt \"" + Utf8ToWide(std::string(2 * bytes, '7')) + u"\"";
-    EXPECT_EQ(Run(account, line), "PasswordEvaluator: Input '" + Narrow(line) + "': Ciphertext validation failed");
+    EXPECT_EQ(Run(account, line), "PasswordEvaluator: Input 'Crypt ********': Ciphertext validation failed");
     EXPECT_EQ(Stored(account), kept);
   }
   ASSERT_EQ(Run(account, u"Crypt \"" + Utf8ToWide(std::string(72, '7')) + u"\""), "(no error)");
