@@ -4,6 +4,7 @@
 
 #include "SSH2/quassh/signer.h"
 #include "SSH2/quassh/ssh_err.h"
+#include "SSH2/quassh/ssh_wire.h"
 #include "SSH2/quassh/transport/kex_handler.h"
 #include "testing/hex.h"
 #include "testing/judges.h"
@@ -15,6 +16,7 @@
 #include <cryptopp/sha.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -57,11 +59,30 @@ inline std::string Drain(CryptoPP::BufferedTransformation& source) {
   return bytes;
 }
 
+// Upper-case hex of the bytes, as the engine's logs write it.
+inline std::string UpperHex(const std::string& bytes) {
+  std::string hex = qtest::Hex(bytes);
+  for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return hex;
+}
+
 // The unsigned big-endian bytes of a number in hex, as the oracle scripts read it.
 inline std::string MpintHex(const CryptoPP::Integer& value) {
   std::string bytes(value.MinEncodedSize(), '\0');
   value.Encode(reinterpret_cast<CryptoPP::byte*>(bytes.data()), bytes.size());
   return qtest::Hex(bytes);
+}
+
+// SSH_MSG_USERAUTH_REQUEST of "user" for "ssh-connection" with the method,
+// followed by the method's own fields as given.
+inline std::string UserAuthRequest(const std::string& method, const std::string& rest = "") {
+  return Encoded([&](CryptoPP::BufferedTransformation& out) {
+    SSH::PutByte(out, 50);
+    SSH::PutStdString(out, "user");
+    SSH::PutStdString(out, "ssh-connection");
+    SSH::PutStdString(out, method);
+    SSH::PutRaw(out, rest.data(), rest.size());
+  });
 }
 
 // A handler that only answers the transport's questions.

@@ -14,15 +14,12 @@ using enginetest::PacketLink;
 using enginetest::Put;
 using enginetest::RecordingLog;
 using enginetest::Thrown;
+using enginetest::UpperHex;
+using enginetest::UserAuthRequest;
 using qtest::Hex;
 using qtest::Unhex;
 
 namespace {
-
-std::string Upper(std::string hex) {
-  std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::toupper(c); });
-  return hex;
-}
 
 std::string Random(CryptoPP::RandomNumberGenerator& rng, std::size_t length) {
   std::string bytes(length, '\0');
@@ -35,17 +32,6 @@ std::string Frame(std::uint32_t packetLength, std::uint8_t paddingLength, const 
   return Encoded([&](CryptoPP::BufferedTransformation& out) {
     SSH::PutUInt32(out, packetLength);
     SSH::PutByte(out, paddingLength);
-    SSH::PutRaw(out, rest.data(), rest.size());
-  });
-}
-
-// Message 50 with the three names and what follows them.
-std::string UserAuthRequest(const std::string& method, const std::string& rest) {
-  return Encoded([&](CryptoPP::BufferedTransformation& out) {
-    SSH::PutByte(out, 50);
-    SSH::PutStdString(out, "user");
-    SSH::PutStdString(out, "ssh-connection");
-    SSH::PutStdString(out, method);
     SSH::PutRaw(out, rest.data(), rest.size());
   });
 }
@@ -254,8 +240,7 @@ TEST(PacketEncoder, VersionLineLeavesUnframed) {
   link.sender.SetOutState(SSH::OutStates::READY_TO_SEND_VERSION);
   EXPECT_EQ(link.Send("SSH-2.0-me\r\n"), "SSH-2.0-me\r\n");
   EXPECT_EQ(link.sender.OutSeq(), 0u);
-  EXPECT_EQ(link.sendLog.Of("send"),
-            std::vector<std::string>{"Sending version: " + Upper(Hex(std::string("SSH-2.0-me\r\n")))});
+  EXPECT_EQ(link.sendLog.Of("send"), std::vector<std::string>{"Sending version: " + UpperHex("SSH-2.0-me\r\n")});
 }
 
 TEST(PacketCodec, LogLines) {
@@ -292,17 +277,17 @@ TEST(PacketCodec, LogLines) {
     link.Receive(packet);
     const std::string summary = " " + SSH::MessageName(static_cast<std::uint8_t>(c.payload[0])) + " (" +
                                 std::to_string(c.payload.size()) + " bytes, seq nr " + std::to_string(seq++) + ")\n" +
-                                (c.shown ? "Data: " + Upper(Hex(c.payload)) : std::string("(Data not shown)"));
+                                (c.shown ? "Data: " + UpperHex(c.payload) : std::string("(Data not shown)"));
     EXPECT_EQ(link.sendLog.Of("send data").back(), "Sending" + summary) << c.name;
     EXPECT_EQ(link.receiveLog.Of("receive data").back(), "Received" + summary) << c.name;
-    EXPECT_EQ(link.receiveLog.Of("raw").back(), "PacketDecoder RECEIVED: " + Upper(Hex(packet))) << c.name;
+    EXPECT_EQ(link.receiveLog.Of("raw").back(), "PacketDecoder RECEIVED: " + UpperHex(packet)) << c.name;
   }
   EXPECT_TRUE(link.sendLog.Of("send").empty());
   EXPECT_TRUE(link.receiveLog.Of("receive").empty());
   for (const RecordingLog* log : {&link.sendLog, &link.receiveLog}) {
     const std::string all = log->All();
     EXPECT_EQ(all.find(secret), std::string::npos);
-    EXPECT_EQ(all.find(Upper(Hex(secret))), std::string::npos);
+    EXPECT_EQ(all.find(UpperHex(secret)), std::string::npos);
     EXPECT_EQ(all.find(Hex(secret)), std::string::npos);
   }
 

@@ -21,6 +21,12 @@ inline constexpr CryptoPP::byte kMsgUserAuthRequest = 50;
 inline constexpr CryptoPP::byte kMsgUserAuthLast = 79;
 // Keyboard-interactive responses and GSSAPI tokens (RFC 4256, RFC 4462).
 inline constexpr CryptoPP::byte kMsgUserAuthInfoResponse = 61;
+// The connection layer (RFC 4254): global requests and their replies, and
+// the channel messages.
+inline constexpr CryptoPP::byte kMsgGlobalRequest = 80;
+inline constexpr CryptoPP::byte kMsgRequestFailure = 82;
+inline constexpr CryptoPP::byte kMsgChannelOpen = 90;
+inline constexpr CryptoPP::byte kMsgChannelFailure = 100;
 // What the packet decoder puts before each received version line.
 inline constexpr CryptoPP::byte kMsgVersionLine = 255;
 
