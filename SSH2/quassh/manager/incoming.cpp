@@ -1,10 +1,17 @@
-// The manager's input: received messages assembled and bounded, and data
-// put on a channel name.
+// The manager's input: received messages assembled and bounded, held back
+// during a key re-exchange, and data put on a channel name.
+#include "SSH2/quassh/line_text.h"
 #include "SSH2/quassh/manager/manager.h"
+#include "SSH2/quassh/name_tables.h"
 #include "SSH2/quassh/packets/packet_limits.h"
 #include "SSH2/quassh/ssh_wire.h"
 #include "SSH2/quassh/transport/log_sink.h"
+#include "SSH2/quassh/transport/message_numbers.h"
 #include "SSH2/quassh/transport/transport_state.h"
+#include "VoRarEzu/text/number_text.h"
+
+#include <cryptopp/algparam.h>
+#include <cryptopp/argnames.h>
 
 namespace SSH {
 
@@ -14,6 +21,14 @@ const char kManager[] = "Manager";
 // Channel names this long begin with a channel id.
 const std::size_t kChannelIdLength = 4;
 const char kNoChannel[] = "Manager: channel name names no channel";
+const char kQueueOverflow[] =
+    "incoming message queue overflowed while waiting response to our key re-exchange request (too many ";
+
+// Messages that must wait for the new keys: the service messages and all of
+// user authentication and the connection layer.
+bool WaitsForNewKeys(CryptoPP::byte number) {
+  return number > kMsgKexLast || number == kMsgServiceRequest || number == kMsgServiceAccept;
+}
 
 }  // namespace
 
@@ -38,12 +53,63 @@ std::size_t Manager::Put2(const CryptoPP::byte* begin, std::size_t length, int m
     message.number = m_messageNumber;
     message.sequenceNumber = m_transport->InSeq();
     message.reader = &m_packet;
-    ProcessMessage(message);
+    if (!m_transport->IsKexSettled() && m_transport->KexCount() > 1 && WaitsForNewKeys(message.number)) {
+      HoldBack(message);
+    } else {
+      ProcessMessage(message);
+      ProcessQueuedMessages();
+    }
   }
   m_numberSeen = false;
   m_packetLength = 0;
   m_packet.Skip();
   return 0;
+}
+
+// Limits are checked before the message is added: a limit of n lets n + 1 in.
+void Manager::HoldBack(IncomingMessage& m) {
+  if (m_queuedBytes > m_transport->QueuedBytesLimit())
+    throw CauseToDisconnect(kDisconnectProtocolError, std::string(kQueueOverflow) + "bytes)", "en");
+  if (m_queuedMessages.size() > m_transport->QueuedMessagesLimit())
+    throw CauseToDisconnect(kDisconnectProtocolError, std::string(kQueueOverflow) + "messages)", "en");
+
+  auto copy = std::make_unique<IncomingMessage>();
+  copy->number = m.number;
+  copy->sequenceNumber = m.sequenceNumber;
+  const std::uint32_t size = NarrowInt(m.reader->MaxRetrievable());
+  copy->buffer.New(size);
+  m.reader->Get(copy->buffer, size);
+  copy->store.IsolatedInitialize(CryptoPP::MakeParameters(
+      CryptoPP::Name::InputBuffer(), CryptoPP::ConstByteArrayParameter(copy->buffer.data(), size, false)));
+  copy->reader = &copy->store;
+  m_queuedMessages.push_back(std::move(copy));
+  m_queuedBytes += size;
+
+  LogSink* log = m_transport->GetLogSink();
+  if (log && log->IsDebugOn())
+    log->LogDebug("Message queued for later processing - queued messages: " + ToDecimal(m_queuedMessages.size()) +
+                  ", bytes: " + ToDecimal(m_queuedBytes));
+}
+
+void Manager::ProcessQueuedMessages() {
+  while (!m_queuedMessages.empty() && m_transport->IsKexSettled()) {
+    IncomingMessage& first = *m_queuedMessages.front();
+    const CryptoPP::lword size = first.reader->MaxRetrievable();
+    LogSink* log = m_transport->GetLogSink();
+    const bool debug = log && log->IsDebugOn();
+    if (debug) {
+      CryptoPP::byte number = 0;
+      log->LogDebug(first.reader->Peek(number)
+                        ? "Processing queued message of type " + MessageName(number) + ", size " + ToDecimal(size)
+                        : std::string("Processing queued message (empty)"));
+    }
+    ProcessMessage(first);
+    m_queuedMessages.pop_front();
+    m_queuedBytes -= size;
+    if (debug)
+      log->LogDebug("Remaining queued messages: " + ToDecimal(m_queuedMessages.size()) +
+                    ", bytes: " + ToDecimal(m_queuedBytes));
+  }
 }
 
 std::size_t Manager::ChannelPut2(const std::string& channel, const CryptoPP::byte* begin, std::size_t length,

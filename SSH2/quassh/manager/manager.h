@@ -7,7 +7,8 @@
 // It checks every message against the incoming and outgoing protocol states
 // (protocol_states.h) and moves them, handles the transport-layer messages,
 // hands key-exchange messages (30-49) to the negotiated key-exchange handler
-// and user-authentication messages (50-79) to the authenticator.
+// and user-authentication messages (50-79) to the authenticator, and during
+// a key re-exchange holds back the messages that must wait for the new keys.
 //
 // Protocol violations leave ProcessMessage, and so Put2, as CauseToDisconnect
 // with the states unchanged; whoever feeds the input answers them with
@@ -24,6 +25,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 
 namespace SSH {
@@ -52,11 +55,17 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   TransportState& GetTransport() const { return *m_transport; }
   UserAuthHandler& GetAuthenticator() const { return *m_authenticator; }
   const DisconnectRecord& GetDisconnectRecord() const { return m_disconnect; }
+  // The messages held back during a key re-exchange and their bytes.
+  std::size_t QueuedMessageCount() const { return m_queuedMessages.size(); }
+  std::uint64_t QueuedBytes() const { return m_queuedBytes; }
 
   // ---- input ----
 
   // Received bytes; a message end completes a message, which is handled
-  // before the call returns. Blocking only, else BlockingInputOnly
+  // before the call returns, or held back during a re-exchange and handled
+  // right after the peer's NEWKEYS. Too many held back: CauseToDisconnect(2,
+  // "incoming message queue overflowed ... (too many bytes)" or "(too many
+  // messages)"). Blocking only, else BlockingInputOnly
   // ("Manager"); a message over 262,144 bytes is CauseToDisconnect(2,
   // "decompressed packet length too large"). Returns 0.
   std::size_t Put2(const CryptoPP::byte* begin, std::size_t length, int messageEnd, bool blocking) override;
@@ -117,6 +126,9 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
 
  private:
   void ProcessMessage(IncomingMessage& m);
+  // After a message that may have settled the exchange, the held-back ones.
+  void ProcessQueuedMessages();
+  void HoldBack(IncomingMessage& m);
   void WriteUnimplemented(std::uint32_t sequenceNumber);
 
   // The branches of ProcessMessage.
@@ -144,6 +156,9 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   CryptoPP::byte m_messageNumber = 0;
   std::uint32_t m_packetLength = 0;
   CryptoPP::ByteQueue m_packet;
+  // Held back during a key re-exchange, in arrival order.
+  std::deque<std::unique_ptr<IncomingMessage>> m_queuedMessages;
+  std::uint64_t m_queuedBytes = 0;
   bool m_ignoreNextKexPacket = false;
   DisconnectRecord m_disconnect;
 };

@@ -41,6 +41,7 @@ std::size_t PacketEncoder::Put2(const CryptoPP::byte* begin, std::size_t length,
   } else {
     SendPacket(logging);
   }
+  m_logCopy.Clear();
   return 0;
 }
 
@@ -61,7 +62,6 @@ void PacketEncoder::SendPacket(bool logging) {
     } else {
       log.LogSend(PacketLogText("Sending ", m_logCopy, sequenceNumber, false));
     }
-    m_logCopy.Clear();
   }
 
   Compressor& compressor = transport.OutgoingCompressor();
