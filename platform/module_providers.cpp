@@ -5,11 +5,13 @@ namespace winplat {
 void RegisterKernelModules();
 void RegisterSystemModules();
 void RegisterAdvapiSecurityModule();
+void RegisterStandins();
 
 void RunModuleProviders() {
   RegisterKernelModules();
   RegisterSystemModules();
   RegisterAdvapiSecurityModule();
+  RegisterStandins();
 }
 
 }  // namespace winplat

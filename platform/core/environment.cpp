@@ -1,7 +1,7 @@
 // The Windows environment block of the profile.
 #include <string>
 
-#include "ini.h"
+#include "winplat/ini.h"
 #include "winplat/machine.h"
 
 namespace winplat {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "ini.h"
+#include "winplat/ini.h"
 #include "winplat/machine.h"
 
 namespace winplat {

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "hive_text.h"
-#include "ini.h"
 #include "win/advapi_security.h"
+#include "winplat/ini.h"
 #include "winplat/machine.h"
 
 namespace winplat {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "ini.h"
+#include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/security.h"
 
@@ -21,18 +21,30 @@ struct PrivilegeName {
   DWORD luid;
 };
 const PrivilegeName kPrivileges[] = {
-    {"SeCreateTokenPrivilege", 2},          {"SeAssignPrimaryTokenPrivilege", 3},
-    {"SeLockMemoryPrivilege", 4},           {"SeIncreaseQuotaPrivilege", 5},
-    {"SeMachineAccountPrivilege", 6},       {"SeTcbPrivilege", 7},
-    {"SeSecurityPrivilege", 8},             {"SeTakeOwnershipPrivilege", 9},
-    {"SeLoadDriverPrivilege", 10},          {"SeSystemProfilePrivilege", 11},
-    {"SeSystemtimePrivilege", 12},          {"SeProfileSingleProcessPrivilege", 13},
-    {"SeIncreaseBasePriorityPrivilege", 14}, {"SeCreatePagefilePrivilege", 15},
-    {"SeCreatePermanentPrivilege", 16},     {"SeBackupPrivilege", 17},
-    {"SeRestorePrivilege", 18},             {"SeShutdownPrivilege", 19},
-    {"SeDebugPrivilege", 20},               {"SeAuditPrivilege", 21},
-    {"SeSystemEnvironmentPrivilege", 22},   {"SeChangeNotifyPrivilege", 23},
-    {"SeRemoteShutdownPrivilege", 24},      {"SeUndockPrivilege", 25},
+    {"SeCreateTokenPrivilege", 2},
+    {"SeAssignPrimaryTokenPrivilege", 3},
+    {"SeLockMemoryPrivilege", 4},
+    {"SeIncreaseQuotaPrivilege", 5},
+    {"SeMachineAccountPrivilege", 6},
+    {"SeTcbPrivilege", 7},
+    {"SeSecurityPrivilege", 8},
+    {"SeTakeOwnershipPrivilege", 9},
+    {"SeLoadDriverPrivilege", 10},
+    {"SeSystemProfilePrivilege", 11},
+    {"SeSystemtimePrivilege", 12},
+    {"SeProfileSingleProcessPrivilege", 13},
+    {"SeIncreaseBasePriorityPrivilege", 14},
+    {"SeCreatePagefilePrivilege", 15},
+    {"SeCreatePermanentPrivilege", 16},
+    {"SeBackupPrivilege", 17},
+    {"SeRestorePrivilege", 18},
+    {"SeShutdownPrivilege", 19},
+    {"SeDebugPrivilege", 20},
+    {"SeAuditPrivilege", 21},
+    {"SeSystemEnvironmentPrivilege", 22},
+    {"SeChangeNotifyPrivilege", 23},
+    {"SeRemoteShutdownPrivilege", 24},
+    {"SeUndockPrivilege", 25},
     {"SeManageVolumePrivilege", 28},
 };
 
@@ -121,7 +133,8 @@ TokenState BuildToken() {
     size_t colon = item.find(':');
     DWORD luid = PrivilegeLuid(item.substr(0, colon));
     if (luid == 0) continue;
-    DWORD attributes = colon == std::string::npos ? 0 : static_cast<DWORD>(std::strtoul(item.c_str() + colon + 1, nullptr, 0));
+    DWORD attributes =
+        colon == std::string::npos ? 0 : static_cast<DWORD>(std::strtoul(item.c_str() + colon + 1, nullptr, 0));
     token.privileges.push_back({luid, attributes});
   }
   return token;
@@ -190,8 +203,7 @@ std::optional<Account> FindAccountByName(const std::string& text) {
   for (const Account& a : accounts) {
     if (!EqualNoCase(a.name, name)) continue;
     // Built-in aliases also answer under the computer's name.
-    if (EqualNoCase(a.domain, domain) || (a.domain == "BUILTIN" && EqualNoCase(domain, computer)))
-      return a;
+    if (EqualNoCase(a.domain, domain) || (a.domain == "BUILTIN" && EqualNoCase(domain, computer))) return a;
   }
   if (name.empty())
     for (const Account& a : accounts)

@@ -1,4 +1,4 @@
-#include "ini.h"
+#include "winplat/ini.h"
 
 #include <cctype>
 #include <sstream>
@@ -19,8 +19,7 @@ std::string Trim(const std::string& s) {
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ini.h"
+#include "winplat/ini.h"
 
 namespace winplat {
 
@@ -55,20 +55,9 @@ std::string DefaultRoot() {
   return "/tmp/winplat-" + std::to_string(getuid()) + "/default";
 }
 
-// Writes a file by renaming a temporary one over it, so readers never see half of it.
 void WriteAtomically(const std::string& path, const std::string& text) {
-  std::string tmp =
-      path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(reinterpret_cast<uintptr_t>(&text));
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("winplat: cannot write " + tmp);
-  }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    unlink(tmp.c_str());
-    throw std::runtime_error("winplat: cannot rename " + tmp + ": " + std::strerror(err));
-  }
+  if (!WriteFileWhole(path, text))
+    throw std::runtime_error("winplat: cannot write " + path + ": " + std::strerror(errno));
 }
 
 std::string ProfileText(const std::string& name, int depth = 0) {
@@ -118,6 +107,28 @@ const std::string& RootLocked(MachineState& st) {
 }
 
 }  // namespace
+
+bool WriteFileWhole(const std::string& path, const std::string& text) {
+  std::string tmp =
+      path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(reinterpret_cast<uintptr_t>(&text));
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+      int err = errno;
+      unlink(tmp.c_str());
+      errno = err ? err : EIO;
+      return false;
+    }
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    unlink(tmp.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
+}
 
 std::string BuiltinProfile(const std::string& name) { return ProfileText(name); }
 

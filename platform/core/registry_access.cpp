@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "hive_text.h"
-#include "ini.h"
 #include "win/advapi_registry.h"
 #include "win/errors.h"
+#include "winplat/ini.h"
 #include "winplat/registry.h"
 
 namespace winplat {

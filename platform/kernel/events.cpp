@@ -1,5 +1,6 @@
-// Events and waits. An event is a state word and an eventfd that is readable while
-// the event is signalled, so that waits can later mix events with descriptors.
+// Events and WaitForSingleObject. Every waitable object (events, processes) has a
+// descriptor that polls readable while it is signalled, so waits are one poll(2); on
+// the virtual clock a wait that would time out does so at once.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include "win/kernel.h"
+#include "winplat/clock.h"
 #include "winplat/faults.h"
 #include "winplat/handles.h"
 #include "winplat/machine.h"
@@ -18,6 +20,8 @@
 
 namespace {
 
+// The state is the eventfd's alone: readable while signalled. A child that inherits
+// the event shares the descriptor, so its SetEvent wakes the parent.
 class EventObject : public winplat::KernelObject {
  public:
   EventObject(bool manual, int fd) : m_manual(manual), m_fd(fd) {}
@@ -25,34 +29,32 @@ class EventObject : public winplat::KernelObject {
 
   void Set() {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_signalled) return;
-    m_signalled = true;
+    if (Signalled()) return;
     uint64_t one = 1;
     (void)!write(m_fd, &one, sizeof one);
   }
   void Reset() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    ResetLocked();
+    uint64_t value;
+    (void)!read(m_fd, &value, sizeof value);  // non-blocking: clears the count, if any
   }
-  // True when the wait is satisfied; an auto-reset event is reset by the one that takes it.
-  bool TryTake() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_signalled) return false;
-    if (!m_manual) ResetLocked();
-    return true;
+  bool TryTake() override {
+    if (!m_manual) {
+      uint64_t value;
+      return read(m_fd, &value, sizeof value) == sizeof value;  // taking it resets it
+    }
+    return Signalled();
   }
-  int Fd() const { return m_fd; }
+  int WaitDescriptor() const override { return m_fd; }
+  int Descriptor() const override { return m_fd; }
+  const char* InheritKind() const override { return m_manual ? "event" : "autoevent"; }
 
  private:
-  void ResetLocked() {
-    if (!m_signalled) return;
-    m_signalled = false;
-    uint64_t value;
-    (void)!read(m_fd, &value, sizeof value);
+  bool Signalled() const {
+    pollfd fd{m_fd, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
   }
   std::mutex m_lock;
   bool m_manual;
-  bool m_signalled = false;
   int m_fd;
 };
 
@@ -88,8 +90,13 @@ std::shared_ptr<EventObject> EventOf(HANDLE handle) { return winplat::KernelHand
 
 }  // namespace
 
-HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manualReset, BOOL initialState,
-                           LPCSTR name) {
+namespace winplat {
+
+std::shared_ptr<KernelObject> InheritedEvent(int fd, bool manual) { return std::make_shared<EventObject>(manual, fd); }
+
+}  // namespace winplat
+
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name) {
   if (auto code = winplat::Faults().Check("CreateEventA", name ? name : "")) {
     SetLastError(*code);
     return nullptr;
@@ -114,7 +121,7 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manualRese
     if (initialState) event->Set();
     if (!key.empty()) names.byName[key] = event;
   }
-  HANDLE handle = winplat::AddKernelHandle(event);
+  HANDLE handle = winplat::AddKernelHandle(event, attributes && attributes->bInheritHandle);
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
@@ -165,22 +172,28 @@ BOOL WINAPI ResetEvent(HANDLE handle) {
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  auto event = EventOf(handle);
-  if (!event) {
+  auto object = winplat::KernelHandleObject(handle);
+  if (!object || object->WaitDescriptor() < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
+  }
+  // On a virtual clock a wait that would time out does so at once, the clock moved on.
+  if (milliseconds != INFINITE && winplat::Clock().IsVirtual()) {
+    if (object->TryTake()) return WAIT_OBJECT_0;
+    winplat::Clock().Advance(milliseconds);
+    return WAIT_TIMEOUT;
   }
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    if (event->TryTake()) return WAIT_OBJECT_0;
+    if (object->TryTake()) return WAIT_OBJECT_0;
     int timeout = -1;
     if (milliseconds != INFINITE) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return WAIT_TIMEOUT;
       timeout = static_cast<int>(left);
     }
-    pollfd fd{event->Fd(), POLLIN, 0};
+    pollfd fd{object->WaitDescriptor(), POLLIN, 0};
     if (poll(&fd, 1, timeout) < 0 && errno != EINTR) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;

@@ -34,27 +34,6 @@ DWORD AttributesOf(const struct stat& st) {
   return FILE_ATTRIBUTE_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
 }
 
-// "*" and "?" without regard to case.
-bool Matches(const std::u16string& pattern, const std::u16string& name) {
-  size_t p = 0, n = 0, star = std::u16string::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == u'?' || FoldPathUnit(pattern[p]) == FoldPathUnit(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == u'*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::u16string::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
-}
-
 WIN32_FIND_DATAA Describe(const std::string& hostFolder, const std::string& hostName, const std::string& shown) {
   WIN32_FIND_DATAA data{};
   struct stat st;
@@ -129,10 +108,10 @@ HANDLE WINAPI FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     });
     if (!IsVolumeRoot(folder)) {
       for (const char* dots : {".", ".."})
-        if (Matches(pattern, HostToWide(dots))) find->entries.push_back(Describe(host.path, dots, dots));
+        if (WildcardMatch(pattern, HostToWide(dots))) find->entries.push_back(Describe(host.path, dots, dots));
     }
     for (const auto& [wide, name] : names)
-      if (Matches(pattern, wide)) find->entries.push_back(Describe(host.path, name, name));
+      if (WildcardMatch(pattern, wide)) find->entries.push_back(Describe(host.path, name, name));
   }
   if (find->entries.empty()) return Fail(ERROR_FILE_NOT_FOUND);
   *findData = find->entries[0];

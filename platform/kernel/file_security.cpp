@@ -71,12 +71,7 @@ void ChangeEntries(Change change) {
   change(entries);
   std::string text;
   for (const Entry& e : entries) text += e.security + "\t" + WideToHost(e.path) + "\n";
-  std::string tmp = StorePath() + ".tmp." + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
-  std::rename(tmp.c_str(), StorePath().c_str());
+  WriteFileWhole(StorePath(), text);
   if (lock >= 0) close(lock);  // releases the lock
 }
 

@@ -1,29 +1,67 @@
 // The kernel handle table and CloseHandle.
 #include "winplat/handles.h"
 
+#include <fcntl.h>
+
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <sstream>
+#include <string>
 
 #include "win/kernel.h"
 #include "winplat/machine.h"
 
 namespace winplat {
 
+std::shared_ptr<KernelObject> InheritedEvent(int fd, bool manual);
+std::shared_ptr<KernelObject> InheritedMapping(int fd);
+
 namespace {
+
+struct Entry {
+  std::shared_ptr<KernelObject> object;
+  bool inheritable = false;
+};
 
 struct HandleTable {
   std::mutex lock;
-  std::map<ULONG_PTR, std::shared_ptr<KernelObject>> objects;
+  std::map<ULONG_PTR, Entry> objects;
+  std::vector<HANDLE> imported;
 };
+
+// WINPLAT_HANDLES: "value=kind:descriptor", comma-separated.
+void Import(HandleTable& t) {
+  const char* text = std::getenv("WINPLAT_HANDLES");
+  if (!text) return;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    size_t eq = item.find('='), colon = item.find(':');
+    if (eq == std::string::npos || colon == std::string::npos || colon < eq) continue;
+    ULONG_PTR value = std::strtoul(item.c_str(), nullptr, 10);
+    std::string kind = item.substr(eq + 1, colon - eq - 1);
+    int fd = std::atoi(item.c_str() + colon + 1);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    std::shared_ptr<KernelObject> object;
+    if (kind == "event" || kind == "autoevent") object = InheritedEvent(fd, kind == "event");
+    if (kind == "mapping") object = InheritedMapping(fd);
+    if (!object || value == 0 || value % 4) continue;
+    t.objects[value] = {object, true};
+    t.imported.push_back(reinterpret_cast<HANDLE>(value));
+  }
+}
 
 HandleTable& Table() {
   static HandleTable* const table = [] {
     auto* t = new HandleTable;
+    Import(*t);
     RegisterReset("kernel-handles", [t] {
-      std::map<ULONG_PTR, std::shared_ptr<KernelObject>> old;
+      std::map<ULONG_PTR, Entry> old;
       {
         std::lock_guard<std::mutex> guard(t->lock);
         old.swap(t->objects);
+        t->imported.clear();
       }
       // The objects die here, outside the lock (a file removes itself from the share table).
     });
@@ -34,7 +72,7 @@ HandleTable& Table() {
 
 }  // namespace
 
-HANDLE AddKernelHandle(std::shared_ptr<KernelObject> object) {
+HANDLE AddKernelHandle(std::shared_ptr<KernelObject> object, bool inheritable) {
   HandleTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   ULONG_PTR value = 4;
@@ -42,7 +80,7 @@ HANDLE AddKernelHandle(std::shared_ptr<KernelObject> object) {
     if (entry.first != value) break;
     value += 4;
   }
-  t.objects.emplace(value, std::move(object));
+  t.objects.emplace(value, Entry{std::move(object), inheritable});
   return reinterpret_cast<HANDLE>(value);
 }
 
@@ -50,7 +88,7 @@ std::shared_ptr<KernelObject> KernelHandleObject(HANDLE handle) {
   HandleTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   auto it = t.objects.find(reinterpret_cast<ULONG_PTR>(handle));
-  return it == t.objects.end() ? nullptr : it->second;
+  return it == t.objects.end() ? nullptr : it->second.object;
 }
 
 bool CloseKernelHandle(HANDLE handle) {
@@ -60,10 +98,25 @@ bool CloseKernelHandle(HANDLE handle) {
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.objects.find(reinterpret_cast<ULONG_PTR>(handle));
     if (it == t.objects.end()) return false;
-    object = std::move(it->second);
+    object = std::move(it->second.object);
     t.objects.erase(it);
   }
   return true;
+}
+
+std::vector<std::pair<HANDLE, std::shared_ptr<KernelObject>>> InheritableHandles() {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  std::vector<std::pair<HANDLE, std::shared_ptr<KernelObject>>> out;
+  for (const auto& [value, entry] : t.objects)
+    if (entry.inheritable) out.emplace_back(reinterpret_cast<HANDLE>(value), entry.object);
+  return out;
+}
+
+std::vector<HANDLE> ImportedHandles() {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.imported;
 }
 
 }  // namespace winplat

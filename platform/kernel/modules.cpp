@@ -2,16 +2,21 @@
 // Nothing is ever loaded from disk.
 #include "winplat/modules.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
 #include <mutex>
 
+#include "winplat/faults.h"
 #include "winplat/machine.h"
+#include "winplat/paths.h"
 
 namespace winplat {
 
 void RunModuleProviders();
+std::string MainModulePath();
 
 const char* const kSystemFolder = "C:\\WINDOWS\\system32";
 
@@ -36,6 +41,8 @@ struct Module {
   std::vector<ModuleExport> exports;
   unsigned references = 0;        // LoadLibraryA calls not yet matched by FreeLibrary
   std::function<bool()> present;  // unset: always there
+  bool product = false;           // answers only to a path outside the system folder
+  std::string path;               // where a product module was loaded from
 };
 
 struct ModuleTable {
@@ -99,10 +106,30 @@ std::string BaseNameOf(const std::string& argument) {
   return Lower(text);
 }
 
+bool Present(const Module& m) { return !m.present || m.present(); }
+
 Module* FindByName(ModuleTable& t, const std::string& argument) {
   std::string base = BaseNameOf(argument);
   for (Module& m : t.modules)
-    if (m.name == base) return (!m.present || m.present()) ? &m : nullptr;
+    if (!m.product && m.name == base) return Present(m) ? &m : nullptr;
+  return nullptr;
+}
+
+// A path outside the system folder: the product module named like its file, when the
+// file exists; else 126 or 193 in `error`.
+Module* FindProduct(ModuleTable& t, const std::string& argument, DWORD& error) {
+  HostPath host = MapToHost(AnsiToWide(argument.c_str()));
+  error = ERROR_MOD_NOT_FOUND;
+  struct stat st;
+  if (host.error || !host.exists || stat(host.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  std::string base = Lower(argument.substr(argument.find_last_of("\\/") + 1));
+  for (Module& m : t.modules) {
+    if (m.product && m.name == base && Present(m)) {
+      m.path = WideToAnsi(FullWindowsPath(AnsiToWide(argument.c_str())));
+      return &m;
+    }
+  }
+  error = ERROR_BAD_EXE_FORMAT;
   return nullptr;
 }
 
@@ -123,7 +150,10 @@ void RegisterModule(const std::string& name, const std::vector<ModuleExport>& ex
   std::string lower = Lower(name);
   auto it = std::find_if(t.modules.begin(), t.modules.end(), [&](const Module& m) { return m.name == lower; });
   if (it == t.modules.end()) {
-    t.modules.push_back({lower, NewHandle(t, lower), {}, 0, {}});
+    Module added;
+    added.name = lower;
+    added.handle = NewHandle(t, lower);
+    t.modules.push_back(added);
     it = t.modules.end() - 1;
   }
   for (const ModuleExport& e : exports) {
@@ -135,6 +165,33 @@ void RegisterModule(const std::string& name, const std::vector<ModuleExport>& ex
       it->exports.push_back(e);
   }
 }
+
+void RegisterProductModule(const std::string& name, const std::vector<ModuleExport>& exports) {
+  ModuleTable& t = RawTable();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  RegisterModule(name, exports);
+  for (Module& m : t.modules)
+    if (m.name == Lower(name)) m.product = true;
+}
+
+std::string LoadedModulePath(const std::string& name) {
+  ModuleTable& t = Table();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  for (const Module& m : t.modules)
+    if (m.product && m.name == Lower(name)) return m.path;
+  return "";
+}
+
+std::optional<std::string> ModuleFileName(HMODULE module) {
+  if (module == nullptr || IsMainModule(module)) return MainModulePath();
+  ModuleTable& t = Table();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  Module* m = FindByHandle(t, module);
+  if (m == nullptr || !m->product || m->path.empty()) return std::nullopt;
+  return m->path;
+}
+
+void EnsureModuleProviders() { Table(); }
 
 void SetModulePresence(const std::string& name, std::function<bool()> present) {
   ModuleTable& t = RawTable();
@@ -177,14 +234,23 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  if (auto code = winplat::Faults().Check("LoadLibraryA", fileName)) {
+    SetLastError(*code);
+    return nullptr;
+  }
   ModuleTable& t = winplat::Table();
   std::lock_guard<std::recursive_mutex> guard(t.lock);
-  if (Module* m = winplat::FindByName(t, fileName)) {
-    ++m->references;
-    return m->handle;
+  Module* m = winplat::FindByName(t, fileName);
+  DWORD error = ERROR_MOD_NOT_FOUND;
+  const std::string name = fileName;
+  if (!m && name.find_first_of("\\/") != std::string::npos && winplat::BaseNameOf(name).empty())
+    m = winplat::FindProduct(t, name, error);
+  if (!m) {
+    SetLastError(error);
+    return nullptr;
   }
-  SetLastError(ERROR_MOD_NOT_FOUND);
-  return nullptr;
+  ++m->references;
+  return m->handle;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {

@@ -108,6 +108,26 @@ char16_t HostDriveLetter() {
   return static_cast<char16_t>(drive.empty() ? 'Z' : FoldUnit(static_cast<char16_t>(drive[0])));
 }
 
+bool WildcardMatch(const std::u16string& pattern, const std::u16string& name) {
+  size_t p = 0, n = 0, star = std::u16string::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || FoldPathUnit(pattern[p]) == FoldPathUnit(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::u16string::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
 bool SamePathText(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

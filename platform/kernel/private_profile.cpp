@@ -1,8 +1,7 @@
 // INI files as Windows keeps them: "[section]" lines, each followed by its lines up to
 // the next section. Lines stay as written (a section may hold one key many times, as
 // WININIT.INI's [Rename] does); files are written with CR LF.
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
+#include "winplat/machine.h"
 #include "winplat/paths.h"
 
 namespace {
@@ -49,22 +49,11 @@ Lines ReadLines(const HostPath& file) {
 }
 
 bool WriteLines(const HostPath& file, const Lines& lines) {
-  std::string tmp = file.path + ".tmp." + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\r\n";
-    if (!out) {
-      std::remove(tmp.c_str());
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), file.path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  if (winplat::WriteFileWhole(file.path, text)) return true;
+  SetLastError(winplat::FileErrorFromErrno(errno));
+  return false;
 }
 
 bool IsSectionLine(const std::string& line) {

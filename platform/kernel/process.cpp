@@ -2,14 +2,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <pthread.h>
 
 #include "win/kernel.h"
 #include "winplat/machine.h"
+#include "winplat/modules.h"
+#include "winplat/paths.h"
 #include "winplat/transcript.h"
 
 namespace {
@@ -39,19 +41,25 @@ void WINAPI ExitThread(DWORD exitCode) {
 
 void WINAPI ExitProcess(UINT exitCode) { EndProcess(exitCode); }
 
+namespace winplat {
+
+// WINPLAT_MODULE_PATH (UTF-8) in the ANSI code page, else this program's host path.
+std::string MainModulePath() {
+  if (const char* env = std::getenv("WINPLAT_MODULE_PATH"); env && *env) return WideToAnsi(HostToWide(env));
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return HostToWindowsPath(n > 0 ? std::string(buf, static_cast<size_t>(n)) : "/");
+}
+
+}  // namespace winplat
+
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
-  if (module != nullptr) {
+  auto path = winplat::ModuleFileName(module);
+  if (!path) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  std::string name;
-  if (const char* env = std::getenv("WINPLAT_MODULE_PATH"); env && *env) {
-    name = env;
-  } else {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    name = winplat::HostToWindowsPath(n > 0 ? std::string(buf, static_cast<size_t>(n)) : "/");
-  }
+  const std::string& name = *path;
   // As on Windows XP: a name that does not fit is cut to the buffer, unterminated.
   if (name.size() >= size) {
     if (size > 0) std::memcpy(fileName, name.data(), size);

@@ -11,6 +11,7 @@
 #include "win/kernel_memory.h"
 #include "win/kernel_messages.h"
 #include "win/kernel_modules.h"
+#include "win/kernel_process.h"
 #include "win/kernel_profile.h"
 #include "win/kernel_sync.h"
 #include "win/kernel_time.h"

@@ -1,8 +1,14 @@
 // The kernel handle table: files, events and the other kernel objects share one
 // range of values (multiples of 4 from 4, lowest free first). Layer-only.
+//
+// A child process started with inherited handles finds them under the same values:
+// WINPLAT_HANDLES ("124=mapping:5,128=event:6") names each value, its kind and the
+// descriptor it came with; the table takes them in on first use.
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "win/types.h"
 
@@ -12,10 +18,20 @@ namespace winplat {
 class KernelObject {
  public:
   virtual ~KernelObject() = default;
+  // Waitable objects: a descriptor that polls readable while the object is signalled
+  // (-1: not waitable), and a wait's own effect; true when the wait is satisfied (an
+  // auto-reset event is reset by the waiter that takes it).
+  virtual int WaitDescriptor() const { return -1; }
+  virtual bool TryTake() { return false; }
+  // Objects that can cross into a child process: the kind it rebuilds them as
+  // ("event", "autoevent", "mapping") and the descriptor it receives; null and -1
+  // for the others.
+  virtual const char* InheritKind() const { return nullptr; }
+  virtual int Descriptor() const { return -1; }
 };
 
 // A new handle for the object; the table keeps a reference until CloseKernelHandle.
-HANDLE AddKernelHandle(std::shared_ptr<KernelObject> object);
+HANDLE AddKernelHandle(std::shared_ptr<KernelObject> object, bool inheritable = false);
 
 // The object behind a handle, or null when the handle is not open.
 std::shared_ptr<KernelObject> KernelHandleObject(HANDLE handle);
@@ -28,5 +44,10 @@ std::shared_ptr<T> KernelHandleAs(HANDLE handle) {
 
 // Drops the table's reference; false when the handle is not open.
 bool CloseKernelHandle(HANDLE handle);
+
+// The open handles marked inheritable, in value order.
+std::vector<std::pair<HANDLE, std::shared_ptr<KernelObject>>> InheritableHandles();
+// The handles this process received from the process that started it.
+std::vector<HANDLE> ImportedHandles();
 
 }  // namespace winplat

@@ -48,6 +48,10 @@ void UseRoot(const std::string& root);
 void RegisterReset(const std::string& name, std::function<void()> reset);
 void ResetInProcessState();
 
+// Replaces a host file whole: a temporary file beside it, renamed over it, so that
+// readers never see half of it. False with errno on failure (the file is unchanged).
+bool WriteFileWhole(const std::string& path, const std::string& text);
+
 // Windows form of a host path: "Z:\tmp\x" for "/tmp/x".
 std::string HostToWindowsPath(const std::string& hostPath);
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ FARPROC Export(Function* function) {
 // Modules are loaded from the start, as a program's imports are, so
 // GetModuleHandleA finds them without LoadLibraryA.
 void RegisterModule(const std::string& name, const std::vector<ModuleExport>& exports);
+
+// Adds a product module: a DLL of the system's products that the layer plays. It
+// answers only to LoadLibraryA of a path outside the system folder whose base name is
+// `name` and whose file exists (a missing file gives 126; an existing file that no
+// module claims, 193); GetModuleFileNameA of its handle gives that path.
+void RegisterProductModule(const std::string& name, const std::vector<ModuleExport>& exports);
+// The path a product module was last loaded from ("" before its first load).
+std::string LoadedModulePath(const std::string& name);
+// The file a module handle stands for: the main module's, a loaded product module's.
+std::optional<std::string> ModuleFileName(HMODULE module);
 
 // Makes a registered module (registered here when it is not yet) present only while
 // `present()` holds, such as a module the profile may lack; an absent module is not

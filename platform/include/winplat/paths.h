@@ -42,6 +42,8 @@ DWORD FileErrorFromErrno(int error);
 
 // Windows paths compared as Windows does: without regard to case.
 bool SamePathText(const std::u16string& a, const std::u16string& b);
+// A name against a pattern with "*" and "?", without regard to case.
+bool WildcardMatch(const std::u16string& pattern, const std::u16string& name);
 // The upper-case form under which path characters compare.
 char16_t FoldPathUnit(char16_t c);
 // The drive letter that maps the host's file system ('Z' by default).

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 #include "winplat/clock.h"
@@ -59,6 +60,9 @@ class DyingMachine {
 std::string RunCommand(const std::string& command, int* status = nullptr);
 // The same without the trailing line ends.
 std::string RunCommandLine(const std::string& command, int* status = nullptr);
+
+// Every entry of the machine's transcript.log, from this process and its children.
+std::vector<TranscriptEntry> MachineTranscript();
 
 // The system text FormatMessageA gives for a code (ending in CR LF); "" when none.
 std::string SystemText(DWORD code);

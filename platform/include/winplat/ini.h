@@ -1,4 +1,5 @@
-// The layer's INI text: [section] lines, key=value lines, ';' comments.
+// The layer's own INI text (machine.ini, programs.ini): [section] lines, key=value
+// lines, ';' comments. Layer-only: product code never includes this header.
 // Sections and keys compare without case and keep their order and spelling.
 #pragma once
 

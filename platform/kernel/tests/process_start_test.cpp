@@ -1,0 +1,264 @@
+// Command lines, finding the program a line names, in-process stand-ins, exit codes,
+// inheritance, shared memory and waits on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win/win.h"
+#include "winplat/command_line.h"
+#include "winplat/programs.h"
+#include "winplat/testing.h"
+
+namespace {
+
+using winplat::ProgramContext;
+using winplat::testing::FreshMachine;
+
+TEST(CommandLines, SplitAndQuote) {
+  struct Case {
+    std::u16string line;
+    std::vector<std::u16string> arguments;
+  } cases[] = {
+      {u"a b\tc", {u"a", u"b", u"c"}},
+      {u"\"C:\\Program Files\\x.exe\" -install", {u"C:\\Program Files\\x.exe", u"-install"}},
+      {u"a\\\\b \"c d\"e", {u"a\\\\b", u"c de"}},
+      {u"\"a\\\"b\" \\\\\"c\"", {u"a\"b", u"\\c"}},
+      {u"\"say \"\"hi\"\"\"", {u"say \"hi\""}},
+      {u"x \"\"", {u"x", u""}},
+      {u"  ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(winplat::SplitCommandLine(c.line), c.arguments);
+
+  for (std::u16string argument : {u"plain", u"", u"two words", u"tab\there", u"q\"uote", u"C:\\dir\\", u"a\\\"b"}) {
+    std::u16string quoted = winplat::QuoteCommandArgument(argument);
+    EXPECT_EQ(winplat::SplitCommandLine(u"x " + quoted), (std::vector<std::u16string>{u"x", argument}));
+  }
+  EXPECT_EQ(winplat::QuoteCommandArgument(u"C:\\dir\\ x\\"), u"\"C:\\dir\\ x\\\\\"");
+  EXPECT_NE(std::u16string(GetCommandLineW()).find(u"winplat_kernel_tests"), std::u16string::npos);
+}
+
+// Runs a line to its end: the exit code, or the Windows error when it could not start.
+DWORD RunLine(const std::string& line, BOOL inherit = FALSE, DWORD* startError = nullptr) {
+  std::string buffer = line;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr, &startup, &process)) {
+    if (startError) *startError = GetLastError();
+    return STILL_ACTIVE;
+  }
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process.hThread, 0), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (startError) *startError = 0;
+  return code;
+}
+
+// What the last stand-in run saw.
+struct Seen {
+  std::mutex lock;
+  std::string image;
+  std::vector<std::string> arguments;
+  std::vector<HANDLE> inherited;
+};
+
+class Programs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winplat::Programs().Register("Halvern.exe", [this](ProgramContext& context) -> DWORD {
+      std::lock_guard<std::mutex> guard(m_seen.lock);
+      m_seen.image = context.image;
+      m_seen.arguments = context.arguments;
+      m_seen.inherited = context.inherited;
+      return 7;
+    });
+  }
+  std::string Host(const std::string& relative) { return m_machine.Root() + "/drive_c/" + relative; }
+  void Write(const std::string& relative, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(Host(relative)).parent_path());
+    std::ofstream(Host(relative), std::ios::binary) << bytes;
+  }
+  FreshMachine m_machine;
+  Seen m_seen;
+};
+
+TEST_F(Programs, TheLineNamesTheProgram) {
+  Write("T/notes.exe", "not a program");
+  Write("T/Halvern.exe", "placeholder");
+  winplat::RegisterProgramKind("test-kind", [](ProgramContext&) -> DWORD { return 3; });
+  winplat::Programs().Set("programs", "kind*.exe", "test-kind");
+  winplat::Programs().Set("programs", "unknown.exe", "no-such-kind");
+  struct Case {
+    std::string line;
+    DWORD code;  // STILL_ACTIVE: did not start, with `error`
+    DWORD error;
+    std::string image;
+  } cases[] = {
+      {"C:\\Program Files\\T x\\Halvern.exe -install", 7, 0, "C:\\Program Files\\T x\\Halvern.exe"},
+      {"\"C:\\Program Files\\T x\\Halvern.exe\" -install", 7, 0, "C:\\Program Files\\T x\\Halvern.exe"},
+      {"c:\\T\\HALVERN a", 7, 0, "C:\\T\\HALVERN.exe"},
+      {"C:\\T\\kind1 x", 3, 0, ""},
+      {"C:\\T\\notes.exe", STILL_ACTIVE, ERROR_BAD_EXE_FORMAT, ""},
+      {"C:\\T\\unknown.exe", STILL_ACTIVE, ERROR_BAD_EXE_FORMAT, ""},
+      {"C:\\T\\missing.exe", STILL_ACTIVE, ERROR_FILE_NOT_FOUND, ""},
+      {"C:\\nowhere\\missing.exe -x", STILL_ACTIVE, ERROR_PATH_NOT_FOUND, ""},
+  };
+  for (const Case& c : cases) {
+    m_seen.image.clear();
+    DWORD error = 0;
+    EXPECT_EQ(RunLine(c.line, FALSE, &error), c.code) << c.line;
+    EXPECT_EQ(error, c.error) << c.line;
+    std::lock_guard<std::mutex> guard(m_seen.lock);
+    EXPECT_EQ(m_seen.image, c.image) << c.line;
+  }
+  RunLine("C:\\Program Files\\T x\\Halvern.exe -install");
+  EXPECT_EQ(m_seen.arguments, (std::vector<std::string>{"C:\\Program", "Files\\T", "x\\Halvern.exe", "-install"}));
+
+  // Blank by blank: a file "C:\Program.exe" takes the unquoted line; quotes keep it whole.
+  Write("Program.exe", "a text file in the way");
+  DWORD error = 0;
+  EXPECT_EQ(RunLine("C:\\Program Files\\T x\\Halvern.exe -install", FALSE, &error), STILL_ACTIVE);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  EXPECT_EQ(RunLine("\"C:\\Program Files\\T x\\Halvern.exe\" -install"), 7u);
+
+  char bad[] = "C:\\T\\Halvern.exe";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  EXPECT_FALSE(CreateProcessA(nullptr, bad, nullptr, nullptr, FALSE, 0x10, nullptr, nullptr, &startup, &process));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(
+      CreateProcessA("C:\\T\\Halvern.exe", bad, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  winplat::Faults().Add("CreateProcessA", ERROR_NOT_ENOUGH_MEMORY, 1, "halvern");
+  EXPECT_FALSE(CreateProcessA(nullptr, bad, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+}
+
+TEST_F(Programs, ExitCodesWaitsAndTheTranscript) {
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD code = 0;
+  winplat::Programs().Register("wait*.exe", [go, &code](ProgramContext&) -> DWORD {
+    WaitForSingleObject(go, INFINITE);
+    return code;
+  });
+  for (DWORD exit : {0u, 259u, 300u, 0xC0000005u}) {
+    code = exit;
+    ResetEvent(go);
+    char line[] = "C:\\T\\waiter.exe now";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(
+        CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &startup, &process));
+    DWORD now = 0;
+    EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &now));
+    EXPECT_EQ(now, STILL_ACTIVE);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10), WAIT_TIMEOUT);
+    SetEvent(go);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &now));
+    EXPECT_EQ(now, exit);
+    EXPECT_FALSE(TerminateProcess(process.hProcess, 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  auto starts = winplat::Transcript().Texts("ProcessStart");
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.back(), "inherit=1 detached=1 C:\\T\\waiter.exe now");
+  EXPECT_EQ(winplat::Transcript().Texts("ProcessExit").back(), "0xC0000005 C:\\T\\waiter.exe now");
+
+  // A stand-in that never ends: TerminateProcess gives its code.
+  ResetEvent(go);
+  char line[] = "C:\\T\\waiter.exe";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  EXPECT_TRUE(TerminateProcess(process.hProcess, 9));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), WAIT_OBJECT_0);
+  DWORD now = 0;
+  GetExitCodeProcess(process.hProcess, &now);
+  EXPECT_EQ(now, 9u);
+  SetEvent(go);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(go);
+  EXPECT_FALSE(GetExitCodeProcess(go, &now));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(Programs, OnlyInheritableHandlesReachAndOnlyWhenInherited) {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &inheritable, PAGE_READWRITE, 0, 4, nullptr);
+  HANDLE event = CreateEventA(&inheritable, TRUE, FALSE, nullptr);
+  HANDLE own = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(mapping && event && own);
+  RunLine("C:\\T\\Halvern.exe", TRUE);
+  EXPECT_EQ(m_seen.inherited, (std::vector<HANDLE>{mapping, event}));
+  RunLine("C:\\T\\Halvern.exe", FALSE);
+  EXPECT_TRUE(m_seen.inherited.empty());
+  for (HANDLE h : {mapping, event, own}) CloseHandle(h);
+}
+
+TEST(Mappings, SharedMemory) {
+  FreshMachine machine;
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  auto* write = static_cast<DWORD*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 4));
+  auto* read = static_cast<const DWORD*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_TRUE(write && read);
+  *write = 13;
+  CloseHandle(mapping);  // views outlive the handle
+  EXPECT_EQ(*read, 13u);
+  EXPECT_TRUE(UnmapViewOfFile(write));
+  EXPECT_TRUE(UnmapViewOfFile(read));
+  EXPECT_FALSE(UnmapViewOfFile(read));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+
+  struct Case {
+    HANDLE file;
+    DWORD protect, size;
+    const char* name;
+  } refused[] = {
+      {nullptr, PAGE_READWRITE, 4, nullptr},
+      {INVALID_HANDLE_VALUE, 0x02, 4, nullptr},
+      {INVALID_HANDLE_VALUE, PAGE_READWRITE, 0, nullptr},
+      {INVALID_HANDLE_VALUE, PAGE_READWRITE, 4, "Named"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(CreateFileMappingA(c.file, nullptr, c.protect, 0, c.size, c.name), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  HANDLE small = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, nullptr);
+  EXPECT_EQ(MapViewOfFile(small, FILE_MAP_READ, 0, 0, 8), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(MapViewOfFile(event, FILE_MAP_READ, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  CloseHandle(small);
+  CloseHandle(event);
+}
+
+TEST(Waits, VirtualClockEndsFiniteWaitsAtOnce) {
+  FreshMachine machine;
+  winplat::Clock().SetUnix(1000000000);
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  const uint64_t before = winplat::Clock().NowFileTime();
+  EXPECT_EQ(WaitForSingleObject(event, 10 * 60 * 1000), WAIT_TIMEOUT);
+  EXPECT_EQ(winplat::Clock().NowFileTime() - before, 10ull * 60 * winplat::kFileTimePerSecond);
+  SetEvent(event);
+  EXPECT_EQ(WaitForSingleObject(event, 10 * 60 * 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(winplat::Clock().NowFileTime() - before, 10ull * 60 * winplat::kFileTimePerSecond);
+  CloseHandle(event);
+}
+
+}  // namespace

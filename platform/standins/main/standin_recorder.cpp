@@ -1,0 +1,4 @@
+// The recorder stand-in as a Linux program of the machine.
+#include "winplat/programs.h"
+
+int main() { winplat::RunStandinMain("recorder"); }

@@ -1,0 +1,4 @@
+// The uninstaller stand-in as a Linux program of the machine.
+#include "winplat/programs.h"
+
+int main() { winplat::RunStandinMain("uninstaller"); }

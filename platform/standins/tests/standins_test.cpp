@@ -1,0 +1,329 @@
+// The stand-ins as Linux children and in-process: the server program run by
+// winplat-machine, the uninstaller's handshake, services, an uninstalled site and the
+// in-process server module.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "win/win.h"
+#include "winplat/programs.h"
+#include "winplat/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using winplat::testing::FreshMachine;
+
+std::string BuildDir() {
+  const char* dir = std::getenv("QUARVEL_BINARY_DIR");
+  if (dir) return dir;
+  return fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path().string();
+}
+
+std::string StandIn(const std::string& kind) { return BuildDir() + "/platform/standins/standin-" + kind; }
+
+// Places a stand-in program at a Windows path of the machine, without its execute bit.
+void Install(const FreshMachine& machine, const std::string& kind, const std::string& relative) {
+  fs::path target = machine.Root() + "/drive_c/" + relative;
+  fs::create_directories(target.parent_path());
+  fs::copy_file(StandIn(kind), target, fs::copy_options::overwrite_existing);
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+void WriteFile(const FreshMachine& machine, const std::string& relative, const std::string& bytes) {
+  fs::path target = machine.Root() + "/drive_c/" + relative;
+  fs::create_directories(target.parent_path());
+  std::ofstream(target, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Recorded(const std::string& kind) {
+  std::vector<std::string> texts;
+  for (const auto& e : winplat::testing::MachineTranscript())
+    if (e.kind == kind) texts.push_back(e.text);
+  return texts;
+}
+
+TEST(MachineRun, TheServerStandInRecordsItsLineAndCode) {
+  FreshMachine machine;
+  Install(machine, "server", "Program Files/T x/Halvern.exe");
+  WriteFile(machine, "T/readme.exe", "text");
+  const std::string tool = BuildDir() + "/platform/tools/winplat-machine";
+  struct Case {
+    std::string line;
+    const char* install;  // the server's code for -install
+    int status;
+  } cases[] = {
+      {"C:\\Program Files\\T x\\Halvern.exe -install", "0", 0},
+      {"\"C:\\Program Files\\T x\\Halvern.exe\" -install", "5", 5},
+      {"C:\\Program Files\\T x\\Halvern.exe -install", "300", 44},
+      {"C:\\T\\missing.exe -install", "0", ERROR_FILE_NOT_FOUND},
+      {"C:\\T\\readme.exe", "0", ERROR_BAD_EXE_FORMAT},
+  };
+  for (const Case& c : cases) {
+    winplat::Programs().Set("server", "install", c.install);
+    int status = -1;
+    winplat::testing::RunCommand(tool + " run '" + c.line + "' 2>/dev/null", &status);
+    ASSERT_TRUE(WIFEXITED(status)) << c.line;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.line;
+  }
+  auto lines = Recorded("Program");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], cases[0].line);
+  EXPECT_EQ(lines[1], cases[1].line);
+  // The child ends with all 32 bits in the transcript; Linux passes on the low 8.
+  auto exits = Recorded("Exit");
+  EXPECT_NE(std::find(exits.begin(), exits.end(), "0x0000012C"), exits.end());
+  auto seen = Recorded("ProcessExit");
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "0x0000002C " + cases[2].line), seen.end());
+}
+
+// A mapping and an event made as the installer makes them for the uninstaller.
+struct Handshake {
+  Handshake() {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &inheritable, PAGE_READWRITE, 0, 4, nullptr);
+    view = static_cast<const DWORD*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 4));
+    event = CreateEventA(&inheritable, TRUE, FALSE, nullptr);
+  }
+  ~Handshake() {
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    CloseHandle(event);
+  }
+  std::string Options() const {
+    char text[64];
+    std::snprintf(text, sizeof text, " -unat -result=%08X -done=%08X",
+                  static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(mapping)),
+                  static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(event)));
+    return text;
+  }
+  HANDLE mapping;
+  HANDLE event;
+  const DWORD* view;
+};
+
+struct Started {
+  HANDLE process = nullptr;
+  DWORD Wait() {
+    EXPECT_EQ(WaitForSingleObject(process, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return code;
+  }
+};
+
+Started Start(const std::string& line, BOOL inherit) {
+  std::string buffer = line;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  EXPECT_TRUE(CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr, &startup, &info))
+      << line;
+  CloseHandle(info.hThread);
+  return {info.hProcess};
+}
+
+TEST(Uninstaller, HandshakeRoads) {
+  struct Case {
+    const char* road;
+    BOOL inherit;
+    DWORD exit;
+    bool signalled;  // the event, once the uninstaller has ended
+    DWORD result;    // in the mapping
+  } cases[] = {
+      {"handshake", TRUE, 1, true, 13}, {"late", TRUE, 1, true, 13},  {"handshake", FALSE, 13, false, 0},
+      {"exit", TRUE, 13, false, 0},     {"never", TRUE, 1, false, 0},
+  };
+  for (bool inProcess : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string name =
+          std::string(c.road) + (c.inherit ? "" : " without inheritance") + (inProcess ? ", in-process" : ", child");
+      FreshMachine machine;
+      if (inProcess)
+        winplat::Programs().UseDefaults();
+      else
+        Install(machine, "uninstaller", "Program Files/Quarvel Halvern/uninst.exe");
+      winplat::Programs().Set("uninstaller", "result", "13");
+      winplat::Programs().Set("uninstaller", "road", c.road);
+      Handshake h;
+      DWORD exit = Start("\"C:\\Program Files\\Quarvel Halvern\\uninst.exe\" Halvern " + h.Options(), c.inherit).Wait();
+      EXPECT_EQ(exit, c.exit) << name;
+      if (std::string(c.road) == "late") {
+        EXPECT_EQ(WaitForSingleObject(h.event, INFINITE), WAIT_OBJECT_0) << name;
+        auto entries = winplat::testing::MachineTranscript();
+        auto at = [&](const std::string& kind) {
+          for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].kind == kind) return i;
+          return entries.size();
+        };
+        EXPECT_LT(at(inProcess ? "ProcessExit" : "Exit"), at("UninstallResult")) << name;
+      }
+      if (std::string(c.road) == "never") {
+        winplat::Clock().SetUnix(1000000000);
+        EXPECT_EQ(WaitForSingleObject(h.event, 10 * 60 * 1000), WAIT_TIMEOUT) << name;
+      }
+      EXPECT_EQ(WaitForSingleObject(h.event, 0) == WAIT_OBJECT_0, c.signalled) << name;
+      EXPECT_EQ(*h.view, c.result) << name;
+    }
+  }
+}
+
+TEST(Server, ServicesComeAndGo) {
+  for (bool inProcess : {false, true}) {
+    FreshMachine machine;
+    if (inProcess)
+      winplat::Programs().UseDefaults();
+    else
+      Install(machine, "server", "Program Files/Quarvel Halvern/Halvern.exe");
+    const std::string program = "C:\\Program Files\\Quarvel Halvern\\Halvern.exe";
+    EXPECT_EQ(Start("\"" + program + "\" -service", TRUE).Wait(), 0u);
+    EXPECT_EQ(Start("\"" + program + "\" -service", TRUE).Wait(), 0u);
+    EXPECT_EQ(winplat::Services(), std::vector<std::string>{program});
+    winplat::Programs().Set("server", "unregserver", "1");
+    EXPECT_EQ(Start("\"" + program + "\" /unregserver", TRUE).Wait(), 1u);
+    EXPECT_EQ(winplat::Services().size(), 1u);
+    winplat::Programs().Set("server", "unregserver", "0");
+    EXPECT_EQ(Start("\"" + program + "\" /UNREGSERVER", TRUE).Wait(), 0u);
+    EXPECT_TRUE(winplat::Services().empty());
+  }
+}
+
+const char kClsidKey[] = "HKLM\\SOFTWARE\\Classes\\CLSID\\{6F1C2B4E-93A7-4D8E-B5F0-2C7A9E41D3B8}";
+
+LONG CallEntry(const char* path, const char* entry) {
+  HMODULE module = LoadLibraryA(path);
+  if (!module) return static_cast<LONG>(GetLastError());
+  auto call = reinterpret_cast<LONG(WINAPI*)()>(GetProcAddress(module, entry));
+  LONG result = call ? call() : static_cast<LONG>(GetLastError());
+  FreeLibrary(module);
+  return result;
+}
+
+TEST(CfgModule, AnswersToItsInstalledFile) {
+  FreshMachine machine;
+  const char* path = "C:\\T\\HalvernCfgManip.dll";
+  EXPECT_EQ(LoadLibraryA(path), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  WriteFile(machine, "T/HalvernCfgManip.dll", "placeholder");
+  WriteFile(machine, "T/other.dll", "placeholder");
+  HMODULE module = LoadLibraryA("c:\\t\\halverncfgmanip.DLL");
+  ASSERT_NE(module, nullptr);
+  char name[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(module, name, sizeof name), 0u);
+  EXPECT_STREQ(name, "C:\\t\\halverncfgmanip.DLL");
+  FreeLibrary(module);
+  EXPECT_EQ(LoadLibraryA("C:\\T\\other.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  EXPECT_EQ(LoadLibraryA("HalvernCfgManip.dll"), nullptr);
+  EXPECT_EQ(LoadLibraryA("C:\\WINDOWS\\system32\\HalvernCfgManip.dll"), nullptr);
+
+  EXPECT_EQ(CallEntry(path, "DllRegisterServer"), 0);
+  auto value = winplat::Registry().GetValue(std::string(kClsidKey) + "\\InprocServer32", "");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(value->data.data())), path);
+  EXPECT_EQ(CallEntry(path, "DllUnregisterServer"), 0);
+  EXPECT_FALSE(winplat::Registry().Exists(kClsidKey));
+
+  struct Case {
+    const char* setting;  // of DllRegisterServer in programs.ini
+    LONG result;
+  } cases[] = {{"0x80004005", static_cast<LONG>(0x80004005)}, {"hidden", ERROR_PROC_NOT_FOUND}};
+  for (const Case& c : cases) {
+    winplat::Programs().Set("HalvernCfgManip.dll", "DllRegisterServer", c.setting);
+    EXPECT_EQ(CallEntry(path, "DllRegisterServer"), c.result) << c.setting;
+    EXPECT_FALSE(winplat::Registry().Exists(kClsidKey)) << c.setting;
+  }
+  auto recorded = winplat::Transcript().Texts("DllRegisterServer");
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1], "C:\\T\\HalvernCfgManip.dll 0x80004005");
+}
+
+TEST(CfgModule, UsersCannotRegister) {
+  FreshMachine machine("xp-user");
+  WriteFile(machine, "T/HalvernCfgManip.dll", "placeholder");
+  EXPECT_EQ(CallEntry("C:\\T\\HalvernCfgManip.dll", "DllRegisterServer"), static_cast<LONG>(0x80070005));
+  EXPECT_FALSE(winplat::Registry().Exists(kClsidKey));
+}
+
+// A site as the server installer leaves it, and its uninstall parameters.
+struct Site {
+  explicit Site(FreshMachine& machine) : m_machine(machine) {
+    winplat::Programs().UseDefaults();
+    for (const char* file : {"Halvern.exe", "uninst.exe", "HalvernCfgManip.dll", "a.dll"})
+      WriteFile(machine, std::string("Program Files/Quarvel Halvern/") + file, "x");
+    WriteFile(machine, "Documents and Settings/Administrator/Start Menu/Programs/Quarvel Halvern/x.lnk", "x");
+    EXPECT_EQ(CallEntry((kDir + "\\HalvernCfgManip.dll").c_str(), "DllRegisterServer"), 0);
+    EXPECT_EQ(Start("\"" + kDir + "\\Halvern.exe\" -service", FALSE).Wait(), 0u);
+    auto& r = winplat::Registry();
+    r.SetString("HKLM\\SOFTWARE\\Classes\\.hsf", "", "Quarvel.Halvern.4.28.Settings");
+    r.SetString("HKLM\\SOFTWARE\\Classes\\Quarvel.Halvern.4.28.Settings\\DefaultIcon", "", "x,3");
+    r.SetString("HKLM\\SOFTWARE\\Classes\\Quarvel.Halvern.4.28.Settings\\Shell\\Manage\\command", "", "x");
+    const std::string links = "C:\\Documents and Settings\\Administrator\\Start Menu\\Programs\\Quarvel Halvern";
+    const std::string classes = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\";
+    param = "\"-shareResWith=Trevalane\" \"-delDir=" + kDir + "\" \"-delMainFile=" + kDir +
+            "\\Halvern.exe\" \"-delFile=" + kDir + "\\a.dll\" \"-delFile=" + kDir +
+            "\\HalvernCfgManip.dll\" \"-delFile=" + kDir + "\\uninst.exe\" \"-delDir=" + links +
+            "\" \"-delFile=" + links + "\\x.lnk\" \"-delRegKey=" + classes + ".hsf\" \"-delRegKey=" + classes +
+            "Quarvel.Halvern.4.28.Settings\\Shell\\Manage\\command\" \"-delRegKey=" + classes +
+            "Quarvel.Halvern.4.28.Settings\\Shell\\Manage\" \"-delRegKey=" + classes +
+            "Quarvel.Halvern.4.28.Settings\\Shell\" \"-delRegKey=" + classes +
+            "Quarvel.Halvern.4.28.Settings\" \"-rstFileAssoc=.hsf:Quarvel.Halvern.4.28.Settings\" \"-unregSvc=" + kDir +
+            "\\Halvern.exe\" \"-unregSvr=" + kDir + "\\HalvernCfgManip.dll\"";
+  }
+  DWORD Uninstall(const std::string& extra) {
+    winplat::Registry().SetString(kUninstall, "UninstallParam",
+                                  param + extra + " \"-delRegKey=HKEY_LOCAL_MACHINE\\" + (kUninstall + 5) + "\"");
+    return Start("\"" + kDir + "\\uninst.exe\" Halvern ", FALSE).Wait();
+  }
+
+  static inline const std::string kDir = "C:\\Program Files\\Quarvel Halvern";
+  static constexpr const char* kUninstall = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Halvern";
+  FreshMachine& m_machine;
+  std::string param;
+};
+
+TEST(Uninstaller, UndoesASite) {
+  const std::string host = fs::temp_directory_path() / ("winplat-host-" + std::to_string(getpid()));
+  std::ofstream(host) << "host";
+  struct Case {
+    const char* name;
+    std::string extra;
+    bool foreignFile;
+    DWORD result;
+  } cases[] = {
+      {"clean", "", false, 0},
+      {"a foreign file stays", "", true, 13},
+      {"the host drive is refused", " \"-delFile=Z:" + host + "\"", false, 13},
+  };
+  for (const Case& c : cases) {
+    FreshMachine machine;
+    Site site(machine);
+    if (c.foreignFile) WriteFile(machine, "Program Files/Quarvel Halvern/mine.txt", "mine");
+    EXPECT_EQ(site.Uninstall(c.extra), c.result) << c.name;
+    const std::string c_ = machine.Root() + "/drive_c/";
+    EXPECT_EQ(fs::exists(c_ + "Program Files/Quarvel Halvern"), c.foreignFile) << c.name;
+    EXPECT_FALSE(fs::exists(c_ + "Program Files/Quarvel Halvern/Halvern.exe")) << c.name;
+    EXPECT_FALSE(fs::exists(c_ + "Documents and Settings/Administrator/Start Menu/Programs/Quarvel Halvern"));
+    for (const char* key : {"HKLM\\SOFTWARE\\Classes\\.hsf", "HKLM\\SOFTWARE\\Classes\\Quarvel.Halvern.4.28.Settings",
+                            kClsidKey, Site::kUninstall})
+      EXPECT_FALSE(winplat::Registry().Exists(key)) << c.name << ": " << key;
+    EXPECT_TRUE(winplat::Services().empty()) << c.name;
+  }
+  EXPECT_TRUE(fs::exists(host));
+  fs::remove(host);
+
+  FreshMachine machine;
+  winplat::Programs().UseDefaults();
+  EXPECT_EQ(Start("\"C:\\uninst.exe\" Unknown", FALSE).Wait(), 12u);
+}
+
+}  // namespace

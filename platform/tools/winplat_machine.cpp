@@ -1,0 +1,105 @@
+// winplat-machine: makes a machine root, runs a Windows command line in one, restarts one.
+//
+//   winplat-machine create [--profile NAME] DIR
+//   winplat-machine run [--root DIR] [--inherit] [--detached] COMMAND LINE...
+//   winplat-machine reboot [DIR]
+//
+// Without --root or DIR the machine is WINPLAT_ROOT's (else the default one). `run`
+// starts the command line (its words joined by blanks) with CreateProcessA, waits and
+// exits with the program's exit code; when it cannot start, with the Windows error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "win/win.h"
+#include "winplat/file_system.h"
+#include "winplat/machine.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: winplat-machine create [--profile NAME] DIR\n"
+               "       winplat-machine run [--root DIR] [--inherit] [--detached] COMMAND LINE...\n"
+               "       winplat-machine reboot [DIR]\n");
+  return 64;
+}
+
+void UseMachine(const std::string& root) {
+  if (root.empty()) return;
+  setenv("WINPLAT_ROOT", root.c_str(), 1);
+  winplat::UseRoot(root);
+}
+
+int Create(const std::vector<std::string>& args) {
+  std::string profile = winplat::kDefaultProfile, dir;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--profile" && i + 1 < args.size())
+      profile = args[++i];
+    else if (dir.empty())
+      dir = args[i];
+    else
+      return Usage();
+  }
+  if (dir.empty()) return Usage();
+  try {
+    winplat::CreateMachine(dir, profile);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "winplat-machine: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+  bool inherit = false, detached = false;
+  std::string line;
+  size_t i = 0;
+  for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+    if (args[i] == "--root" && i + 1 < args.size())
+      UseMachine(args[++i]);
+    else if (args[i] == "--inherit")
+      inherit = true;
+    else if (args[i] == "--detached")
+      detached = true;
+    else if (args[i] == "--") {
+      ++i;
+      break;
+    } else {
+      return Usage();
+    }
+  }
+  for (; i < args.size(); ++i) line += (line.empty() ? "" : " ") + args[i];
+  if (line.empty()) return Usage();
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, detached ? DETACHED_PROCESS : 0, nullptr,
+                      nullptr, &startup, &process)) {
+    DWORD error = GetLastError();
+    std::fprintf(stderr, "winplat-machine: cannot start the program: Windows error %u\n", static_cast<unsigned>(error));
+    ExitProcess(error);
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  ExitProcess(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string verb = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (verb == "create") return Create(args);
+  if (verb == "run") return Run(args);
+  if (verb == "reboot" && args.size() <= 1) {
+    if (!args.empty()) UseMachine(args[0]);
+    winplat::CarryOutPendingRenames();
+    return 0;
+  }
+  return Usage();
+}
