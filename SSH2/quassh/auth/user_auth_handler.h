@@ -6,6 +6,7 @@
 
 namespace SSH {
 
+class LogSink;
 class Manager;
 
 class UserAuthHandler {
@@ -29,6 +30,13 @@ class UserAuthHandler {
   virtual bool ProcessUserAuthPacket(CryptoPP::BufferedTransformation& packet) = 0;
 
  protected:
+  // The manager's outgoing stream: one message per message end. Throws
+  // CryptoPP::InvalidArgument "UserAuthHandler: no manager" before a manager
+  // holds this handler.
+  CryptoPP::BufferedTransformation& Output() const;
+  // The transport's log sink; null when there is none or no manager yet.
+  LogSink* GetLogSink() const;
+
   Manager* m_manager = nullptr;
   bool m_authenticated = false;
 };
