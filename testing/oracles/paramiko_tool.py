@@ -14,9 +14,16 @@
 #   packets-write CIPHER:MAC:COMPRESSION:K:H:SESSION_ID:PAYLOAD[:PAYLOAD...]
 #                                       Packetizer.send_message of each payload, keyed
 #                                       client to server; the bytes it wrote
+#   session-blob KEY_PEM:SESSION_ID:USER:ALGORITHM
+#                                       AuthHandler._get_session_blob of a bare handler
+#                                       whose transport holds the session id, for the
+#                                       key of the PEM file (path as hex)
+#   mic SESSION_ID:USER:SERVICE:METHOD  _SSH_GSSAuth._ssh_build_mic (texts as UTF-8 hex)
+#   sign KEY_PEM:ALGORITHM:DATA         DSSKey / RSAKey.sign_ssh_data, the signature blob
 import socket
 import sys
 import threading
+import types
 import warnings
 from hashlib import md5, sha1
 
@@ -24,7 +31,9 @@ warnings.simplefilter('ignore')
 import paramiko
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 from paramiko.compress import ZlibCompressor, ZlibDecompressor
+from paramiko.auth_handler import AuthHandler
 from paramiko.message import Message
+from paramiko.ssh_gss import _SSH_GSSAuth
 
 
 def unhex(text):
@@ -171,8 +180,35 @@ def packets_write(fields):
     return b''.join(received).hex()
 
 
+def pem_key(path_hex):
+    path = unhex(path_hex).decode()
+    with open(path) as f:
+        is_dsa = 'DSA' in f.readline()
+    return (paramiko.DSSKey if is_dsa else paramiko.RSAKey).from_private_key_file(path)
+
+
+def session_blob(fields):
+    handler = AuthHandler.__new__(AuthHandler)
+    handler.transport = types.SimpleNamespace(session_id=unhex(fields[1]))
+    key = pem_key(fields[0])
+    return handler._get_session_blob(key, 'ssh-connection', unhex(fields[2]),
+                                     unhex(fields[3]).decode()).hex()
+
+
+def mic(fields):
+    gss = _SSH_GSSAuth.__new__(_SSH_GSSAuth)
+    session_id, username, service, method = (unhex(f) for f in fields)
+    return gss._ssh_build_mic(session_id, username.decode(), service.decode(), method.decode()).hex()
+
+
+def sign(fields):
+    key = pem_key(fields[0])
+    return key.sign_ssh_data(unhex(fields[2]), unhex(fields[1]).decode()).asbytes().hex()
+
+
 commands = {'kexinit': kexinit, 'hash': exchange_hash, 'verify': verify, 'derive': derive,
-            'packets-read': packets_read, 'packets-write': packets_write}
+            'packets-read': packets_read, 'packets-write': packets_write, 'session-blob': session_blob,
+            'mic': mic, 'sign': sign}
 command = commands[sys.argv[1]]
 for case in sys.argv[2:]:
     print(command(case.split(':')))

@@ -84,10 +84,11 @@ class RecordingAuthenticator : public SSH::UserAuthHandler {
   std::vector<std::string>& m_events;
 };
 
-// One side of the pipe.
-class Endpoint {
+// One side of the pipe, with an authenticator made from the events list.
+template <class Authenticator>
+class BasicEndpoint {
  public:
-  Endpoint(std::uint32_t side, std::uint64_t queuedBytesLimit = 1 << 20, std::uint64_t queuedMessagesLimit = 1000)
+  BasicEndpoint(std::uint32_t side, std::uint64_t queuedBytesLimit = 1 << 20, std::uint64_t queuedMessagesLimit = 1000)
       : transport(rng, &log, queuedBytesLimit, queuedMessagesLimit, -1) {
     transport.SetProtocolSide(side);
   }
@@ -118,7 +119,7 @@ class Endpoint {
   std::vector<std::string> events;
   std::unique_ptr<SSH::KexHandler> kexHandler;
   SSH::TransportState transport;
-  RecordingAuthenticator authenticator{events};
+  Authenticator authenticator{events};
   CryptoPP::ByteQueue wire;  // written, not yet moved to the peer
   std::string sent;          // everything moved to the peer
   RecordingManager manager{transport, authenticator, new SSH::PacketEncoder(transport, new CryptoPP::Redirector(wire)),
@@ -126,6 +127,8 @@ class Endpoint {
   SSH::PacketDecoder decoder{transport, new CryptoPP::Redirector(manager)};
   std::optional<SSH::CauseToDisconnect> failure;
 };
+
+using Endpoint = BasicEndpoint<RecordingAuthenticator>;
 
 struct SessionOptions {
   std::string kex = "diffie-hellman-group1-sha1";
@@ -138,21 +141,23 @@ struct SessionOptions {
 };
 
 // A client and a server with the one algorithm of each kind given.
-class Session {
+template <class ClientAuthenticator, class ServerAuthenticator>
+class BasicSession {
  public:
-  explicit Session(const SessionOptions& o = {})
+  explicit BasicSession(const SessionOptions& o = {})
       : client(SSH::kSideClient, o.queuedBytesLimit, o.queuedMessagesLimit),
         server(SSH::kSideServer, o.queuedBytesLimit, o.queuedMessagesLimit) {
     client.kexHandler = std::make_unique<SSH::DhKexHandler>(o.kex, verifier);
     server.kexHandler = std::make_unique<SSH::DhKexHandler>(o.kex);
     client.transport.SetHostKeyAlgorithms(o.hostKey == "dsa" ? "ssh-dss" : "ssh-rsa");
     server.transport.AddSigner(KeygenSigner(o.hostKey));
-    for (Endpoint* e : {&client, &server}) {
-      e->transport.AddKexHandler(*e->kexHandler);
-      e->transport.SetEncryptionAlgorithms(o.cipher);
-      e->transport.SetMacAlgorithms(o.mac);
-      e->transport.SetCompressionAlgorithms(o.compression);
+    for (SSH::TransportState* t : {&client.transport, &server.transport}) {
+      t->SetEncryptionAlgorithms(o.cipher);
+      t->SetMacAlgorithms(o.mac);
+      t->SetCompressionAlgorithms(o.compression);
     }
+    client.transport.AddKexHandler(*client.kexHandler);
+    server.transport.AddKexHandler(*server.kexHandler);
   }
 
   // What the event loop does first: both versions, and the client's KEXINIT.
@@ -173,11 +178,12 @@ class Session {
   }
 
   RecordingVerifier verifier;
-  Endpoint client;
-  Endpoint server;
+  BasicEndpoint<ClientAuthenticator> client;
+  BasicEndpoint<ServerAuthenticator> server;
 
  private:
-  static bool Move(Endpoint& from, Endpoint& to, std::size_t chunk) {
+  template <class From, class To>
+  static bool Move(From& from, To& to, std::size_t chunk) {
     if (from.wire.IsEmpty()) return false;
     std::string bytes(static_cast<std::size_t>(std::min<CryptoPP::lword>(from.wire.MaxRetrievable(), chunk)), '\0');
     from.wire.Get(reinterpret_cast<CryptoPP::byte*>(bytes.data()), bytes.size());
@@ -186,5 +192,7 @@ class Session {
     return true;
   }
 };
+
+using Session = BasicSession<RecordingAuthenticator, RecordingAuthenticator>;
 
 }  // namespace enginetest
