@@ -119,102 +119,121 @@ bool SecurityOfAttributes(const SECURITY_ATTRIBUTES* attributes, std::optional<K
   return winplat::SecurityOfDescriptor(attributes ? attributes->lpSecurityDescriptor : nullptr, out);
 }
 
+// Runs a registry call; a hive the store cannot use or change gives the store's code
+// (1015 for a damaged hive file).
+template <class Body>
+LONG Guarded(Body body) {
+  try {
+    return body();
+  } catch (const winplat::HiveError& error) {
+    return static_cast<LONG>(error.Code());
+  }
+}
+
 }  // namespace
 
 LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
-  (void)options;
-  if (result == nullptr) return ERROR_INVALID_PARAMETER;
-  OpenKey base, target;
-  if (LONG code = KeyOf(key, base)) return code;
-  if (LONG code = Target(base, subKey, target)) return code;
-  if (!winplat::hive::FindKey(target.hive, target.path)) return ERROR_FILE_NOT_FOUND;
-  auto security = winplat::hive::KeySecurityOf(target.hive, target.path);
-  if (!security) return ERROR_FILE_NOT_FOUND;
-  if (!winplat::KeyAccessAllowed(*security, desired)) return ERROR_ACCESS_DENIED;
-  target.granted = winplat::MapKeyAccess(desired);
-  *result = AddHandle(target);
-  return ERROR_SUCCESS;
+  return Guarded([&]() -> LONG {
+    (void)options;
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    OpenKey base, target;
+    if (LONG code = KeyOf(key, base)) return code;
+    if (LONG code = Target(base, subKey, target)) return code;
+    if (!winplat::hive::FindKey(target.hive, target.path)) return ERROR_FILE_NOT_FOUND;
+    auto security = winplat::hive::KeySecurityOf(target.hive, target.path);
+    if (!security) return ERROR_FILE_NOT_FOUND;
+    if (!winplat::KeyAccessAllowed(*security, desired)) return ERROR_ACCESS_DENIED;
+    target.granted = winplat::MapKeyAccess(desired);
+    *result = AddHandle(target);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM desired,
                             const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition) {
-  (void)reserved;
-  (void)keyClass;
-  if (result == nullptr || subKey == nullptr || options != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
-  OpenKey base, target;
-  if (LONG code = KeyOf(key, base)) return code;
-  if (LONG code = Target(base, subKey, target)) return code;
-  std::optional<KeySecurity> given;
-  if (!SecurityOfAttributes(security, given)) return ERROR_INVALID_SECURITY_DESCR;
+  return Guarded([&]() -> LONG {
+    (void)reserved;
+    (void)keyClass;
+    if (result == nullptr || subKey == nullptr || options != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
+    OpenKey base, target;
+    if (LONG code = KeyOf(key, base)) return code;
+    if (LONG code = Target(base, subKey, target)) return code;
+    std::optional<KeySecurity> given;
+    if (!SecurityOfAttributes(security, given)) return ERROR_INVALID_SECURITY_DESCR;
 
-  bool created = false;
-  if (!winplat::hive::FindKey(target.hive, target.path)) {
-    // Creating needs KEY_CREATE_SUB_KEY on the deepest key that exists.
-    std::string parent = winplat::hive::DeepestExisting(target.hive, target.path);
-    auto parentSpelled = winplat::hive::FindKey(base.hive, base.path);
-    bool parentIsHandle = !base.predefined && base.hive == target.hive && parentSpelled &&
-                          winplat::hive::FindKey(target.hive, parent) == parentSpelled;
-    if (parentIsHandle) {
-      if (!HandleAllows(base, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-    } else {
-      auto parentSecurity = winplat::hive::KeySecurityOf(target.hive, parent);
-      if (!parentSecurity || !winplat::KeyAccessAllowed(*parentSecurity, KEY_CREATE_SUB_KEY))
-        return ERROR_ACCESS_DENIED;
+    bool created = false;
+    if (!winplat::hive::FindKey(target.hive, target.path)) {
+      // Creating needs KEY_CREATE_SUB_KEY on the deepest key that exists.
+      std::string parent = winplat::hive::DeepestExisting(target.hive, target.path);
+      auto parentSpelled = winplat::hive::FindKey(base.hive, base.path);
+      bool parentIsHandle = !base.predefined && base.hive == target.hive && parentSpelled &&
+                            winplat::hive::FindKey(target.hive, parent) == parentSpelled;
+      if (parentIsHandle) {
+        if (!HandleAllows(base, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+      } else {
+        auto parentSecurity = winplat::hive::KeySecurityOf(target.hive, parent);
+        if (!parentSecurity || !winplat::KeyAccessAllowed(*parentSecurity, KEY_CREATE_SUB_KEY))
+          return ERROR_ACCESS_DENIED;
+      }
+      created = winplat::hive::CreateKey(target.hive, target.path, given ? &*given : nullptr);
     }
-    created = winplat::hive::CreateKey(target.hive, target.path, given ? &*given : nullptr);
-  }
-  if (!created) {
-    auto existing = winplat::hive::KeySecurityOf(target.hive, target.path);
-    if (!existing) return ERROR_FILE_NOT_FOUND;
-    if (!winplat::KeyAccessAllowed(*existing, desired)) return ERROR_ACCESS_DENIED;
-  }
-  // The creator of a key is granted what it asked for.
-  target.granted = winplat::MapKeyAccess(desired);
-  *result = AddHandle(target);
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return ERROR_SUCCESS;
+    if (!created) {
+      auto existing = winplat::hive::KeySecurityOf(target.hive, target.path);
+      if (!existing) return ERROR_FILE_NOT_FOUND;
+      if (!winplat::KeyAccessAllowed(*existing, desired)) return ERROR_ACCESS_DENIED;
+    }
+    // The creator of a key is granted what it asked for.
+    target.granted = winplat::MapKeyAccess(desired);
+    *result = AddHandle(target);
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                              LPDWORD dataSize) {
-  (void)reserved;
-  OpenKey open;
-  if (LONG code = KeyOf(key, open)) return code;
-  if (open.predefined && open.hive.empty()) return ERROR_FILE_NOT_FOUND;
-  if (data && !dataSize) return ERROR_INVALID_PARAMETER;
-  if (!HandleAllows(open, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  auto value = winplat::hive::GetValue(open.hive, open.path, valueName ? valueName : "");
-  if (!value) return ERROR_FILE_NOT_FOUND;
-  DWORD size = static_cast<DWORD>(value->data.size());
-  if (type) *type = value->type;
-  if (data == nullptr) {
-    if (dataSize) *dataSize = size;
-    return ERROR_SUCCESS;
-  }
-  if (*dataSize < size) {
+  return Guarded([&]() -> LONG {
+    (void)reserved;
+    OpenKey open;
+    if (LONG code = KeyOf(key, open)) return code;
+    if (open.predefined && open.hive.empty()) return ERROR_FILE_NOT_FOUND;
+    if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+    if (!HandleAllows(open, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    auto value = winplat::hive::GetValue(open.hive, open.path, valueName ? valueName : "");
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    DWORD size = static_cast<DWORD>(value->data.size());
+    if (type) *type = value->type;
+    if (data == nullptr) {
+      if (dataSize) *dataSize = size;
+      return ERROR_SUCCESS;
+    }
+    if (*dataSize < size) {
+      *dataSize = size;
+      return ERROR_MORE_DATA;
+    }
+    if (size) std::memcpy(data, value->data.data(), size);
     *dataSize = size;
-    return ERROR_MORE_DATA;
-  }
-  if (size) std::memcpy(data, value->data.data(), size);
-  *dataSize = size;
-  return ERROR_SUCCESS;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize) {
-  (void)reserved;
-  std::string name = valueName ? valueName : "";
-  if (auto code = winplat::Faults().Check("RegSetValueExA", name)) return static_cast<LONG>(*code);
-  OpenKey open;
-  if (LONG code = KeyOf(key, open)) return code;
-  if (open.predefined && open.hive.empty()) return ERROR_ACCESS_DENIED;
-  if (data == nullptr && dataSize > 0) return ERROR_INVALID_PARAMETER;
-  if (!HandleAllows(open, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  winplat::HiveValue value;
-  value.name = name;
-  value.type = type;
-  if (dataSize) value.data.assign(data, data + dataSize);
-  if (!winplat::hive::SetValue(open.hive, open.path, value)) return ERROR_FILE_NOT_FOUND;
-  return ERROR_SUCCESS;
+  return Guarded([&]() -> LONG {
+    (void)reserved;
+    std::string name = valueName ? valueName : "";
+    if (auto code = winplat::Faults().Check("RegSetValueExA", name)) return static_cast<LONG>(*code);
+    OpenKey open;
+    if (LONG code = KeyOf(key, open)) return code;
+    if (open.predefined && open.hive.empty()) return ERROR_ACCESS_DENIED;
+    if (data == nullptr && dataSize > 0) return ERROR_INVALID_PARAMETER;
+    if (!HandleAllows(open, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    winplat::HiveValue value;
+    value.name = name;
+    value.type = type;
+    if (dataSize) value.data.assign(data, data + dataSize);
+    if (!winplat::hive::SetValue(open.hive, open.path, value)) return ERROR_FILE_NOT_FOUND;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG WINAPI RegCloseKey(HKEY key) {

@@ -1,5 +1,7 @@
 // The hive store: one text file per hive, re-read when another process replaced it,
 // changed under an exclusive lock by writing a temporary file and renaming it over.
+// A hive file that is damaged (see ParseHiveFile) is neither used nor written over: every
+// call on it throws HiveError 1015, and the transcript names the file once.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,8 +17,11 @@
 #include <sstream>
 
 #include "hive_text.h"
+#include "win/win.h"
 #include "winplat/machine.h"
+#include "winplat/paths.h"
 #include "winplat/registry.h"
+#include "winplat/transcript.h"
 
 namespace winplat {
 
@@ -40,6 +45,7 @@ struct Hive {
   HiveKey root;
   bool loaded = false;
   Stamp stamp;
+  std::string problem;  // why the file at `stamp` is not used; "" when it is
 };
 
 struct Store {
@@ -59,9 +65,12 @@ Store& TheStore() {
   return *store;
 }
 
+[[noreturn]] void ThrowHostError(const std::string& what, int error) {
+  throw HiveError(FileErrorFromErrno(error), "winplat: " + what + ": " + std::strerror(error));
+}
+
 void MakePrivateFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-    throw std::runtime_error("winplat: cannot create " + path + ": " + std::strerror(errno));
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ThrowHostError("cannot create " + path, errno);
   chmod(path.c_str(), 0700);
 }
 
@@ -72,61 +81,91 @@ std::string HiveFile(const std::string& hive) {
   return RootFile("registry/users/" + hive + ".hive");
 }
 
-// Reads the hive file when it changed since it was read; false when it does not exist.
-bool Refresh(Hive& h) {
+[[noreturn]] void ThrowDamaged(const Hive& h) {
+  throw HiveError(ERROR_REGISTRY_CORRUPT,
+                  "winplat: the registry hive " + h.file + " is damaged (" + h.problem + "); it is not used");
+}
+
+// Marks the hive file at `stamp` as not usable, names it in the transcript, and throws.
+[[noreturn]] void Damaged(Hive& h, const Stamp& stamp, const std::string& problem) {
+  h.loaded = false;
+  h.stamp = stamp;
+  h.problem = problem;
+  Transcript().Append("Registry", "damaged hive " + h.file + " not used: " + problem);
+  ThrowDamaged(h);
+}
+
+// Reads the hive file when it changed since it was read (always when `again`); false
+// when it does not exist. Throws HiveError 1015 for a file that cannot be used.
+bool Refresh(Hive& h, bool again = false) {
   int fd = open(h.file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    h.loaded = false;
-    return false;
+    if (errno == ENOENT) {
+      h.loaded = false;
+      h.problem.clear();
+      return false;
+    }
+    Damaged(h, Stamp(), std::string("it cannot be read: ") + std::strerror(errno));
   }
   struct stat st;
   fstat(fd, &st);
   Stamp stamp = StampOf(st);
-  if (h.loaded && stamp == h.stamp) {
+  if (!again && stamp == h.stamp && (h.loaded || !h.problem.empty())) {
     close(fd);
+    if (!h.problem.empty()) ThrowDamaged(h);
     return true;
   }
   std::string text;
   char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, static_cast<size_t>(n));
+  const int readError = n < 0 ? errno : 0;
   close(fd);
-  h.root = ParseHiveText(text);
+  if (readError) Damaged(h, stamp, std::string("it cannot be read: ") + std::strerror(readError));
+  std::string problem;
+  if (!ParseHiveFile(text, h.root, problem)) Damaged(h, stamp, problem);
   h.loaded = true;
   h.stamp = stamp;
+  h.problem.clear();
   return true;
 }
 
 void WriteHive(Hive& h) {
-  std::string text = FormatHiveText(h.root, "");
+  std::string text = FormatHiveFile(h.root);
   std::string tmp = h.file + ".tmp." + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("winplat: cannot write " + tmp + ": " + std::strerror(errno));
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) ThrowHostError("cannot write " + tmp, errno);
   size_t done = 0;
-  while (done < text.size()) {
+  int error = 0;
+  while (done < text.size() && !error) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      close(fd);
-      unlink(tmp.c_str());
-      throw std::runtime_error("winplat: cannot write " + tmp);
-    }
-    done += static_cast<size_t>(n);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      error = errno;
+    else if (n == 0)
+      error = ENOSPC;
   }
-  fchmod(fd, 0600);
-  close(fd);
-  if (rename(tmp.c_str(), h.file.c_str()) != 0) {
+  if (!error && fchmod(fd, 0600) != 0) error = errno;
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error && rename(tmp.c_str(), h.file.c_str()) != 0) error = errno;
+  if (error) {
     unlink(tmp.c_str());
-    throw std::runtime_error("winplat: cannot replace " + h.file);
+    h.loaded = false;  // what is in memory was not written: read the file again
+    ThrowHostError("cannot write " + h.file, error);
   }
   struct stat st;
   if (stat(h.file.c_str(), &st) == 0) h.stamp = StampOf(st);
   h.loaded = true;
+  h.problem.clear();
 }
 
 // Holds the hive's lock file exclusively (other processes of the machine wait).
 class FileLock {
  public:
   explicit FileLock(const std::string& path) : m_fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (m_fd < 0) throw std::runtime_error("winplat: cannot open " + path);
+    if (m_fd < 0) ThrowHostError("cannot open " + path, errno);
     while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
@@ -154,8 +193,7 @@ void Change(const std::string& name, const std::function<bool(HiveKey&)>& change
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   Hive& h = HiveLocked(s, name);
   FileLock lock(h.file + ".lock");
-  h.loaded = false;
-  bool exists = Refresh(h);
+  bool exists = Refresh(h, true);
   if (!exists) h.root = SeedHive(name);
   bool changed = change(h.root);
   if (changed || !exists) WriteHive(h);

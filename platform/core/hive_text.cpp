@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <optional>
 
+#include "hex.h"
 #include "winplat/machine.h"
 
 namespace winplat {
@@ -30,41 +31,40 @@ std::string Escape(const std::string& name) {
   return out;
 }
 
-std::string Unescape(const std::string& text) {
+// The name an escaped text stands for; nullopt for a "%" without two upper-case hex
+// digits or a unit that should have been escaped.
+std::optional<std::string> Unescape(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::strtoul(text.substr(i + 1, 2).c_str(), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c != '%') {
+      if (NeedsEscape(c)) return std::nullopt;
+      out += static_cast<char>(c);
+      continue;
     }
+    if (i + 2 >= text.size()) return std::nullopt;
+    auto byte = Unhex(text.substr(i + 1, 2));
+    if (!byte || Escape(std::string(1, static_cast<char>((*byte)[0]))) != text.substr(i, 3)) return std::nullopt;
+    out += static_cast<char>((*byte)[0]);
+    i += 2;
   }
   return out;
 }
 
-std::string Hex(const std::vector<BYTE>& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (BYTE b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-std::vector<BYTE> Unhex(const std::string& text) {
-  std::vector<BYTE> out;
-  for (size_t i = 0; i + 1 < text.size(); i += 2)
-    out.push_back(static_cast<BYTE>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
-  return out;
-}
-
-// Key path of a "[...]" line: escaped names joined by backslashes.
-std::vector<std::string> PathNames(const std::string& text) {
+// Key names of a "[...]" line: escaped names joined by backslashes; nullopt for an
+// empty or badly escaped name.
+std::optional<std::vector<std::string>> PathNames(const std::string& text) {
   std::vector<std::string> names;
-  for (const std::string& part : SplitKeyPath(text)) names.push_back(Unescape(part));
-  return names;
+  if (text.empty()) return names;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\\', start);
+    auto name = Unescape(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (!name || name->empty()) return std::nullopt;
+    names.push_back(*name);
+    if (end == std::string::npos) return names;
+    start = end + 1;
+  }
 }
 
 void Format(const HiveKey& key, const std::string& path, std::string& out) {
@@ -168,33 +168,115 @@ HiveKey* FindHiveKey(HiveKey& root, const std::string& path, std::string* spelle
   return key;
 }
 
-HiveKey ParseHiveText(const std::string& text) {
-  HiveKey root;
-  HiveKey* current = &root;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == ';') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      current = &root;
-      for (const std::string& name : PathNames(line.substr(1, line.size() - 2))) {
-        HiveKey* next = current->Child(name);
-        current = next ? next : current->AddChild(name, KeySecurity());
+namespace {
+
+const char kHeaderWord[] = "winplat-hive";
+const int kFormatVersion = 1;
+
+// Parses the body of a hive file line by line into `root`; "" or what is wrong.
+std::string ParseBody(const std::string& body, HiveKey& root) {
+  if (body.empty()) return "no root key";
+  if (body.back() != '\n') return "the last line is cut";
+  HiveKey* current = nullptr;
+  bool wantSecurity = false;
+  size_t number = 1;  // the header is line 1
+  for (size_t start = 0; start < body.size();) {
+    const size_t end = body.find('\n', start);
+    const std::string line = body.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (wantSecurity) {
+      if (line.rfind("@sd=", 0) != 0) return where + "a key without its security line";
+      auto security = ParseKeySecurity(line.substr(4));
+      if (!security || FormatKeySecurity(*security) != line.substr(4)) return where + "a bad security line";
+      current->security = *security;
+      wantSecurity = false;
+    } else if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      auto names = PathNames(line.substr(1, line.size() - 2));
+      if (!names) return where + "a bad key path";
+      if (!current && !names->empty()) return where + "the root key must come first";
+      if (current && names->empty()) return where + "a second root key";
+      HiveKey* parent = &root;
+      for (size_t i = 0; i + 1 < names->size(); ++i) {
+        parent = parent->Child((*names)[i]);
+        if (!parent) return where + "a key before its parent";
       }
-    } else if (line.rfind("@sd=", 0) == 0) {
-      if (auto security = ParseKeySecurity(line.substr(4))) current->security = *security;
-    } else if (line[0] == '"') {
-      size_t close = line.find('"', 1);
-      size_t colon = line.find(':', close);
-      if (close == std::string::npos || colon == std::string::npos || line[close + 1] != '=') continue;
-      HiveValue v;
-      v.name = Unescape(line.substr(1, close - 1));
-      v.type = static_cast<DWORD>(std::strtoul(line.c_str() + close + 2, nullptr, 10));
-      v.data = Unhex(line.substr(colon + 1));
-      current->values.push_back(std::move(v));
+      if (names->empty()) {
+        current = &root;
+      } else {
+        if (parent->Child(names->back())) return where + "a key named twice";
+        current = parent->AddChild(names->back(), KeySecurity());
+      }
+      wantSecurity = true;
+    } else if (line.size() >= 2 && line.front() == '"' && current) {
+      const size_t close = line.find('"', 1);
+      const size_t colon = line.find(':', close == std::string::npos ? line.size() : close);
+      if (close == std::string::npos || colon == std::string::npos || line[close + 1] != '=')
+        return where + "a bad value line";
+      auto name = Unescape(line.substr(1, close - 1));
+      const std::string type = line.substr(close + 2, colon - close - 2);
+      auto data = Unhex(line.substr(colon + 1));
+      if (!name || type.empty() || type.size() > 10 || type.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoull(type) > 0xFFFFFFFFull || !data)
+        return where + "a bad value line";
+      if (current->Value(*name)) return where + "a value named twice";
+      current->values.push_back({*name, static_cast<DWORD>(std::stoull(type)), std::move(*data)});
+    } else {
+      return where + "not a line of a hive";
     }
   }
-  return root;
+  if (!current) return "no root key";
+  if (wantSecurity) return "a key without its security line";
+  return "";
+}
+
+}  // namespace
+
+std::string FormatHiveFile(const HiveKey& root) {
+  const std::string body = FormatHiveText(root, "");
+  char header[64];
+  std::snprintf(header, sizeof header, "%s %d %zu %08x\n", kHeaderWord, kFormatVersion, body.size(),
+                static_cast<unsigned>(Crc32(body)));
+  return header + body;
+}
+
+bool ParseHiveFile(const std::string& text, HiveKey& root, std::string& problem) {
+  const size_t newline = text.find('\n');
+  const std::string header = text.substr(0, newline);
+  const std::string body = newline == std::string::npos ? "" : text.substr(newline + 1);
+  char word[16] = {};
+  int version = 0;
+  unsigned long long size = 0;
+  unsigned crc = 0;
+  int consumed = 0;
+  if (text.empty()) {
+    problem = "the file is empty";
+    return false;
+  }
+  if (newline == std::string::npos ||
+      std::sscanf(header.c_str(), "%15s %d %llu %8x%n", word, &version, &size, &crc, &consumed) != 4 ||
+      static_cast<size_t>(consumed) != header.size() || std::string(word) != kHeaderWord) {
+    problem = "no hive header";
+    return false;
+  }
+  if (version != kFormatVersion) {
+    problem = "format version " + std::to_string(version) + " is not known";
+    return false;
+  }
+  if (size != body.size()) {
+    problem = "it holds " + std::to_string(body.size()) + " of " + std::to_string(size) + " bytes";
+    return false;
+  }
+  if (crc != Crc32(body)) {
+    problem = "its checksum does not match its content";
+    return false;
+  }
+  HiveKey parsed;
+  problem = ParseBody(body, parsed);
+  if (!problem.empty()) return false;
+  root = std::move(parsed);
+  return true;
 }
 
 std::string EscapeKeyPath(const std::string& path) {

@@ -32,11 +32,17 @@ std::vector<std::string> SplitKeyPath(const std::string& path);
 // The key at `path`, or null; `spelled` receives the path as first spelled.
 HiveKey* FindHiveKey(HiveKey& root, const std::string& path, std::string* spelled);
 
-// "[path]" lines, "@sd=" security lines and "\"name\"=type:hex" value lines.
-HiveKey ParseHiveText(const std::string& text);
+// A hive file: the header line "winplat-hive 1 <size of the rest> <its CRC-32 in hex>",
+// then the text form of the root key (FormatHiveText).
+std::string FormatHiveFile(const HiveKey& root);
+// Reads a hive file strictly: the header, the size and checksum, and every line of the
+// text form. False, with `root` untouched and what is wrong in `problem`, on any fault.
+bool ParseHiveFile(const std::string& text, HiveKey& root, std::string& problem);
 // The names of a key path as the text form writes them.
 std::string EscapeKeyPath(const std::string& path);
-// The key (whose path, as EscapeKeyPath gives it, is `path`) and its sub-keys.
+// The text form of a key (whose path, as EscapeKeyPath gives it, is `path`) and its
+// sub-keys: "[path]" lines, each followed by its "@sd=" security line and its
+// "\"name\"=type:hex" value lines.
 std::string FormatHiveText(const HiveKey& key, const std::string& path);
 
 // A new hive's content: its root descriptor and the profile's seeds.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hex.h"
 #include "win/advapi_security.h"
 #include "winplat/security.h"
 
@@ -21,29 +22,6 @@ WORD ReadWord(const BYTE* p) {
 }
 
 void PutWord(std::vector<BYTE>& out, size_t at, WORD w) { std::memcpy(out.data() + at, &w, sizeof w); }
-
-std::string Hex(const std::vector<BYTE>& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (BYTE b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-std::optional<std::vector<BYTE>> Unhex(const std::string& text) {
-  if (text.size() % 2) return std::nullopt;
-  std::vector<BYTE> out;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    char pair[3] = {text[i], text[i + 1], 0};
-    char* end = nullptr;
-    unsigned long v = std::strtoul(pair, &end, 16);
-    if (end != pair + 2) return std::nullopt;
-    out.push_back(static_cast<BYTE>(v));
-  }
-  return out;
-}
 
 bool TokenHasSid(const TokenState& token, const SidBytes& sid) {
   if (sid == token.user) return true;

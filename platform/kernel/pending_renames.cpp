@@ -136,11 +136,15 @@ BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags
   if (existingFileName == nullptr || *existingFileName == '\0' || newFileName != nullptr ||
       flags != MOVEFILE_DELAY_UNTIL_REBOOT)
     return fail(ERROR_INVALID_PARAMETER);
-  if (DWORD code = PrepareSessionManager()) return fail(code);
-  std::vector<std::string> strings;
-  if (auto value = hive::GetValue("HKLM", kSessionManager, kPendingValue)) strings = MultiStrings(value->data);
-  strings.push_back("\\??\\" + WideToAnsi(FullWindowsPath(AnsiToWide(existingFileName))));
-  strings.push_back("");
-  hive::SetValue("HKLM", kSessionManager, {kPendingValue, REG_MULTI_SZ, MultiData(strings)});
+  try {
+    if (DWORD code = PrepareSessionManager()) return fail(code);
+    std::vector<std::string> strings;
+    if (auto value = hive::GetValue("HKLM", kSessionManager, kPendingValue)) strings = MultiStrings(value->data);
+    strings.push_back("\\??\\" + WideToAnsi(FullWindowsPath(AnsiToWide(existingFileName))));
+    strings.push_back("");
+    hive::SetValue("HKLM", kSessionManager, {kPendingValue, REG_MULTI_SZ, MultiData(strings)});
+  } catch (const HiveError& error) {
+    return fail(error.Code());  // a damaged hive, or one that cannot be written
+  }
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,20 @@ struct HiveValue {
   std::vector<BYTE> data;
 };
 
+// A hive the store cannot use or change. `Code()` is the Windows code the registry
+// calls give for it: ERROR_REGISTRY_CORRUPT (1015) for a damaged hive file, which the
+// store neither uses nor writes over; the host's error (112 ...) when a change cannot be
+// written.
+class HiveError : public std::runtime_error {
+ public:
+  HiveError(DWORD code, const std::string& what) : std::runtime_error(what), m_code(code) {}
+  DWORD Code() const { return m_code; }
+
+ private:
+  DWORD m_code;
+};
+
+// Every function below throws HiveError when the hive cannot be used or changed.
 namespace hive {
 
 // The path with each name as first spelled, or nullopt when the key is missing.
