@@ -328,6 +328,17 @@ std::vector<std::string> SubKeys(const std::string& name, const std::string& pat
   return names;
 }
 
+std::optional<KeyListing> List(const std::string& name, const std::string& path) {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  const HiveKey* key = FindHiveKey(Current(s, name), path, nullptr);
+  if (!key) return std::nullopt;
+  KeyListing listing;
+  listing.values = key->values;
+  for (const auto& entry : key->subkeys) listing.subkeys.push_back(entry.second->name);
+  return listing;
+}
+
 std::string Dump(const std::string& name, const std::string& path) {
   Store& s = TheStore();
   std::lock_guard<std::recursive_mutex> guard(s.lock);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,7 +53,10 @@ std::string DefaultRoot() {
     if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
   }
   if (home && *home && access(home, W_OK) == 0) return std::string(home) + "/.local/state/winplat/default";
-  return "/tmp/winplat-" + std::to_string(getuid()) + "/default";
+  // Another user could have made this folder first: it must be ours alone.
+  const std::string folder = "/tmp/winplat-" + std::to_string(getuid());
+  RequirePrivateFolder(folder);
+  return folder + "/default";
 }
 
 void WriteAtomically(const std::string& path, const std::string& text) {
@@ -95,12 +99,20 @@ void LoadProfileLocked(MachineState& st) {
   st.profileLoaded = true;
 }
 
+// Finds the root on first use. A program without a usable root cannot go on: it stops
+// with the reason (layer functions are called from anywhere, even before main).
 const std::string& RootLocked(MachineState& st) {
   if (st.root.empty()) {
-    std::string root = DefaultRoot();
-    std::error_code ec;
-    if (!fs::exists(root + "/machine.ini", ec)) CreateMachine(root, kDefaultProfile);
-    st.root = fs::absolute(root, ec).lexically_normal().string();
+    try {
+      std::string root = DefaultRoot();
+      std::error_code ec;
+      if (!fs::exists(root + "/machine.ini", ec)) CreateMachine(root, kDefaultProfile);
+      st.root = fs::absolute(root, ec).lexically_normal().string();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      std::fflush(nullptr);
+      _exit(1);
+    }
     if (st.root.size() > 1 && st.root.back() == '/') st.root.pop_back();
   }
   return st.root;
@@ -131,6 +143,24 @@ bool WriteFileWhole(const std::string& path, const std::string& text) {
 }
 
 std::string BuiltinProfile(const std::string& name) { return ProfileText(name); }
+
+void RequirePrivateFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("winplat: cannot create " + folder + ": " + std::strerror(errno));
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0)
+    throw std::runtime_error("winplat: cannot examine " + folder + ": " + std::strerror(errno));
+  const std::string remedy = "; remove it or set WINPLAT_ROOT";
+  if (!S_ISDIR(st.st_mode)) throw std::runtime_error("winplat: " + folder + " is not a folder" + remedy);
+  if (st.st_uid != geteuid())
+    throw std::runtime_error("winplat: " + folder + " belongs to another user (uid " + std::to_string(st.st_uid) + ")" +
+                             remedy);
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    throw std::runtime_error("winplat: " + folder + " can be written by other users (mode " + mode + ")" + remedy);
+  }
+}
 
 void CreateMachine(const std::string& root, const std::string& profile) {
   std::string text = ProfileText(profile);

@@ -1,8 +1,11 @@
-// winplat-machine: makes a machine root, runs a Windows command line in one, restarts one.
+// winplat-machine: makes a machine root, runs a Windows command line in one, restarts one,
+// looks into one.
 //
 //   winplat-machine create [--profile NAME] DIR
 //   winplat-machine run [--root DIR] [--inherit] [--detached] COMMAND LINE...
 //   winplat-machine reboot [DIR]
+//   winplat-machine reg query KEY [/s]      (reg_query.cpp)
+//   winplat-machine transcript              (transcript.cpp)
 //
 // Without --root or DIR the machine is WINPLAT_ROOT's (else the default one). `run`
 // starts the command line (its words joined by blanks) with CreateProcessA, waits and
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tools/commands.h"
 #include "win/win.h"
 #include "winplat/file_system.h"
 #include "winplat/machine.h"
@@ -23,7 +27,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: winplat-machine create [--profile NAME] DIR\n"
                "       winplat-machine run [--root DIR] [--inherit] [--detached] COMMAND LINE...\n"
-               "       winplat-machine reboot [DIR]\n");
+               "       winplat-machine reboot [DIR]\n"
+               "       winplat-machine reg query KEY [/s]\n"
+               "       winplat-machine transcript\n");
   return 64;
 }
 
@@ -101,5 +107,7 @@ int main(int argc, char** argv) {
     winplat::CarryOutPendingRenames();
     return 0;
   }
+  if (verb == "reg") return winplat::tools::RegCommand(args);
+  if (verb == "transcript") return winplat::tools::TranscriptCommand(args);
   return Usage();
 }

@@ -4,42 +4,29 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/judges.h"
+#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 
 namespace {
 
+using qtest::ReadFile;
+using qtest::WriteFile;
 using winplat::testing::FreshMachine;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // The file's body (after the header line) with a header whose size and CRC-32 python's
 // zlib computes, so that only the strict reading of the body can refuse it.
 std::string WithHeader(const std::string& body, const std::string& root) {
   WriteFile(root + "/body", body);
-  int status = -1;
-  const std::string header = winplat::testing::RunCommandLine(
-      "/usr/bin/python3 -c 'import sys,zlib; b=open(sys.argv[1],\"rb\").read(); "
-      "print(\"winplat-hive 1 %d %08x\" % (len(b), zlib.crc32(b)))' '" +
-          root + "/body'",
-      &status);
-  EXPECT_EQ(status, 0);
+  const std::string header =
+      qtest::Chomp(qtest::Shell("/usr/bin/python3 -c 'import sys,zlib; b=open(sys.argv[1],\"rb\").read(); "
+                                "print(\"winplat-hive 1 %d %08x\" % (len(b), zlib.crc32(b)))' " +
+                                qtest::Quote(root + "/body")));
   return header + "\n" + body;
 }
 

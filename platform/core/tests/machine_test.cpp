@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "testing/temp_dir.h"
+#include "testing/thrown.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 
@@ -50,6 +54,55 @@ TEST(Machine, ConcurrentCreationOfOneRoot) {
   for (int i = 0; i < 8; ++i) makers.emplace_back([&] { winplat::CreateMachine(root, "xp-admin"); });
   for (auto& t : makers) t.join();
   EXPECT_TRUE(std::filesystem::is_regular_file(root + "/machine.ini"));
+}
+
+// The folder of the last fallback root: another local user may have made it first.
+TEST(Machine, PrivateFolderOfTheFallbackRoot) {
+  FreshMachine machine;
+  qtest::TempDir dir("private");
+  const std::string remedy = "; remove it or set WINPLAT_ROOT";
+  auto error = [](const std::string& folder) {
+    return qtest::Thrown<std::runtime_error>([&] { winplat::RequirePrivateFolder(folder); });
+  };
+  struct stat st;
+  const std::string made = dir.File("made");
+  EXPECT_EQ(error(made), "");
+  ASSERT_EQ(stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  chmod(made.c_str(), 0755);  // others may read, not write
+  EXPECT_EQ(error(made), "");
+
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::string problem;
+  } cases[] = {
+      {"open",
+       [](const std::string& p) {
+         mkdir(p.c_str(), 0700);
+         chmod(p.c_str(), 01777);
+       },
+       " can be written by other users (mode 1777)"},
+      {"group",
+       [](const std::string& p) {
+         mkdir(p.c_str(), 0700);
+         chmod(p.c_str(), 0770);
+       },
+       " can be written by other users (mode 0770)"},
+      {"link", [&](const std::string& p) { ASSERT_EQ(symlink(made.c_str(), p.c_str()), 0); }, " is not a folder"},
+      {"file", [](const std::string& p) { qtest::WriteFile(p, "x"); }, " is not a folder"},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = dir.File(c.name);
+    c.make(folder);
+    EXPECT_EQ(error(folder), "winplat: " + folder + c.problem + remedy) << c.name;
+  }
+  if (geteuid() == 0) {
+    const std::string foreign = dir.File("foreign");
+    ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
+    ASSERT_EQ(chown(foreign.c_str(), 54321, 54321), 0);
+    EXPECT_EQ(error(foreign), "winplat: " + foreign + " belongs to another user (uid 54321)" + remedy);
+  }
 }
 
 TEST(Machine, LastErrorIsPerThread) {

@@ -11,8 +11,15 @@ namespace winplat {
 
 // Absolute host path of the machine root. Found on first use: WINPLAT_ROOT, else
 // $XDG_STATE_HOME/winplat/default, else ~/.local/state/winplat/default, else
-// /tmp/winplat-$UID/default; created from the default profile when missing.
+// /tmp/winplat-$UID/default; created from the default profile when missing. A program
+// that finds no usable root stops (status 1) with the reason on standard error.
 const std::string& RootPath();
+
+// Makes `folder` (mode 0700) when it is missing; an existing one must be a folder, not a
+// link, that belongs to this user and that no other user can write. Throws
+// std::runtime_error naming the folder and what is wrong otherwise. The last fallback
+// root's folder under /tmp passes through this.
+void RequirePrivateFolder(const std::string& folder);
 
 // Host path of a file or folder below the root ("registry/HKLM.hive").
 std::string RootFile(const std::string& relative);

@@ -34,6 +34,13 @@ class HiveError : public std::runtime_error {
   DWORD m_code;
 };
 
+// A key's values (in creation order) and the names of its sub-keys (as first spelled,
+// in the order of their upper-cased names).
+struct KeyListing {
+  std::vector<HiveValue> values;
+  std::vector<std::string> subkeys;
+};
+
 // Every function below throws HiveError when the hive cannot be used or changed.
 namespace hive {
 
@@ -54,6 +61,8 @@ bool DeleteKey(const std::string& hive, const std::string& path);
 bool DeleteValue(const std::string& hive, const std::string& path, const std::string& name);
 // Names of the sub-keys, in enumeration order (upper-cased names).
 std::vector<std::string> SubKeys(const std::string& hive, const std::string& path);
+// The key's values and sub-key names; nullopt when the key is missing.
+std::optional<KeyListing> List(const std::string& hive, const std::string& path);
 // The key and its sub-keys in the hive file's text form.
 std::string Dump(const std::string& hive, const std::string& path);
 

@@ -1,0 +1,123 @@
+// winplat-machine run as a user runs it, on the test's machine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/judges.h"
+#include "testing/source_tree.h"
+#include "testing/temp_dir.h"
+#include "win/win.h"
+#include "winplat/testing.h"
+
+namespace {
+
+using winplat::testing::FreshMachine;
+
+// Standard output and error of the program, and its exit status.
+qtest::Outcome Machine(const std::string& args) {
+  qtest::Outcome outcome =
+      qtest::Run(qtest::Quote(qtest::BuildFile("platform/tools/winplat-machine")) + " " + args + " 2>&1");
+  outcome.status = WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
+  return outcome;
+}
+
+std::vector<BYTE> Bytes(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
+
+class WinplatMachine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& r = winplat::Registry();
+    const std::string key = "HKLM\\SOFTWARE\\Quarvel\\Tool";
+    ASSERT_TRUE(r.SetString(key, "", "default"));
+    ASSERT_TRUE(r.SetString(key, "Name", "caf\xE9"));  // code page 1252
+    ASSERT_TRUE(r.SetDword(key, "Count", 0x2A));
+    ASSERT_TRUE(r.SetValue(key, "Blob", REG_BINARY, {0x00, 0xAB, 0x10}));
+    ASSERT_TRUE(r.SetValue(key, "List", REG_MULTI_SZ, Bytes(std::string("one\0two\0\0", 9))));
+    ASSERT_TRUE(r.SetValue(key, "Big", REG_DWORD_BIG_ENDIAN, {0, 0, 1, 2}));
+    ASSERT_TRUE(r.SetValue(key, "Odd", REG_DWORD, {1, 2}));
+    ASSERT_TRUE(r.SetString(key + "\\Sub", "Inner", "x"));
+    ASSERT_TRUE(r.CreateKey(key + "\\Another"));
+  }
+
+  FreshMachine m_machine;
+};
+
+TEST_F(WinplatMachine, RegQueryShowsValuesByType) {
+  const std::string values =
+      "    (Default)    REG_SZ    default\n"
+      "    Name    REG_SZ    caf\xC3\xA9\n"
+      "    Count    REG_DWORD    0x2a (42)\n"
+      "    Blob    REG_BINARY    00AB10\n"
+      "    List    REG_MULTI_SZ    one\\0two\n"
+      "    Big    REG_DWORD_BIG_ENDIAN    0x102 (258)\n"
+      "    Odd    REG_DWORD    0102\n";
+  qtest::Outcome key = Machine("reg query 'hklm\\software\\quarvel\\TOOL'");
+  EXPECT_EQ(key.status, 0);
+  EXPECT_EQ(key.out, "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\Tool\n" + values +
+                         "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\Tool\\Another\n"
+                         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\Tool\\Sub\n");
+  qtest::Outcome tree = Machine("reg query 'HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\Tool' /s");
+  EXPECT_EQ(tree.status, 0);
+  EXPECT_EQ(tree.out, "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\Tool\n" + values +
+                          "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\Tool\\Another\n"
+                          "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Quarvel\\Tool\\Sub\n"
+                          "    Inner    REG_SZ    x\n");
+  // The user's own hive through HKCU.
+  ASSERT_TRUE(winplat::Registry().SetDword("HKCU\\Software\\Quarvel", "Width", 640));
+  EXPECT_EQ(Machine("reg query 'HKCU\\Software\\Quarvel'").out,
+            "\nHKEY_CURRENT_USER\\Software\\Quarvel\n    Width    REG_DWORD    0x280 (640)\n");
+}
+
+TEST_F(WinplatMachine, RegQueryFailures) {
+  struct Case {
+    const char* args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"reg query 'HKLM\\SOFTWARE\\Nowhere'", 1,
+       "ERROR: The system was unable to find the specified registry key or value.\n"},
+      {"reg query 'HKXX\\SOFTWARE'", 1, "ERROR: Invalid key name: HKXX\\SOFTWARE\n"},
+      {"reg query", 64, "usage: winplat-machine reg query KEY [/s]\n"},
+      {"reg add 'HKLM\\SOFTWARE'", 64, "usage: winplat-machine reg query KEY [/s]\n"},
+      {"reg query HKLM /x", 64, "usage: winplat-machine reg query KEY [/s]\n"},
+  };
+  for (const Case& c : cases) {
+    qtest::Outcome outcome = Machine(c.args);
+    EXPECT_EQ(outcome.status, c.status) << c.args;
+    EXPECT_EQ(outcome.out, c.out) << c.args;
+  }
+  // A damaged hive is named, and left as it was.
+  const std::string hive = m_machine.Root() + "/registry/HKLM.hive";
+  std::string damaged = qtest::ReadFile(hive);
+  damaged.resize(damaged.size() - 10);
+  qtest::WriteFile(hive, damaged);
+  qtest::Outcome outcome = Machine("reg query 'HKLM\\SOFTWARE'");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "winplat-machine: winplat: the registry hive " + hive + " is damaged (it holds " +
+                             std::to_string(damaged.size() - damaged.find('\n') - 1) + " of " +
+                             std::to_string(damaged.size() + 10 - damaged.find('\n') - 1) +
+                             " bytes); it is not used\n");
+  EXPECT_EQ(qtest::ReadFile(hive), damaged);
+  EXPECT_NE(Machine("transcript").out.find("Registry: damaged hive " + hive + " not used: it holds "),
+            std::string::npos);
+}
+
+TEST_F(WinplatMachine, TranscriptShowsTheMachinesLog) {
+  winplat::Transcript().Append("MessageBox", "Hello");
+  qtest::Outcome outcome = Machine("transcript");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "[" + std::to_string(getpid()) + "] MessageBox: Hello\n");
+  EXPECT_EQ(Machine("transcript now").status, 64);
+}
+
+// A program that finds no usable machine root stops with the reason.
+TEST(WinplatMachineRoot, NoUsableRootStopsTheProgram) {
+  qtest::Outcome outcome =
+      qtest::Run("WINPLAT_ROOT=/dev/null/root " + qtest::Quote(qtest::BuildFile("platform/tools/winplat-machine")) +
+                 " transcript 2>&1");
+  EXPECT_EQ(WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1, 1);
+  EXPECT_EQ(outcome.out, "winplat: cannot create machine root /dev/null/root\n");
+}
+
+}  // namespace
