@@ -2,6 +2,11 @@
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 TBUILD  ?= build-test
+# The compile cache serves every clone of the same sources: paths are taken relative
+# to the clone's root and the working folder is left out of the hash.
+export CCACHE_BASEDIR   := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
@@ -12,7 +17,7 @@ setup:
 
 # The programs only: no test program, no test tool.
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=$$(command -v ccache || true) -DCMAKE_C_COMPILER_LAUNCHER=$$(command -v ccache || true) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target KeypairGenerator -- --no-print-directory
 
 # Keys of an earlier run are moved aside into out-<date>/, never overwritten.
@@ -28,7 +33,7 @@ run: build
 	@cd out && ../$(BUILD)/keys/main/KeypairGenerator
 
 build-test: setup
-	@cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON -DCMAKE_CXX_COMPILER_LAUNCHER=$$(command -v ccache || true) -DCMAKE_C_COMPILER_LAUNCHER=$$(command -v ccache || true) >/dev/null
+	@cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON $(LAUNCH) >/dev/null
 	@cmake --build $(TBUILD) -j$(JOBS) -- --no-print-directory
 
 test: build-test

@@ -43,9 +43,6 @@ function(quarvel_tests prefix)
   set_target_properties(${prefix}_tests PROPERTIES QUARVEL_TESTS ON)
   target_include_directories(${prefix}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${prefix}_tests PRIVATE ${ARGN} quarvel_testing winplat_testing GTest::gtest GTest::gmock Threads::Threads)
-  target_compile_definitions(${prefix}_tests PRIVATE
-      QUARVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      QUARVEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   # One ctest test per program: its cases run in one process, each on a fresh machine
   # of its own (death tests still fork); GTEST_FILTER picks cases. COST starts the
   # larger programs first.

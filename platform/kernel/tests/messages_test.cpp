@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "testing/source_tree.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 
@@ -71,7 +72,7 @@ std::string FileText(const std::filesystem::path& path) {
 TEST(FormatMessage, EveryCodeOfTheLayerHasAText) {
   FreshMachine machine;
   namespace fs = std::filesystem;
-  const fs::path platform = fs::path(QUARVEL_SOURCE_DIR) / "platform";
+  const fs::path platform = fs::path(qtest::SourceFile("platform"));
   std::map<std::string, DWORD> values;
   const std::regex define(R"(#define (ERROR_[A-Z_]+) (\d+)L)");
   for (const auto& entry : fs::directory_iterator(platform / "include" / "win")) {
