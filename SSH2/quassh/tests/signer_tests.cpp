@@ -198,7 +198,7 @@ TEST_F(SignerKeys, PythonSignaturesVerify) {
                {"RSA named ssh-dss", s_rsa.blob, Wrap("ssh-dss", rsa), false},
                {"RSA bare", s_rsa.blob, rsa, false},
                {"RSA wrapped, cut short", s_rsa.blob, Wrap("ssh-rsa", rsa).substr(0, 100), false},
-               {"RSA signature one byte short", s_rsa.blob, Wrap("ssh-rsa", rsa.substr(1)), false},
+               {"RSA signature one byte short", s_rsa.blob, Wrap("ssh-rsa", rsa.substr(0, rsa.size() - 1)), false},
                {"RSA signature one byte long", s_rsa.blob, Wrap("ssh-rsa", rsa + "x"), false},
                {"RSA signature empty", s_rsa.blob, Wrap("ssh-rsa", ""), false},
                {"DSA signature one byte short", s_dsa.blob, Wrap("ssh-dss", dsa.substr(1)), false},
