@@ -1,4 +1,4 @@
-#include "hex.h"
+#include "winplat/hex.h"
 
 #include <array>
 
@@ -15,16 +15,19 @@ int DigitValue(char c) {
 
 }  // namespace
 
-std::string Hex(const std::vector<BYTE>& bytes) {
+std::string Hex(const void* data, std::size_t length) {
   static const char digits[] = "0123456789abcdef";
+  const auto* bytes = static_cast<const BYTE*>(data);
   std::string out;
-  out.reserve(bytes.size() * 2);
-  for (BYTE b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
+  out.reserve(length * 2);
+  for (std::size_t i = 0; i < length; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
   }
   return out;
 }
+
+std::string Hex(const std::vector<BYTE>& bytes) { return Hex(bytes.data(), bytes.size()); }
 
 std::optional<std::vector<BYTE>> Unhex(const std::string& text) {
   if (text.size() % 2) return std::nullopt;

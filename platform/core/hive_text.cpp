@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "hex.h"
+#include "winplat/hex.h"
 #include "winplat/machine.h"
 
 namespace winplat {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hex.h"
+#include "winplat/hex.h"
 #include "win/advapi_security.h"
 #include "winplat/security.h"
 

@@ -1,6 +1,8 @@
-// Bytes as lower-case hexadecimal in the machine's text files, and back.
+// Bytes as lower-case hexadecimal in the machine's text files, and back; the test
+// support's hex texts are built on the same two functions.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 
 namespace winplat {
 
+std::string Hex(const void* data, std::size_t length);
 std::string Hex(const std::vector<BYTE>& bytes);
 // nullopt unless every unit is a hexadecimal digit and their count is even.
 std::optional<std::vector<BYTE>> Unhex(const std::string& text);
