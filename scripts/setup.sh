@@ -9,7 +9,7 @@ packages=(
   libcrypto++-dev lzma-dev
   python3 python3-cryptography python3-paramiko
   coreutils libc-bin
-  openssh-client xz-utils openssl
+  openssh-client xz-utils openssl file liblnk-utils
   libcrypt-twofish-perl
 )
 
