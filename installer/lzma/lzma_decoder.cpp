@@ -1,0 +1,76 @@
+#include "installer/lzma/lzma_decoder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include <lzma/LzmaDec.h>
+
+namespace Lzma {
+
+namespace {
+
+void* Allocate(void*, size_t size) { return std::malloc(size); }
+void Free(void*, void* address) { std::free(address); }
+ISzAlloc g_heap = {Allocate, Free};
+
+}  // namespace
+
+struct DecoderState::Sdk {
+  CLzmaDec dec;
+  CLzmaProps props{};
+  Byte propertyBytes[LZMA_PROPS_SIZE] = {};
+  bool hasProperties = false;
+  bool ready = false;
+
+  Sdk() { LzmaDec_Construct(&dec); }
+  ~Sdk() { LzmaDec_Free(&dec, &g_heap); }
+};
+
+DecoderState::DecoderState() : m_sdk(std::make_unique<Sdk>()) {}
+DecoderState::~DecoderState() = default;
+
+unsigned DecoderState::LiteralContextBits() const { return m_sdk->props.lc; }
+unsigned DecoderState::LiteralPositionBits() const { return m_sdk->props.lp; }
+unsigned DecoderState::PositionBits() const { return m_sdk->props.pb; }
+uint32_t DecoderState::DictionarySize() const { return m_sdk->props.dicSize; }
+
+void DecoderState::Init() {
+  if (!m_sdk->hasProperties) throw std::logic_error("Lzma::DecoderState::Init() without properties");
+  m_sdk->ready = false;
+  const SRes result = LzmaDec_Allocate(&m_sdk->dec, m_sdk->propertyBytes, LZMA_PROPS_SIZE, &g_heap);
+  if (result == SZ_ERROR_MEM) throw std::bad_alloc();
+  if (result != SZ_OK) throw std::logic_error("Lzma::DecoderState::Init(): properties refused");
+  LzmaDec_Init(&m_sdk->dec);
+  m_sdk->ready = true;
+}
+
+int LzmaDecodeProperties(DecoderState* state, const unsigned char* properties, unsigned size) {
+  CLzmaProps props;
+  const SRes result = LzmaProps_Decode(&props, properties, size);
+  if (result != SZ_OK) return result;
+  DecoderState::Sdk& sdk = *state->m_sdk;
+  sdk.props = props;
+  std::memcpy(sdk.propertyBytes, properties, LZMA_PROPS_SIZE);
+  sdk.hasProperties = true;
+  sdk.ready = false;
+  return SZ_OK;
+}
+
+int LzmaDecode(DecoderState* state, const unsigned char* input, size_t inputSize, size_t* inputUsed,
+               unsigned char* output, size_t outputSize, size_t* outputProduced) {
+  *inputUsed = 0;
+  *outputProduced = 0;
+  DecoderState::Sdk& sdk = *state->m_sdk;
+  if (!sdk.ready) return kParamError;
+  SizeT used = inputSize;
+  SizeT produced = outputSize;
+  ELzmaStatus status;
+  const SRes result = LzmaDec_DecodeToBuf(&sdk.dec, output, &produced, input, &used, LZMA_FINISH_ANY, &status);
+  *inputUsed = used;
+  *outputProduced = produced;
+  return result;
+}
+
+}  // namespace Lzma
