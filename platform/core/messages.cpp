@@ -102,6 +102,19 @@ const MessageEntry kLayerMessages[] = {
     {1337, "The security ID is not valid."},
     {1338, "The security descriptor is not valid."},
     {1400, "The window handle is not valid."},
+    {10038, "The handle is not that of a socket."},
+    {10040, "The message does not fit in the buffer."},
+    {10042, "The socket option is not known or not supported."},
+    {10043, "The protocol is not supported."},
+    {10044, "The socket type is not supported."},
+    {10045, "The operation is not supported on this socket."},
+    {10047, "The address family is not supported."},
+    {10051, "The network cannot be reached."},
+    {10055, "No buffer space is available for the socket operation."},
+    {10056, "The socket is already connected."},
+    {10065, "The host cannot be reached."},
+    {10092, "The Windows Sockets version asked for is not supported."},
+    {10093, "Windows Sockets has not been started (WSAStartup)."},
 };
 
 struct AddedTexts {

@@ -1,0 +1,151 @@
+// ws2_32: TCP sockets over IPv4. Included only by the files that use sockets (its
+// names, socket, send, bind ..., are the host C library's too, so no file includes
+// both). A failed call returns SOCKET_ERROR or INVALID_SOCKET and leaves its code for
+// WSAGetLastError.
+#pragma once
+
+#include "win/types.h"
+
+typedef UINT_PTR SOCKET;
+#define INVALID_SOCKET (static_cast<SOCKET>(~static_cast<SOCKET>(0)))
+#define SOCKET_ERROR (-1)
+
+#ifndef MAKEWORD
+#define MAKEWORD(low, high) \
+  static_cast<WORD>((static_cast<BYTE>(low)) | (static_cast<WORD>(static_cast<BYTE>(high)) << 8))
+#endif
+#ifndef LOBYTE
+#define LOBYTE(w) static_cast<BYTE>((w)&0xFF)
+#define HIBYTE(w) static_cast<BYTE>(((w) >> 8) & 0xFF)
+#endif
+
+#define WSADESCRIPTION_LEN 256
+#define WSASYS_STATUS_LEN 128
+typedef struct WSAData {
+  WORD wVersion;
+  WORD wHighVersion;
+  char szDescription[WSADESCRIPTION_LEN + 1];
+  char szSystemStatus[WSASYS_STATUS_LEN + 1];
+  USHORT iMaxSockets;
+  USHORT iMaxUdpDg;
+  char* lpVendorInfo;
+} WSADATA, *LPWSADATA;
+
+#define AF_INET 2
+#define PF_INET AF_INET
+#define SOCK_STREAM 1
+#define IPPROTO_TCP 6
+#define SOMAXCONN 0x7FFFFFFF
+
+// Options: setsockopt(SOL_SOCKET, SO_REUSEADDR), setsockopt(IPPROTO_TCP, TCP_NODELAY),
+// getsockopt(SOL_SOCKET, SO_ERROR).
+#define SOL_SOCKET 0xFFFF
+#define SO_REUSEADDR 0x0004
+#define SO_ERROR 0x1007
+#define TCP_NODELAY 0x0001
+
+#define SD_RECEIVE 0
+#define SD_SEND 1
+#define SD_BOTH 2
+
+#define MSG_PEEK 0x2
+
+// ioctlsocket: a non-zero value makes the socket non-blocking.
+#define FIONBIO (static_cast<LONG>(0x8004667Eu))
+
+#define INADDR_ANY 0x00000000u
+#define INADDR_LOOPBACK 0x7F000001u
+#define INADDR_NONE 0xFFFFFFFFu
+
+#define WSAEINTR 10004L
+#define WSAEBADF 10009L
+#define WSAEACCES 10013L
+#define WSAEFAULT 10014L
+#define WSAEINVAL 10022L
+#define WSAEMFILE 10024L
+#define WSAEWOULDBLOCK 10035L
+#define WSAEINPROGRESS 10036L
+#define WSAEALREADY 10037L
+#define WSAENOTSOCK 10038L
+#define WSAEMSGSIZE 10040L
+#define WSAENOPROTOOPT 10042L
+#define WSAEPROTONOSUPPORT 10043L
+#define WSAESOCKTNOSUPPORT 10044L
+#define WSAEOPNOTSUPP 10045L
+#define WSAEAFNOSUPPORT 10047L
+#define WSAEADDRINUSE 10048L
+#define WSAEADDRNOTAVAIL 10049L
+#define WSAENETDOWN 10050L
+#define WSAENETUNREACH 10051L
+#define WSAECONNABORTED 10053L
+#define WSAECONNRESET 10054L
+#define WSAENOBUFS 10055L
+#define WSAEISCONN 10056L
+#define WSAENOTCONN 10057L
+#define WSAESHUTDOWN 10058L
+#define WSAETIMEDOUT 10060L
+#define WSAECONNREFUSED 10061L
+#define WSAEHOSTUNREACH 10065L
+#define WSAVERNOTSUPPORTED 10092L
+#define WSANOTINITIALISED 10093L
+
+// Addresses and ports are in network byte order.
+struct in_addr {
+  ULONG s_addr;
+};
+
+struct sockaddr {
+  USHORT sa_family;
+  CHAR sa_data[14];
+};
+
+struct sockaddr_in {
+  USHORT sin_family;
+  USHORT sin_port;
+  in_addr sin_addr;
+  CHAR sin_zero[8];
+};
+
+typedef struct sockaddr SOCKADDR;
+typedef struct sockaddr* PSOCKADDR;
+typedef struct sockaddr_in SOCKADDR_IN;
+typedef struct sockaddr_in* PSOCKADDR_IN;
+
+// Counted: each successful WSAStartup needs a WSACleanup. Every socket call before the
+// first fails with WSANOTINITIALISED. The result is the error code itself (0: started).
+int WINAPI WSAStartup(WORD versionRequested, LPWSADATA data);
+int WINAPI WSACleanup();
+int WINAPI WSAGetLastError();
+
+// Only AF_INET stream sockets (protocol 0 or IPPROTO_TCP).
+SOCKET WINAPI socket(int family, int type, int protocol);
+int WINAPI bind(SOCKET s, const struct sockaddr* address, int length);
+int WINAPI listen(SOCKET s, int backlog);
+// The new socket is non-blocking when the listening one is.
+SOCKET WINAPI accept(SOCKET s, struct sockaddr* address, int* length);
+// A non-blocking connect still under way fails with WSAEWOULDBLOCK.
+int WINAPI connect(SOCKET s, const struct sockaddr* address, int length);
+// Flags: 0 or MSG_PEEK. 0 bytes: the peer has closed its sending side.
+int WINAPI recv(SOCKET s, char* buffer, int length, int flags);
+// Never raises a signal: a send to a peer that has gone fails with WSAECONNRESET,
+// and with WSAESHUTDOWN after our own shutdown of sending.
+int WINAPI send(SOCKET s, const char* buffer, int length, int flags);
+int WINAPI shutdown(SOCKET s, int how);
+int WINAPI closesocket(SOCKET s);
+int WINAPI ioctlsocket(SOCKET s, LONG command, ULONG* argument);
+// TCP_NODELAY and SO_REUSEADDR take a BOOL, or one byte.
+int WINAPI setsockopt(SOCKET s, int level, int name, const char* value, int length);
+int WINAPI getsockopt(SOCKET s, int level, int name, char* value, int* length);
+int WINAPI getsockname(SOCKET s, struct sockaddr* address, int* length);
+
+// "a.b.c.d" (each part decimal, 0-octal or 0x-hex; "a.b.c", "a.b" and "a" pack the
+// last part into the remaining bytes) in network order; INADDR_NONE when the text is
+// no address, and for "255.255.255.255".
+ULONG WINAPI inet_addr(const char* text);
+// Dotted decimal in a buffer of the calling thread, overwritten by its next call.
+char* WINAPI inet_ntoa(struct in_addr address);
+
+USHORT WINAPI htons(USHORT value);
+USHORT WINAPI ntohs(USHORT value);
+ULONG WINAPI htonl(ULONG value);
+ULONG WINAPI ntohl(ULONG value);
