@@ -1,6 +1,7 @@
-// What a non-blocking sink tells its producer: how much it holds and how fast it has
-// moved data, and the bounds that govern its queue.
 #pragma once
+// What a non-blocking network sink tells its writer about its pace: the bytes
+// it still holds and the best sending speed it has seen. The session manager
+// sizes its channel data by them.
 
 #include <cstddef>
 
@@ -9,15 +10,11 @@ namespace CryptoPP {
 class NonblockingSinkInfo {
  public:
   virtual ~NonblockingSinkInfo() = default;
-  // Bytes put to the sink and not yet passed on.
-  virtual size_t GetCurrentBufferSize() const = 0;
-  // The best rate seen so far, in bytes per second; 0 before any measurement.
+
+  // Bytes accepted and not yet sent.
+  virtual std::size_t GetCurrentBufferSize() const = 0;
+  // The highest sending speed observed, in bytes per second; 0 before any.
   virtual float GetMaxObservedSpeed() const = 0;
-  // Above this many held bytes a non-blocking put reports itself blocked.
-  virtual void SetMaxBufferSize(size_t maxBufferSize) = 0;
-  // Above this many held bytes a put sends what it can at once; below it, bytes wait
-  // for a flush.
-  virtual void SetAutoFlushBound(size_t bound) = 0;
 };
 
 }  // namespace CryptoPP

@@ -32,10 +32,14 @@ class SocketSink : public Sink, public NonblockingSinkInfo, public Socket {
   lword TimedFlush(unsigned long maxTime, size_t targetSize = 0);
 
   size_t GetCurrentBufferSize() const override { return m_held.size() - m_heldBegin; }
+  // Measured as sends go on, over spans of at least a second.
   float GetMaxObservedSpeed() const override { return m_maxSpeed; }
-  void SetMaxBufferSize(size_t maxBufferSize) override { m_maxBufferSize = maxBufferSize; }
-  void SetAutoFlushBound(size_t bound) override { m_autoFlushBound = bound; }
+  // Above this many held bytes a non-blocking put reports itself blocked.
+  void SetMaxBufferSize(size_t maxBufferSize) { m_maxBufferSize = maxBufferSize; }
   size_t GetMaxBufferSize() const { return m_maxBufferSize; }
+  // Above this many held bytes a put sends what it can at once; below it, bytes wait
+  // for a flush.
+  void SetAutoFlushBound(size_t bound) { m_autoFlushBound = bound; }
   // The end of output is asked for and not yet sent.
   bool EofPending() const { return m_eof == EofState::Pending; }
 
