@@ -87,9 +87,6 @@ void Manager::ProcessUserAuthPacket(IncomingMessage& m) {
   if (!m_authenticator->ProcessUserAuthPacket(*m.reader)) WriteUnimplemented(m.sequenceNumber);
 }
 
-// Channels and global requests are not served yet: every one is unimplemented.
-void Manager::ProcessConnectionMessage(IncomingMessage& m) { WriteUnimplemented(m.sequenceNumber); }
-
 void Manager::ProcessDisconnect(IncomingMessage& m) {
   SetInState(InStates::DISCONNECTED);
   SetOutState(OutStates::DISCONNECTED);

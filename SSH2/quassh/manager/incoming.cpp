@@ -1,5 +1,7 @@
 // The manager's input: received messages assembled and bounded, held back
 // during a key re-exchange, and data put on a channel name.
+#include "SSH2/quassh/byte_words.h"
+#include "SSH2/quassh/channels/channel.h"
 #include "SSH2/quassh/line_text.h"
 #include "SSH2/quassh/manager/manager.h"
 #include "SSH2/quassh/name_tables.h"
@@ -18,7 +20,7 @@ namespace SSH {
 namespace {
 
 const char kManager[] = "Manager";
-// Channel names this long begin with a channel id.
+// Channel names this long begin with a channel id (big-endian).
 const std::size_t kChannelIdLength = 4;
 const char kNoChannel[] = "Manager: channel name names no channel";
 const char kQueueOverflow[] =
@@ -112,15 +114,25 @@ void Manager::ProcessQueuedMessages() {
   }
 }
 
+Channel& Manager::NamedChannel(const std::string& name) const {
+  Channel* channel = m_channels.Find(SSH::ReadUInt32(name));
+  if (!channel) throw CryptoPP::InvalidArgument(kNoChannel);
+  return *channel;
+}
+
 std::size_t Manager::ChannelPut2(const std::string& channel, const CryptoPP::byte* begin, std::size_t length,
                                  int messageEnd, bool blocking) {
-  if (channel.size() >= kChannelIdLength) throw CryptoPP::InvalidArgument(kNoChannel);
+  if (channel.size() >= kChannelIdLength)
+    return NamedChannel(channel).ChannelPut2(channel.substr(kChannelIdLength), begin, length, messageEnd, blocking);
   if (!blocking) throw BlockingInputOnly(kManager);
   return Put2(begin, length, messageEnd, blocking);
 }
 
 bool Manager::ChannelFlush(const std::string& channel, bool hardFlush, int, bool blocking) {
-  if (channel.size() >= kChannelIdLength) throw CryptoPP::InvalidArgument(kNoChannel);
+  if (channel.size() >= kChannelIdLength) {
+    NamedChannel(channel).Flush(hardFlush, -1, true);
+    return false;
+  }
   if (!blocking) throw BlockingInputOnly(kManager);
   if (hardFlush && m_packet.AnyRetrievable())
     throw CryptoPP::CannotFlush("Manager::ChannelFlush: the null channel has partial input and it cannot be flushed");
@@ -128,7 +140,10 @@ bool Manager::ChannelFlush(const std::string& channel, bool hardFlush, int, bool
 }
 
 bool Manager::ChannelMessageSeriesEnd(const std::string& channel, int, bool blocking) {
-  if (channel.size() >= kChannelIdLength) throw CryptoPP::InvalidArgument(kNoChannel);
+  if (channel.size() >= kChannelIdLength) {
+    NamedChannel(channel).MessageSeriesEnd(-1, true);
+    return false;
+  }
   if (!blocking) throw BlockingInputOnly(kManager);
   return false;
 }

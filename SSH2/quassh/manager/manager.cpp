@@ -15,7 +15,29 @@ Manager::Manager(TransportState& transport, UserAuthHandler& authenticator,
   m_authenticator->SetManager(this);
 }
 
-Manager::~Manager() = default;
+// Pending handlers, open handlers and components go last first, before the
+// channel table deletes the channels and the filter the output chain.
+Manager::~Manager() {
+  while (!m_pendingRequests.empty()) {
+    GlobalRequestHandler* handler = m_pendingRequests.back();
+    m_pendingRequests.pop_back();
+    try {
+      handler->Release();
+    } catch (...) {
+    }
+  }
+  while (!m_channelOpenHandlers.empty()) {
+    ChannelOpenHandler* handler = m_channelOpenHandlers.back();
+    m_channelOpenHandlers.pop_back();
+    try {
+      handler->OnRemoved();
+    } catch (...) {
+    }
+  }
+  while (!m_components.empty()) RemoveComponent(m_components.back().component);
+}
+
+Manager::TooManyWaitObjects::TooManyWaitObjects() : Err(OTHER_ERROR, "too many wait objects") {}
 
 void Manager::SetInState(std::uint32_t state) {
   if (m_transport->InState() == state) return;
@@ -57,6 +79,19 @@ void Manager::WriteUnimplemented(std::uint32_t sequenceNumber) {
   out.MessageEnd();
 }
 
+void Manager::GetConnectionWaitObjects(CryptoPP::WaitObjectContainer&, const CryptoPP::CallStack&) {}
+void Manager::ProcessConnectionEvents() {}
+void Manager::BeforeServiceChannels() {}
+bool Manager::HandleGlobalRequest(const std::string&, bool, CryptoPP::BufferedTransformation&,
+                                  CryptoPP::BufferedTransformation&) {
+  return false;
+}
+void Manager::OnUnsolicitedReply(Manager&, bool success, CryptoPP::BufferedTransformation& reader) {
+  OnActivity();
+  OnUnsolicitedReply(success, reader);
+}
+void Manager::OnUnsolicitedReply(bool) {}
+void Manager::OnUnsolicitedReply(bool success, CryptoPP::BufferedTransformation&) { OnUnsolicitedReply(success); }
 void Manager::OnInStateChange(std::uint32_t) {}
 void Manager::OnOutStateChange(std::uint32_t) {}
 void Manager::OnKexInitSent(std::uint32_t, std::uint32_t) {}

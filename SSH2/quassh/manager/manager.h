@@ -14,7 +14,15 @@
 // with the states unchanged; whoever feeds the input answers them with
 // SendDisconnect. The application derives from the manager and overrides
 // the hooks.
+//
+// After authentication it speaks the connection protocol (RFC 4254): global
+// requests both ways, channels opened either way and kept in its channel
+// table, and, once per pass of the event loop, ServiceChannels, which
+// answers pending opens, closes, re-opens windows, pumps the channels'
+// sources and lets one channel send.
 
+#include "SSH2/quassh/channels/channel_table.h"
+#include "SSH2/quassh/manager/connection_handlers.h"
 #include "SSH2/quassh/manager/incoming_message.h"
 #include "SSH2/quassh/ssh_err.h"
 #include "SSH2/quassh/transport/version_info.h"
@@ -28,8 +36,21 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace CryptoPP {
+class NonblockingSinkInfo;
+}
 
 namespace SSH {
+
+class Channel;
+class ChannelOpenFailure;
+
+// Global request names answered at once, without the application: our own
+// keep-alive request and the one OpenSSH sends.
+inline constexpr char kKeepAliveRequest[] = "keepalive@quassh.invalid";
+inline constexpr char kOpenSshKeepAliveRequest[] = "keepalive@openssh.com";
 
 class TransportState;
 class UserAuthHandler;
@@ -45,6 +66,17 @@ struct DisconnectRecord {
 
 class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
  public:
+  // More wait objects than the event loop can wait on. Text "SSH: too many
+  // wait objects".
+  class TooManyWaitObjects : public Err {
+   public:
+    TooManyWaitObjects();
+  };
+
+  // The channel data sent in one pass when the socket sink tells nothing of
+  // its pace: 8,192 bytes and a message header.
+  static constexpr std::uint32_t kDefaultChannelDataChunk = 8206;
+
   // transport and authenticator must outlive the manager; the manager stores
   // itself in the authenticator. attachment (owned) may be null and be
   // attached later.
@@ -70,11 +102,14 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   // "decompressed packet length too large"). Returns 0.
   std::size_t Put2(const CryptoPP::byte* begin, std::size_t length, int messageEnd, bool blocking) override;
   // Channel names shorter than 4 bytes are the manager's own input; longer
-  // ones start with a 4-byte channel id, and no channel is open here
-  // (CryptoPP::InvalidArgument "Manager: channel name names no channel").
+  // ones start with a 4-byte big-endian channel id, and the rest of the name
+  // goes with the data to that channel (CryptoPP::InvalidArgument "Manager:
+  // channel name names no channel" when no channel has the id). Returns
+  // what the target returns.
   std::size_t ChannelPut2(const std::string& channel, const CryptoPP::byte* begin, std::size_t length, int messageEnd,
                           bool blocking) override;
-  // Flushing the own input with a partial message: CannotFlush. Return false.
+  // A channel's name flushes the channel and ends its series; flushing the
+  // own input with a partial message: CannotFlush. Return false.
   bool ChannelFlush(const std::string& channel, bool hardFlush, int propagation = -1, bool blocking = true) override;
   bool ChannelMessageSeriesEnd(const std::string& channel, int propagation = -1, bool blocking = true) override;
 
@@ -105,8 +140,78 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   void SetInState(std::uint32_t state);
   void SetOutState(std::uint32_t state);
 
+  // ---- connection layer ----
+
+  // SSH_MSG_GLOBAL_REQUEST with everything data holds (none when null);
+  // want_reply is set exactly when a handler is given, which is told the
+  // reply. Replies are matched to requests in sending order.
+  void SendGlobalRequest(const std::string& name, CryptoPP::BufferedTransformation* data,
+                         GlobalRequestHandler* handler);
+  // Every pending entry of old is released and replaced by replacement, or
+  // by NullGlobalRequestHandler when that is null; nothing when both agree.
+  void ReplaceRequestHandler(GlobalRequestHandler* old, GlobalRequestHandler* replacement);
+  // Takes a channel we open into the table and gives it its number;
+  // TooManyWaitObjects when the loop could not wait on its wait objects too,
+  // and the channel stays the caller's.
+  Channel* AddChannel(Channel* channel);
+  // SSH_MSG_CHANNEL_OPEN for a channel of the table.
+  void SendChannelOpen(Channel& channel);
+  // The handler added last is asked first; adding one again moves it last.
+  void AddChannelOpenHandler(ChannelOpenHandler* handler);
+  // OnRemoved, then no longer asked; nothing when not registered.
+  void RemoveChannelOpenHandler(ChannelOpenHandler* handler);
+  // Registers a component again; an owned one is deleted once removed.
+  void AddComponent(Component* component, bool owned);
+  // The bound channels are told and unbound, then the component, whose
+  // exceptions are ignored; nothing when not registered.
+  void RemoveComponent(Component* component);
+  bool IsComponentRegistered(const Component* component) const;
+  bool AnyChannel() const { return m_channels.Count() != 0; }
+  // Slots of the channel table, empty ones included, and the channel in a
+  // slot (null when empty or beyond the end).
+  std::size_t GetChannelCount() const { return m_channels.Size(); }
+  Channel* GetChannel(std::size_t slot) const;
+  std::size_t PendingRequestCount() const { return m_pendingRequests.size(); }
+  // One servicing pass over the channels, then one channel sends; only in
+  // service and after authentication, else just a flush of the output.
+  void ServiceChannels();
+
+  // ---- waiting ----
+
+  // The connection's, the output chain's, the components' and the channels'.
+  unsigned int GetMaxWaitObjectCount() const override;
+  // Without sink information, always; else while the sink holds less than
+  // 1,024 bytes.
+  bool CanSendChannelData() const;
+  void SetSinkInfo(CryptoPP::NonblockingSinkInfo* info) { m_sinkInfo = info; }
+  std::uint32_t MaxChannelDataChunk() const { return m_maxChannelDataChunk; }
+
+  // How far channels take data beyond their window: off, 0 bytes.
+  bool allowWindowOverrun = false;
+  std::uint32_t negativeWindowTolerance = 0;
+
   // ---- hooks; each does nothing unless said ----
 
+  // The most wait objects the event loop can wait on.
+  virtual unsigned int MaxWaitObjects() const = 0;
+  // The wait objects of the connection itself.
+  virtual unsigned int ConnectionMaxWaitObjectCount() const = 0;
+  virtual void GetConnectionWaitObjects(CryptoPP::WaitObjectContainer& container, const CryptoPP::CallStack& callStack);
+  // After each wait.
+  virtual void ProcessConnectionEvents();
+  // The channel for an open that no ChannelOpenHandler took; null refuses
+  // the type.
+  virtual Channel* NewChannel(const std::string& type, CryptoPP::BufferedTransformation& reader) = 0;
+  virtual void BeforeServiceChannels();
+  // A global request other than the keep-alives; the result and
+  // responseData answer it when a reply is wanted. Returns false.
+  virtual bool HandleGlobalRequest(const std::string& name, bool wantReply, CryptoPP::BufferedTransformation& reader,
+                                   CryptoPP::BufferedTransformation& responseData);
+  // A reply with no request pending: OnActivity, then the (success, reader)
+  // form, which calls the (success) form.
+  virtual void OnUnsolicitedReply(Manager& manager, bool success, CryptoPP::BufferedTransformation& reader);
+  virtual void OnUnsolicitedReply(bool success);
+  virtual void OnUnsolicitedReply(bool success, CryptoPP::BufferedTransformation& reader);
   virtual void OnInStateChange(std::uint32_t newState);
   virtual void OnOutStateChange(std::uint32_t newState);
   // kexCount: the KEXINITs we have sent; reason 0 first exchange, 1 a
@@ -145,6 +250,20 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   void ProcessConnectionMessage(IncomingMessage& m);
   void ProcessVersionLine(IncomingMessage& m);
 
+  // The connection layer.
+  void ProcessGlobalRequest(CryptoPP::BufferedTransformation& in);
+  void ProcessRequestReply(CryptoPP::byte number, CryptoPP::BufferedTransformation& in);
+  void ProcessChannelOpen(CryptoPP::BufferedTransformation& in);
+  void ProcessChannelMessage(CryptoPP::byte number, CryptoPP::BufferedTransformation& in);
+  void WriteOpenConfirmation(Channel& channel, CryptoPP::BufferedTransformation& response);
+  void WriteOpenFailure(std::uint32_t recipient, const ChannelOpenFailure& failure);
+  // Closes a channel whose EOF has gone both ways (or that failed) when it
+  // asked to.
+  static void ApplyAutoClose(Channel& channel);
+  void FlushOutput();
+  // The channel named by the first 4 bytes of a channel name.
+  Channel& NamedChannel(const std::string& name) const;
+
   // The stages of a direction from the current exchange.
   void ConfigureOutgoingStages();
   void ConfigureIncomingStages();
@@ -160,7 +279,18 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   std::deque<std::unique_ptr<IncomingMessage>> m_queuedMessages;
   std::uint64_t m_queuedBytes = 0;
   bool m_ignoreNextKexPacket = false;
+  ChannelTable m_channels;
+  // Handlers of the requests sent with want_reply, in sending order.
+  std::deque<GlobalRequestHandler*> m_pendingRequests;
+  std::vector<ChannelOpenHandler*> m_channelOpenHandlers;
+  struct ComponentEntry {
+    Component* component;
+    bool owned;
+  };
+  std::vector<ComponentEntry> m_components;
   DisconnectRecord m_disconnect;
+  CryptoPP::NonblockingSinkInfo* m_sinkInfo = nullptr;
+  std::uint32_t m_maxChannelDataChunk = kDefaultChannelDataChunk;
 };
 
 }  // namespace SSH

@@ -205,8 +205,8 @@ TEST(Dispatch, TransportMessagesInService) {
   const std::size_t serverWarnings = s.server.log.Of("warning").size();
 
   std::vector<std::string> expectedClient, expectedServer;
-  // Unknown numbers and the connection layer, not served here, answered with their own sequence numbers.
-  for (CryptoPP::byte number : {7, 19, 22, 254, 80, 90}) {
+  // Unknown numbers, also between the connection layer's, answered with their own sequence numbers.
+  for (CryptoPP::byte number : {7, 19, 22, 254, 83, 101}) {
     expectedClient.push_back("unimplemented " + std::to_string(s.client.transport.OutSeq()));
     s.client.Write(std::string(1, static_cast<char>(number)) + "abc");
   }

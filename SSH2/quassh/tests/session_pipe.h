@@ -19,6 +19,7 @@
 
 #include <cryptopp/osrng.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +29,30 @@ namespace enginetest {
 
 // One text per hook call, in call order: "in 2", "out 4", "kexinit sent 1 0",
 // "keys changed", "kex complete 1 0", "ignore 5", "unimplemented 3",
-// "debug 1 text en", "late 50".
+// "debug 1 text en", "late 50"; of the connection layer "new channel TYPE",
+// "global NAME 1" (want_reply), "unsolicited 1", "activity",
+// "before service".
 class RecordingManager : public SSH::Manager {
  public:
   RecordingManager(SSH::TransportState& transport, SSH::UserAuthHandler& authenticator,
                    CryptoPP::BufferedTransformation* attachment, std::vector<std::string>& events)
       : Manager(transport, authenticator, attachment), m_events(events) {}
+
+  using Manager::OnUnsolicitedReply;
+  unsigned int MaxWaitObjects() const override { return maxWaitObjects; }
+  unsigned int ConnectionMaxWaitObjectCount() const override { return connectionWaitObjects; }
+  SSH::Channel* NewChannel(const std::string& type, CryptoPP::BufferedTransformation& reader) override {
+    Add("new channel " + type);
+    return newChannel ? newChannel(type, reader) : nullptr;
+  }
+  void BeforeServiceChannels() override { Add("before service"); }
+  bool HandleGlobalRequest(const std::string& name, bool wantReply, CryptoPP::BufferedTransformation& reader,
+                           CryptoPP::BufferedTransformation& response) override {
+    Add("global " + name + " " + std::to_string(wantReply));
+    return globalRequest ? globalRequest(reader, response) : false;
+  }
+  void OnUnsolicitedReply(bool success) override { Add("unsolicited " + std::to_string(success)); }
+  void OnActivity() override { Add("activity"); }
 
   void OnInStateChange(std::uint32_t s) override { Add("in " + std::to_string(s)); }
   void OnOutStateChange(std::uint32_t s) override { Add("out " + std::to_string(s)); }
@@ -55,6 +74,13 @@ class RecordingManager : public SSH::Manager {
     Add("late " + std::to_string(number));
   }
 
+  unsigned int maxWaitObjects = 4032;
+  unsigned int connectionWaitObjects = 0;
+  // Makes the channels of the peer's opens; none when empty.
+  std::function<SSH::Channel*(const std::string&, CryptoPP::BufferedTransformation&)> newChannel;
+  // Answers global requests; false when empty.
+  std::function<bool(CryptoPP::BufferedTransformation&, CryptoPP::BufferedTransformation&)> globalRequest;
+
  private:
   void Add(const std::string& event) { m_events.push_back(event); }
   std::vector<std::string>& m_events;
@@ -75,7 +101,7 @@ class RecordingAuthenticator : public SSH::UserAuthHandler {
     messages.push_back(Drain(packet));
     return true;
   }
-  void SetAuthenticated() { m_authenticated = true; }
+  void SetAuthenticated(bool on = true) { m_authenticated = on; }
 
   bool answer = true;  // false: not handled
   std::vector<std::string> messages;

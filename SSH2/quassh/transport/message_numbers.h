@@ -1,6 +1,6 @@
 #pragma once
-// Message numbers of the transport layer (RFC 4253, 12) and the few of the
-// higher layers that the transport itself looks at.
+// Message numbers of the transport layer (RFC 4253, 12), the ranges of the
+// key exchange and user authentication, and the connection layer (RFC 4254, 9).
 
 #include <cryptopp/config_int.h>
 
@@ -24,8 +24,18 @@ inline constexpr CryptoPP::byte kMsgUserAuthInfoResponse = 61;
 // The connection layer (RFC 4254): global requests and their replies, and
 // the channel messages.
 inline constexpr CryptoPP::byte kMsgGlobalRequest = 80;
+inline constexpr CryptoPP::byte kMsgRequestSuccess = 81;
 inline constexpr CryptoPP::byte kMsgRequestFailure = 82;
 inline constexpr CryptoPP::byte kMsgChannelOpen = 90;
+inline constexpr CryptoPP::byte kMsgChannelOpenConfirmation = 91;
+inline constexpr CryptoPP::byte kMsgChannelOpenFailure = 92;
+inline constexpr CryptoPP::byte kMsgChannelWindowAdjust = 93;
+inline constexpr CryptoPP::byte kMsgChannelData = 94;
+inline constexpr CryptoPP::byte kMsgChannelExtendedData = 95;
+inline constexpr CryptoPP::byte kMsgChannelEof = 96;
+inline constexpr CryptoPP::byte kMsgChannelClose = 97;
+inline constexpr CryptoPP::byte kMsgChannelRequest = 98;
+inline constexpr CryptoPP::byte kMsgChannelSuccess = 99;
 inline constexpr CryptoPP::byte kMsgChannelFailure = 100;
 // What the packet decoder puts before each received version line.
 inline constexpr CryptoPP::byte kMsgVersionLine = 255;
