@@ -18,6 +18,8 @@ int _mbsnicmp(const unsigned char* a, const unsigned char* b, size_t count);
 // (lead << 8) | trail) in an ANSI text, double-byte characters taken as units; null
 // when there is none. `c` 0 finds the terminating zero.
 unsigned char* _mbsrchr(const unsigned char* text, unsigned int c);
+// The first occurrence, found the same way.
+unsigned char* _mbschr(const unsigned char* text, unsigned int c);
 
 // Non-zero when the byte `c` is a lead byte of a double-byte character in the ANSI
 // code page (GetCPInfo's lead ranges); 0 for every other value.

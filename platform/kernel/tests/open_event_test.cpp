@@ -1,4 +1,4 @@
-// OpenEventA on named events, and _mbsrchr in single- and double-byte code pages.
+// OpenEventA on named events, and _mbsrchr and _mbschr in single- and double-byte code pages.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,6 +46,21 @@ TEST(MbsRChr, LastOccurrence) {
   const auto* sjis = reinterpret_cast<const unsigned char*>("C:\\\x95\x5C");
   EXPECT_EQ(_mbsrchr(sjis, '\\'), sjis + 2);
   EXPECT_EQ(_mbsrchr(sjis, 0x955Cu), sjis + 3);
+}
+
+TEST(MbsChr, FirstOccurrence) {
+  winplat::testing::FreshMachine machine;
+  const auto* path = reinterpret_cast<const unsigned char*>("\\\\srv\\share\\x");
+  EXPECT_EQ(_mbschr(path, '\\'), path);
+  EXPECT_EQ(_mbschr(path + 2, '\\'), path + 5);
+  EXPECT_EQ(_mbschr(path, '/'), nullptr);
+  EXPECT_EQ(_mbschr(path, 0), path + std::strlen("\\\\srv\\share\\x"));
+
+  // Two backslashes, then a server name whose double-byte character ends in 0x5C.
+  machine.SetCodePages(932);
+  const auto* sjis = reinterpret_cast<const unsigned char*>("\\\\\x95\x5C\\s");
+  EXPECT_EQ(_mbschr(sjis + 2, '\\'), sjis + 4);
+  EXPECT_EQ(_mbschr(sjis, 0x955Cu), sjis + 2);
 }
 
 }  // namespace
