@@ -135,3 +135,16 @@ function(quarvel_write_manifest file)
   file(WRITE ${file}.new "${lines}")
   configure_file(${file}.new ${file} COPYONLY)
 endfunction()
+
+# quarvel_zlib_pack(<output> <input> [DEPENDS <targets or files>...]): a build step that
+# packs <input> in the zlib format with zlib-pack (installer/tools/zlib_pack) into
+# <output>, for a program's resource list. <input> may be a generator expression such
+# as $<TARGET_FILE:tool>, with the tool in DEPENDS.
+function(quarvel_zlib_pack output input)
+  cmake_parse_arguments(Z "" "" "DEPENDS" ${ARGN})
+  add_custom_command(OUTPUT ${output}
+    COMMAND zlib-pack ${input} ${output}
+    DEPENDS zlib-pack ${input} ${Z_DEPENDS}
+    COMMENT "Packing ${output}"
+    VERBATIM)
+endfunction()
