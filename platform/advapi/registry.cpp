@@ -3,25 +3,18 @@
 #include <map>
 #include <mutex>
 
+#include "platform/advapi/open_keys.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/machine.h"
 #include "winplat/registry.h"
 
-namespace {
+namespace winplat::regkeys {
 
-using winplat::KeySecurity;
+namespace {
 
 const ULONG_PTR kFirstPredefined = 0x80000000u;
 const ULONG_PTR kLastPredefined = 0x80000006u;
-
-// A key a handle stands for: its hive and path, and what the handle may do.
-struct OpenKey {
-  std::string hive;
-  std::string path;
-  DWORD granted = 0;
-  bool predefined = false;
-};
 
 struct KeyTable {
   std::mutex lock;
@@ -46,7 +39,13 @@ std::string Join(const std::string& base, const std::string& sub) {
   return base + "\\" + sub;
 }
 
-// The key `key` stands for; 6 for a handle that is not open or not supported.
+}  // namespace
+
+bool IsPredefined(HKEY key) {
+  ULONG_PTR value = reinterpret_cast<ULONG_PTR>(key);
+  return value >= kFirstPredefined && value <= kLastPredefined;
+}
+
 LONG KeyOf(HKEY key, OpenKey& out) {
   ULONG_PTR value = reinterpret_cast<ULONG_PTR>(key);
   if (value >= kFirstPredefined && value <= kLastPredefined) {
@@ -78,7 +77,6 @@ LONG KeyOf(HKEY key, OpenKey& out) {
   return ERROR_SUCCESS;
 }
 
-// The key below `base` that `subKey` names.
 LONG Target(const OpenKey& base, LPCSTR subKey, OpenKey& out) {
   out = base;
   out.predefined = false;
@@ -107,27 +105,33 @@ HKEY AddHandle(const OpenKey& key) {
   return reinterpret_cast<HKEY>(value);
 }
 
-// True when the handle may do `right` on its key: a predefined key asks the key's DACL.
 bool HandleAllows(const OpenKey& key, DWORD right) {
   if (!key.predefined) return (key.granted & right) == right;
   auto security = winplat::hive::KeySecurityOf(key.hive, key.path);
   return security && winplat::KeyAccessAllowed(*security, right);
 }
 
+bool ForgetHandle(HKEY key) {
+  KeyTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.keys.erase(reinterpret_cast<ULONG_PTR>(key)) != 0;
+}
+
+}  // namespace winplat::regkeys
+
+namespace {
+
+using winplat::KeySecurity;
+using winplat::regkeys::AddHandle;
+using winplat::regkeys::Guarded;
+using winplat::regkeys::HandleAllows;
+using winplat::regkeys::KeyOf;
+using winplat::regkeys::OpenKey;
+using winplat::regkeys::Target;
+
 // The descriptor a caller gave for a new key; false for one that is not a descriptor.
 bool SecurityOfAttributes(const SECURITY_ATTRIBUTES* attributes, std::optional<KeySecurity>& out) {
   return winplat::SecurityOfDescriptor(attributes ? attributes->lpSecurityDescriptor : nullptr, out);
-}
-
-// Runs a registry call; a hive the store cannot use or change gives the store's code
-// (1015 for a damaged hive file).
-template <class Body>
-LONG Guarded(Body body) {
-  try {
-    return body();
-  } catch (const winplat::HiveError& error) {
-    return static_cast<LONG>(error.Code());
-  }
 }
 
 }  // namespace
@@ -237,9 +241,6 @@ LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD typ
 }
 
 LONG WINAPI RegCloseKey(HKEY key) {
-  ULONG_PTR value = reinterpret_cast<ULONG_PTR>(key);
-  if (value >= kFirstPredefined && value <= kLastPredefined) return ERROR_SUCCESS;
-  KeyTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.lock);
-  return t.keys.erase(value) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  if (winplat::regkeys::IsPredefined(key)) return ERROR_SUCCESS;
+  return winplat::regkeys::ForgetHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

@@ -63,7 +63,13 @@ namespace winplat {
 
 void RegisterAdvapiSecurityModule() {
   RegisterModule("advapi32.dll", {{"SetSecurityDescriptorControl", Export(&SetSecurityDescriptorControl)},
-                                  {"GetSecurityDescriptorControl", Export(&GetSecurityDescriptorControl)}});
+                                  {"GetSecurityDescriptorControl", Export(&GetSecurityDescriptorControl)},
+                                  {"AllocateAndInitializeSid", Export(&AllocateAndInitializeSid)},
+                                  {"FreeSid", Export(&FreeSid)},
+                                  {"OpenProcessToken", Export(&OpenProcessToken)},
+                                  {"GetTokenInformation", Export(&GetTokenInformation)},
+                                  {"IsValidSid", Export(&IsValidSid)},
+                                  {"EqualSid", Export(&EqualSid)}});
 }
 
 }  // namespace winplat
@@ -90,6 +96,22 @@ UCHAR* WINAPI GetSidSubAuthorityCount(PSID sid) { return static_cast<UCHAR*>(sid
 PSID_IDENTIFIER_AUTHORITY WINAPI GetSidIdentifierAuthority(PSID sid) {
   return reinterpret_cast<PSID_IDENTIFIER_AUTHORITY>(static_cast<BYTE*>(sid) + 2);
 }
+
+BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAuthorityCount, DWORD sub0,
+                                     DWORD sub1, DWORD sub2, DWORD sub3, DWORD sub4, DWORD sub5, DWORD sub6, DWORD sub7,
+                                     PSID* sid) {
+  if (auto code = winplat::Faults().Check("AllocateAndInitializeSid")) return Fail(*code);
+  if (!authority || !sid || subAuthorityCount > 8) return Fail(ERROR_INVALID_PARAMETER);
+  HLOCAL block = LocalAlloc(LPTR, GetSidLengthRequired(subAuthorityCount));
+  if (!block) return FALSE;
+  InitializeSid(block, authority, subAuthorityCount);
+  const DWORD subs[8] = {sub0, sub1, sub2, sub3, sub4, sub5, sub6, sub7};
+  for (BYTE i = 0; i < subAuthorityCount; ++i) *GetSidSubAuthority(block, i) = subs[i];
+  *sid = block;
+  return TRUE;
+}
+
+PVOID WINAPI FreeSid(PSID sid) { return LocalFree(static_cast<HLOCAL>(sid)); }
 
 BOOL WINAPI IsValidSid(PSID sid) { return winplat::ValidSidLength(sid) != 0; }
 

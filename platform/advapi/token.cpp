@@ -1,4 +1,4 @@
-// The process token: privileges of the current user from the profile.
+// The process token: the current user, groups and privileges from the profile.
 #include <cstring>
 
 #include "win/win.h"
@@ -19,6 +19,26 @@ BOOL Fail(DWORD code) {
 
 std::shared_ptr<TokenObject> Token(HANDLE handle) { return winplat::KernelHandleAs<TokenObject>(handle); }
 
+// TOKEN_GROUPS: the count, the records, then the SIDs they point to.
+BOOL PutGroups(const std::vector<winplat::TokenGroup>& groups, LPVOID info, DWORD length, PDWORD returnLength) {
+  const size_t records = offsetof(TOKEN_GROUPS, Groups) + groups.size() * sizeof(SID_AND_ATTRIBUTES);
+  size_t needed = records;
+  for (const auto& group : groups) needed += group.sid.size();
+  *returnLength = static_cast<DWORD>(needed);
+  if (info == nullptr || length < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  BYTE* base = static_cast<BYTE*>(info);
+  auto* out = static_cast<TOKEN_GROUPS*>(info);
+  out->GroupCount = static_cast<DWORD>(groups.size());
+  BYTE* sidBytes = base + records;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    std::memcpy(sidBytes, groups[i].sid.data(), groups[i].sid.size());
+    SID_AND_ATTRIBUTES entry = {sidBytes, groups[i].attributes};
+    std::memcpy(base + offsetof(TOKEN_GROUPS, Groups) + i * sizeof entry, &entry, sizeof entry);
+    sidBytes += groups[i].sid.size();
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL WINAPI OpenProcessToken(HANDLE process, DWORD desired, HANDLE* token) {
@@ -36,9 +56,11 @@ BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass,
   auto object = Token(token);
   if (!object) return Fail(ERROR_INVALID_HANDLE);
   if (!(object->granted & TOKEN_QUERY)) return Fail(ERROR_ACCESS_DENIED);
-  if ((infoClass != TokenPrivileges && infoClass != TokenUser) || returnLength == nullptr)
+  if ((infoClass != TokenPrivileges && infoClass != TokenUser && infoClass != TokenGroups) || returnLength == nullptr)
     return Fail(ERROR_INVALID_PARAMETER);
+  if (auto code = winplat::Faults().Check("GetTokenInformation")) return Fail(*code);
   std::lock_guard<std::mutex> guard(winplat::TokenLock());
+  if (infoClass == TokenGroups) return PutGroups(winplat::ProcessToken().groups, info, length, returnLength);
   if (infoClass == TokenUser) {
     const auto& sid = winplat::ProcessToken().user;
     const DWORD needed = static_cast<DWORD>(sizeof(TOKEN_USER) + sid.size());

@@ -99,6 +99,11 @@ SidBytes WithRid(SidBytes sid, DWORD rid) {
   return sid;
 }
 
+// SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED, and
+// SE_GROUP_USE_FOR_DENY_ONLY alone.
+const DWORD kEnabledGroup = 0x7;
+const DWORD kDenyOnlyGroup = 0x10;
+
 struct TokenHolder {
   std::mutex lock;
   bool built = false;
@@ -125,8 +130,13 @@ TokenState BuildToken() {
   token.userName = CurrentUserName();
   if (auto account = FindAccountByName(token.userName)) token.user = account->sid;
   std::string section = "user." + token.userName;
+  std::vector<std::string> denyOnly = SplitList(ProfileValue(section, "denyonly"));
   for (const std::string& group : SplitList(ProfileValue(section, "groups"))) {
-    if (auto account = FindAccountByName(group)) token.groups.push_back({account->sid, 7});
+    auto account = FindAccountByName(group);
+    if (!account) continue;
+    bool deny = false;
+    for (const std::string& name : denyOnly) deny = deny || EqualNoCase(name, group);
+    token.groups.push_back({account->sid, deny ? kDenyOnlyGroup : kEnabledGroup});
   }
   // "SeBackupPrivilege:0": the name and its attributes in the token.
   for (const std::string& item : SplitList(ProfileValue(section, "privileges"))) {

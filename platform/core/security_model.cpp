@@ -23,10 +23,15 @@ WORD ReadWord(const BYTE* p) {
 
 void PutWord(std::vector<BYTE>& out, size_t at, WORD w) { std::memcpy(out.data() + at, &w, sizeof w); }
 
-bool TokenHasSid(const TokenState& token, const SidBytes& sid) {
+// Whether an entry for `sid` applies to the token: the user, an enabled group, and for
+// deny entries also a group held for deny only.
+bool TokenHasSid(const TokenState& token, const SidBytes& sid, bool denyEntry) {
   if (sid == token.user) return true;
-  for (const auto& group : token.groups)
-    if ((group.attributes & 0x4) && group.sid == sid) return true;  // SE_GROUP_ENABLED
+  for (const auto& group : token.groups) {
+    if (group.sid != sid) continue;
+    if (group.attributes & 0x10) return denyEntry;  // SE_GROUP_USE_FOR_DENY_ONLY
+    if (group.attributes & 0x4) return true;        // SE_GROUP_ENABLED
+  }
   return false;
 }
 
@@ -234,7 +239,7 @@ bool KeyAccessAllowed(const KeySecurity& security, DWORD desired) {
   const TokenState& token = ProcessToken();
   for (const Ace& ace : security.dacl) {
     if (ace.flags & INHERIT_ONLY_ACE) continue;
-    if (!TokenHasSid(token, ace.sid)) continue;
+    if (!TokenHasSid(token, ace.sid, ace.type == ACCESS_DENIED_ACE_TYPE)) continue;
     DWORD mask = MapKeyAccess(ace.mask);
     if (ace.type == ACCESS_DENIED_ACE_TYPE && (mask & remaining)) return false;
     if (ace.type == ACCESS_ALLOWED_ACE_TYPE) remaining &= ~mask;

@@ -50,6 +50,18 @@ typedef struct _TOKEN_USER {
   SID_AND_ATTRIBUTES User;
 } TOKEN_USER, *PTOKEN_USER;
 
+typedef struct _TOKEN_GROUPS {
+  DWORD GroupCount;
+  SID_AND_ATTRIBUTES Groups[1];
+} TOKEN_GROUPS, *PTOKEN_GROUPS;
+
+// Attributes of a token's groups.
+#define SE_GROUP_MANDATORY 0x00000001L
+#define SE_GROUP_ENABLED_BY_DEFAULT 0x00000002L
+#define SE_GROUP_ENABLED 0x00000004L
+#define SE_GROUP_OWNER 0x00000008L
+#define SE_GROUP_USE_FOR_DENY_ONLY 0x00000010L
+
 typedef enum _SID_NAME_USE {
   SidTypeUser = 1,
   SidTypeGroup,
@@ -65,8 +77,10 @@ typedef enum _SID_NAME_USE {
 
 // The current user's token (close with CloseHandle); 6 for another process.
 BOOL WINAPI OpenProcessToken(HANDLE process, DWORD desired, HANDLE* token);
-// TokenUser (the user's SID follows the record) and TokenPrivileges (87 otherwise); a
-// short buffer gives 122 and the size; 5 without TOKEN_QUERY.
+// TokenUser (the user's SID follows the record), TokenGroups (the profile's groups,
+// enabled, or deny-only as its "denyonly=" says; the SIDs follow the records) and
+// TokenPrivileges (87 otherwise); a short buffer gives 122 and the size; 5 without
+// TOKEN_QUERY.
 BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info, DWORD length,
                                 PDWORD returnLength);
 // Enables or disables the listed privileges. Succeeds with last error 1300 when the

@@ -100,5 +100,20 @@ LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWO
 // Stores the bytes as given; 5 without KEY_SET_VALUE.
 LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                            DWORD dataSize);
+// The name of sub-key `index` (in the order of the upper-cased names): `*nameSize`
+// holds the buffer's characters with the terminator and becomes the name's length.
+// 259 past the last, 234 when the name does not fit, 5 without KEY_ENUMERATE_SUB_KEYS.
+LONG WINAPI RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPSTR keyClass,
+                          LPDWORD classSize, PFILETIME lastWriteTime);
+// Value `index` (in the order of creation): its name as RegEnumKeyExA gives a name, its
+// type, and its data when `data` is given (234 with the size when it does not fit).
+// 259 past the last, 5 without KEY_QUERY_VALUE.
+LONG WINAPI RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved, LPDWORD type,
+                          LPBYTE data, LPDWORD dataSize);
+// Deletes a key that has no sub-keys; 5 while it has some or without DELETE on it, 2
+// when it is missing.
+LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey);
+// Deletes a value (null or "" the default value); 2 when missing, 5 without KEY_SET_VALUE.
+LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName);
 // 6 for a handle that is not open; predefined keys close without effect.
 LONG WINAPI RegCloseKey(HKEY key);

@@ -31,6 +31,7 @@ typedef struct _SID {
 #define SECURITY_BUILTIN_DOMAIN_RID 32
 #define DOMAIN_ALIAS_RID_ADMINS 544
 #define DOMAIN_ALIAS_RID_USERS 545
+#define DOMAIN_ALIAS_RID_POWER_USERS 547
 
 // Access lists: a header followed by AceCount entries of AceSize bytes each.
 typedef struct _ACL {
@@ -148,6 +149,13 @@ BOOL WINAPI InitializeSid(PSID sid, PSID_IDENTIFIER_AUTHORITY authority, BYTE su
 PDWORD WINAPI GetSidSubAuthority(PSID sid, DWORD index);
 UCHAR* WINAPI GetSidSubAuthorityCount(PSID sid);
 PSID_IDENTIFIER_AUTHORITY WINAPI GetSidIdentifierAuthority(PSID sid);
+// A new SID of the authority and the first `subAuthorityCount` (at most 8) of the
+// sub-authorities; free it with FreeSid. 87 for a larger count, 8 when memory runs out.
+BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAuthorityCount, DWORD sub0,
+                                     DWORD sub1, DWORD sub2, DWORD sub3, DWORD sub4, DWORD sub5, DWORD sub6, DWORD sub7,
+                                     PSID* sid);
+// Frees a SID of AllocateAndInitializeSid: NULL, or the SID when it is none (6).
+PVOID WINAPI FreeSid(PSID sid);
 // Revision 1 and at most SID_MAX_SUB_AUTHORITIES sub-authorities.
 BOOL WINAPI IsValidSid(PSID sid);
 DWORD WINAPI GetLengthSid(PSID sid);

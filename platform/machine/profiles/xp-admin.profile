@@ -78,7 +78,9 @@ comctl32=6.0.2900
 uxtheme=1
 
 ; The computer, its accounts (name:rid:type below machinesid), the current user and
-; each user's token: groups by account name, privileges with their attributes.
+; each user's token: groups by account name (enabled), privileges with their
+; attributes. A test may add "denyonly=" with groups of the list that the token holds
+; for deny entries only (SE_GROUP_USE_FOR_DENY_ONLY, not enabled).
 [identity]
 computer=XP-WORKSTATION
 machinesid=S-1-5-21-1957994488-492894223-1801674531
