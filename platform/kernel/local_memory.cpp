@@ -1,4 +1,4 @@
-// LocalAlloc and LocalFree over malloc. Live blocks are remembered, so that freeing
+// LocalAlloc, LocalFree, GlobalAlloc and GlobalFree over malloc. Live blocks are remembered, so that freeing
 // a block twice or a pointer that is no block fails instead of corrupting the heap.
 #include "local_memory.h"
 
@@ -45,8 +45,11 @@ HLOCAL AllocateLocal(SIZE_T bytes, bool zero) {
 
 }  // namespace winplat
 
-HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) {
-  if (auto code = winplat::Faults().Check("LocalAlloc")) {
+namespace {
+
+// The block, or null with the last error set; `call` names the fault rules.
+void* Allocate(const char* call, UINT flags, SIZE_T bytes) {
+  if (auto code = winplat::Faults().Check(call)) {
     SetLastError(*code);
     return nullptr;
   }
@@ -59,20 +62,38 @@ HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) {
   return block;
 }
 
-HLOCAL WINAPI LocalFree(HLOCAL memory) {
-  if (memory == nullptr) return nullptr;
-  if (auto code = winplat::Faults().Check("LocalFree", winplat::HandleText(memory))) {
+// True when the block was freed; false with the last error set.
+bool Free(const char* call, void* memory) {
+  if (auto code = winplat::Faults().Check(call, winplat::HandleText(memory))) {
     SetLastError(*code);
-    return memory;
+    return false;
   }
   winplat::LiveBlocks& live = winplat::Live();
   {
     std::lock_guard<std::mutex> guard(live.lock);
     if (live.blocks.erase(memory) == 0) {
       SetLastError(ERROR_INVALID_HANDLE);
-      return memory;
+      return false;
     }
   }
   std::free(memory);
-  return nullptr;
+  return true;
+}
+
+}  // namespace
+
+HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return static_cast<HLOCAL>(Allocate("LocalAlloc", flags, bytes)); }
+
+HLOCAL WINAPI LocalFree(HLOCAL memory) {
+  if (memory == nullptr || Free("LocalFree", memory)) return nullptr;
+  return memory;
+}
+
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
+  return static_cast<HGLOBAL>(Allocate("GlobalAlloc", flags, bytes));
+}
+
+HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
+  if (memory == nullptr || Free("GlobalFree", memory)) return nullptr;
+  return memory;
 }

@@ -7,6 +7,10 @@
 typedef void (*_se_translator_function)(unsigned int code, EXCEPTION_POINTERS* info);
 _se_translator_function _set_se_translator(_se_translator_function translator);
 
+// Compares byte by byte, the letters A-Z as a-z (no code page); the difference of the
+// first bytes that differ, or 0.
+int _strcmpi(const char* a, const char* b);
+
 // Compares without regard to case in the ANSI code page, double-byte characters
 // as units; negative, 0 or positive.
 int _mbsicmp(const unsigned char* a, const unsigned char* b);

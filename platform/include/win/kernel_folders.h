@@ -11,6 +11,11 @@
 BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes);
 // Removes an empty folder. Fails (FALSE) with 2, 3, 145 (not empty), 267 (a file).
 BOOL WINAPI RemoveDirectoryA(LPCSTR pathName);
+// `source` with each "%NAME%" of the environment block in its value ("%SystemRoot%"
+// is "C:\WINDOWS"); unknown names stay as written. The size of the result with its
+// terminating zero; it is written only when `size` holds it. Fails (0) with 87 for a
+// null source.
+DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
 // The temporary folder (TMP, TEMP, USERPROFILE or the Windows folder of the
 // environment), ending in a backslash: its length when it fits, else the size needed
 // with the terminating zero.

@@ -7,9 +7,18 @@
 #define LMEM_ZEROINIT 0x0040
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 
+#define GMEM_FIXED 0x0000
+#define GMEM_ZEROINIT 0x0040
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
 // Fixed memory only (LMEM_FIXED, LMEM_ZEROINIT): the handle is the block's address.
 // Fails (NULL) with 87 for other flags, 8 when memory runs out.
 HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes);
 // NULL on success (and for NULL); a block LocalAlloc did not give, or gave and
 // took back, is left alone: the call returns it and fails with 6.
 HLOCAL WINAPI LocalFree(HLOCAL memory);
+
+// Global memory is local memory here: the same blocks, the same rules, its own fault
+// names ("GlobalAlloc", "GlobalFree").
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
+HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
