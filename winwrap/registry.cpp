@@ -46,6 +46,8 @@ RegKey::RegKey(const char* path) {
   if (slash != std::string::npos) m_subKey = text.substr(slash + 1);
 }
 
+RegKey::RegKey(HKEY root, const char* subKey) : m_root(root), m_subKey(subKey ? subKey : "") {}
+
 RegKeyOpener::RegKeyOpener(const char* path) : RegKey(path) {
   HKEY key = nullptr;
   LONG code = RegOpenKeyExA(m_root, m_subKey.empty() ? nullptr : m_subKey.c_str(), 0, KEY_QUERY_VALUE, &key);
@@ -54,20 +56,11 @@ RegKeyOpener::RegKeyOpener(const char* path) : RegKey(path) {
 }
 
 bool RegValueReader::Probe(const char* valueName, DWORD& size) {
-  if (Failed()) return false;
-  size = 0;
-  LONG code = RegQueryValueExA(m_key.Get(), ValueNameArg(valueName), nullptr, &m_type, nullptr, &size);
-  SetState(Utf16Text(u"RegQueryValueExA()"), static_cast<DWORD>(code));
-  return Succeeded();
+  return ProbeRegValue(*this, m_key.Get(), valueName, m_type, size);
 }
 
 bool RegValueReader::Read(const char* valueName, DWORD size, const char16_t* callName) {
-  m_data.Resize(size);
-  LONG code =
-      RegQueryValueExA(m_key.Get(), ValueNameArg(valueName), nullptr, &m_type, size ? m_data.Begin() : nullptr, &size);
-  SetState(Utf16Text(callName), static_cast<DWORD>(code));
-  if (Succeeded()) m_data.Resize(size);
-  return Succeeded();
+  return ReadRegValue(*this, m_key.Get(), valueName, size, m_data, m_type, callName);
 }
 
 RegValueReader::RegValueReader(const char* path, const char* valueName, datavect<unsigned char>& out,
@@ -99,6 +92,72 @@ RegQueryKeyEx::RegQueryKeyEx(const char* path, const char* valueName, DWORD& out
     out = (DWORD(b[0]) << 24) | (DWORD(b[1]) << 16) | (DWORD(b[2]) << 8) | DWORD(b[3]);
   else
     out = DWORD(b[0]) | (DWORD(b[1]) << 8) | (DWORD(b[2]) << 16) | (DWORD(b[3]) << 24);
+}
+
+RegQueryKeyEx::RegQueryKeyEx(const char* path, const char* valueName, std::string& out, bool expand)
+    : RegValueReader(path) {
+  ReadRegText(*this, m_key.Get(), valueName, m_data, m_type, expand, out);
+}
+
+bool ProbeRegValue(Win32ErrorInfo& state, HKEY key, const char* valueName, DWORD& type, DWORD& size) {
+  if (state.Failed()) return false;
+  size = 0;
+  LONG code = RegQueryValueExA(key, ValueNameArg(valueName), nullptr, &type, nullptr, &size);
+  state.SetState(Utf16Text(u"RegQueryValueExA()"), static_cast<DWORD>(code));
+  return state.Succeeded();
+}
+
+bool ReadRegValue(Win32ErrorInfo& state, HKEY key, const char* valueName, DWORD size, datavect<unsigned char>& data,
+                  DWORD& type, const char16_t* callName) {
+  if (state.Failed()) return false;
+  data.Resize(size);
+  LONG code = RegQueryValueExA(key, ValueNameArg(valueName), nullptr, &type, size ? data.Begin() : nullptr, &size);
+  state.SetState(Utf16Text(callName), static_cast<DWORD>(code));
+  if (state.Succeeded()) data.Resize(size);
+  return state.Succeeded();
+}
+
+bool RegDataToText(Win32ErrorInfo& state, const datavect<unsigned char>& data, DWORD type, bool expand,
+                   std::string& out) {
+  if (state.Failed()) return false;
+  if (data.Size() == 0) {
+    out.clear();
+    return true;
+  }
+  const char* text = reinterpret_cast<const char*>(data.Begin());
+  if (text[data.Size() - 1] != '\0') {
+    state.SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATA);
+    return false;
+  }
+  if (type != REG_EXPAND_SZ || !expand) {
+    out = text;
+    return true;
+  }
+  DWORD needed = ExpandEnvironmentStringsA(text, nullptr, 0);
+  if (needed != 0) {
+    // Two bytes of slack; the last one stays 0 whatever the call writes.
+    std::string expanded(needed + 2, '\0');
+    needed = ExpandEnvironmentStringsA(text, expanded.data(), needed + 1);
+    if (needed != 0) {
+      expanded.back() = '\0';
+      out = expanded.c_str();
+      return true;
+    }
+  }
+  state.SetState(Utf16Text(u"ExpandEnvironmentStringsA()"), GetLastError());
+  return false;
+}
+
+bool ReadRegText(Win32ErrorInfo& state, HKEY key, const char* valueName, datavect<unsigned char>& data, DWORD& type,
+                 bool expand, std::string& out) {
+  DWORD size = 0;
+  if (!ProbeRegValue(state, key, valueName, type, size)) return false;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) {
+    state.SetState(Utf16Text(u"RegQueryValueExA()"), ERROR_INVALID_DATATYPE);
+    return false;
+  }
+  if (!ReadRegValue(state, key, valueName, size, data, type, u"RegQueryKeyEx()")) return false;
+  return RegDataToText(state, data, type, expand, out);
 }
 
 RegKeyCreator::RegKeyCreator(const char* path) : RegKey(path) {}

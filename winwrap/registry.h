@@ -23,6 +23,9 @@ HKEY RegRootFromName(const char* name);
 class RegKey : public Win32ErrorInfo {
  public:
   explicit RegKey(const char* path);
+  // A key below a predefined root or any open key; "" (or null) names the key itself.
+  // Opens nothing.
+  RegKey(HKEY root, const char* subKey);
   RegKey(const RegKey&) = delete;
   RegKey& operator=(const RegKey&) = delete;
 
@@ -64,10 +67,35 @@ class RegValueReader : public RegKeyOpener {
 
 // Reads a REG_DWORD or REG_DWORD_BIG_ENDIAN value (another type gives 1804, fewer
 // than four bytes 13). On failure `out` is unchanged.
+// The text form reads a REG_SZ or REG_EXPAND_SZ value as ReadRegText does (expanded
+// when `expand` is set); a missing key or value leaves 2. On failure `out` is unchanged.
 class RegQueryKeyEx : public RegValueReader {
  public:
   RegQueryKeyEx(const char* path, const char* valueName, DWORD& out);
+  RegQueryKeyEx(const char* path, const char* valueName, std::string& out, bool expand);
 };
+
+// The steps of a value read on an open key, shared by the wrappers that keep their
+// failures and those that throw. Each records its call in `state`, does nothing when
+// `state` already holds a failure, and returns whether `state` holds none afterwards.
+// An empty value name is the default value.
+//
+// RegQueryValueExA without a buffer ("RegQueryValueExA()"): the type and size.
+bool ProbeRegValue(Win32ErrorInfo& state, HKEY key, const char* valueName, DWORD& type, DWORD& size);
+// RegQueryValueExA of `size` bytes into `data` (recorded as `callName`); `data` keeps
+// the bytes read.
+bool ReadRegValue(Win32ErrorInfo& state, HKEY key, const char* valueName, DWORD size, datavect<unsigned char>& data,
+                  DWORD& type, const char16_t* callName);
+// The text of string data: empty data gives ""; data whose last byte is not 0 gives
+// 13 ("RegQueryValueExA()"); REG_EXPAND_SZ with `expand` goes through
+// ExpandEnvironmentStringsA ("ExpandEnvironmentStringsA()", its last error on
+// failure); else the bytes up to the first 0. `out` is set only on success.
+bool RegDataToText(Win32ErrorInfo& state, const datavect<unsigned char>& data, DWORD type, bool expand,
+                   std::string& out);
+// The whole read of a REG_SZ or REG_EXPAND_SZ value: probe, type check (1804,
+// "RegQueryValueExA()"), read ("RegQueryKeyEx()"), text.
+bool ReadRegText(Win32ErrorInfo& state, HKEY key, const char* valueName, datavect<unsigned char>& data, DWORD& type,
+                 bool expand, std::string& out);
 
 // Creates or opens the key ("RegCreateKeyExA()", REG_OPTION_NON_VOLATILE); the DWORD
 // form then writes the value: REG_DWORD in little-endian order, or with `bigEndian`
@@ -75,6 +103,7 @@ class RegQueryKeyEx : public RegValueReader {
 class RegKeyCreator : public RegKey {
  public:
   explicit RegKeyCreator(const char* path);
+  RegKeyCreator(HKEY root, const char* subKey) : RegKey(root, subKey) {}
   RegKeyCreator(const char* path, const char* valueName, DWORD value, bool bigEndian,
                 const SECURITY_ATTRIBUTES* security = nullptr);
   RegKeyCreator(const char* path, const char* valueName, const DWORD* value, bool bigEndian,

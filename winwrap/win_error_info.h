@@ -79,6 +79,8 @@ class BaseExceptionEx : public BaseException {
   const Utf16Text& CallName() const { return m_callName; }
   Code GetCode() const { return m_code; }
   const Utf16Text& ErrorText() const { return m_errorText; }
+  // The error text in the ANSI code page, for messages of narrow text.
+  CodePageText GetErrorTextA() const { return CodePageText(m_errorText, GetACP()); }
 
  private:
   Utf16Text m_callName;
@@ -90,6 +92,12 @@ class BaseExceptionEx : public BaseException {
 class FileException : public BaseExceptionEx<unsigned long> {
  public:
   explicit FileException(const WinErrorInfo& state) : BaseExceptionEx<unsigned long>(state) {}
+};
+
+// What the throwing registry wrappers throw.
+class RegException : public BaseExceptionEx<DWORD> {
+ public:
+  explicit RegException(const WinErrorInfo& state) : BaseExceptionEx<DWORD>(state) {}
 };
 
 }  // namespace RUDuv

@@ -62,6 +62,11 @@ Kernel32Loader::Kernel32Loader() { Load(true, CodePageText("Kernel32.dll", kText
 
 Advapi32Loader::Advapi32Loader() { Load(true, CodePageText("Advapi32.dll", kTextAll, GetACP()), false); }
 
+void Advapi32Loader::FreeSid(PSID sid) const {
+  typedef PVOID(WINAPI * FreeSidProc)(PSID);
+  reinterpret_cast<FreeSidProc>(GetProc("FreeSid", false))(sid);
+}
+
 UxthemeLoader::UxthemeLoader(bool noThrow) { Load(true, CodePageText("Uxtheme.dll", kTextAll, GetACP()), noThrow); }
 
 Kernel32Loader& Kernel32Library() {

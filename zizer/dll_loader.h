@@ -62,6 +62,8 @@ class Kernel32Loader : public ThemeLibrary {
 class Advapi32Loader : public ThemeLibrary {
  public:
   Advapi32Loader();
+  // FreeSid of this loader's module, looked up by name (Err when it is missing), on `sid`.
+  void FreeSid(PSID sid) const;
 };
 class UxthemeLoader : public ThemeLibrary {
  public:

@@ -47,7 +47,12 @@ CodePageText InstanceFromProgramPath(const CodePageText& programPath) {
   return candidate;
 }
 
-InstanceNames::InstanceNames() : m_instanceName(GetACP()), m_productKeyPath(GetACP()), m_changeEventName(GetACP()) {
+InstanceNames::InstanceNames()
+    : m_instanceName(GetACP()),
+      m_productKeyPath(GetACP()),
+      m_changeEventName(GetACP()),
+      m_sessionTableName(GetACP()),
+      m_tunnelTableName(GetACP()) {
   CodePageText candidate(GetACP());
   char path[1024];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -60,12 +65,15 @@ void InstanceNames::SetInstance(const CodePageText& name) {
   m_instanceName.Assign(name.Length() ? name.Str() : std::string(kDefaultInstanceName));
   m_productKeyPath = CodePageText(GetACP());
   m_productKeyPath.Assign(std::string(kMakerKey) + "\\" + m_instanceName.Str());
-  m_changeEventName = CodePageText(GetACP());
-  m_changeEventName.Assign(std::string(IsNt5OrLater() ? "Global\\Quarvel" : "Quarvel") + m_instanceName.Str() +
-                           "ConfigChangeEvent");
+  const std::string prefix = std::string(IsNt5OrLater() ? "Global\\Quarvel" : "Quarvel") + m_instanceName.Str();
+  m_changeEventName = CodePageText(prefix + "ConfigChangeEvent", 0, kTextAll, GetACP());
+  m_sessionTableName = CodePageText(prefix + "SessionTable", 0, kTextAll, GetACP());
+  m_tunnelTableName = CodePageText(prefix + "TunnelTable", 0, kTextAll, GetACP());
 }
 
 const CodePageText& GetInstanceName() { return Names().InstanceName(); }
 const CodePageText& GetProductKeyPath() { return Names().ProductKeyPath(); }
 const CodePageText& GetConfigChangeEventName() { return Names().ConfigChangeEventName(); }
+const CodePageText& GetSessionTableName() { return Names().SessionTableName(); }
+const CodePageText& GetTunnelTableName() { return Names().TunnelTableName(); }
 void SetInstanceName(const CodePageText& name) { Names().SetInstance(name); }

@@ -2,6 +2,7 @@
 // protected access list, read back through the layer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "VoRarEzu/containers/nocrt_alloc.h"
@@ -45,7 +46,28 @@ TEST(InstanceNames, FromProgramFolder) {
     EXPECT_EQ(names.ProductKeyPath().Str(), std::string("SOFTWARE\\Quarvel\\") + c.instance) << c.programPath;
     EXPECT_EQ(names.ConfigChangeEventName().Str(), std::string("Global\\Quarvel") + c.instance + "ConfigChangeEvent")
         << c.programPath;
+    EXPECT_EQ(names.SessionTableName().Str(), std::string("Global\\Quarvel") + c.instance + "SessionTable")
+        << c.programPath;
+    EXPECT_EQ(names.TunnelTableName().Str(), std::string("Global\\Quarvel") + c.instance + "TunnelTable")
+        << c.programPath;
   }
+}
+
+// The installer's program file names its instance until the site is set.
+TEST(InstanceNames, FromTheProgramFileAndRebuiltBySetInstance) {
+  FreshMachine machine;
+  setenv("WINPLAT_MODULE_PATH", "C:\\Program Files\\Halvern-Lab\\HalvernInstaller.exe", 1);
+  InstanceNames names;
+  unsetenv("WINPLAT_MODULE_PATH");
+  EXPECT_EQ(names.InstanceName().Str(), "Halvern-Lab");
+  EXPECT_EQ(names.SessionTableName().Str(), "Global\\QuarvelHalvern-LabSessionTable");
+  EXPECT_EQ(names.TunnelTableName().Str(), "Global\\QuarvelHalvern-LabTunnelTable");
+  names.SetInstance(Ansi("Halvern-x"));
+  EXPECT_EQ(names.InstanceName().Str(), "Halvern-x");
+  EXPECT_EQ(names.ProductKeyPath().Str(), "SOFTWARE\\Quarvel\\Halvern-x");
+  EXPECT_EQ(names.ConfigChangeEventName().Str(), "Global\\QuarvelHalvern-xConfigChangeEvent");
+  EXPECT_EQ(names.SessionTableName().Str(), "Global\\QuarvelHalvern-xSessionTable");
+  EXPECT_EQ(names.TunnelTableName().Str(), "Global\\QuarvelHalvern-xTunnelTable");
 }
 
 TEST(InstanceNames, ProgramInstanceAndSetInstanceName) {
@@ -58,6 +80,8 @@ TEST(InstanceNames, ProgramInstanceAndSetInstanceName) {
   SetInstanceName(Ansi("Halvern-B"));
   EXPECT_EQ(GetProductKeyPath().Str(), "SOFTWARE\\Quarvel\\Halvern-B");
   EXPECT_EQ(GetConfigChangeEventName().Str(), "Global\\QuarvelHalvern-BConfigChangeEvent");
+  EXPECT_EQ(GetSessionTableName().Str(), "Global\\QuarvelHalvern-BSessionTable");
+  EXPECT_EQ(GetTunnelTableName().Str(), "Global\\QuarvelHalvern-BTunnelTable");
   SetInstanceName(Ansi(""));
   EXPECT_EQ(GetInstanceName().Str(), "Halvern");
 }
@@ -70,6 +94,8 @@ TEST(InstanceNames, NoGlobalPrefixBeforeWindows2000) {
   FreshMachine machine("nt4-sp5-admin");
   SetInstanceName(Ansi(""));
   EXPECT_EQ(GetConfigChangeEventName().Str(), "QuarvelHalvernConfigChangeEvent");
+  EXPECT_EQ(GetSessionTableName().Str(), "QuarvelHalvernSessionTable");
+  EXPECT_EQ(GetTunnelTableName().Str(), "QuarvelHalvernTunnelTable");
 }
 
 std::string ErrorText(const TException& e) { return e.NarrowText().Str(); }

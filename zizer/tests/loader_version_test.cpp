@@ -83,6 +83,21 @@ TEST(DllLoader, FreesWhatItLoadedOnly) {
   EXPECT_NE(Kernel32Library().GetProc("CreateFileW", false), nullptr);
 }
 
+TEST(DllLoader, Advapi32FreeSidByName) {
+  winplat::testing::FreshMachine machine;
+  Advapi32Loader advapi;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID sid = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &sid));
+  advapi.FreeSid(sid);
+  EXPECT_EQ(LocalFree(static_cast<HLOCAL>(sid)), static_cast<HLOCAL>(sid));  // no longer a block
+  // A system without the entry point.
+  winplat::RegisterModule("advapi32.dll", {{"FreeSid", nullptr}});
+  EXPECT_EQ(Thrown([&] { advapi.FreeSid(nullptr); }),
+            "GetProcAddress(FreeSid) failed. Windows error 127: The procedure could not be found in the module.");
+  winplat::RegisterModule("advapi32.dll", {{"FreeSid", winplat::Export(&FreeSid)}});
+}
+
 TEST(DllLoader, LoadingTwiceIsAnAssertion) {
   winplat::testing::DyingMachine machine;
   DllLoader loader;
