@@ -171,6 +171,11 @@ void CreateMachine(const std::string& root, const std::string& profile) {
   Ini ini;
   ini.Parse(text);
   for (const auto& folder : ini.Keys("folders")) fs::create_directories(root + "/" + folder, ec);
+  for (const auto& file : ini.Keys("seedfiles")) {
+    std::string content = ini.Get("seedfiles", file);
+    for (size_t at; (at = content.find("\\n")) != std::string::npos;) content.replace(at, 2, "\r\n");
+    WriteAtomically(root + "/" + file, content);
+  }
   ini.Set("machine", "profile", profile);
   WriteAtomically(root + "/machine.ini", ini.Format());
 }

@@ -116,6 +116,8 @@ const MessageEntry kLayerMessages[] = {
     {10065, "The host cannot be reached."},
     {10092, "The Windows Sockets version asked for is not supported."},
     {10093, "Windows Sockets has not been started (WSAStartup)."},
+    {11002, "The host name could not be looked up for now; try again later."},
+    {11003, "The host-name lookup failed and cannot succeed."},
 };
 
 struct AddedTexts {

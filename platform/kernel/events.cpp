@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "win/kernel.h"
 #include "winplat/clock.h"
@@ -43,6 +44,10 @@ class EventObject : public winplat::KernelObject {
       return read(m_fd, &value, sizeof value) == sizeof value;  // taking it resets it
     }
     return Signalled();
+  }
+  bool Signal() override {
+    Set();
+    return true;
   }
   int WaitDescriptor() const override { return m_fd; }
   int Descriptor() const override { return m_fd; }
@@ -179,6 +184,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   }
   // On a virtual clock a wait that would time out does so at once, the clock moved on.
   if (milliseconds != INFINITE && winplat::Clock().IsVirtual()) {
+    object->PollFeeds();
     if (object->TryTake()) return WAIT_OBJECT_0;
     winplat::Clock().Advance(milliseconds);
     return WAIT_TIMEOUT;
@@ -186,6 +192,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
+    object->PollFeeds();
     if (object->TryTake()) return WAIT_OBJECT_0;
     int timeout = -1;
     if (milliseconds != INFINITE) {
@@ -193,8 +200,13 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
       if (left <= 0) return WAIT_TIMEOUT;
       timeout = static_cast<int>(left);
     }
-    pollfd fd{object->WaitDescriptor(), POLLIN, 0};
-    if (poll(&fd, 1, timeout) < 0 && errno != EINTR) {
+    // The object's own descriptor and those of its feeds; a ready feed fires above.
+    std::vector<pollfd> fds{pollfd{object->WaitDescriptor(), POLLIN, 0}};
+    for (const auto& feed : object->Feeds()) {
+      pollfd fd{-1, 0, 0};
+      if (feed->Awaited(&fd.fd, &fd.events)) fds.push_back(fd);
+    }
+    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include <cryptopp/cryptlib.h>
 
@@ -114,10 +115,23 @@ bool WaitObjectContainer::Wait(unsigned long milliseconds) {
   const Clock::time_point start = Clock::now();
   const Clock::time_point deadline = start + std::chrono::milliseconds(forever ? 0 : milliseconds);
   std::vector<pollfd> fds;
-  fds.reserve(m_waitables.size());
-  for (const Waitable& w : m_waitables) fds.push_back(pollfd{w.fd, w.events, 0});
+  // Past the waitables' own descriptors: the feeds of their events, each with the
+  // waitable it signals.
+  std::vector<std::pair<size_t, std::shared_ptr<winplat::WaitFeed>>> feeds;
 
   for (;;) {
+    fds.clear();
+    feeds.clear();
+    for (const Waitable& w : m_waitables) fds.push_back(pollfd{w.fd, w.events, 0});
+    for (size_t i = 0; i < m_waitables.size(); ++i) {
+      if (!m_waitables[i].event) continue;
+      for (auto& feed : m_waitables[i].event->Feeds()) {
+        pollfd fd{-1, 0, 0};
+        if (!feed->Awaited(&fd.fd, &fd.events)) continue;
+        fds.push_back(fd);
+        feeds.emplace_back(i, std::move(feed));
+      }
+    }
     const Clock::time_point now = Clock::now();
     const bool wakeUpDue = m_wakeUpEntry != SIZE_MAX && m_wakeUp <= now;
     // The end of this poll: the wake-up or the limit, whichever comes first.
@@ -134,7 +148,14 @@ bool WaitObjectContainer::Wait(unsigned long milliseconds) {
     if (ready < 0 && errno != EINTR)
       throw OS_Error(Exception::IO_ERROR, "WaitObjectContainer: poll failed", "poll", errno);
     if (ready > 0) {
-      for (size_t i = 0; i < fds.size(); ++i) {
+      for (size_t f = 0; f < feeds.size(); ++f) {
+        const short revents = fds[m_waitables.size() + f].revents;
+        if (revents == 0) continue;
+        feeds[f].second->Fire(revents);
+        const Waitable& w = m_waitables[feeds[f].first];
+        if (w.event->TryTake()) return Ended(w.entry);
+      }
+      for (size_t i = 0; i < m_waitables.size(); ++i) {
         if (fds[i].revents == 0) continue;
         const Waitable& w = m_waitables[i];
         // An event another waiter took first is not ready after all.

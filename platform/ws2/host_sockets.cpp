@@ -2,6 +2,7 @@
 #include "host_sockets.h"
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -152,5 +153,52 @@ bool HostTakePendingError(int fd, int* code) {
 }
 
 void HostClose(int fd) { ::close(fd); }
+
+namespace {
+
+int LookupCode(int result) {
+  if (result == EAI_AGAIN) return 11002;
+  if (result == EAI_FAIL || result == EAI_MEMORY || result == EAI_SYSTEM) return 11003;
+  return 11001;
+}
+
+}  // namespace
+
+bool HostLookupName(const std::string& name, std::string* official, std::vector<uint32_t>* addresses, int* code) {
+  addrinfo hints;
+  std::memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* found = nullptr;
+  if (int result = ::getaddrinfo(name.c_str(), nullptr, &hints, &found); result != 0) {
+    *code = LookupCode(result);
+    return false;
+  }
+  *official = found->ai_canonname ? found->ai_canonname : name;
+  addresses->clear();
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    const uint32_t address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+    bool known = false;
+    for (uint32_t k : *addresses) known = known || k == address;
+    if (!known) addresses->push_back(address);
+  }
+  ::freeaddrinfo(found);
+  return true;
+}
+
+bool HostLookupAddress(uint32_t address, std::string* name, int* code) {
+  Endpoint e{address, 0};
+  sockaddr_in a = ToHost(e);
+  char host[NI_MAXHOST];
+  int result =
+      ::getnameinfo(reinterpret_cast<const sockaddr*>(&a), sizeof a, host, sizeof host, nullptr, 0, NI_NAMEREQD);
+  if (result != 0) {
+    *code = LookupCode(result);
+    return false;
+  }
+  *name = host;
+  return true;
+}
 
 }  // namespace winplat::ws2

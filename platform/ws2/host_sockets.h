@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace winplat::ws2 {
 
@@ -34,6 +36,12 @@ bool HostSetReuseAddress(int fd, bool on);
 // The socket's pending error as a Winsock code (0: none), taken off the socket.
 bool HostTakePendingError(int fd, int* code);
 void HostClose(int fd);
+
+// The host's resolver, IPv4 only: the canonical name and the addresses (network order)
+// of a name, or the name of an address; false with the Winsock code (WSAHOST_NOT_FOUND,
+// WSATRY_AGAIN, WSANO_RECOVERY) in *code.
+bool HostLookupName(const std::string& name, std::string* official, std::vector<uint32_t>* addresses, int* code);
+bool HostLookupAddress(uint32_t address, std::string* name, int* code);
 
 // The Winsock code of a host errno value.
 int WsaCodeOfErrno(int error, bool sendShutDown = false);

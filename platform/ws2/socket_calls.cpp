@@ -73,6 +73,12 @@ bool ReadFlag(const char* value, int length, bool* on) {
 
 SocketObject::~SocketObject() { HostClose(m_fd); }
 
+std::shared_ptr<ConnectFeed> SocketObject::Feed() {
+  std::lock_guard<std::mutex> guard(m_feedLock);
+  if (!m_feed) m_feed = std::make_shared<ConnectFeed>(m_fd);
+  return m_feed;
+}
+
 std::shared_ptr<SocketObject> UsableSocket(SOCKET s) {
   if (!CheckStarted()) return nullptr;
   auto object = KernelHandleAs<SocketObject>(ToHandle(s));
@@ -153,9 +159,13 @@ int WINAPI connect(SOCKET s, const struct sockaddr* address, int length) {
   if (!object || !winplat::ws2::ReadAddress(address, length, &remote)) return SOCKET_ERROR;
   if (winplat::ws2::HostConnect(object->Fd(), remote)) {
     object->connected = true;
+    object->Feed()->ConnectIssued();
     return 0;
   }
-  if (WSAGetLastError() == WSAEWOULDBLOCK) object->connected = true;
+  if (WSAGetLastError() == WSAEWOULDBLOCK) {
+    object->connected = true;
+    object->Feed()->ConnectIssued();
+  }
   return SOCKET_ERROR;
 }
 

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
+#include "connect_feed.h"
 #include "win/kernel.h"
 #include "win/winsock.h"
 #include "winplat/handles.h"
@@ -19,6 +21,8 @@ class SocketObject : public KernelObject {
   SocketObject& operator=(const SocketObject&) = delete;
 
   int Fd() const { return m_fd; }
+  // What WSAEventSelect binds to an event; made on first use.
+  std::shared_ptr<ConnectFeed> Feed();
   std::atomic<bool> nonBlocking{false};
   // Set by our own shutdown of sending: a broken pipe is then WSAESHUTDOWN.
   std::atomic<bool> sendShutDown{false};
@@ -28,6 +32,8 @@ class SocketObject : public KernelObject {
 
  private:
   int m_fd;
+  std::mutex m_feedLock;
+  std::shared_ptr<ConnectFeed> m_feed;
 };
 
 // The socket behind a value, after the started check; null (last error set:

@@ -8,6 +8,7 @@
 // message end sends the socket's end of output once everything held is sent.
 #pragma once
 
+#include <cryptopp/secblock.h>
 #include <cryptopp/simple.h>
 
 #include <chrono>
@@ -57,7 +58,8 @@ class SocketSink : public Sink, public NonblockingSinkInfo, public Socket {
   void MakeNonBlocking();
   void MeasureSpeed(size_t sent);
 
-  std::vector<byte> m_held;
+  // Wiped when given up: a proxy request with credentials passes through.
+  std::vector<byte, AllocatorWithCleanup<byte>> m_held;
   size_t m_heldBegin = 0;
   size_t m_maxBufferSize;
   size_t m_autoFlushBound;

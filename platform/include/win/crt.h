@@ -1,7 +1,13 @@
 // C run-time extras of the Windows run-time library.
 #pragma once
 
+#include <ctime>
+
 #include "win/types.h"
+
+// time(): the calendar time in whole seconds since 1970, read from the layer's clock
+// (the layer stands in for the C library's function, so a test that sets or steps
+// the clock moves it too).
 
 // Per-thread translator of structured exceptions into C++ exceptions.
 typedef void (*_se_translator_function)(unsigned int code, EXCEPTION_POINTERS* info);

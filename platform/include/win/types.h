@@ -62,7 +62,9 @@ typedef std::basic_string<WCHAR> WString;
 // Handles: distinct opaque types, so that the compiler catches mix-ups.
 typedef void* HANDLE;
 #define WINPLAT_DECLARE_HANDLE(name) \
-  struct name##__ { int unused; };   \
+  struct name##__ {                  \
+    int unused;                      \
+  };                                 \
   typedef struct name##__* name
 WINPLAT_DECLARE_HANDLE(HINSTANCE);
 WINPLAT_DECLARE_HANDLE(HWND);
@@ -78,6 +80,20 @@ typedef HKEY* PHKEY;
 #define FALSE 0
 #define MAX_PATH 260
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+
+// COM-style results, also kept as error codes by non-COM code.
+typedef LONG HRESULT;
+#define E_NOTIMPL (static_cast<HRESULT>(0x80004001u))
+#define E_FAIL (static_cast<HRESULT>(0x80004005u))
+#define E_UNEXPECTED (static_cast<HRESULT>(0x8000FFFFu))
+#define E_INVALIDARG (static_cast<HRESULT>(0x80070057u))
+
+typedef struct _GUID {
+  DWORD Data1;
+  WORD Data2;
+  WORD Data3;
+  BYTE Data4[8];
+} GUID;
 
 typedef struct _FILETIME {
   DWORD dwLowDateTime;

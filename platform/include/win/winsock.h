@@ -88,6 +88,10 @@ typedef struct WSAData {
 #define WSAEHOSTUNREACH 10065L
 #define WSAVERNOTSUPPORTED 10092L
 #define WSANOTINITIALISED 10093L
+#define WSAHOST_NOT_FOUND 11001L
+#define WSATRY_AGAIN 11002L
+#define WSANO_RECOVERY 11003L
+#define WSANO_DATA 11004L
 
 // Addresses and ports are in network byte order.
 struct in_addr {
@@ -149,3 +153,95 @@ USHORT WINAPI htons(USHORT value);
 USHORT WINAPI ntohs(USHORT value);
 ULONG WINAPI htonl(ULONG value);
 ULONG WINAPI ntohl(ULONG value);
+
+// Name lookups: the machine's hosts file (C:\WINDOWS\system32\drivers\etc\hosts),
+// then, only where the profile allows network lookups ([winsock] networklookups=1),
+// the host's resolver. IPv4 only. The result lives in a buffer of the calling thread,
+// overwritten by its next lookup; null with WSAHOST_NOT_FOUND (or WSATRY_AGAIN) when
+// nothing is found.
+struct hostent {
+  char* h_name;
+  char** h_aliases;
+  SHORT h_addrtype;
+  SHORT h_length;
+  char** h_addr_list;
+};
+#define h_addr h_addr_list[0]
+typedef struct hostent HOSTENT;
+typedef struct hostent* PHOSTENT;
+typedef struct hostent* LPHOSTENT;
+
+// A dotted address gives itself; a name gives every address the hosts file lists
+// for it, in file order: the official name is the first name of its first line.
+struct hostent* WINAPI gethostbyname(const char* name);
+// The names of a 4-byte AF_INET address: the first name of its first hosts line,
+// then every other name of its lines as aliases.
+struct hostent* WINAPI gethostbyaddr(const char* address, int length, int type);
+
+// The protocol catalogue (the profile's [winsock] catalogue, else one TCP record).
+#define MAX_PROTOCOL_CHAIN 7
+#define WSAPROTOCOL_LEN 255
+typedef struct _WSAPROTOCOLCHAIN {
+  int ChainLen;
+  DWORD ChainEntries[MAX_PROTOCOL_CHAIN];
+} WSAPROTOCOLCHAIN, *LPWSAPROTOCOLCHAIN;
+
+typedef struct _WSAPROTOCOL_INFOA {
+  DWORD dwServiceFlags1;
+  DWORD dwServiceFlags2;
+  DWORD dwServiceFlags3;
+  DWORD dwServiceFlags4;
+  DWORD dwProviderFlags;
+  GUID ProviderId;
+  DWORD dwCatalogEntryId;
+  WSAPROTOCOLCHAIN ProtocolChain;
+  int iVersion;
+  int iAddressFamily;
+  int iMaxSockAddr;
+  int iMinSockAddr;
+  int iSocketType;
+  int iProtocol;
+  int iProtocolMaxOffset;
+  int iNetworkByteOrder;
+  int iSecurityScheme;
+  DWORD dwMessageSize;
+  DWORD dwProviderReserved;
+  CHAR szProtocol[WSAPROTOCOL_LEN + 1];
+} WSAPROTOCOL_INFOA, *LPWSAPROTOCOL_INFOA;
+static_assert(sizeof(WSAPROTOCOL_INFOA) == 372, "one catalogue record is 372 bytes");
+
+// The records of the catalogue whose protocol is in the zero-ended list (null: every
+// record). The count, or SOCKET_ERROR with WSAENOBUFS and the size needed in
+// *bufferLength when the buffer is null or too small.
+int WINAPI WSAEnumProtocolsA(int* protocols, LPWSAPROTOCOL_INFOA buffer, LPDWORD bufferLength);
+
+#define FROM_PROTOCOL_INFO (-1)
+#define WSA_FLAG_OVERLAPPED 0x01
+typedef unsigned int GROUP;
+// A socket of a catalogue record (each FROM_PROTOCOL_INFO takes the record's value),
+// or as socket() does without one. Group 0 only.
+SOCKET WINAPI WSASocketA(int family, int type, int protocol, LPWSAPROTOCOL_INFOA info, GROUP group, DWORD flags);
+
+// Network events: only the end of a connect (FD_CONNECT) is reported.
+#define FD_READ 0x01
+#define FD_WRITE 0x02
+#define FD_OOB 0x04
+#define FD_ACCEPT 0x08
+#define FD_CONNECT 0x10
+#define FD_CLOSE 0x20
+#define FD_CONNECT_BIT 4
+#define FD_MAX_EVENTS 10
+
+typedef HANDLE WSAEVENT;
+typedef struct _WSANETWORKEVENTS {
+  LONG lNetworkEvents;
+  int iErrorCode[FD_MAX_EVENTS];
+} WSANETWORKEVENTS, *LPWSANETWORKEVENTS;
+
+// Binds the socket to an event and makes it non-blocking: once a connect it starts
+// has ended, the event is set and FD_CONNECT is recorded with the connect's error
+// code (0: connected). Every wait on the event watches the socket. Events 0 unbinds.
+int WINAPI WSAEventSelect(SOCKET s, WSAEVENT event, LONG networkEvents);
+// The events recorded since the last call, which are then cleared; the event given
+// (may be null) is reset.
+int WINAPI WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, LPWSANETWORKEVENTS networkEvents);

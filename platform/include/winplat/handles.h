@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -14,10 +15,30 @@
 
 namespace winplat {
 
+// A descriptor whose readiness signals a waitable object: a socket bound to an event
+// (WSAEventSelect). Every wait on the object polls it as well; when it is ready, Fire
+// records what happened and may signal the object.
+class WaitFeed {
+ public:
+  virtual ~WaitFeed() = default;
+  // The descriptor and poll(2) conditions awaited now; false while nothing is.
+  virtual bool Awaited(int* fd, short* events) = 0;
+  virtual void Fire(short readyEvents) = 0;
+};
+
 // Base of every object a kernel handle can stand for.
 class KernelObject {
  public:
   virtual ~KernelObject() = default;
+  // Signals the object as SetEvent does; false for objects that are not events.
+  virtual bool Signal() { return false; }
+
+  // Feeds of the object, held weakly: a feed that dies leaves by itself.
+  void AddFeed(const std::shared_ptr<WaitFeed>& feed);
+  void RemoveFeed(const WaitFeed* feed);
+  std::vector<std::shared_ptr<WaitFeed>> Feeds();
+  // Polls the awaited feeds without waiting and fires the ready ones.
+  void PollFeeds();
   // Waitable objects: a descriptor that polls readable while the object is signalled
   // (-1: not waitable), and a wait's own effect; true when the wait is satisfied (an
   // auto-reset event is reset by the waiter that takes it).
@@ -28,6 +49,10 @@ class KernelObject {
   // for the others.
   virtual const char* InheritKind() const { return nullptr; }
   virtual int Descriptor() const { return -1; }
+
+ private:
+  std::mutex m_feedLock;
+  std::vector<std::weak_ptr<WaitFeed>> m_feeds;
 };
 
 // A new handle for the object; the table keeps a reference until CloseKernelHandle.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +22,8 @@ uint64_t ToUint(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateT
 
 std::string Fields(const SYSTEMTIME& t) {
   std::ostringstream out;
-  out << t.wYear << ' ' << t.wMonth << ' ' << t.wDay << ' ' << t.wHour << ' ' << t.wMinute << ' ' << t.wSecond
-      << ' ' << t.wMilliseconds << ' ' << t.wDayOfWeek;
+  out << t.wYear << ' ' << t.wMonth << ' ' << t.wDay << ' ' << t.wHour << ' ' << t.wMinute << ' ' << t.wSecond << ' '
+      << t.wMilliseconds << ' ' << t.wDayOfWeek;
   return out.str();
 }
 
@@ -77,9 +78,9 @@ TEST(KernelTime, SystemTimeToFileTimeRoundTripsLocalTime) {
 TEST(KernelTime, SystemTimeToFileTimeRefusesFieldsOutOfRange) {
   FreshMachine machine;
   const SYSTEMTIME bad[] = {
-      {1600, 12, 0, 31, 23, 59, 59, 999}, {30828, 1, 0, 1, 0, 0, 0, 0}, {2001, 2, 0, 29, 0, 0, 0, 0},
-      {1900, 2, 0, 29, 0, 0, 0, 0},       {2000, 13, 0, 1, 0, 0, 0, 0}, {2000, 0, 0, 1, 0, 0, 0, 0},
-      {2000, 1, 0, 0, 0, 0, 0, 0},        {2000, 1, 0, 1, 24, 0, 0, 0}, {2000, 1, 0, 1, 0, 60, 0, 0},
+      {1600, 12, 0, 31, 23, 59, 59, 999}, {30828, 1, 0, 1, 0, 0, 0, 0},   {2001, 2, 0, 29, 0, 0, 0, 0},
+      {1900, 2, 0, 29, 0, 0, 0, 0},       {2000, 13, 0, 1, 0, 0, 0, 0},   {2000, 0, 0, 1, 0, 0, 0, 0},
+      {2000, 1, 0, 0, 0, 0, 0, 0},        {2000, 1, 0, 1, 24, 0, 0, 0},   {2000, 1, 0, 1, 0, 60, 0, 0},
       {2000, 1, 0, 1, 0, 0, 60, 0},       {2000, 1, 0, 1, 0, 0, 0, 1000},
   };
   for (const SYSTEMTIME& fields : bad) {
@@ -93,6 +94,29 @@ TEST(KernelTime, SystemTimeToFileTimeRefusesFieldsOutOfRange) {
   FILETIME out{};
   EXPECT_TRUE(SystemTimeToFileTime(&leap, &out));
   EXPECT_EQ(ToUint(out), winplat::kUnixEpochFileTime + 951782400ull * 10000000ull);
+}
+
+}  // namespace
+
+namespace {
+
+// The C run time's time() follows the layer's clock.
+TEST(CrtTime, FollowsTheLayerClock) {
+  winplat::testing::FreshMachine machine;
+  timespec host{};
+  clock_gettime(CLOCK_REALTIME, &host);
+  const time_t real = time(nullptr);
+  EXPECT_LE(host.tv_sec, real);
+  EXPECT_LE(real, host.tv_sec + 2);
+
+  winplat::Clock().SetUnix(1000000000);
+  time_t out = 0;
+  EXPECT_EQ(time(&out), 1000000000);
+  EXPECT_EQ(out, 1000000000);
+  winplat::Clock().Advance(30999);
+  EXPECT_EQ(time(nullptr), 1000000030);
+  winplat::Clock().Advance(1);
+  EXPECT_EQ(std::time(nullptr), 1000000031);
 }
 
 }  // namespace

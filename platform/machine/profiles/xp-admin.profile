@@ -20,6 +20,7 @@ default_height=13
 drive_c=
 drive_c/WINDOWS=
 drive_c/WINDOWS/system32=
+drive_c/WINDOWS/system32/drivers/etc=
 drive_c/WINDOWS/Temp=
 drive_c/Program Files=
 drive_c/Documents and Settings/All Users/Start Menu/Programs/Administrative Tools=
@@ -30,6 +31,17 @@ drive_c/Documents and Settings/Administrator/Local Settings/Temp=
 drive_c/Documents and Settings/User/Start Menu/Programs=
 drive_c/Documents and Settings/User/Desktop=
 drive_c/Documents and Settings/User/Local Settings/Temp=
+
+; Files written when the machine is made: path below the root = text, "\n" ending
+; each line.
+[seedfiles]
+drive_c/WINDOWS/system32/drivers/etc/hosts=127.0.0.1       localhost\n
+
+; Windows Sockets: name lookups go to the hosts file alone unless networklookups=1
+; (then to the host's resolver as well). "catalogue" replaces the protocol catalogue:
+; records separated by ";", each "{provider id} family type protocol name".
+[winsock]
+networklookups=0
 
 ; The Windows environment block; USERNAME is the current user.
 [environment]

@@ -194,3 +194,40 @@ TEST(WaitObjects, AHandleThatCannotBeWaitedOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An event bound to a connecting socket (WSAEventSelect) ends a wait once the connect
+// has ended, although nothing else sets it.
+TEST(WaitObjects, AnEventBoundToAConnect) {
+  ws2test::Started started;
+  USHORT port;
+  SOCKET listener = ws2test::Listener(&port);
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_EQ(WSAEventSelect(s, event, FD_CONNECT), 0);
+  const CallStack top("test", nullptr);
+
+  WaitObjectContainer before;
+  before.AddHandle(event, CallStack("connect event", &top));
+  EXPECT_FALSE(before.Wait(50));  // no connect yet
+
+  sockaddr_in to = ws2test::Loopback(port);
+  connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  WaitObjectContainer container;
+  container.AddHandle(event, CallStack("connect event", &top));
+  const Clock::time_point start = Clock::now();
+  ASSERT_TRUE(container.Wait(5000));
+  EXPECT_LT(MillisecondsSince(start), 4000);
+  ASSERT_NE(container.LastReady(), nullptr);
+  EXPECT_EQ(container.LastReady()->label, "connect event");
+  WSANETWORKEVENTS events;
+  EXPECT_EQ(WSAEnumNetworkEvents(s, event, &events), 0);
+  EXPECT_EQ(events.lNetworkEvents, FD_CONNECT);
+  EXPECT_EQ(events.iErrorCode[FD_CONNECT_BIT], 0);
+  closesocket(s);
+  closesocket(listener);
+  CloseHandle(event);
+}
+
+}  // namespace
