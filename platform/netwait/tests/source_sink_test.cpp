@@ -3,6 +3,7 @@
 
 #include <cryptopp/filters.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <string>
@@ -36,13 +37,18 @@ std::string RandomBytes(size_t n, unsigned seed) {
 
 const byte* Bytes(const std::string& s) { return reinterpret_cast<const byte*>(s.data()); }
 
-// Reads a socket until the peer's end, in a thread of its own, after a delay.
+// Reads a socket until the peer's end, in a thread of its own, after a delay, or once
+// `go` is set (at most 30 seconds on).
 struct Reader {
   std::string received;
   std::thread thread;
-  Reader(SOCKET s, int delayMs) {
-    thread = std::thread([this, s, delayMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  Reader(SOCKET s, int delayMs, const std::atomic<bool>* go = nullptr) {
+    thread = std::thread([this, s, delayMs, go] {
+      if (go) {
+        for (int i = 0; i < 6000 && !go->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      }
       char buffer[65536];
       for (int n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
     });
@@ -133,7 +139,8 @@ TEST(NetSink, EveryByteArrivesBeforeItsEnd) {
     size_t maxBuffer, autoFlushBound, piece;
     bool blocking;
     // The sink reports itself blocked at least once: the data is more than its maximum
-    // and the socket's buffers (a few MiB on loopback) take before the reader starts.
+    // and the socket's buffers (a few MiB on loopback) take; the reader starts only
+    // then.
     bool mustBlock;
     size_t size;
   } cases[] = {
@@ -144,7 +151,8 @@ TEST(NetSink, EveryByteArrivesBeforeItsEnd) {
   for (const Case& c : cases) {
     ws2test::Pair pair;
     const std::string data = RandomBytes(c.size, 11);
-    Reader reader(pair.server, 200);
+    std::atomic<bool> go{false};
+    Reader reader(pair.server, 200, c.mustBlock ? &go : nullptr);
     SocketSink sink(pair.client, c.maxBuffer, c.autoFlushBound);
     int blocked = 0;
     for (size_t at = 0; at < data.size(); at += c.piece) {
@@ -152,6 +160,7 @@ TEST(NetSink, EveryByteArrivesBeforeItsEnd) {
       // A blocked put has taken the bytes; offering the same bytes again does not repeat them.
       while (sink.Put2(Bytes(data) + at, n, 0, c.blocking) != 0) {
         ++blocked;
+        go = true;
         EXPECT_GT(sink.GetCurrentBufferSize(), c.maxBuffer);
         WaitForSink(sink);
       }
