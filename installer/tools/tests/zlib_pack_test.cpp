@@ -14,8 +14,8 @@ namespace {
 using qtest::Quote;
 
 qtest::Outcome Pack(const std::string& input, const std::string& output) {
-  const std::string command =
-      Quote(qtest::BuildFile("installer/tools/zlib-pack")) + " " + Quote(input) + " " + Quote(output) + " 2>&1";
+  const std::string command = Quote(qtest::BuildFile("installer/tools/zlib_pack/zlib-pack")) + " " + Quote(input) +
+                              " " + Quote(output) + " 2>&1";
   qtest::Outcome outcome = qtest::Run(command);
   outcome.status = WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
   return outcome;
