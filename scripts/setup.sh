@@ -11,7 +11,7 @@ packages=(
   coreutils libc-bin
   openssh-client xz-utils openssl file liblnk-utils
   libcrypt-twofish-perl
-  dante-server microsocks tinyproxy-bin
+  dante-server microsocks tinyproxy-bin openssh-server
 )
 
 missing=()

@@ -33,7 +33,11 @@ SocketAddress& SocketAddress::SetFromText(const char* text, std::int32_t port) {
 }
 
 SocketAddress& SocketAddress::SetFromText(const std::string& text, std::int32_t port) {
-  return SetFromText(text.c_str(), port);
+  // Every byte counts: a text with a zero byte inside is no address, and its name keeps
+  // the zero (a host-name check refuses it later instead of a shorter name being used).
+  if (text.find('\0') == std::string::npos) return SetFromText(text.c_str(), port);
+  SetData(DNSNAME, text.data(), static_cast<std::uint32_t>(text.size()), port);
+  return *this;
 }
 
 std::uint32_t SocketAddress::GetIp4() const {

@@ -32,6 +32,7 @@ class SocketAddress {
   // A dotted IPv4 address (as inet_addr reads it) becomes IP4; any other text, even an
   // empty one and "255.255.255.255", a DNSNAME of its bytes up to the first zero.
   SocketAddress& SetFromText(const char* text, std::int32_t port);
+  // The same over all the bytes: one with a zero inside is a DNSNAME of every byte.
   SocketAddress& SetFromText(const std::string& text, std::int32_t port);
 
   // The address in host order; 0xFFFFFFFF unless IP4 with 4 bytes.

@@ -47,6 +47,17 @@ TEST(SocketAddress, FromText) {
   }
 }
 
+TEST(SocketAddress, ByteStringsKeepEveryByte) {
+  SocketAddress a;
+  a.SetFromText(std::string("10.0.0.1\0.evil", 14), 22);
+  EXPECT_EQ(a.m_kind, SocketAddress::DNSNAME);
+  EXPECT_EQ(DataHex(a),
+            "31302e302e302e3100"
+            "2e6576696c");
+  a.SetFromText("10.0.0.1\0.evil", 22);  // a C text ends at its zero
+  EXPECT_EQ(a.m_kind, SocketAddress::IP4);
+}
+
 TEST(SocketAddress, SockAddrBothWays) {
   sockaddr_in in;
   std::memset(&in, 0, sizeof in);

@@ -1,0 +1,132 @@
+#include "testing/process.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace qtest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(double seconds) {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void Redirect(const std::string& path, int fd) {
+  if (path.empty()) return;
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (file >= 0) dup2(file, fd);
+}
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in a;
+  std::memset(&a, 0, sizeof a);
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
+  if (argv.empty()) throw std::runtime_error("Process: no program");
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  m_pid = fork();
+  if (m_pid < 0) throw std::runtime_error("Process: cannot fork for " + argv[0]);
+  if (m_pid == 0) {
+    setpgid(0, 0);
+    int in = open("/dev/null", O_RDONLY);
+    if (in >= 0) dup2(in, 0);
+    Redirect(out, 1);
+    Redirect(err, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  setpgid(m_pid, m_pid);
+}
+
+Process::~Process() {
+  if (m_pid <= 0) return;
+  if (Running()) {
+    kill(-m_pid, SIGTERM);
+    if (Wait(2.0) < 0) {
+      kill(-m_pid, SIGKILL);
+      Wait(10.0);
+    }
+  }
+  // Children the server left behind in its group.
+  kill(-m_pid, SIGKILL);
+}
+
+bool Process::Running() {
+  if (m_status >= 0) return false;
+  int status;
+  pid_t done = waitpid(m_pid, &status, WNOHANG);
+  if (done != m_pid) return done == 0;
+  m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+int Process::Wait(double seconds) {
+  const Clock::time_point end = After(seconds);
+  while (Running()) {
+    if (Clock::now() >= end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return m_status;
+}
+
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = Loopback(0);
+  socklen_t length = sizeof a;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    if (fd >= 0) close(fd);
+    throw std::runtime_error("FreePort: no port");
+  }
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool WaitForPort(int port, double seconds) {
+  const Clock::time_point end = After(seconds);
+  for (;;) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = Loopback(port);
+    const bool open = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) close(fd);
+    if (open) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string WaitForText(const std::string& path, const std::string& text, double seconds) {
+  const Clock::time_point end = After(seconds);
+  for (;;) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    if (content.str().find(text) != std::string::npos || Clock::now() >= end) return content.str();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace qtest
