@@ -189,6 +189,10 @@ class Channel : public CryptoPP::Multichannel<CryptoPP::BufferedTransformation> 
   // MessageSeriesEnd: -1 all, 0 no signals.
   int m_sinkPropagation = -1;
 
+  // Marks the channel failed (incoming data is dropped from then on) and
+  // calls HandleException with the error (null for one of another kind).
+  void Fail(const std::exception* error);
+
  private:
   friend class Manager;
   friend class ChannelTable;
@@ -206,7 +210,6 @@ class Channel : public CryptoPP::Multichannel<CryptoPP::BufferedTransformation> 
   // Gives the sink one signal (EOF: MessageEnd, CLOSE: MessageSeriesEnd);
   // false when it is blocked.
   bool SignalSink(bool seriesEnd);
-  void Fail(const std::exception* error);
 
   Manager* m_manager;
   Component* m_component = nullptr;
