@@ -11,7 +11,8 @@ packages=(
   coreutils libc-bin
   openssh-client xz-utils openssl file liblnk-utils
   libcrypt-twofish-perl
-  dante-server microsocks tinyproxy-bin openssh-server
+  dante-server microsocks tinyproxy-bin
+  openssh-server python3-asyncssh putty-tools php-cli php-seclib php-gmp
 )
 
 missing=()

@@ -180,6 +180,14 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
 
   // The connection's, the output chain's, the components' and the channels'.
   unsigned int GetMaxWaitObjectCount() const override;
+  // The connection's and the output chain's wait objects, then, in service,
+  // the components' and the channels'. Sizes the channel data of the next
+  // pass by the sink's speed; a channel that holds back received data, or
+  // that can send while the sink has room, makes the wait return at once.
+  void GetWaitObjects(CryptoPP::WaitObjectContainer& container, const CryptoPP::CallStack& callStack) override;
+  // After a wait: the connection's events, each component's (last registered
+  // first), then each channel's loop tick in slot order.
+  void DispatchEvents();
   // Without sink information, always; else while the sink holds less than
   // 1,024 bytes.
   bool CanSendChannelData() const;

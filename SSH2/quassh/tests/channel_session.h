@@ -9,6 +9,8 @@
 #include "SSH2/quassh/channels/channel_open_failure.h"
 #include "session_pipe.h"
 
+#include "netwait/wait_objects.h"
+
 #include <cryptopp/simple.h>
 
 #include <algorithm>
@@ -59,6 +61,7 @@ struct ChannelLog {
   std::string data;                               // ordinary data the sink took
   std::map<std::uint32_t, std::string> extended;  // extended data by code
   std::vector<std::uint32_t> pumps;               // PumpOutgoing's limits
+  std::vector<bool> waits;                        // GetChannelWaitObjects' noInput
 
   // The events so far, then forgotten.
   std::vector<std::string> Take() { return std::exchange(events, {}); }
@@ -185,7 +188,13 @@ class TestChannel : public SSH::Channel {
     enginetest::Put(*this, source.substr(0, n));
     source.erase(0, n);
   }
-  void GetChannelWaitObjects(CryptoPP::WaitObjectContainer&, bool, const CryptoPP::CallStack&) override {}
+  // Records noInput; its wake-up far ahead shows the label chain.
+  void GetChannelWaitObjects(CryptoPP::WaitObjectContainer& container, bool noInput,
+                             const CryptoPP::CallStack& callStack) override {
+    m_log.waits.push_back(noInput);
+    container.ScheduleEvent(1e9, CryptoPP::CallStack("TestChannel", &callStack));
+  }
+  void OnLoopTick() override { m_log.events.push_back("tick"); }
 
   TestSink sink;
   bool busy = false;

@@ -15,6 +15,7 @@
 #include "SSH2/quassh/transport/transport_state.h"
 #include "engine_support.h"
 #include "kex_session.h"
+#include "netwait/wait_objects.h"
 #include "recording_log.h"
 
 #include <cryptopp/osrng.h>
@@ -31,7 +32,7 @@ namespace enginetest {
 // "keys changed", "kex complete 1 0", "ignore 5", "unimplemented 3",
 // "debug 1 text en", "late 50"; of the connection layer "new channel TYPE",
 // "global NAME 1" (want_reply), "unsolicited 1", "activity",
-// "before service".
+// "before service", "connection events".
 class RecordingManager : public SSH::Manager {
  public:
   RecordingManager(SSH::TransportState& transport, SSH::UserAuthHandler& authenticator,
@@ -45,6 +46,12 @@ class RecordingManager : public SSH::Manager {
     Add("new channel " + type);
     return newChannel ? newChannel(type, reader) : nullptr;
   }
+  // With connection wait objects, a wake-up far ahead shows the label.
+  void GetConnectionWaitObjects(CryptoPP::WaitObjectContainer& container,
+                                const CryptoPP::CallStack& callStack) override {
+    if (connectionWaitObjects) container.ScheduleEvent(1e9, CryptoPP::CallStack("connection", &callStack));
+  }
+  void ProcessConnectionEvents() override { Add("connection events"); }
   void BeforeServiceChannels() override { Add("before service"); }
   bool HandleGlobalRequest(const std::string& name, bool wantReply, CryptoPP::BufferedTransformation& reader,
                            CryptoPP::BufferedTransformation& response) override {

@@ -22,4 +22,6 @@ void LogSink::LogWarning(const std::string&) {}
 void LogSink::LogTrace(const std::string&) {}
 bool LogSink::IsTraceOn() const { return false; }
 
+void LogSink::Trace(unsigned int, const std::string&) {}
+
 }  // namespace SSH

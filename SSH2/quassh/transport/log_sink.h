@@ -3,14 +3,19 @@
 // (which may hold none). Each "Is...On" switch says whether the log call it
 // guards is wanted; the engine builds no text for a switch that is off. The
 // defaults log nothing and answer false.
+//
+// It is also the tracer of the event loop's waits (Trace: the objects of
+// each wait and what ended it).
+
+#include "netwait/wait_objects.h"
 
 #include <string>
 
 namespace SSH {
 
-class LogSink {
+class LogSink : public CryptoPP::WaitObjectsTracer {
  public:
-  virtual ~LogSink();
+  ~LogSink() override;
 
   // Sent messages, written by the packet encoder: a summary, or a summary
   // with the data (LogSendData when IsSendDataLogOn, under IsSendLogOn).
@@ -37,6 +42,9 @@ class LogSink {
   // Traces of the authenticators and the manager (TraceScope).
   virtual void LogTrace(const std::string& text);
   virtual bool IsTraceOn() const;
+
+  // Every wait of the event loop.
+  void Trace(unsigned int objects, const std::string& text) override;
 };
 
 }  // namespace SSH
