@@ -48,9 +48,7 @@ std::uint32_t ManagerWithLoop::AuthTimeout() const {
   return GetTransport().IsServer() ? 120 : 0;
 }
 
-bool ManagerWithLoop::PeerVersionArrived() const {
-  return GetTransport().InState() != InStates::WAITING_FOR_VERSION;
-}
+bool ManagerWithLoop::PeerVersionArrived() const { return GetTransport().InState() != InStates::WAITING_FOR_VERSION; }
 
 void ManagerWithLoop::FlushSink() { m_sink->Flush(false, -1, false); }
 

@@ -1,11 +1,11 @@
 // The manager's face to the event loop: what it and its parts wait on, and
 // what runs after each wait.
+#include "netwait/wait_objects.h"
 #include "SSH2/quassh/channels/channel.h"
 #include "SSH2/quassh/manager/manager.h"
 #include "SSH2/quassh/transport/protocol_states.h"
 #include "SSH2/quassh/transport/transport_state.h"
 #include "netwait/sink_info.h"
-#include "netwait/wait_objects.h"
 
 #include <cryptopp/misc.h>
 
@@ -31,17 +31,16 @@ void Manager::GetWaitObjects(CryptoPP::WaitObjectContainer& container, const Cry
   if (m_transport->OutState() != OutStates::IN_SERVICE) return;
 
   for (std::size_t i = m_components.size(); i-- > 0;)
-    m_components[i].component->GetWaitObjects(
-        container,
-        CryptoPP::CallStack("Manager::GetWaitObjects() - component", static_cast<unsigned int>(i), &callStack));
+    m_components[i].component->GetWaitObjects(container, CryptoPP::CallStack("Manager::GetWaitObjects() - component",
+                                                                             static_cast<unsigned int>(i), &callStack));
 
   const bool canSend = CanSendChannelData();
   if (!m_sinkInfo) {
     m_maxChannelDataChunk = kDefaultChannelDataChunk;
   } else {
     const double factor = m_channels.Count() == 1 ? 1.0 : 0.1;
-    const auto speed = static_cast<std::uint32_t>(
-        std::min<double>(m_sinkInfo->GetMaxObservedSpeed() * factor, kChunkCeiling));
+    const auto speed =
+        static_cast<std::uint32_t>(std::min<double>(m_sinkInfo->GetMaxObservedSpeed() * factor, kChunkCeiling));
     const std::uint32_t rounded = CryptoPP::RoundUpToMultipleOf(speed, 1024u);
     m_maxChannelDataChunk = std::clamp(rounded, kChunkFloor, kChunkCeiling) + kChunkHeader;
   }

@@ -1,0 +1,101 @@
+// quassh-demo-server: a test tool that serves the engine's server side on a
+// loopback port, one connection after the other. It prints "listening on
+// PORT", then for each connection how it ended.
+//
+//   quassh-demo-server [--port N] --host-key PEM [--host-key PEM] [--user NAME]
+//                      [--password-file FILE] [--authorized-keys FILE]
+//                      [--max-connections N] [algorithm and loop options]
+#include "SSH2/quassh/demo/connection_report.h"
+#include "SSH2/quassh/demo/demo_options.h"
+#include "SSH2/quassh/demo/key_files.h"
+#include "SSH2/quassh/demo/server_side.h"
+#include "SSH2/quassh/net/listening_socket.h"
+#include "SSH2/quassh/transport/dh_kex_handler.h"
+#include "SSH2/quassh/transport/sides.h"
+#include "netwait/socket_sink.h"
+#include "netwait/socket_source.h"
+
+#include <cryptopp/osrng.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: quassh-demo-server [--port N] --host-key PEM... [--user NAME] [--password-file FILE]\n"
+    "         [--authorized-keys FILE] [--max-connections N] [--kex L] [--ciphers L] [--macs L]\n"
+    "         [--compression L] [--keepalive S] [--response-timeout S] [--rekey-seconds S]\n"
+    "         [--rekey-bytes N] [--no-rekey] [--auth-timeout S] [--version-text T] [--test-version]\n"
+    "         [--verbose]\n";
+
+// Messages held back during a re-exchange.
+const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
+const std::uint64_t kQueuedMessages = 100000;
+
+void Serve(CryptoPP::Socket& connection, const demo::Options& options, const demo::Credentials& credentials,
+           const std::vector<std::unique_ptr<Signer>>& hostKeys) {
+  CryptoPP::AutoSeededRandomPool rng;
+  demo::StderrLog log(options.Has("verbose"));
+  SSH::DhKexHandler kex(demo::KexMethods(options));
+  SSH::TransportState transport(rng, &log, kQueuedBytes, kQueuedMessages, -1);
+  transport.SetProtocolSide(SSH::kSideServer);
+  for (const auto& key : hostKeys) transport.AddSigner(*key);
+  transport.AddKexHandler(kex);
+  demo::ConfigureAlgorithms(options, transport);
+  demo::ServerAuth auth(credentials);
+  demo::ServerManager manager(transport, auth);
+  demo::ConfigureLoop(options, manager);
+  CryptoPP::SocketSource source(connection.GetSocket());
+  CryptoPP::SocketSink sink(connection.GetSocket());
+  try {
+    manager.DoLoop(connection, source, sink, demo::OwnVersion(options, "demo server"));
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", demo::EndText(std::current_exception(), manager).c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    std::vector<std::string> valued = demo::CommonValued();
+    valued.insert(valued.end(), {"port", "host-key", "user", "password-file", "authorized-keys", "max-connections"});
+    const demo::Options options(argc, argv, valued, demo::CommonFlags());
+    if (!options.Free().empty()) throw demo::UsageError("unexpected argument " + options.Free().front());
+    std::vector<std::unique_ptr<Signer>> hostKeys;
+    for (const std::string& path : options.All("host-key")) hostKeys.push_back(demo::LoadPemKey(path));
+    if (hostKeys.empty()) throw demo::UsageError("no --host-key");
+    demo::Credentials credentials;
+    credentials.user = options.Text("user", "test");
+    if (options.Has("password-file")) credentials.password = demo::LoadSecret(options.Text("password-file"));
+    for (const std::string& path : options.All("authorized-keys"))
+      for (const std::string& blob : demo::LoadPublicKeys(path)) credentials.authorizedKeys.push_back(blob);
+    const std::uint64_t port = options.Number("port", 0);
+    const std::uint64_t maxConnections = options.Number("max-connections", 0);
+    if (port > 65535) throw demo::UsageError("no port " + std::to_string(port));
+
+    CryptoPP::Socket::StartSockets();
+    SSH::ListeningSocket listener;
+    listener.Listen(SSH::SocketAddress().SetIp4(INADDR_LOOPBACK, static_cast<std::int32_t>(port)));
+    std::printf("listening on %d\n", listener.LocalAddress().m_port);
+    std::fflush(stdout);
+    for (std::uint64_t served = 0; maxConnections == 0 || served < maxConnections; ++served) {
+      CryptoPP::WaitObjectContainer container;
+      listener.GetWaitObjects(container, CryptoPP::CallStack("quassh-demo-server - listener", nullptr));
+      container.Wait(CryptoPP::INFINITE_TIME);
+      CryptoPP::Socket connection;
+      SSH::SocketAddress peer;
+      listener.AcceptConnection(connection, peer);
+      Serve(connection, options, credentials, hostKeys);
+    }
+    return 0;
+  } catch (const demo::UsageError& e) {
+    std::fprintf(stderr, "quassh-demo-server: %s\n%s", e.what(), kUsage);
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quassh-demo-server: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The programs the demo tests start: a child process with its standard
+// streams on files, waited for with a time limit and ended by its pid.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace demotest {
+
+class Process {
+ public:
+  // Runs argv[0] (a path, or a name looked up in PATH) with the standard
+  // streams from and to the files given ("" leaves them as the test's), and
+  // the environment additions "NAME=value". Throws std::runtime_error when
+  // it cannot start.
+  Process(const std::vector<std::string>& argv, const std::string& in, const std::string& out, const std::string& err,
+          const std::vector<std::string>& env = {});
+  // Kills a process still running (SIGKILL) and reaps it.
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t Pid() const { return m_pid; }
+  // The status as a shell shows it (the exit code, or 128 + the signal), or
+  // -1 when the process still runs after `seconds`.
+  int Wait(double seconds);
+  bool Running();
+  void Signal(int signal);
+
+ private:
+  pid_t m_pid = -1;
+  int m_status = -1;
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on now.
+int FreePort();
+
+// Waits up to `seconds` for the file to hold `text`; its content.
+std::string WaitForText(const std::string& path, const std::string& text, double seconds);
+
+// The whole file, "" when it is missing.
+std::string FileText(const std::string& path);
+
+}  // namespace demotest
