@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run test build build-test clean
+.PHONY: setup run test build build-test bench-ssh clean
 
 setup:
 	@bash scripts/setup.sh
@@ -40,5 +40,9 @@ test: build-test
 	@rm -rf $(CURDIR)/$(TBUILD)/machine && mkdir -p $(CURDIR)/$(TBUILD)/machine
 	@cd $(TBUILD) && WINPLAT_ROOT=$(CURDIR)/$(TBUILD)/machine/default ctest --output-on-failure -j$(JOBS)
 
+# The SSH engine against OpenSSH, timed (a Release build in build-bench/; not in ctest).
+bench-ssh: setup
+	@JOBS=$(JOBS) bash scripts/bench_ssh.sh
+
 clean:
-	rm -rf $(BUILD) $(TBUILD) out
+	rm -rf $(BUILD) $(TBUILD) build-bench out

@@ -90,7 +90,9 @@ lword SocketSink::TimedFlush(unsigned long maxTime, size_t targetSize) {
   const bool forever = maxTime >= 0xFFFFFFFFul;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : maxTime);
   lword sent = 0;
-  for (;;) {
+  // Nothing goes while no more than targetSize bytes are held: a blocking put
+  // below the maximum leaves its bytes for the next flush.
+  while (GetCurrentBufferSize() > targetSize) {
     sent += SendSome();
     if (GetCurrentBufferSize() <= targetSize) break;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

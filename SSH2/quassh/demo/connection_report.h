@@ -10,10 +10,15 @@
 
 namespace demo {
 
-// Notices, information, warnings and, when on, debug lines as "log: TEXT".
+// When on: notices, information, warnings, debug lines and one line per
+// packet sent or received (no data), each as "log: TEXT".
 class StderrLog : public SSH::LogSink {
  public:
   explicit StderrLog(bool on) : m_on(on) {}
+  void LogSend(const std::string& text) override { Write(text); }
+  bool IsSendLogOn() const override { return m_on; }
+  void LogReceive(const std::string& text) override { Write(text); }
+  bool IsReceiveLogOn() const override { return m_on; }
   void LogNotice(const std::string& text) override { Write(text); }
   void LogInfo(const std::string& text) override { Write(text); }
   void LogWarning(const std::string& text) override { Write(text); }

@@ -2,7 +2,13 @@
 
 #include "testing/source_tree.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -21,6 +27,109 @@ const Keys& SharedKeys() {
 
 std::string DemoServerPath() { return qtest::BuildFile("SSH2/quassh/demo/server/quassh-demo-server"); }
 std::string DemoClientPath() { return qtest::BuildFile("SSH2/quassh/demo/client/quassh-demo-client"); }
+
+std::string RandomFile(const qtest::TempDir& dir, const std::string& name, std::size_t n) {
+  std::mt19937_64 random(n * 7919 + name.size());
+  std::string bytes(n, '\0');
+  for (char& b : bytes) b = static_cast<char>(random());
+  return dir.Write(name, bytes);
+}
+
+int RunToEnd(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
+             const std::string& err, double seconds, const std::vector<std::string>& env) {
+  Process process(argv, in, out, err, env);
+  const int status = process.Wait(seconds);
+  if (status < 0) process.Signal(SIGKILL);
+  return status;
+}
+
+namespace {
+
+std::string PublicLine(const qtest::KeygenKey& key) {
+  const std::string line = qtest::ReadFile(key.pubPath);
+  return line.substr(0, line.find(' ', line.find(' ') + 1));
+}
+
+const qtest::KeygenKey& UserKey(const std::string& type) {
+  return type == "dsa" ? SharedKeys().userDsa : SharedKeys().userRsa;
+}
+
+}  // namespace
+
+std::string KnownHostsFile(const qtest::TempDir& dir, int port) {
+  const std::string host = "[127.0.0.1]:" + std::to_string(port) + " ";
+  return dir.Write("known_hosts_" + std::to_string(port),
+                   host + PublicLine(SharedKeys().hostDsa) + "\n" + host + PublicLine(SharedKeys().hostRsa) + "\n");
+}
+
+std::string AuthorizedKeysFile(const qtest::TempDir& dir) {
+  return dir.Write("authorized_keys",
+                   PublicLine(SharedKeys().userDsa) + "\n" + PublicLine(SharedKeys().userRsa) + "\n");
+}
+
+std::vector<std::string> DemoClientArgs(int port, const std::string& user, const std::string& hostKey,
+                                        const std::string& userKey, const std::vector<std::string>& options,
+                                        const std::vector<std::string>& command) {
+  const Keys& keys = SharedKeys();
+  std::vector<std::string> argv{DemoClientPath(),
+                                "--port",
+                                std::to_string(port),
+                                "--user",
+                                user,
+                                "--host-key-file",
+                                (hostKey == "dsa" ? keys.hostDsa : keys.hostRsa).pubPath,
+                                "--hostkey-algos",
+                                hostKey == "dsa" ? "ssh-dss" : "ssh-rsa"};
+  if (!userKey.empty()) {
+    argv.insert(argv.end(), {"--key", UserKey(userKey).privatePath});
+  }
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), command.begin(), command.end());
+  return argv;
+}
+
+std::vector<std::string> SshArgs(const qtest::TempDir& dir, int port, const std::string& userKey,
+                                 const std::vector<std::string>& options, const std::vector<std::string>& command) {
+  std::vector<std::string> argv{"ssh", "-v",
+                                "-F",  "/dev/null",
+                                "-o",  "BatchMode=yes",
+                                "-o",  "UserKnownHostsFile=" + KnownHostsFile(dir, port),
+                                "-o",  "GlobalKnownHostsFile=/dev/null",
+                                "-o",  "StrictHostKeyChecking=yes",
+                                "-o",  "PubkeyAcceptedAlgorithms=+ssh-dss,ssh-rsa",
+                                "-o",  "IdentitiesOnly=yes",
+                                "-i",  UserKey(userKey).privatePath,
+                                "-p",  std::to_string(port),
+                                "-l",  "test"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back("127.0.0.1");
+  argv.insert(argv.end(), command.begin(), command.end());
+  return argv;
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+Sshd::Sshd(const qtest::TempDir& dir) : m_log(dir.File("sshd.log")) {
+  if (::mkdir("/run/sshd", 0755) != 0 && errno != EEXIST) throw std::runtime_error("cannot make /run/sshd");
+  const Keys& keys = SharedKeys();
+  ::mkdir(dir.File("home").c_str(), 0700);
+  m_port = FreePort();
+  const std::string config = dir.Write(
+      "sshd_config",
+      "Port " + std::to_string(m_port) + "\nListenAddress 127.0.0.1\nHostKey " + keys.hostRsa.privatePath +
+          "\nHostKey " + keys.hostDsa.privatePath + "\nPidFile " + dir.File("sshd.pid") + "\nAuthorizedKeysFile " +
+          AuthorizedKeysFile(dir) +
+          "\nUsePAM no\nStrictModes no\nLogLevel DEBUG1\nPermitRootLogin yes\nSetEnv HOME=" + dir.File("home") +
+          "\nKexAlgorithms +diffie-hellman-group1-sha1,diffie-hellman-group14-sha1,"
+          "diffie-hellman-group-exchange-sha1\nHostKeyAlgorithms +ssh-dss,ssh-rsa\n"
+          "PubkeyAcceptedAlgorithms +ssh-dss,ssh-rsa\nCiphers +aes256-cbc,aes128-cbc,3des-cbc\n"
+          "MACs +hmac-sha1,hmac-sha1-96,hmac-md5,hmac-md5-96\n");
+  m_process = std::make_unique<Process>(std::vector<std::string>{"/usr/sbin/sshd", "-D", "-f", config, "-E", m_log},
+                                        "/dev/null", "", "");
+  // The pid file appears once the socket is bound.
+  WaitForText(dir.File("sshd.pid"), "\n", 30);
+  if (FileText(dir.File("sshd.pid")).empty()) throw std::runtime_error("sshd did not start: " + Log());
+}
 
 DemoServer::DemoServer(const qtest::TempDir& dir, const std::string& name, const std::vector<std::string>& options)
     : m_out(dir.File(name + ".out")), m_err(dir.File(name + ".err")) {

@@ -6,6 +6,7 @@
 #include "testing/keygen_keys.h"
 #include "testing/temp_dir.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,48 @@ const Keys& SharedKeys();
 
 std::string DemoServerPath();
 std::string DemoClientPath();
+
+// A file of n random bytes in the folder; its path.
+std::string RandomFile(const qtest::TempDir& dir, const std::string& name, std::size_t n);
+
+// Runs a program to its end (killed after `seconds`); its status as a shell
+// shows it, -1 when it had to be killed.
+int RunToEnd(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
+             const std::string& err, double seconds = 120, const std::vector<std::string>& env = {});
+
+// "[127.0.0.1]:PORT TYPE BASE64" lines of the shared host keys, for ssh.
+std::string KnownHostsFile(const qtest::TempDir& dir, int port);
+
+// Both shared user keys, one line each.
+std::string AuthorizedKeysFile(const qtest::TempDir& dir);
+
+// The demo client's command line: the shared host key of `hostKey` ("dsa" or
+// "rsa") checked, the user key of `userKey` ("dsa", "rsa") or, when empty, a
+// password file; then the options and the command.
+std::vector<std::string> DemoClientArgs(int port, const std::string& user, const std::string& hostKey,
+                                        const std::string& userKey, const std::vector<std::string>& options,
+                                        const std::vector<std::string>& command);
+
+// ssh with no configuration of its own, the shared known hosts, a user key
+// ("dsa" or "rsa") and the options given, verbose.
+std::vector<std::string> SshArgs(const qtest::TempDir& dir, int port, const std::string& userKey,
+                                 const std::vector<std::string>& options, const std::vector<std::string>& command);
+
+// OpenSSH's sshd on a free port with the shared host keys and authorized
+// keys, legacy algorithms enabled, LogLevel DEBUG1; root logs in by key.
+// Skips the test unless it runs as root.
+class Sshd {
+ public:
+  explicit Sshd(const qtest::TempDir& dir);
+  int Port() const { return m_port; }
+  std::string Log() const { return FileText(m_log); }
+
+ private:
+  std::string m_log;
+  std::unique_ptr<Process> m_process;
+  int m_port = 0;
+};
+bool RunningAsRoot();
 
 // A demo server on a free port, its standard error in <dir>/<name>.err; the
 // options follow the host keys. Ended by its pid with the object.

@@ -107,3 +107,17 @@ std::string WaitForText(const std::string& path, const std::string& text, double
 }
 
 }  // namespace demotest
+
+namespace demotest {
+
+std::string WaitForContent(const std::string& path, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string content = FileText(path);
+  while (content.empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    content = FileText(path);
+  }
+  return content;
+}
+
+}  // namespace demotest

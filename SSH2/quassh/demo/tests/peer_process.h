@@ -40,6 +40,9 @@ int FreePort();
 // Waits up to `seconds` for the file to hold `text`; its content.
 std::string WaitForText(const std::string& path, const std::string& text, double seconds);
 
+// Waits up to `seconds` for the file to hold anything; its content.
+std::string WaitForContent(const std::string& path, double seconds);
+
 // The whole file, "" when it is missing.
 std::string FileText(const std::string& path);
 

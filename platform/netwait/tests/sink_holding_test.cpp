@@ -1,0 +1,46 @@
+// SocketSink with the event loop's settings: small blocking puts wait for a flush,
+// so one pass's messages leave together.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "netwait/socket_sink.h"
+#include "platform/ws2/tests/loopback.h"
+#include "win/winsock.h"
+
+namespace {
+
+using CryptoPP::byte;
+
+// What has arrived at the socket after a moment, without waiting for more.
+std::string Arrived(SOCKET s) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ULONG on = 1;
+  ioctlsocket(s, FIONBIO, &on);
+  std::string bytes;
+  char buffer[65536];
+  for (int n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  return bytes;
+}
+
+TEST(NetSink, BlockingPutsBelowTheBoundsWaitForAFlush) {
+  ws2test::Started started;
+  ws2test::Pair pair;
+  CryptoPP::SocketSink sink(pair.client, 4 << 20, 32 * 1024);
+  const std::string piece(1000, 'p');
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(sink.Put2(reinterpret_cast<const byte*>(piece.data()), piece.size(), 0, true), 0u);
+  EXPECT_EQ(sink.GetCurrentBufferSize(), 5000u);
+  EXPECT_EQ(Arrived(pair.server), "");
+  EXPECT_FALSE(sink.Flush(false, -1, false));
+  EXPECT_EQ(sink.GetCurrentBufferSize(), 0u);
+  EXPECT_EQ(Arrived(pair.server), std::string(5000, 'p'));
+  // Past the auto-flush bound a put sends at once.
+  const std::string large(40 * 1024, 'l');
+  ASSERT_EQ(sink.Put2(reinterpret_cast<const byte*>(large.data()), large.size(), 0, true), 0u);
+  EXPECT_EQ(Arrived(pair.server), large);
+}
+
+}  // namespace
