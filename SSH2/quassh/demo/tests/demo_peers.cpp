@@ -1,5 +1,6 @@
 #include "demo_peers.h"
 
+#include "testing/sample_data.h"
 #include "testing/source_tree.h"
 
 #include <sys/stat.h>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -29,10 +29,7 @@ std::string DemoServerPath() { return qtest::BuildFile("SSH2/quassh/demo/server/
 std::string DemoClientPath() { return qtest::BuildFile("SSH2/quassh/demo/client/quassh-demo-client"); }
 
 std::string RandomFile(const qtest::TempDir& dir, const std::string& name, std::size_t n) {
-  std::mt19937_64 random(n * 7919 + name.size());
-  std::string bytes(n, '\0');
-  for (char& b : bytes) b = static_cast<char>(random());
-  return dir.Write(name, bytes);
+  return dir.Write(name, qtest::RandomBytes(n, static_cast<std::uint32_t>(n + name.size())));
 }
 
 int RunToEnd(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
