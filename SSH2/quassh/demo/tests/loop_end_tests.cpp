@@ -1,5 +1,5 @@
 // How the demo client's loop ends when its server goes away mid-session.
-#include "demo_peers.h"
+#include "SSH2/quassh/demo/peers/demo_peers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The peers that have the rarer algorithms: PuTTY's plink (blowfish-cbc,
 // compression from a saved session, a .ppk key) and php-seclib (twofish),
 // and the engine against itself over every twofish name.
-#include "demo_peers.h"
+#include "SSH2/quassh/demo/peers/demo_peers.h"
 
 #include "testing/judges.h"
 #include "testing/source_tree.h"

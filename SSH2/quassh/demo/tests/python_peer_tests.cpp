@@ -1,13 +1,14 @@
 // asyncssh and paramiko judge the engine through the demo programs: every
 // cell moves 1 MiB of random bytes through "cat" and the peer reports the
 // names it agreed to.
-#include "demo_peers.h"
+#include "SSH2/quassh/demo/peers/demo_peers.h"
 
 #include "testing/judges.h"
 #include "testing/source_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace demotest {
@@ -41,9 +42,11 @@ std::vector<std::pair<std::string, std::string>> AsyncsshCells() {
 // A peer script serving on a free port it writes to a file.
 class PythonServer {
  public:
-  PythonServer(const qtest::TempDir& dir, const std::string& script, const std::vector<std::string>& args)
-      : m_out(dir.File(script + ".out")), m_err(dir.File(script + ".err")) {
-    const std::string portFile = dir.File(script + ".port");
+  // Its files are named after the script and `name`.
+  PythonServer(const qtest::TempDir& dir, const std::string& script, const std::string& name,
+               const std::vector<std::string>& args)
+      : m_out(dir.File(script + name + ".out")), m_err(dir.File(script + name + ".err")) {
+    const std::string portFile = dir.File(script + name + ".port");
     std::vector<std::string> all{"serve", portFile};
     all.insert(all.end(), args.begin(), args.end());
     m_process = std::make_unique<Process>(PythonArgs(script, all), "/dev/null", m_out, m_err);
@@ -89,24 +92,41 @@ TEST(PythonPeers, AsyncsshClient) {
 
 TEST(PythonPeers, AsyncsshServer) {
   const qtest::TempDir dir("asyncssh");
-  PythonServer peer(dir, kAsyncssh,
-                    {SharedKeys().hostDsa.privatePath, AuthorizedKeysFile(dir), kGroup14, "zlib",
-                     "aes256-cbc,aes128-cbc,3des-cbc,blowfish-cbc,cast128-cbc,arcfour",
-                     "hmac-sha1,hmac-sha1-96,hmac-md5,hmac-md5-96"});
+  // The peer's crypto runs in Python: three servers share the cells.
+  std::vector<std::unique_ptr<PythonServer>> peers;
+  for (int i = 0; i < 3; ++i) {
+    peers.push_back(std::make_unique<PythonServer>(
+        dir, kAsyncssh, std::to_string(i),
+        std::vector<std::string>{SharedKeys().hostDsa.privatePath, AuthorizedKeysFile(dir), kGroup14, "zlib",
+                                 "aes256-cbc,aes128-cbc,3des-cbc,blowfish-cbc,cast128-cbc,arcfour",
+                                 "hmac-sha1,hmac-sha1-96,hmac-md5,hmac-md5-96"}));
+  }
   const std::string data = RandomFile(dir, "data", 1 << 20);
+  std::vector<Job> jobs;
   std::vector<std::string> expected;
   for (const auto& [cipher, mac] : AsyncsshCells()) {
-    SCOPED_TRACE(cipher + " " + mac);
-    const int status = RunToEnd(
-        DemoClientArgs(peer.Port(), "test", "dsa", "dsa",
-                       {"--kex", kGroup14, "--ciphers", cipher, "--macs", mac, "--compression", "zlib"}, {"cat"}),
-        data, dir.File("out"), dir.File("client.err"));
-    EXPECT_EQ(status, 0) << FileText(dir.File("client.err")) << peer.Errors();
-    EXPECT_TRUE(FileText(dir.File("out")) == FileText(data));
+    const std::string cell = cipher + "-" + mac;
+    const PythonServer& peer = *peers[jobs.size() % peers.size()];
+    jobs.push_back(
+        {DemoClientArgs(peer.Port(), "test", "dsa", "dsa",
+                        {"--kex", kGroup14, "--ciphers", cipher, "--macs", mac, "--compression", "zlib"}, {"cat"}),
+         data, dir.File(cell + ".out"), dir.File(cell + ".err")});
     const std::string names = cipher + " " + mac + " zlib";
     expected.push_back("connection " + names + " " + names);
   }
-  EXPECT_EQ(Lines(peer.Out()), expected);
+  const std::vector<int> statuses = RunAllToEnd(jobs, 6);
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(jobs[i].out);
+    EXPECT_EQ(statuses[i], 0) << FileText(jobs[i].err);
+    EXPECT_TRUE(FileText(jobs[i].out) == FileText(data));
+  }
+  // The connections ran side by side: their reports in any order.
+  std::vector<std::string> reported;
+  for (const auto& peer : peers)
+    for (const std::string& line : Lines(peer->Out())) reported.push_back(line);
+  std::sort(reported.begin(), reported.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(reported, expected);
 }
 
 // The peer's end, closed politely or killed, is a RemoteDisconnect; we send
@@ -202,7 +222,7 @@ TEST(PythonPeers, ParamikoClient) {
 
 TEST(PythonPeers, ParamikoServerWithZlib) {
   const qtest::TempDir dir("paramiko");
-  PythonServer peer(dir, kParamiko, {SharedKeys().hostRsa.privatePath, AuthorizedKeysFile(dir)});
+  PythonServer peer(dir, kParamiko, "", {SharedKeys().hostRsa.privatePath, AuthorizedKeysFile(dir)});
   const std::string data = RandomFile(dir, "data", 1 << 20);
   EXPECT_EQ(RunToEnd(DemoClientArgs(peer.Port(), "test", "rsa", "rsa",
                                     {"--kex", kGroup14, "--ciphers", "aes128-cbc", "--macs", "hmac-sha1"}, {"cat"}),

@@ -1,6 +1,6 @@
 // The demo server, and so the engine's event loop, seen over a raw socket:
 // the version line, clear DISCONNECTs, the time-outs.
-#include "demo_peers.h"
+#include "SSH2/quassh/demo/peers/demo_peers.h"
 
 #include "testing/hex.h"
 

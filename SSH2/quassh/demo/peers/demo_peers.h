@@ -1,7 +1,7 @@
 #pragma once
 // The demo programs and the keys the demo tests share.
 
-#include "peer_process.h"
+#include "SSH2/quassh/demo/peers/peer_process.h"
 
 #include "testing/keygen_keys.h"
 #include "testing/temp_dir.h"
@@ -30,6 +30,13 @@ std::string RandomFile(const qtest::TempDir& dir, const std::string& name, std::
 // shows it, -1 when it had to be killed.
 int RunToEnd(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
              const std::string& err, double seconds = 120, const std::vector<std::string>& env = {});
+
+// Programs run to their ends, `parallel` at a time; their statuses in order.
+struct Job {
+  std::vector<std::string> argv;
+  std::string in, out, err;
+};
+std::vector<int> RunAllToEnd(const std::vector<Job>& jobs, std::size_t parallel, double seconds = 120);
 
 // "[127.0.0.1]:PORT TYPE BASE64" lines of the shared host keys, for ssh.
 std::string KnownHostsFile(const qtest::TempDir& dir, int port);

@@ -1,7 +1,7 @@
 // OpenSSH judges the engine: ssh against the demo server, the demo client
 // against sshd. Each cell logs in, moves 1 MiB of random bytes through "cat"
 // (cmp-exact) and reads the names agreed from the peer's debug output.
-#include "demo_peers.h"
+#include "SSH2/quassh/demo/peers/demo_peers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "peer_process.h"
+#include "SSH2/quassh/demo/peers/peer_process.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

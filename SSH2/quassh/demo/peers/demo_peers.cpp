@@ -1,4 +1,4 @@
-#include "demo_peers.h"
+#include "SSH2/quassh/demo/peers/demo_peers.h"
 
 #include "testing/sample_data.h"
 #include "testing/source_tree.h"
@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -38,6 +39,17 @@ int RunToEnd(const std::vector<std::string>& argv, const std::string& in, const 
   const int status = process.Wait(seconds);
   if (status < 0) process.Signal(SIGKILL);
   return status;
+}
+
+std::vector<int> RunAllToEnd(const std::vector<Job>& runs, std::size_t parallel, double seconds) {
+  std::vector<int> statuses;
+  for (std::size_t first = 0; first < runs.size(); first += parallel) {
+    std::vector<std::unique_ptr<Process>> batch;
+    for (std::size_t i = first; i < std::min(runs.size(), first + parallel); ++i)
+      batch.push_back(std::make_unique<Process>(runs[i].argv, runs[i].in, runs[i].out, runs[i].err));
+    for (auto& process : batch) statuses.push_back(process->Wait(seconds));
+  }
+  return statuses;
 }
 
 namespace {
