@@ -5,12 +5,14 @@ namespace winplat {
 void RegisterKernelModules();
 void RegisterSystemModules();
 void RegisterAdvapiSecurityModule();
+void RegisterAdvapiKeySecurityModule();
 void RegisterStandins();
 
 void RunModuleProviders() {
   RegisterKernelModules();
   RegisterSystemModules();
   RegisterAdvapiSecurityModule();
+  RegisterAdvapiKeySecurityModule();
   RegisterStandins();
 }
 

@@ -229,6 +229,18 @@ std::optional<KeySecurity> KeySecurityOf(const std::string& name, const std::str
   return key->security;
 }
 
+bool SetKeySecurity(const std::string& name, const std::string& path, const KeySecurity& security) {
+  bool found = false;
+  Change(name, [&](HiveKey& root) {
+    HiveKey* key = FindHiveKey(root, path, nullptr);
+    if (!key) return false;
+    found = true;
+    key->security = security;
+    return true;
+  });
+  return found;
+}
+
 std::string DeepestExisting(const std::string& name, const std::string& path) {
   Store& s = TheStore();
   std::lock_guard<std::recursive_mutex> guard(s.lock);

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "winplat/hex.h"
 #include "win/advapi_security.h"
+#include "winplat/hex.h"
 #include "winplat/security.h"
 
 namespace winplat {
@@ -220,6 +220,21 @@ bool SecurityOfDescriptor(const void* descriptor, std::optional<KeySecurity>& ou
   }
   out = security;
   return true;
+}
+
+std::vector<BYTE> SelfRelativeDescriptor(const KeySecurity& security) {
+  // Revision, padding, control, then the offsets of owner, group, SACL and DACL.
+  constexpr size_t kHeader = 20;
+  std::vector<BYTE> out(kHeader, 0);
+  out[0] = SECURITY_DESCRIPTOR_REVISION;
+  PutWord(out, 2, static_cast<WORD>(security.control | SE_SELF_RELATIVE));
+  if ((security.control & SE_DACL_PRESENT) && !security.nullDacl) {
+    const DWORD offset = kHeader;
+    std::memcpy(out.data() + 16, &offset, sizeof offset);
+    const std::vector<BYTE> acl = BuildAcl(security.dacl);
+    out.insert(out.end(), acl.begin(), acl.end());
+  }
+  return out;
 }
 
 DWORD MapKeyAccess(DWORD desired) {

@@ -183,3 +183,16 @@ typedef BOOL(WINAPI* SetSecurityDescriptorControlProc)(PSECURITY_DESCRIPTOR desc
                                                        SECURITY_DESCRIPTOR_CONTROL bitsToSet);
 typedef BOOL(WINAPI* GetSecurityDescriptorControlProc)(PSECURITY_DESCRIPTOR descriptor,
                                                        PSECURITY_DESCRIPTOR_CONTROL control, LPDWORD revision);
+
+// Registry key security, reached only through GetProcAddress on "Advapi32.dll", with
+// these signatures. Only DACL_SECURITY_INFORMATION is taken (87 for anything else).
+// RegGetKeySecurity needs READ_CONTROL on the handle (5) and gives a self-relative
+// descriptor; a short buffer gives 122 with the size needed in `size`.
+// RegSetKeySecurity needs WRITE_DAC (5) and takes an absolute or self-relative
+// descriptor (1338 for one that is not a descriptor). Codes are return values.
+typedef DWORD SECURITY_INFORMATION;
+#define DACL_SECURITY_INFORMATION 0x00000004L
+typedef LONG(WINAPI* RegGetKeySecurityProc)(HKEY key, SECURITY_INFORMATION information,
+                                            PSECURITY_DESCRIPTOR descriptor, LPDWORD size);
+typedef LONG(WINAPI* RegSetKeySecurityProc)(HKEY key, SECURITY_INFORMATION information,
+                                            PSECURITY_DESCRIPTOR descriptor);

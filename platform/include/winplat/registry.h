@@ -47,6 +47,8 @@ namespace hive {
 // The path with each name as first spelled, or nullopt when the key is missing.
 std::optional<std::string> FindKey(const std::string& hive, const std::string& path);
 std::optional<KeySecurity> KeySecurityOf(const std::string& hive, const std::string& path);
+// Replaces the key's security; false when the key is missing.
+bool SetKeySecurity(const std::string& hive, const std::string& path, const KeySecurity& security);
 // The deepest existing key on the path (the root at worst), as a path.
 std::string DeepestExisting(const std::string& hive, const std::string& path);
 // Creates the key and its missing parents; a new last key takes `security` when given,

@@ -55,6 +55,9 @@ KeySecurity InheritedFileSecurity(const KeySecurity& parent, bool folder);
 // nullopt when it has no DACL (the object inherits); false for bytes that are not a
 // descriptor.
 bool SecurityOfDescriptor(const void* descriptor, std::optional<KeySecurity>& out);
+// A self-relative descriptor holding only the DACL of `security` (no owner, group or
+// SACL), as RegGetKeySecurity returns it for DACL_SECURITY_INFORMATION.
+std::vector<BYTE> SelfRelativeDescriptor(const KeySecurity& security);
 // Generic rights turned into key rights.
 DWORD MapKeyAccess(DWORD desired);
 // True when the current token is granted every right of `desired` (mapped) by the
