@@ -1,0 +1,146 @@
+#include "installer/reboot_delete.h"
+
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "installer/registry_texts.h"
+#include "win/win.h"
+#include "zizer/os_version.h"
+#include "zizer/privilege.h"
+
+namespace {
+
+const char* const kWininit = "WININIT.INI";
+const char* const kRenameSection = "Rename";
+const char* const kSessionManager = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char* const kPendingOperations = "PendingFileRenameOperations";
+
+// The [Rename] section is read and written as one block of this many bytes at most.
+constexpr DWORD kSectionRoom = 0x7FFF;
+// What GetShortPathNameA is given.
+constexpr DWORD kShortPathRoom = 261;
+
+typedef BOOL(WINAPI* MoveFileExProc)(LPCSTR, LPCSTR, DWORD);
+
+bool SameText(const std::string& a, const std::string& b) {
+  return _mbsicmp(reinterpret_cast<const unsigned char*>(a.c_str()),
+                  reinterpret_cast<const unsigned char*>(b.c_str())) == 0;
+}
+
+// The 8.3 form of an existing path; false when there is none or it does not fit.
+bool ShortPath(const std::string& path, std::string& out) {
+  char buffer[kShortPathRoom] = {};
+  const DWORD length = GetShortPathNameA(path.c_str(), buffer, kShortPathRoom);
+  if (length == 0 || length >= kShortPathRoom) return false;
+  out.assign(buffer, length);
+  return true;
+}
+
+// The lines of WININIT.INI's [Rename]; none when the section is missing or empty.
+std::vector<std::string> RenameLines() {
+  std::vector<char> block(kSectionRoom);
+  const DWORD length = GetPrivateProfileSectionA(kRenameSection, block.data(), kSectionRoom, kWininit);
+  std::vector<std::string> lines;
+  for (DWORD at = 0; at < length && block[at] != '\0';) {
+    lines.emplace_back(block.data() + at);
+    at += static_cast<DWORD>(lines.back().size()) + 1;
+  }
+  return lines;
+}
+
+size_t BlockLength(const std::vector<std::string>& lines) {
+  size_t length = 0;
+  for (const std::string& line : lines) length += line.size() + 1;
+  return length;
+}
+
+// Replaces [Rename] by the lines: the section deleted, then the block written.
+bool WriteRenameLines(const std::vector<std::string>& lines) {
+  if (!WritePrivateProfileStringA(kRenameSection, nullptr, nullptr, kWininit)) return false;
+  std::string block;
+  for (const std::string& line : lines) block.append(line.c_str(), line.size() + 1);
+  block.push_back('\0');
+  return WritePrivateProfileSectionA(kRenameSection, block.c_str(), kWininit) != FALSE;
+}
+
+bool ScheduleOnNt(const std::string& path) {
+  HMODULE kernel32 = LoadLibraryA("kernel32.dll");
+  if (kernel32 == nullptr) return false;
+  BOOL scheduled = FALSE;
+  if (auto move = reinterpret_cast<MoveFileExProc>(GetProcAddress(kernel32, "MoveFileExA")))
+    scheduled = move(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  // MoveFileExA's error outlives the library.
+  LastErrorKeeper keep;
+  FreeLibrary(kernel32);
+  return scheduled != FALSE;
+}
+
+bool ScheduleOn9x(const std::string& path) {
+  std::string shortPath;
+  if (!ShortPath(path, shortPath)) return false;
+  const std::string entry = "NUL=" + shortPath;
+  std::vector<std::string> lines = RenameLines();
+  for (const std::string& line : lines)
+    if (SameText(line, entry)) return true;
+  if (BlockLength(lines) + entry.size() + 1 >= kSectionRoom) {
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return false;
+  }
+  lines.push_back(entry);
+  return WriteRenameLines(lines);
+}
+
+bool ClearOnNt(const std::string& path) {
+  try {
+    std::vector<std::string> strings = ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations);
+    std::string shortPath;
+    if (!ShortPath(path, shortPath)) return false;
+    bool erased = false;
+    // Pairs of source and target; an empty target is a deletion.
+    for (size_t i = 0; i + 1 < strings.size();) {
+      if (strings[i + 1].empty()) {
+        std::string source = strings[i];
+        if (source.rfind("\\??\\", 0) == 0) source[1] = '\\';
+        std::string sourceShort;
+        if (ShortPath(source, sourceShort)) {
+          if (sourceShort.rfind("\\\\?\\", 0) == 0) sourceShort.erase(0, 4);
+          if (SameText(shortPath, sourceShort)) {
+            strings.erase(strings.begin() + static_cast<std::ptrdiff_t>(i),
+                          strings.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            erased = true;
+            continue;
+          }
+        }
+      }
+      i += 2;
+    }
+    if (!erased) return false;
+    WriteRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations, strings);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ClearOn9x(const std::string& path) {
+  const std::vector<std::string> lines = RenameLines();
+  std::string shortPath;
+  if (!ShortPath(path, shortPath)) return false;
+  const std::string entry = "NUL=" + shortPath;
+  std::vector<std::string> kept;
+  for (const std::string& line : lines)
+    if (!SameText(line, entry)) kept.push_back(line);
+  if (kept.size() == lines.size()) return false;
+  return WriteRenameLines(kept);
+}
+
+}  // namespace
+
+bool ScheduleDeleteOnReboot(const std::string& path) {
+  return OsVersionCache::Instance()->IsNt() ? ScheduleOnNt(path) : ScheduleOn9x(path);
+}
+
+bool ClearPendingDelete(const std::string& path) {
+  return OsVersionCache::Instance()->IsNt() ? ClearOnNt(path) : ClearOn9x(path);
+}
