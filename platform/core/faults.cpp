@@ -1,5 +1,6 @@
 #include "winplat/faults.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "winplat/ini.h"
@@ -20,6 +21,7 @@ struct FaultState {
   std::mutex lock;
   std::vector<Rule> rules;
   std::vector<std::string> lockedFiles;
+  std::optional<uint64_t> diskRoom;  // none: no limit
 };
 
 FaultState& State() {
@@ -29,6 +31,7 @@ FaultState& State() {
       std::lock_guard<std::mutex> guard(s->lock);
       s->rules.clear();
       s->lockedFiles.clear();
+      s->diskRoom.reset();
     });
     return s;
   }();
@@ -56,11 +59,18 @@ void FaultRules::LockFile(const std::string& path) {
   st.lockedFiles.push_back(path);
 }
 
+void FaultRules::LimitDiskRoom(uint64_t bytes) {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.diskRoom = bytes;
+}
+
 void FaultRules::Clear() {
   FaultState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
   st.rules.clear();
   st.lockedFiles.clear();
+  st.diskRoom.reset();
 }
 
 std::optional<DWORD> FaultRules::Check(const std::string& function, const std::string& argument) {
@@ -80,6 +90,15 @@ std::vector<std::string> FaultRules::LockedFiles() const {
   FaultState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
   return st.lockedFiles;
+}
+
+uint64_t FaultRules::TakeDiskRoom(uint64_t wanted) {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  if (!st.diskRoom) return wanted;
+  const uint64_t granted = std::min(wanted, *st.diskRoom);
+  *st.diskRoom -= granted;
+  return granted;
 }
 
 FaultRules& Faults() {

@@ -153,9 +153,12 @@ DWORD WINAPI GetFileAttributesA(LPCSTR fileName) {
   }
   HostPath host = MapToHost(AnsiToWide(fileName));
   struct stat st;
-  if (host.error || !host.exists || stat(host.path.c_str(), &st) != 0) {
+  if (host.error || !host.exists || lstat(host.path.c_str(), &st) != 0) {
     SetLastError(host.error ? host.error : ERROR_FILE_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesOf(st);
+  if (!S_ISLNK(st.st_mode)) return AttributesOf(st);
+  struct stat target;
+  return FILE_ATTRIBUTE_REPARSE_POINT |
+         (stat(host.path.c_str(), &target) == 0 ? AttributesOf(target) : FILE_ATTRIBUTE_ARCHIVE);
 }

@@ -1,4 +1,6 @@
-// Deleting files, making and removing folders, the temporary folder.
+// Deleting and renaming files, making and removing folders, the temporary folder.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,53 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   ForgetFileSecurity(WindowsPathOfHost(host.path));
   return TRUE;
 }
+
+namespace winplat {
+
+DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD flags) {
+  if (existingFileName == nullptr || *existingFileName == '\0' || *newFileName == '\0' ||
+      (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
+    return ERROR_INVALID_PARAMETER;
+  const std::u16string fromName = AnsiToWide(existingFileName), toName = AnsiToWide(newFileName);
+  HostPath from = MapToHost(fromName), to = MapToHost(toName);
+  if (from.error) return from.error;
+  if (to.error) return to.error;
+  struct stat st;
+  if (!from.exists || lstat(from.path.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
+  if (PathIsLocked(FullWindowsPath(fromName), from.path) || HostFileIsOpen(from.path)) return ERROR_SHARING_VIOLATION;
+  const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+  if (to.exists && lstat(to.path.c_str(), &st) == 0 && from.path != to.path) {
+    if (!replace) return ERROR_ALREADY_EXISTS;
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))) return ERROR_ACCESS_DENIED;
+    if (PathIsLocked(FullWindowsPath(toName), to.path) || HostFileIsOpen(to.path)) return ERROR_SHARING_VIOLATION;
+  }
+  const int moved = replace ? rename(from.path.c_str(), to.path.c_str())
+                            : renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
+  if (moved != 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : FileErrorFromErrno(errno);
+
+  // The stored security goes with the file; what the replaced file had goes.
+  const std::u16string fromFull = WindowsPathOfHost(from.path), toFull = WindowsPathOfHost(to.path);
+  if (auto security = StoredFileSecurity(fromFull)) {
+    ForgetFileSecurity(fromFull);
+    StoreFileSecurity(toFull, *security);
+  } else {
+    ForgetFileSecurity(toFull);
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    // The folder's new entry on the disk too; the file itself is the caller's to flush.
+    const std::string folder = to.path.substr(0, to.path.rfind('/') + 1);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      const bool synced = fsync(fd) == 0;
+      const int error = errno;
+      close(fd);
+      if (!synced) return FileErrorFromErrno(error);
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace winplat
 
 BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes) {
   using namespace winplat;

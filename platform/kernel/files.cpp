@@ -1,5 +1,5 @@
 // Files over open(2): CreateFileA/W with share modes, ReadFile, WriteFile,
-// SetFilePointer, GetFileSize.
+// FlushFileBuffers, SetFilePointer, GetFileSize.
 #include "winplat/files.h"
 
 #include <fcntl.h>
@@ -279,10 +279,12 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD writte
     }
     goal = toWrite / 2;
   }
+  // A disk with less room takes what fits and then is full.
+  const DWORD room = static_cast<DWORD>(Faults().TakeDiskRoom(goal));
   DWORD done = 0;
   const auto* bytes = static_cast<const char*>(buffer);
-  while (done < goal) {
-    ssize_t n = ::write(object->Fd(), bytes + done, goal - done);
+  while (done < room) {
+    ssize_t n = ::write(object->Fd(), bytes + done, room - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (written) *written = done;
@@ -292,6 +294,32 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD writte
     done += static_cast<DWORD>(n);
   }
   if (written) *written = done;
+  if (room < goal) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE file) {
+  auto object = winplat::FileOf(file);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!object->CanWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (auto code = Faults().Check("FlushFileBuffers", object->Path())) {
+    SetLastError(*code);
+    return FALSE;
+  }
+  while (fsync(object->Fd()) != 0) {
+    if (errno == EINTR) continue;
+    SetLastError(winplat::FileErrorFromErrno(errno));
+    return FALSE;
+  }
   return TRUE;
 }
 

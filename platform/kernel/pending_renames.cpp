@@ -132,6 +132,10 @@ BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags
     return FALSE;
   };
   if (auto code = Faults().Check("MoveFileExA", existingFileName ? existingFileName : "")) return fail(*code);
+  if (newFileName != nullptr && !(flags & MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    const DWORD code = RenameFile(existingFileName, newFileName, flags);
+    return code ? fail(code) : TRUE;
+  }
   if (!IsNtPlatform()) return fail(ERROR_CALL_NOT_IMPLEMENTED);
   if (existingFileName == nullptr || *existingFileName == '\0' || newFileName != nullptr ||
       flags != MOVEFILE_DELAY_UNTIL_REBOOT)

@@ -27,6 +27,7 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
 #define FILE_END 2
@@ -53,8 +54,12 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
 // Reads up to `toRead` bytes; at the end of the file TRUE with 0 bytes read. Fails
 // (FALSE) with 6 (not a file handle), 5 (not opened for reading), 87 (overlapped).
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
-// Writes the bytes; fails (FALSE) with 6, 5 (not opened for writing), 112 (disk full).
+// Writes the bytes; fails (FALSE) with 6, 5 (not opened for writing), 112 (disk full,
+// after writing what fit: `written` counts it).
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
+// Puts the file's written bytes on the disk (fsync). Fails (FALSE) with 6, 5 (not
+// opened for writing), or the disk's error.
+BOOL WINAPI FlushFileBuffers(HANDLE file);
 // Moves the position; returns its low part (high part through `distanceHigh`).
 // Fails (INVALID_SET_FILE_POINTER) with 131 for a position before the start, 87 for
 // a bad method, 6; a position whose low part is 0xFFFFFFFF sets the last error to 0.
@@ -104,7 +109,8 @@ BOOL WINAPI FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData);
 // Ends a search; fails (FALSE) with 6 for a handle that is not a search.
 BOOL WINAPI FindClose(HANDLE find);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, else ARCHIVE, with READONLY when the file
-// cannot be written. Fails (INVALID_FILE_ATTRIBUTES) with 2 or 3.
+// cannot be written, and REPARSE_POINT for a symbolic link (the other bits are its
+// target's; ARCHIVE alone for a dangling one). Fails (INVALID_FILE_ATTRIBUTES) with 2 or 3.
 DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
 // Deletes a file. Fails (FALSE) with 2, 3, 5 (a folder or a read-only file), 32 (the
 // file is open or locked).

@@ -3,7 +3,9 @@
 
 #include "win/types.h"
 
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_DELAY_UNTIL_REBOOT 0x00000004u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
 
 // Makes a folder; with a descriptor in `attributes` the folder keeps it, without one
 // it inherits its parent's inheritable entries. Fails (FALSE) with 183 when the path
@@ -24,7 +26,12 @@ DWORD WINAPI GetTempPathA(DWORD bufferLength, LPSTR buffer);
 // prefix and root kept as written: its length when it fits, else the size needed with
 // the terminating zero. Fails (0) with 2 or 3 when the path does not exist.
 DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);
-// Only MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): appends "\??\" + the full
-// path and "" to "PendingFileRenameOperations" of Session Manager. Fails (FALSE) with
-// 5 for a user who may not change that key, 120 on the 9x platform, 87 otherwise.
+// MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): appends "\??\" + the full path
+// and "" to "PendingFileRenameOperations" of Session Manager. Fails (FALSE) with 5 for a
+// user who may not change that key, 120 on the 9x platform, 87 otherwise.
+// MoveFileExA(from, to, flags) with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH
+// alone (on every platform): renames at once, in one step (rename(2)); the stored
+// security goes with the file; write-through puts the folder's entry on the disk. Fails
+// (FALSE) with 2 or 3, 183 (the target exists and may not be replaced), 5 (the target
+// is a folder or read-only), 32 (either file open or locked), 87 (other flags).
 BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);

@@ -2,6 +2,7 @@
 // Layer-only: product code never includes this header.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +19,17 @@ class FaultRules {
   void Add(const std::string& function, DWORD code, unsigned count = 0, const std::string& match = "");
   // Opens of this path fail with a sharing violation (32).
   void LockFile(const std::string& path);
+  // The disk holds only `bytes` more bytes: WriteFile writes what still fits, then
+  // fails with 112 (disk full), until Clear.
+  void LimitDiskRoom(uint64_t bytes);
   void Clear();
 
   // Layer side, at the top of each call that can fail: the code to fail with, if a
   // rule matches; a matching counted rule is used up by one call.
   std::optional<DWORD> Check(const std::string& function, const std::string& argument = "");
   std::vector<std::string> LockedFiles() const;
+  // How many of `wanted` bytes a write may put on the disk; the room shrinks by them.
+  uint64_t TakeDiskRoom(uint64_t wanted);
 };
 
 FaultRules& Faults();

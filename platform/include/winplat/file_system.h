@@ -45,6 +45,9 @@ std::u16string ShortNameIn(const std::string& hostFolder, const std::u16string& 
 // The host name in the folder whose alias is `shortName`.
 std::optional<std::string> LongNameOfShort(const std::string& hostFolder, const std::u16string& shortName);
 
+// MoveFileExA's rename form: 0, or the code it fails with.
+DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD flags);
+
 // Carries out what waits for a restart and clears it: the pending renames and
 // deletions of "Session Manager" (NT), the [Rename] section of WININIT.INI (9x).
 void CarryOutPendingRenames();

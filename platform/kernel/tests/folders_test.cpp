@@ -1,6 +1,7 @@
 // Searches, attributes, deleting, folders and their security, the temporary folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,10 @@ TEST_F(Folders, AttributesAndDeletion) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(open, INVALID_HANDLE_VALUE);
   winplat::Faults().LockFile("C:\\d\\locked");
+  Touch("d/target", "kept");
+  ASSERT_EQ(symlink(Host("d/target").c_str(), Host("d/link").c_str()), 0);
+  ASSERT_EQ(symlink(Host("d/full").c_str(), Host("d/folderlink").c_str()), 0);
+  ASSERT_EQ(symlink(Host("d/none").c_str(), Host("d/dangling").c_str()), 0);
 
   struct Case {
     const char* path;
@@ -104,6 +109,10 @@ TEST_F(Folders, AttributesAndDeletion) {
       {"C:\\D\\FULL", FILE_ATTRIBUTE_DIRECTORY, 0, ERROR_ACCESS_DENIED},
       {"C:\\d\\open", FILE_ATTRIBUTE_ARCHIVE, 0, ERROR_SHARING_VIOLATION},
       {"C:\\d\\locked", FILE_ATTRIBUTE_ARCHIVE, 0, ERROR_SHARING_VIOLATION},
+      // A link is marked; deleting it leaves what it points at.
+      {"C:\\d\\link", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, 0, 0},
+      {"C:\\d\\folderlink", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, 0, 0},
+      {"C:\\d\\dangling", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, 0, 0},
       {"C:\\d\\missing", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND, ERROR_FILE_NOT_FOUND},
       {"C:\\nowhere\\x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
   };
@@ -117,6 +126,8 @@ TEST_F(Folders, AttributesAndDeletion) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(Host("d/plain")));
+  EXPECT_TRUE(std::filesystem::exists(Host("d/target")));
+  EXPECT_TRUE(std::filesystem::is_directory(Host("d/full")));
   CloseHandle(open);
   EXPECT_TRUE(DeleteFileA("C:\\d\\open"));
 }
