@@ -5,6 +5,7 @@
 #include <cryptopp/secblock.h>
 
 #include <span>
+#include <vector>
 
 #include "VoRarEzu/text/text.h"
 #include "win/win.h"
@@ -31,10 +32,41 @@ struct WholeFileOptions {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
 };
 
-// The one writer of whole files: makes the file at `path` as `options` say and writes
-// all `size` bytes. A link or a folder at the name is refused with 5, never written
-// through. Throws RUDuv::FileException naming "CreateFileA()" or "WriteFile()" (a short
-// write stores 112), or WException naming the call when the protection cannot be built.
+// Files written whole and put in place together. Add writes a file's bytes to a new
+// temporary "<name>~<pid>-<n>.tmp" beside it (made with the file's protection, never
+// through a link) and flushes them to the disk; Commit renames each temporary over its
+// name in the order added (MoveFileExA, write-through). Until Commit the names keep
+// what they held; a failure removes the temporaries not yet renamed, as does the end
+// of an uncommitted batch.
+class WholeFileBatch {
+ public:
+  WholeFileBatch() = default;
+  WholeFileBatch(const WholeFileBatch&) = delete;
+  WholeFileBatch& operator=(const WholeFileBatch&) = delete;
+  ~WholeFileBatch();
+
+  // A link, a folder or a read-only file at the name is refused with 5, an existing
+  // file without `overwrite` with 80 (both as "CreateFileA()"). Throws
+  // RUDuv::FileException naming "CreateFileA()", "WriteFile()" (a short write stores
+  // 112) or "FlushFileBuffers()", or WException naming the call when the protection
+  // cannot be built.
+  void Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options);
+  // Throws RUDuv::FileException naming "MoveFileExA()"; the names renamed before it
+  // keep their new files.
+  void Commit();
+
+ private:
+  struct Pending {
+    CodePageText path;
+    CodePageText temporary;
+    bool overwrite;
+  };
+  void RemoveTemporaries();
+  std::vector<Pending> m_pending;
+};
+
+// The one writer of whole files: a batch of one. The old file stays byte for byte
+// until the new one is whole on the disk; errors as WholeFileBatch's.
 void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options);
 // The plain forms: sharing read and write; with `ownerOnly` the file is for SYSTEM and
 // the Administrators alone (kSystemAndAdministrators).

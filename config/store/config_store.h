@@ -17,6 +17,8 @@
 #include "config/store/keypair_blocks.h"
 #include "win/win.h"
 
+class WholeFileBatch;
+
 class ConfigStore : public HalvernCfg {
  public:
   // The largest "Keypair" value, and the keypair file's read limit.
@@ -49,8 +51,10 @@ class ConfigStore : public HalvernCfg {
 
   // Writes KeypairToText's text as the whole file, which is replaced when present; the
   // file gives access to the current user only (mode 0600) and is never written through
-  // a link at its name.
-  bool SaveKeypairToFile(const WCHAR* passphrase, size_t passphraseLength, const CodePageText& fileName);
+  // a link at its name. With a batch, the file is put in place when the batch is
+  // committed.
+  bool SaveKeypairToFile(const WCHAR* passphrase, size_t passphraseLength, const CodePageText& fileName,
+                         WholeFileBatch* batch = nullptr);
   // Reads the file (up to 40,960 bytes) and hands it to TextToKeypair.
   bool LoadKeypairFromFile(const WCHAR* passphrase, size_t passphraseLength, const CodePageText& fileName);
 

@@ -110,7 +110,8 @@ bool ConfigStore::TextToKeypair(const WCHAR* passphrase, size_t passphraseLength
   return Fail(error);
 }
 
-bool ConfigStore::SaveKeypairToFile(const WCHAR* passphrase, size_t passphraseLength, const CodePageText& fileName) {
+bool ConfigStore::SaveKeypairToFile(const WCHAR* passphrase, size_t passphraseLength, const CodePageText& fileName,
+                                    WholeFileBatch* batch) {
   std::string text;
   if (!KeypairToText(passphrase, passphraseLength, text)) return false;
   struct Wiper {
@@ -119,7 +120,8 @@ bool ConfigStore::SaveKeypairToFile(const WCHAR* passphrase, size_t passphraseLe
   } wipeText{text};
 
   WString error;
-  if (!WriteStoreFile(fileName, text.data(), text.size(), u"Error saving keypair to file. ", error)) return Fail(error);
+  if (!WriteStoreFile(fileName, text.data(), text.size(), u"Error saving keypair to file. ", error, batch))
+    return Fail(error);
   return true;
 }
 

@@ -19,13 +19,17 @@ WString FailureText(const char16_t* prefix, const RUDuv::FileException& e) {
 
 }  // namespace
 
-bool WriteStoreFile(const CodePageText& path, const void* data, size_t size, const char16_t* prefix, WString& error) {
+bool WriteStoreFile(const CodePageText& path, const void* data, size_t size, const char16_t* prefix, WString& error,
+                    WholeFileBatch* batch) {
   WholeFileOptions options;
   options.trustees = kCurrentUserOnly;
   options.shareMode = 0;
   options.attributes = FILE_ATTRIBUTE_ARCHIVE;
   try {
-    WriteWholeFile(path, static_cast<const BYTE*>(data), size, options);
+    if (batch)
+      batch->Add(path, static_cast<const BYTE*>(data), size, options);
+    else
+      WriteWholeFile(path, static_cast<const BYTE*>(data), size, options);
     return true;
   } catch (const RUDuv::FileException& e) {
     error = FailureText(prefix, e);

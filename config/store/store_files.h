@@ -11,7 +11,12 @@
 
 #include "VoRarEzu/text/text.h"
 
-bool WriteStoreFile(const CodePageText& path, const void* data, size_t size, const char16_t* prefix, WString& error);
+class WholeFileBatch;
+
+// The file replaces the old one only once written whole; with a batch it is written
+// now and put in place when the batch is committed.
+bool WriteStoreFile(const CodePageText& path, const void* data, size_t size, const char16_t* prefix, WString& error,
+                    WholeFileBatch* batch = nullptr);
 // At most `limit` bytes from the start of the file; on failure `bytes` is unchanged.
 bool ReadStoreFile(const CodePageText& path, size_t limit, const char16_t* prefix, CryptoPP::SecByteBlock& bytes,
                    WString& error);

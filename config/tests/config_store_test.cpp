@@ -183,8 +183,8 @@ TEST_F(KeypairFile, WrittenSealedAndReadBack) {
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     ConfigStore crlfReader(false);
-    ASSERT_TRUE(crlfReader.TextToKeypair(p.text.data(), p.text.size(), reinterpret_cast<const BYTE*>(crlf.data()),
-                                         crlf.size()))
+    ASSERT_TRUE(
+        crlfReader.TextToKeypair(p.text.data(), p.text.size(), reinterpret_cast<const BYTE*>(crlf.data()), crlf.size()))
         << Narrow(crlfReader.Status());
     EXPECT_TRUE(SameKeypair(crlfReader.Keypair(), keypair));
 
@@ -233,8 +233,9 @@ TEST_F(KeypairFile, OwnerOnlyAndNoLinkFollowed) {
   std::ofstream(target) << "keep\n";
   ASSERT_EQ(symlink(target.c_str(), HostPath("link").c_str()), 0);
   EXPECT_FALSE(store.SaveKeypairToFile(u"", 0, Ansi("C:\\link")));
-  EXPECT_EQ(Narrow(store.Status()), "Error saving keypair to file. CreateFile() failed with the following error: "
-                                    "Access is denied.");
+  EXPECT_EQ(Narrow(store.Status()),
+            "Error saving keypair to file. CreateFile() failed with the following error: "
+            "Access is denied.");
   EXPECT_EQ(qtest::ReadFile(target), "keep\n");
 }
 
@@ -264,8 +265,9 @@ TEST_F(KeypairFile, Failures) {
 
   ConfigStore reader(false);
   EXPECT_FALSE(reader.LoadKeypairFromFile(u"", 0, Ansi("C:\\absent")));
-  EXPECT_EQ(Narrow(reader.Status()), "Error loading keypair from file - CreateFile() failed with the following error: "
-                                     "The system cannot find the file specified.");
+  EXPECT_EQ(Narrow(reader.Status()),
+            "Error loading keypair from file - CreateFile() failed with the following error: "
+            "The system cannot find the file specified.");
   EXPECT_TRUE(reader.KeypairUndefined());
   ASSERT_TRUE(store.SaveKeypairToFile(u"", 0, Ansi("C:\\readable")));
   winplat::Faults().Add("ReadFile", ERROR_ACCESS_DENIED, 1);
@@ -292,6 +294,49 @@ TEST_F(KeypairFile, Failures) {
   ConfigStore throwing(true);
   throwing.SetKeypair(SampleKeypair());
   EXPECT_THROW(throwing.SaveKeypairToFile(u"", 0, Ansi("C:\\no\\such\\key")), HalvernCfgException);
+}
+
+// Both store files on a disk that fills up: the save fails, the old file stays byte for
+// byte and no temporary is left beside it.
+TEST_F(KeypairFile, BothStoreFilesOnAFullDisk) {
+  ConfigStore store(false);
+  store.SetKeypair(SampleKeypair(2000, 3000));
+  struct Case {
+    const char* label;
+    std::function<bool(const CodePageText&)> save;
+    const char* prefix;
+    std::vector<uint64_t> rooms;  // what the disk takes before it is full
+  } cases[] = {
+      {"settings",
+       [&](const CodePageText& name) { return store.SaveToFile(name); },
+       "Error saving settings to file. ",
+       {0, 1000}},
+      {"keypair",
+       [&](const CodePageText& name) { return store.SaveKeypairToFile(u"", 0, name); },
+       "Error saving keypair to file. ",
+       {0, 4096}},
+  };
+  const std::string folder = HostPath("store");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    for (const uint64_t room : c.rooms) {
+      const CodePageText name = Ansi(std::string("C:\\store\\") + c.label);
+      ASSERT_TRUE(c.save(name)) << c.label;
+      const std::string good = qtest::ReadFile(folder + "/" + c.label);
+      store.Root().server.acceptDelayMs += 1;
+      store.SetKeypair(SampleKeypair(2000, 3000, static_cast<BYTE>(room + 2)));
+      winplat::Faults().LimitDiskRoom(room);
+      EXPECT_FALSE(c.save(name)) << c.label << " " << room;
+      winplat::Faults().Clear();
+      EXPECT_EQ(Narrow(store.Status()), std::string(c.prefix) +
+                                            "WriteFile() failed with the following error: The disk is full, or the "
+                                            "user's disk quota is used up.")
+          << c.label << " " << room;
+      EXPECT_EQ(qtest::ReadFile(folder + "/" + c.label), good) << c.label << " " << room;
+      EXPECT_EQ(Shell("ls -A " + qtest::Quote(folder)), std::string(c.label) + "\n") << c.label << " " << room;
+      ASSERT_EQ(unlink((folder + "/" + c.label).c_str()), 0);
+    }
+  }
 }
 
 TEST_F(KeypairFile, LargeRecordsAndLongFiles) {
@@ -344,8 +389,7 @@ TEST(KeypairRegistry, PlainRecordInKeypairValue) {
   EXPECT_TRUE(SameKeypair(reader.Keypair(), keypair));
 
   // A value longer than the buffer is refused; the record stays.
-  winplat::Registry().SetValue("HKLM\\SOFTWARE\\Quarvel\\Halvern", "Keypair", REG_BINARY,
-                               std::vector<BYTE>(20481, 0));
+  winplat::Registry().SetValue("HKLM\\SOFTWARE\\Quarvel\\Halvern", "Keypair", REG_BINARY, std::vector<BYTE>(20481, 0));
   EXPECT_FALSE(reader.LoadKeypairFromRegistry());
   EXPECT_EQ(Narrow(reader.Status()),
             "Error retrieving keypair from registry. RegQueryValueEx() failed with the "
@@ -366,8 +410,9 @@ TEST(ChangeSignal, RegistryByteAndEvent) {
   ConfigStore store(false);
   bool pending = true;
   EXPECT_FALSE(store.QueryChangeSignal(pending));
-  EXPECT_EQ(Narrow(store.Status()), "Querying config-change signal failed - RegQueryValueEx() failed with the "
-                                    "following error: The system cannot find the file specified.");
+  EXPECT_EQ(Narrow(store.Status()),
+            "Querying config-change signal failed - RegQueryValueEx() failed with the "
+            "following error: The system cannot find the file specified.");
 
   // No process has made the event: no error.
   ASSERT_TRUE(store.SignalChanges()) << Narrow(store.Status());

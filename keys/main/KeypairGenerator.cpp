@@ -1,6 +1,8 @@
 // KeypairGenerator: makes two 1024-bit DSA keypairs, A and B, prints their
 // fingerprints and writes each keypair in four files in the working directory.
 // Exit code 0 when all eight files were made, 1 after the usage text or a failure.
+// The files are put in place together once all eight are written, so a failed run
+// leaves the files of an earlier run as they were.
 #include <cryptopp/dsa.h>
 #include <cryptopp/filters.h>
 #include <cryptopp/secblock.h>
@@ -16,7 +18,6 @@
 #include "VoRarEzu/codec/codec_log.h"
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "VoRarEzu/structured_exception.h"
-#include "VoRarEzu/text/number_text.h"
 #include "VoRarEzu/text/text.h"
 #include "config/store/config_store.h"
 #include "config/store/keypair_blocks.h"
@@ -84,8 +85,9 @@ CryptoPP::SecByteBlock ServerPrivateRecord(const SshKeypair& keypair) {
   return record;
 }
 
-// Makes keypair `letter` and writes its four files, printing each line before its step.
-void MakeKeypair(char letter) {
+// Makes keypair `letter` and writes its four files into the batch, printing each line
+// before its step.
+void MakeKeypair(char letter, WholeFileBatch& batch) {
   if (letter != 'A') PrintLine(stdout, "");
   PrintLine(stdout, std::string("Generating keypair ") + letter + ": algorithm=ssh-dss, size=1024");
 
@@ -102,24 +104,32 @@ void MakeKeypair(char letter) {
   {
     ConfigStore store(true);
     store.SetKeypair(blocks);
-    store.SaveKeypairToFile(u"", 0, halvern);
+    store.SaveKeypairToFile(u"", 0, halvern, &batch);
   }
 
   const CodePageText trevalane = FileName(letter, "A_TrevalaneKeypair");
   PrintLine(stdout, "Saving Trevalane encoded keypair to:   " + trevalane.Str());
-  WriteWholeFile(trevalane, keypair.EncodeClientFormat(), true, true);
+  WholeFileOptions privateFile;
+  privateFile.trustees = kSystemAndAdministrators;
+  {
+    const CryptoPP::SecByteBlock bytes = keypair.EncodeClientFormat();
+    batch.Add(trevalane, bytes.data(), bytes.size(), privateFile);
+  }
 
   const CodePageText hex = FileName(letter, "A_HcfgHexPublicKey");
   PrintLine(stdout, "Saving hcfg hex encoded public key to: " + hex.Str());
   {
     const ClientPublicKey clientKey(blocks.publicBlob);
     const std::string text = clientKey.GetEncodedHex();
-    WriteWholeFile(hex, reinterpret_cast<const BYTE*>(text.data()), NarrowInt(text.size()), true);
+    batch.Add(hex, reinterpret_cast<const BYTE*>(text.data()), text.size(), WholeFileOptions());
   }
 
   const CodePageText ssh2 = FileName(letter, "A_SSH2PublicKey");
   PrintLine(stdout, "Saving SSH2 encoded public key to:     " + ssh2.Str());
-  WriteWholeFile(ssh2, keypair.EncodeSsh2File(), true);
+  {
+    const CryptoPP::SecByteBlock bytes = keypair.EncodeSsh2File();
+    batch.Add(ssh2, bytes.data(), bytes.size(), WholeFileOptions());
+  }
 }
 
 }  // namespace
@@ -139,8 +149,10 @@ int KeypairGeneratorMain(int argc, char** /*argv*/) {
       PrintLine(stderr, "ERROR: " + random.Error());
       return 1;
     }
-    MakeKeypair('A');
-    MakeKeypair('B');
+    WholeFileBatch batch;
+    MakeKeypair('A', batch);
+    MakeKeypair('B', batch);
+    batch.Commit();
   } catch (const std::exception& e) {
     PrintLine(stderr, std::string("ERROR: ") + e.what());
     return 1;

@@ -21,9 +21,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -118,6 +120,7 @@ class Generator : public ::testing::Test {
   std::string Work() const { return m_dir.File("work"); }
   std::string Path(const std::string& name) const { return Work() + "/" + name; }
   std::string Read(const std::string& name) const { return FileBytes(Path(name)); }
+  std::string Hive() const { return m_machine.Root() + "/registry/HKLM.hive"; }
 
   // The program in the working folder under umask 022; the streams go outside it.
   Outcome Start(const std::string& arguments = "") {
@@ -374,10 +377,13 @@ TEST_F(Generator, FailuresStopTheRun) {
        },
        5,
        "ERROR: CreateFileA() failed: Windows error: 5: Access is denied.\n",
-       {"A_HalvernKeypair", "A_TrevalaneKeypair"}},
+       {"A_TrevalaneKeypair"}},
   };
+  SetBlobKey(kKnownKey);
+  const std::string hive = FileBytes(Hive());
   for (const Case& c : cases) {
     Shell("rm -rf '" + Work() + "' && mkdir '" + Work() + "'");
+    WriteFile(Hive(), hive);
     SetBlobKey(kKnownKey);
     c.setUp();
     const Outcome run = Start();
@@ -386,12 +392,88 @@ TEST_F(Generator, FailuresStopTheRun) {
     EXPECT_EQ(Lines(run.out).size(), c.lines) << c.what << "\n" << run.out;
     EXPECT_EQ(Listing(), c.files) << c.what;
   }
-  // The link and its target are untouched; the file written before the failure stays, owner-only.
+  // The link and its target are untouched; the file written before the failure is gone
+  // with the run.
   EXPECT_EQ(FileBytes(m_dir.File("target")), "keep\n");
   struct stat link {};
   ASSERT_EQ(::lstat(Path("A_TrevalaneKeypair").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
-  EXPECT_EQ(Mode(Path("A_HalvernKeypair")), "600");
+}
+
+// The files of an earlier run, by name.
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : kAllFiles) files[name] = FileBytes(folder + "/" + name);
+  return files;
+}
+
+TEST_F(Generator, AFailedRunKeepsTheEarlierSet) {
+  Generate();
+  const std::map<std::string, std::string> earlier = Contents(Work());
+  struct Case {
+    const char* what;
+    std::function<Outcome()> run;
+    std::string error;
+  } cases[] = {
+      {"a folder at the last name",
+       [this] {
+         ::rename(Path("B_SSH2PublicKey").c_str(), m_dir.File("aside").c_str());
+         ::mkdir(Path("B_SSH2PublicKey").c_str(), 0755);
+         Outcome run = Start();
+         ::rmdir(Path("B_SSH2PublicKey").c_str());
+         ::rename(m_dir.File("aside").c_str(), Path("B_SSH2PublicKey").c_str());
+         return run;
+       },
+       "ERROR: CreateFileA() failed: Windows error: 5: Access is denied.\n"},
+      // Standard error through a pipe, which the limit does not reach.
+      {"a file-size limit",
+       [this] {
+         Outcome run;
+         run.err = Shell("cd " + qtest::Quote(Work()) + " && umask 022 && (trap '' XFSZ; ulimit -f 0; exec " +
+                         qtest::Quote(m_program) + ") 2>&1 >/dev/null; echo $?");
+         const size_t end = run.err.rfind('\n', run.err.size() - 2) + 1;
+         run.exitCode = std::stoi(run.err.substr(end));
+         run.err.erase(end);
+         return run;
+       },
+       "ERROR: Error saving keypair to file. WriteFile() failed with the following error: The file would grow beyond "
+       "the size limit.\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = c.run();
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.err, c.error) << c.what;
+    EXPECT_EQ(Listing(), kAllFiles) << c.what;  // no temporary left
+    EXPECT_EQ(Contents(Work()), earlier) << c.what;
+  }
+}
+
+TEST_F(Generator, AFullDiskKeepsTheEarlierSet) {
+  // A file system of 16 pages in a mount namespace of our own: the earlier set takes 8,
+  // a filler all but 3; the new run's fourth temporary finds the disk full.
+  const std::string probe = "unshare -rm sh -c " +
+                            qtest::Quote("mount -t tmpfs -o size=65536 tmpfs " + qtest::Quote(Work())) + " 2>/dev/null";
+  if (qtest::Run(probe).status != 0) GTEST_SKIP() << "mounting a tmpfs in a user namespace is not allowed here";
+  Generate();
+  const std::map<std::string, std::string> earlier = Contents(Work());
+  const std::string saved = m_dir.File("saved"), after = m_dir.File("after");
+  ASSERT_EQ(::rename(Work().c_str(), saved.c_str()), 0);
+  ASSERT_EQ(::mkdir(Work().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(after.c_str(), 0755), 0);
+  const std::string script = "set -e; mount -t tmpfs -o size=65536 tmpfs " + qtest::Quote(Work()) + "; cp " +
+                             qtest::Quote(saved) + "/* " + qtest::Quote(Work()) + "; cd " + qtest::Quote(Work()) +
+                             "; dd if=/dev/zero of=filler bs=4096 2>/dev/null || true; truncate -s -12288 filler; " +
+                             "set +e; umask 022; " + qtest::Quote(m_program) + " >" +
+                             qtest::Quote(m_dir.File("stdout")) + " 2>" + qtest::Quote(m_dir.File("stderr")) +
+                             "; echo $?; rm filler; cp -a . " + qtest::Quote(after);
+  const std::string status = Chomp(Shell("unshare -rm sh -c " + qtest::Quote(script)));
+  EXPECT_EQ(status, "1");
+  EXPECT_NE(FileBytes(m_dir.File("stderr")).find("112"), std::string::npos) << FileBytes(m_dir.File("stderr"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(after)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, kAllFiles);
+  EXPECT_EQ(Contents(after), earlier);
 }
 
 }  // namespace
