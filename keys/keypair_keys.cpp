@@ -19,8 +19,12 @@ CryptoPP::SecByteBlock ReadKeySetting(const char* valueName, const char* default
   CryptoPP::SecByteBlock key(kKeypairKeyLength);
   const RUDuv::KeySettingReader reader(kKeypairKeysPath, valueName, key.data(), kKeypairKeyLength,
                                        reinterpret_cast<const unsigned char*>(defaultValue));
-  if (!reader.Loaded()) throw CryptoPP::InvalidArgument(std::string("invalid ") + valueName + " setting");
-  return key;
+  if (reader.Loaded()) return key;
+  std::string what = std::string("invalid ") + valueName + " setting";
+  // Not a missing value, nor one of the wrong type or length: the registry itself failed.
+  if (reader.GetResult() == RUDuv::KeySettingReader::kUnreadable)
+    what += ": cannot be read (error " + std::to_string(reader.GetCode()) + ")";
+  throw CryptoPP::InvalidArgument(what);
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ inline constexpr char kBuiltInBlobKeyName[] = "BuiltInBlobKey";
 inline constexpr char kBuiltInPassphraseKeyName[] = "BuiltInPassphraseKey";
 inline constexpr std::size_t kKeypairKeyLength = 50;
 
-// The key bytes (wiped when the block is freed). Any other read failure, type or
-// length throws CryptoPP::InvalidArgument "invalid BuiltInBlobKey setting".
+// The key bytes (wiped when the block is freed). A value of another type or length
+// throws CryptoPP::InvalidArgument "invalid BuiltInBlobKey setting", any other failure
+// of the registry the same with ": cannot be read (error N)".
 CryptoPP::SecByteBlock BuiltInBlobKey();
 // The same for "invalid BuiltInPassphraseKey setting".
 CryptoPP::SecByteBlock BuiltInPassphraseKey();

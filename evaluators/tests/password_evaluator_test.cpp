@@ -12,6 +12,7 @@
 #include "stub_tree.h"
 #include "testing/hex.h"
 #include "testing/judges.h"
+#include "testing/temp_dir.h"
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
 
@@ -32,8 +33,7 @@ std::string KeyHex(PasswordKeyId id) { return qtest::Hex(DefaultPasswordKey(id),
 // Writes the setting of a key on the test's machine.
 void WriteKeySetting(PasswordKeyId id, const std::string& bytes) {
   datavect<unsigned char> data;
-  ASSERT_EQ(data.Assign(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size())),
-            0u);
+  ASSERT_EQ(data.Assign(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size())), 0u);
   RUDuv::RegValueWriter writer(kPasswordKeysPath, PasswordKeyValueName(id), data, REG_BINARY);
   ASSERT_TRUE(writer.Succeeded()) << Narrow(writer.Description().Str());
 }
@@ -165,8 +165,7 @@ TEST_F(PasswordTest, CryptTakesBackOnlyValidStoredForms) {
   // Lower case and non-digit units are taken as the hex decoder takes them.
   std::string lower = hex;
   for (char& c : lower) c = static_cast<char>(tolower(c));
-  ASSERT_EQ(Run(other, u"Crypt \"" + Utf8ToWide(lower.substr(0, 10) + " : " + lower.substr(10)) + u"\""),
-            "(no error)");
+  ASSERT_EQ(Run(other, u"Crypt \"" + Utf8ToWide(lower.substr(0, 10) + " : " + lower.substr(10)) + u"\""), "(no error)");
   EXPECT_EQ(Stored(other), stored);
 
   ASSERT_EQ(Run(other, u"Set \"kept\""), "(no error)");
@@ -179,8 +178,8 @@ TEST_F(PasswordTest, CryptTakesBackOnlyValidStoredForms) {
     EXPECT_EQ(Stored(other), kept) << "a refused envelope leaves the stored password alone";
   }
   // The share keys do not open a proxy envelope.
-  EXPECT_FALSE(share.SetCiphertext(reinterpret_cast<const uint8_t*>(stored.data()),
-                                   static_cast<uint32_t>(stored.size())));
+  EXPECT_FALSE(
+      share.SetCiphertext(reinterpret_cast<const uint8_t*>(stored.data()), static_cast<uint32_t>(stored.size())));
   EXPECT_TRUE(share.IsDefault());
 }
 
@@ -277,8 +276,8 @@ TEST_F(PasswordTest, UnusableKeySettingFailsWithoutLosingTheValue) {
   EXPECT_EQ(Run(proxy, u"Set \"new\""),
             "PasswordEvaluator: Input 'Set ********': ReversiblePasswordEvaluator: [Error] Password key setting "
             "'ProxyMacKey' is not 16 bytes long");
-  EXPECT_FALSE(proxy.SetCiphertext(reinterpret_cast<const uint8_t*>(envelope.data()),
-                                   static_cast<uint32_t>(envelope.size())));
+  EXPECT_FALSE(
+      proxy.SetCiphertext(reinterpret_cast<const uint8_t*>(envelope.data()), static_cast<uint32_t>(envelope.size())));
   EXPECT_EQ(Stored(proxy), proxyKept);
   // A value of another type cannot be read.
   datavect<unsigned char> word;
@@ -289,6 +288,13 @@ TEST_F(PasswordTest, UnusableKeySettingFailsWithoutLosingTheValue) {
             "PasswordEvaluator: Input 'Set ********': ReversiblePasswordEvaluator: [Error] Password key setting "
             "'ShareCipherKey' cannot be read (error 1804)");
   EXPECT_TRUE(share.IsDefault());
+  // A damaged registry is no missing setting: the default key is not used.
+  const std::string hive = machine.Root() + "/registry/HKLM.hive";
+  qtest::WriteFile(hive, qtest::ReadFile(hive).substr(0, 100));
+  EXPECT_EQ(Run(proxy, u"Set \"new\""),
+            "PasswordEvaluator: Input 'Set ********': ReversiblePasswordEvaluator: [Error] Password key setting "
+            "'ProxyCipherKey' cannot be read (error 1015)");
+  EXPECT_EQ(Stored(proxy), proxyKept);
 }
 
 TEST_F(PasswordTest, CopiesAndCodePages) {
