@@ -6,6 +6,7 @@ void RegisterKernelModules();
 void RegisterSystemModules();
 void RegisterAdvapiSecurityModule();
 void RegisterAdvapiKeySecurityModule();
+void RegisterShellModules();
 void RegisterStandins();
 
 void RunModuleProviders() {
@@ -13,6 +14,7 @@ void RunModuleProviders() {
   RegisterSystemModules();
   RegisterAdvapiSecurityModule();
   RegisterAdvapiKeySecurityModule();
+  RegisterShellModules();
   RegisterStandins();
 }
 

@@ -13,8 +13,6 @@
 
 namespace winplat {
 
-void EnsureModuleProviders();
-
 namespace {
 
 struct Registered {

@@ -54,6 +54,8 @@ void FreshMachine::SetProfileValue(const std::string& section, const std::string
   ResetInProcessState();
 }
 
-void FreshMachine::Reboot() { CarryOutPendingRenames(); }
+void FreshMachine::Reboot() { testing::Reboot(); }
+
+void Reboot() { CarryOutPendingRenames(); }
 
 }  // namespace winplat::testing

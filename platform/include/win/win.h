@@ -7,6 +7,8 @@
 #include "win/user.h"
 #include "win/advapi.h"
 #include "win/gdi.h"
+#include "win/ole.h"
+#include "win/shell.h"
 #include "win/ui_types.h"
 #include "win/crt.h"
 #include "win/dll_version.h"

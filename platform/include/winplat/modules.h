@@ -62,6 +62,10 @@ HMODULE BuiltinModuleHandle(const std::string& name);
 // LoadLibraryA references of a module not yet given back by FreeLibrary.
 unsigned ModuleReferences(HMODULE module);
 
+// Runs every area's provider, once per process (the table does it on first use); a
+// call that serves what providers register (COM classes) makes sure of them first.
+void EnsureModuleProviders();
+
 // The system folder in which the built-in modules also answer by path.
 extern const char* const kSystemFolder;
 

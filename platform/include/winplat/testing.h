@@ -9,7 +9,9 @@
 #include "winplat/clock.h"
 #include "winplat/faults.h"
 #include "winplat/machine.h"
+#include "winplat/programs.h"
 #include "winplat/registry.h"
+#include "winplat/shortcuts.h"
 #include "winplat/transcript.h"
 
 namespace winplat::testing {
@@ -54,6 +56,19 @@ class DyingMachine {
  private:
   std::optional<FreshMachine> m_machine;
 };
+
+// The machine's programs (stand-ins, ROOT/programs.ini) and the services the server
+// stand-in registered.
+using winplat::Programs;
+using winplat::Services;
+
+// A restart of the current machine as far as files go: pending renames and deletions
+// are carried out (WININIT.INI's [Rename] on the 9x platform).
+void Reboot();
+
+// The fields of the shortcut file at a Windows path; nullopt when it is missing or is
+// not a shortcut.
+std::optional<ShortcutFile> ReadShortcut(const std::string& path);
 
 // Standard output of a shell command; `status` gets pclose's result (-1 when it
 // could not start).

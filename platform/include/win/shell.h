@@ -1,0 +1,53 @@
+// shell32: special folders, opening documents, change notifications and the shell
+// link object behind shortcut files.
+#pragma once
+
+#include "win/kernel_files.h"
+#include "win/ole.h"
+#include "win/types.h"
+
+#define CSIDL_PROGRAMS 0x0002
+#define CSIDL_DESKTOPDIRECTORY 0x0010
+#define CSIDL_COMMON_PROGRAMS 0x0017
+#define CSIDL_COMMON_DESKTOPDIRECTORY 0x0019
+#define CSIDL_PROGRAM_FILES 0x0026
+#define CSIDL_COMMON_ADMINTOOLS 0x002F
+
+// The folder of a CSIDL above from the machine's folder table, made (with its missing
+// parents) when `create` is set. FALSE for another CSIDL, a folder this machine lacks,
+// or a missing folder without `create`. Exported by "shell32.dll" only from browser
+// version 4.71 on.
+BOOL WINAPI SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create);
+
+#define SW_SHOWNORMAL 1
+
+// Records the verb, file, parameters and show command in the transcript; returns 42
+// (a value above 32 is success).
+HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                               INT showCommand);
+
+#define SHCNE_ASSOCCHANGED 0x08000000L
+#define SHCNF_IDLIST 0x0000u
+
+// Records the event and the flags in the transcript.
+void WINAPI SHChangeNotify(LONG eventId, UINT flags, LPCVOID item1, LPCVOID item2);
+
+// {000214EE-0000-0000-C000-000000000046}: the shell link in the ANSI code page. The
+// getters copy at most `size` characters with the terminating zero.
+struct IShellLinkA : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetPath(LPSTR file, int size, WIN32_FIND_DATAA* findData, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDescription(LPSTR name, int size) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR dir, int size) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCSTR dir) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetArguments(LPSTR args, int size) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR args) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetShowCmd(int* showCommand) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetIconLocation(LPSTR iconPath, int size, int* icon) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIconLocation(LPCSTR iconPath, int icon) = 0;
+  // The target, made a full path.
+  virtual HRESULT STDMETHODCALLTYPE SetPath(LPCSTR file) = 0;
+};
+extern const IID IID_IShellLinkA;
+// {00021401-0000-0000-C000-000000000046}
+extern const CLSID CLSID_ShellLink;
