@@ -120,6 +120,10 @@ HANDLE WINAPI FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
 }
 
 BOOL WINAPI FindNextFileA(HANDLE handle, LPWIN32_FIND_DATAA findData) {
+  if (auto code = winplat::Faults().Check("FindNextFileA")) {
+    SetLastError(*code);
+    return FALSE;
+  }
   auto find = winplat::KernelHandleAs<winplat::FindObject>(handle);
   if (!find || findData == nullptr) {
     SetLastError(find ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);

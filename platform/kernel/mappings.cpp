@@ -98,6 +98,10 @@ LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHig
 }
 
 BOOL WINAPI UnmapViewOfFile(LPCVOID address) {
+  if (auto code = winplat::Faults().Check("UnmapViewOfFile")) {
+    SetLastError(*code);
+    return FALSE;
+  }
   winplat::Views& views = winplat::TheViews();
   std::lock_guard<std::mutex> guard(views.lock);
   auto it = views.lengths.find(address);

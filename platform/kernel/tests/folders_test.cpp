@@ -79,6 +79,15 @@ TEST_F(Folders, SearchesInNameOrder) {
   FindClose(find);
   EXPECT_FALSE(FindClose(find));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  // A search that fails on its way ends there.
+  find = FindFirstFileA("C:\\d\\*.txt", &data);
+  winplat::Faults().Add("FindNextFileA", ERROR_NOT_ENOUGH_MEMORY, 1);
+  EXPECT_FALSE(FindNextFileA(find, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_TRUE(FindNextFileA(find, &data));
+  EXPECT_STREQ(data.cFileName, "b.txt");
+  FindClose(find);
 }
 
 TEST_F(Folders, AttributesAndDeletion) {

@@ -219,6 +219,9 @@ TEST(Mappings, SharedMemory) {
   *write = 13;
   CloseHandle(mapping);  // views outlive the handle
   EXPECT_EQ(*read, 13u);
+  winplat::Faults().Add("UnmapViewOfFile", ERROR_NOT_ENOUGH_MEMORY, 1);
+  EXPECT_FALSE(UnmapViewOfFile(write));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
   EXPECT_TRUE(UnmapViewOfFile(write));
   EXPECT_TRUE(UnmapViewOfFile(read));
   EXPECT_FALSE(UnmapViewOfFile(read));
