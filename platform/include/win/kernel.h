@@ -13,6 +13,7 @@
 #include "win/kernel_modules.h"
 #include "win/kernel_process.h"
 #include "win/kernel_profile.h"
+#include "win/kernel_resources.h"
 #include "win/kernel_sync.h"
 #include "win/kernel_time.h"
 #include "win/kernel_version.h"
