@@ -196,6 +196,51 @@ TEST_F(Programs, ExitCodesWaitsAndTheTranscript) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+TEST_F(Programs, LinuxChildrenGiveTheLow8BitsOrTheSignal) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool executable;
+    DWORD code;  // STILL_ACTIVE: did not start, with `error`
+    DWORD error;
+  } cases[] = {
+      {"zero", "#!/bin/sh\nexit 0\n", true, 0, 0},
+      {"300", "#!/bin/sh\nexit 300\n", true, 44, 0},
+      {"sigterm", "#!/bin/sh\nkill -TERM $$\n", true, 143, 0},
+      {"sigkill", "#!/bin/sh\nkill -KILL $$\n", true, 137, 0},
+      {"unmarked", "#!/bin/sh\nexit 5\n", false, 5, 0},  // an installed file: given its execute bit
+  };
+  for (const Case& c : cases) {
+    const std::string relative = std::string("T/") + c.name + ".exe";
+    Write(relative, c.script);
+    std::filesystem::permissions(
+        Host(relative), c.executable ? std::filesystem::perms::owner_all
+                                     : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    DWORD error = 0;
+    EXPECT_EQ(RunLine(std::string("C:\\T\\") + c.name, FALSE, &error), c.code) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+
+  // TerminateProcess ends a child that runs on, with the code it gives.
+  Write("T/sleeper.exe", "#!/bin/sh\nexec sleep 60\n");
+  std::filesystem::permissions(Host("T/sleeper.exe"), std::filesystem::perms::owner_all);
+  char line[] = "C:\\T\\sleeper.exe";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_TRUE(TerminateProcess(process.hProcess, 9));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  EXPECT_EQ(code, 9u);
+  EXPECT_FALSE(TerminateProcess(process.hProcess, 1));
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
 TEST_F(Programs, OnlyInheritableHandlesReachAndOnlyWhenInherited) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &inheritable, PAGE_READWRITE, 0, 4, nullptr);

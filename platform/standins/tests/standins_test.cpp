@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/judges.h"
 #include "win/win.h"
 #include "winplat/programs.h"
 #include "winplat/testing.h"
@@ -234,13 +235,16 @@ TEST(CfgModule, AnswersToItsInstalledFile) {
   EXPECT_FALSE(winplat::Registry().Exists(kClsidKey));
 
   struct Case {
-    const char* setting;  // of DllRegisterServer in programs.ini
+    const char* entry;
+    const char* setting;  // of the entry in programs.ini
     LONG result;
-  } cases[] = {{"0x80004005", static_cast<LONG>(0x80004005)}, {"hidden", ERROR_PROC_NOT_FOUND}};
+  } cases[] = {{"DllRegisterServer", "0x80004005", static_cast<LONG>(0x80004005)},
+               {"DllRegisterServer", "hidden", ERROR_PROC_NOT_FOUND},
+               {"DllUnregisterServer", "hidden", ERROR_PROC_NOT_FOUND}};
   for (const Case& c : cases) {
-    winplat::Programs().Set("HalvernCfgManip.dll", "DllRegisterServer", c.setting);
-    EXPECT_EQ(CallEntry(path, "DllRegisterServer"), c.result) << c.setting;
-    EXPECT_FALSE(winplat::Registry().Exists(kClsidKey)) << c.setting;
+    winplat::Programs().Set("HalvernCfgManip.dll", c.entry, c.setting);
+    EXPECT_EQ(CallEntry(path, c.entry), c.result) << c.entry << " " << c.setting;
+    EXPECT_FALSE(winplat::Registry().Exists(kClsidKey)) << c.entry << " " << c.setting;
   }
   auto recorded = winplat::Transcript().Texts("DllRegisterServer");
   ASSERT_EQ(recorded.size(), 2u);
@@ -252,6 +256,10 @@ TEST(CfgModule, UsersCannotRegister) {
   WriteFile(machine, "T/HalvernCfgManip.dll", "placeholder");
   EXPECT_EQ(CallEntry("C:\\T\\HalvernCfgManip.dll", "DllRegisterServer"), static_cast<LONG>(0x80070005));
   EXPECT_FALSE(winplat::Registry().Exists(kClsidKey));
+  // An administrator's registration stays too.
+  ASSERT_TRUE(winplat::Registry().SetString(std::string(kClsidKey) + "\\InprocServer32", "", "C:\\x.dll"));
+  EXPECT_EQ(CallEntry("C:\\T\\HalvernCfgManip.dll", "DllUnregisterServer"), static_cast<LONG>(0x80070005));
+  EXPECT_TRUE(winplat::Registry().Exists(kClsidKey));
 }
 
 // A site as the server installer leaves it, and its uninstall parameters.
@@ -303,10 +311,15 @@ TEST(Uninstaller, UndoesASite) {
       {"clean", "", false, 0},
       {"a foreign file stays", "", true, 13},
       {"the host drive is refused", " \"-delFile=Z:" + host + "\"", false, 13},
+      {"a share is refused", " \"-delFile=\\\\srv\\share\\kept.txt\" \"-delDir=\\\\srv\\share\\d\"", false, 13},
+      {"a key outside the machine's is refused", " \"-delRegKey=HKEY_CURRENT_USER\\Software\\Quarvel\"", false, 13},
   };
   for (const Case& c : cases) {
     FreshMachine machine;
     Site site(machine);
+    fs::create_directories(machine.Root() + "/unc/srv/share/d");
+    std::ofstream(machine.Root() + "/unc/srv/share/kept.txt") << "kept";
+    ASSERT_TRUE(winplat::Registry().SetString("HKCU\\Software\\Quarvel", "Kept", "yes"));
     if (c.foreignFile) WriteFile(machine, "Program Files/Quarvel Halvern/mine.txt", "mine");
     EXPECT_EQ(site.Uninstall(c.extra), c.result) << c.name;
     const std::string c_ = machine.Root() + "/drive_c/";
@@ -317,6 +330,9 @@ TEST(Uninstaller, UndoesASite) {
                             kClsidKey, Site::kUninstall})
       EXPECT_FALSE(winplat::Registry().Exists(key)) << c.name << ": " << key;
     EXPECT_TRUE(winplat::Services().empty()) << c.name;
+    EXPECT_TRUE(fs::exists(machine.Root() + "/unc/srv/share/kept.txt")) << c.name;
+    EXPECT_TRUE(fs::exists(machine.Root() + "/unc/srv/share/d")) << c.name;
+    EXPECT_TRUE(winplat::Registry().Exists("HKCU\\Software\\Quarvel")) << c.name;
   }
   EXPECT_TRUE(fs::exists(host));
   fs::remove(host);
@@ -324,6 +340,43 @@ TEST(Uninstaller, UndoesASite) {
   FreshMachine machine;
   winplat::Programs().UseDefaults();
   EXPECT_EQ(Start("\"C:\\uninst.exe\" Unknown", FALSE).Wait(), 12u);
+}
+
+// "-rstFileAssoc" takes the extension back only while it still names the site's ProgID.
+TEST(Uninstaller, RestoresAnAssociationOnlyWhileItIsOurs) {
+  const char* extension = "HKLM\\SOFTWARE\\Classes\\.hsf";
+  struct Case {
+    const char* current;  // the extension's ProgID now; null: no extension key
+    bool stays;
+  } cases[] = {{"Quarvel.Halvern.4.28.Settings", false},
+               {"quarvel.halvern.4.28.SETTINGS", false},
+               {"Other.Viewer", true},
+               {nullptr, false}};
+  for (const Case& c : cases) {
+    const std::string name = c.current ? c.current : "(none)";
+    FreshMachine machine;
+    winplat::Programs().UseDefaults();
+    if (c.current) ASSERT_TRUE(winplat::Registry().SetString(extension, "", c.current));
+    winplat::Registry().SetString(Site::kUninstall, "UninstallParam",
+                                  "\"-rstFileAssoc=.hsf:Quarvel.Halvern.4.28.Settings\"");
+    EXPECT_EQ(Start("\"C:\\uninst.exe\" Halvern", FALSE).Wait(), 0u) << name;
+    EXPECT_EQ(winplat::Registry().Exists(extension), c.stays) << name;
+  }
+}
+
+// A program started from a shell, without the exact line a starter passes, sees its
+// arguments joined, each quoted when it is empty or holds a blank, tab or quote.
+TEST(Recorder, BuildsItsLineFromItsArguments) {
+  FreshMachine machine;
+  const std::vector<std::string> args = {"plain", "", "two words", "tab\there", "q\"uote", "C:\\dir\\"};
+  std::string command = "env -u WINPLAT_CMDLINE " + qtest::Quote(StandIn("recorder"));
+  for (const std::string& a : args) command += " " + qtest::Quote(a);
+  int status = -1;
+  winplat::testing::RunCommand(command, &status);
+  EXPECT_EQ(status, 0);
+  auto lines = Recorded("Program");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], StandIn("recorder") + " plain \"\" \"two words\" \"tab\there\" \"q\\\"uote\" C:\\dir\\");
 }
 
 }  // namespace

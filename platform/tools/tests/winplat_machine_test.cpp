@@ -1,6 +1,7 @@
 // winplat-machine run as a user runs it, on the test's machine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,47 @@ TEST_F(WinplatMachine, TranscriptShowsTheMachinesLog) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, "[" + std::to_string(getpid()) + "] MessageBox: Hello\n");
   EXPECT_EQ(Machine("transcript now").status, 64);
+}
+
+TEST_F(WinplatMachine, CreateMakesARootFromAProfile) {
+  qtest::TempDir dir("create");
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;
+    std::string folder;  // below the new root, when made
+  } cases[] = {
+      {"create --profile win98 " + dir.File("a"), 0, "", "drive_c/WINDOWS/Start Menu/Programs"},
+      {"create --profile xp-admin+with-fat-d " + dir.File("b"), 0, "", "drive_d"},
+      {"create " + dir.File("c"), 0, "", "drive_c/Documents and Settings/Administrator/Desktop"},
+      {"create --profile nonesuch " + dir.File("d"), 1, "winplat-machine: winplat: unknown profile nonesuch\n", ""},
+      {"create", 64, "", ""},
+      {"create " + dir.File("e") + " " + dir.File("f"), 64, "", ""},
+  };
+  for (const Case& c : cases) {
+    qtest::Outcome outcome = Machine(c.args);
+    EXPECT_EQ(outcome.status, c.status) << c.args;
+    if (c.status != 64) {
+      EXPECT_EQ(outcome.out, c.out) << c.args;
+    }
+    if (!c.folder.empty()) {
+      const std::string root = c.args.substr(c.args.rfind(' ') + 1);
+      EXPECT_TRUE(std::filesystem::is_directory(root + "/" + c.folder)) << c.args;
+      EXPECT_TRUE(std::filesystem::is_regular_file(root + "/machine.ini")) << c.args;
+    }
+  }
+  EXPECT_NE(qtest::ReadFile(dir.File("a/machine.ini")).find("name=win98"), std::string::npos);
+}
+
+TEST_F(WinplatMachine, RebootCarriesOutPendingDeletions) {
+  const std::string file = m_machine.Root() + "/drive_c/Program Files/a.txt";
+  qtest::WriteFile(file, "old");
+  ASSERT_TRUE(MoveFileExA("C:\\Program Files\\a.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  EXPECT_EQ(Machine("reboot " + qtest::Quote(m_machine.Root())).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(winplat::Registry().GetValue("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                            "PendingFileRenameOperations"));
+  EXPECT_EQ(Machine("reboot a b").status, 64);
 }
 
 // A program that finds no usable machine root stops with the reason.
