@@ -356,7 +356,9 @@ TEST(Uninstaller, RestoresAnAssociationOnlyWhileItIsOurs) {
     const std::string name = c.current ? c.current : "(none)";
     FreshMachine machine;
     winplat::Programs().UseDefaults();
-    if (c.current) ASSERT_TRUE(winplat::Registry().SetString(extension, "", c.current));
+    if (c.current) {
+      ASSERT_TRUE(winplat::Registry().SetString(extension, "", c.current));
+    }
     winplat::Registry().SetString(Site::kUninstall, "UninstallParam",
                                   "\"-rstFileAssoc=.hsf:Quarvel.Halvern.4.28.Settings\"");
     EXPECT_EQ(Start("\"C:\\uninst.exe\" Halvern", FALSE).Wait(), 0u) << name;
