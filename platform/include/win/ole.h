@@ -1,39 +1,29 @@
 // ole32: COM results, class and interface ids, IUnknown and IPersistFile, and the
-// calls that start COM on a thread and create objects.
+// calls that start COM on a thread and create objects. HRESULT, GUID and the most
+// common results are in win/types.h.
 #pragma once
 
 #include <cstring>
 
 #include "win/types.h"
 
-typedef LONG HRESULT;
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 
 #define S_OK (static_cast<HRESULT>(0x00000000))
 #define S_FALSE (static_cast<HRESULT>(0x00000001))
-#define E_NOTIMPL (static_cast<HRESULT>(0x80004001u))
 #define E_NOINTERFACE (static_cast<HRESULT>(0x80004002u))
 #define E_POINTER (static_cast<HRESULT>(0x80004003u))
 #define E_ABORT (static_cast<HRESULT>(0x80004004u))
-#define E_FAIL (static_cast<HRESULT>(0x80004005u))
-#define E_UNEXPECTED (static_cast<HRESULT>(0x8000FFFFu))
 #define E_ACCESSDENIED (static_cast<HRESULT>(0x80070005u))
 #define E_HANDLE (static_cast<HRESULT>(0x80070006u))
 #define E_OUTOFMEMORY (static_cast<HRESULT>(0x8007000Eu))
-#define E_INVALIDARG (static_cast<HRESULT>(0x80070057u))
 #define MK_E_NOOBJECT (static_cast<HRESULT>(0x800401E5u))
 #define CO_E_NOTINITIALIZED (static_cast<HRESULT>(0x800401F0u))
 #define REGDB_E_CLASSNOTREG (static_cast<HRESULT>(0x80040154u))
 #define CLASS_E_NOAGGREGATION (static_cast<HRESULT>(0x80040110u))
 #define RPC_E_CHANGED_MODE (static_cast<HRESULT>(0x80010106u))
 
-typedef struct _GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-} GUID;
 typedef GUID IID;
 typedef GUID CLSID;
 typedef const GUID& REFGUID;
