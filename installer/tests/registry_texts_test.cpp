@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "VoRarEzu/win_error_text.h"
-#include "installer/install_errors.h"
+#include "failure_texts.h"
 #include "installer/registry_texts.h"
 #include "win/win.h"
 #include "winplat/testing.h"
@@ -21,16 +20,6 @@ void SetValue(const char* name, DWORD type, const std::string& bytes) {
 }
 
 // The InstallError's text; "" when nothing was thrown.
-template <class Call>
-std::string Failure(Call call) {
-  try {
-    call();
-  } catch (const InstallError& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TEST(RegistryTexts, ReadExpandedOrRefused) {
   FreshMachine machine;
   SetValue("plain", REG_SZ, std::string("C:\\Halvern\0", 11));
@@ -49,8 +38,8 @@ TEST(RegistryTexts, ReadExpandedOrRefused) {
       {kKey, "number", GetWindowsErrorTextA(ERROR_INVALID_DATATYPE).Str()},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Failure([&] { ReadRegistryText(HKEY_LOCAL_MACHINE, c.subKey, c.value); }), c.text) << c.value;
-  EXPECT_EQ(Failure([] { ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kKey, "missing"); }),
+    EXPECT_EQ(InstallFailure([&] { ReadRegistryText(HKEY_LOCAL_MACHINE, c.subKey, c.value); }), c.text) << c.value;
+  EXPECT_EQ(InstallFailure([] { ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kKey, "missing"); }),
             "The system cannot find the file specified.");
 }
 
@@ -76,9 +65,9 @@ TEST(RegistryTexts, WrittenWithTheirTypesTrueWhenTheKeyIsNew) {
   }
 
   machine.SetCurrentUser("User");
-  EXPECT_EQ(Failure([] { WriteRegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other", "a", "x", false); }),
+  EXPECT_EQ(InstallFailure([] { WriteRegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other", "a", "x", false); }),
             "Access is denied.");
-  EXPECT_EQ(Failure([] { WriteRegistryMultiText(HKEY_LOCAL_MACHINE, kKey, "a", {"x"}); }), "Access is denied.");
+  EXPECT_EQ(InstallFailure([] { WriteRegistryMultiText(HKEY_LOCAL_MACHINE, kKey, "a", {"x"}); }), "Access is denied.");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/install_errors.h"
+#include "failure_texts.h"
 #include "installer/run_program.h"
 #include "installer/uninstaller_protocol.h"
 #include "testing/source_tree.h"
@@ -34,22 +34,6 @@ std::vector<std::string> Recorded(const std::string& kind) {
   for (const auto& e : winplat::testing::MachineTranscript())
     if (e.kind == kind) texts.push_back(e.text);
   return texts;
-}
-
-template <class Call>
-std::string Failure(Call call) {
-  try {
-    call();
-  } catch (const InstallError& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::string Failed(const char* call, DWORD code) {
-  std::string text = winplat::testing::SystemText(code);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return std::string(call) + " failed: Windows error " + std::to_string(code) + ": " + text;
 }
 
 const char kServer[] = "C:\\Program Files\\Halvern-lab\\Halvern.exe";
@@ -110,8 +94,9 @@ TEST(RunAndWait, ProgramsThatCannotStart) {
       {"C:\\readme.exe", ERROR_BAD_EXE_FORMAT},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Failure([&] { RunAndWait(c.line, true, false); }), Failed("CreateProcess()", c.code)) << c.line;
-  EXPECT_EQ(Failed("CreateProcess()", 2),
+    EXPECT_EQ(InstallFailure([&] { RunAndWait(c.line, true, false); }), FailedText("CreateProcess()", c.code))
+        << c.line;
+  EXPECT_EQ(FailedText("CreateProcess()", 2),
             "CreateProcess() failed: Windows error 2: The system cannot find the file specified.");
 }
 
@@ -192,7 +177,8 @@ TEST(RunUninstaller, WhatCannotBeMadeOrStarted) {
     FreshMachine machine;
     winplat::Programs().UseDefaults();
     winplat::Faults().Add(c.function, ERROR_NOT_ENOUGH_MEMORY);
-    EXPECT_EQ(Failure([] { RunUninstaller(kUninstaller); }), Failed(c.call, ERROR_NOT_ENOUGH_MEMORY)) << c.function;
+    EXPECT_EQ(InstallFailure([] { RunUninstaller(kUninstaller); }), FailedText(c.call, ERROR_NOT_ENOUGH_MEMORY))
+        << c.function;
     EXPECT_TRUE(Recorded("Program").empty());
   }
 }
