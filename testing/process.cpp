@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -25,10 +26,12 @@ Clock::time_point After(double seconds) {
   return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-void Redirect(const std::string& path, int fd) {
+void Redirect(const std::string& path, int fd, int flags) {
   if (path.empty()) return;
-  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (file >= 0) dup2(file, fd);
+  const int file = ::open(path.c_str(), flags, 0600);
+  if (file < 0) _exit(126);
+  ::dup2(file, fd);
+  ::close(file);
 }
 
 sockaddr_in Loopback(int port) {
@@ -42,91 +45,113 @@ sockaddr_in Loopback(int port) {
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
+Process::Process(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
+                 const std::string& err, const std::vector<std::string>& env) {
   if (argv.empty()) throw std::runtime_error("Process: no program");
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  m_pid = fork();
-  if (m_pid < 0) throw std::runtime_error("Process: cannot fork for " + argv[0]);
+  m_pid = ::fork();
+  if (m_pid < 0) throw std::runtime_error("cannot start " + argv[0]);
   if (m_pid == 0) {
-    setpgid(0, 0);
-    int in = open("/dev/null", O_RDONLY);
-    if (in >= 0) dup2(in, 0);
-    Redirect(out, 1);
-    Redirect(err, 2);
-    execvp(args[0], args.data());
+    ::setpgid(0, 0);
+    Redirect(in, 0, O_RDONLY);
+    Redirect(out, 1, O_WRONLY | O_CREAT | O_TRUNC);
+    Redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    ::execvp(args[0], args.data());
     _exit(127);
   }
-  setpgid(m_pid, m_pid);
+  ::setpgid(m_pid, m_pid);
 }
 
 Process::~Process() {
   if (m_pid <= 0) return;
   if (Running()) {
-    kill(-m_pid, SIGTERM);
+    ::kill(-m_pid, SIGTERM);
     if (Wait(2.0) < 0) {
-      kill(-m_pid, SIGKILL);
+      ::kill(-m_pid, SIGKILL);
       Wait(10.0);
     }
   }
-  // Children the server left behind in its group.
-  kill(-m_pid, SIGKILL);
-}
-
-bool Process::Running() {
-  if (m_status >= 0) return false;
-  int status;
-  pid_t done = waitpid(m_pid, &status, WNOHANG);
-  if (done != m_pid) return done == 0;
-  m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return false;
+  // What the process left behind in its group.
+  ::kill(-m_pid, SIGKILL);
 }
 
 int Process::Wait(double seconds) {
   const Clock::time_point end = After(seconds);
-  while (Running()) {
-    if (Clock::now() >= end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (m_status < 0) {
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+    if (done == m_pid) {
+      m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else if (done < 0) {
+      m_status = 255;
+    } else if (Clock::now() >= end) {
+      return -1;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   return m_status;
 }
 
+bool Process::Running() { return Wait(0) < 0; }
+
+void Process::Signal(int signal) {
+  if (m_status < 0) ::kill(m_pid, signal);
+}
+
 int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = Loopback(0);
   socklen_t length = sizeof a;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-    if (fd >= 0) close(fd);
-    throw std::runtime_error("FreePort: no port");
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("no free port");
   }
-  close(fd);
+  ::close(fd);
   return ntohs(a.sin_port);
 }
 
 bool WaitForPort(int port, double seconds) {
   const Clock::time_point end = After(seconds);
   for (;;) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = Loopback(port);
-    const bool open = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    if (fd >= 0) close(fd);
+    const bool open = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) ::close(fd);
     if (open) return true;
     if (Clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 std::string WaitForText(const std::string& path, const std::string& text, double seconds) {
   const Clock::time_point end = After(seconds);
   for (;;) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    if (content.str().find(text) != std::string::npos || Clock::now() >= end) return content.str();
+    const std::string content = FileText(path);
+    if (content.find(text) != std::string::npos || Clock::now() >= end) return content;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+std::string WaitForContent(const std::string& path, double seconds) {
+  const Clock::time_point end = After(seconds);
+  std::string content = FileText(path);
+  while (content.empty() && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    content = FileText(path);
+  }
+  return content;
 }
 
 }  // namespace qtest

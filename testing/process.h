@@ -1,6 +1,6 @@
-// Servers the tests start: a child process in a process group of its own, with its
-// standard streams on files, ended by its pid (with every process it started) when the
-// object goes.
+// Programs and servers the tests start: a child process in a process group of its own,
+// its standard streams on files, waited for with a time limit and ended, with every
+// process it started, by its pid.
 #pragma once
 
 #include <sys/types.h>
@@ -12,19 +12,24 @@ namespace qtest {
 
 class Process {
  public:
-  // Runs argv[0] (a path, or a name looked up in PATH) with standard input from /dev/null
-  // and standard output and error to the files given ("" keeps the test's). Throws
-  // std::runtime_error when it cannot start.
-  Process(const std::vector<std::string>& argv, const std::string& out, const std::string& err = "");
-  // Ends the group (SIGTERM, then SIGKILL after two seconds) and reaps the process.
+  // Runs argv[0] (a path, or a name looked up in PATH) with the standard streams from
+  // and to the files given ("" leaves a stream as the test's) and the environment
+  // additions "NAME=value". Throws std::runtime_error when it cannot start.
+  Process(const std::vector<std::string>& argv, const std::string& in, const std::string& out, const std::string& err,
+          const std::vector<std::string>& env = {});
+  // Ends a group still running (SIGTERM, then SIGKILL after two seconds) and reaps the
+  // process.
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
   pid_t Pid() const { return m_pid; }
-  bool Running();
-  // The exit status, 128 + the signal, or -1 while it still runs after `seconds`.
+  // The status as a shell shows it (the exit code, or 128 + the signal), or -1 when
+  // the process still runs after `seconds`.
   int Wait(double seconds);
+  bool Running();
+  // To the process alone.
+  void Signal(int signal);
 
  private:
   pid_t m_pid = -1;
@@ -37,8 +42,14 @@ int FreePort();
 // Waits up to `seconds` until something listens on 127.0.0.1:port; false if nothing does.
 bool WaitForPort(int port, double seconds);
 
+// The whole file, "" when it is missing.
+std::string FileText(const std::string& path);
+
 // Waits up to `seconds` until the file holds `text`; the file's content then (or at the
 // end of the time).
 std::string WaitForText(const std::string& path, const std::string& text, double seconds);
+
+// Waits up to `seconds` until the file holds anything; its content.
+std::string WaitForContent(const std::string& path, double seconds);
 
 }  // namespace qtest

@@ -83,7 +83,7 @@ class ScriptServer {
   ScriptServer(const std::string& script, const std::vector<std::string>& args) : m_dir("server") {
     std::vector<std::string> argv = {"/usr/bin/python3", qtest::OracleScript(script)};
     argv.insert(argv.end(), args.begin(), args.end());
-    m_process = std::make_unique<qtest::Process>(argv, m_dir.File("out"));
+    m_process = std::make_unique<qtest::Process>(argv, "/dev/null", m_dir.File("out"), "");
     const std::string text = qtest::WaitForText(m_dir.File("out"), "\n", 10);
     if (text.rfind("port ", 0) == 0) m_port = std::atoi(text.c_str() + 5);
     EXPECT_NE(m_port, 0) << script << " did not start: " << text;

@@ -250,7 +250,7 @@ TEST(Tunnels, AResetConnectionClosesTheChannel) {
                              "time.sleep(0.5)\n"
                              "s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))\n"
                              "s.close()\n"},
-                        dir.File("out"), dir.File("err"));
+                        "/dev/null", dir.File("out"), dir.File("err"));
   CryptoPP::WaitObjectContainer container;
   listener.GetWaitObjects(container, CryptoPP::CallStack("test", nullptr));
   ASSERT_TRUE(container.Wait(10000));

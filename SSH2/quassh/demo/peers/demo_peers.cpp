@@ -98,7 +98,8 @@ std::vector<std::string> DemoClientArgs(int port, const std::string& user, const
 }
 
 std::vector<std::string> SshArgs(const qtest::TempDir& dir, int port, const std::string& userKey,
-                                 const std::vector<std::string>& options, const std::vector<std::string>& command) {
+                                 const std::vector<std::string>& options, const std::vector<std::string>& command,
+                                 const std::string& user) {
   std::vector<std::string> argv{"ssh", "-v",
                                 "-F",  "/dev/null",
                                 "-o",  "BatchMode=yes",
@@ -109,7 +110,7 @@ std::vector<std::string> SshArgs(const qtest::TempDir& dir, int port, const std:
                                 "-o",  "IdentitiesOnly=yes",
                                 "-i",  UserKey(userKey).privatePath,
                                 "-p",  std::to_string(port),
-                                "-l",  "test"};
+                                "-l",  user};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back("127.0.0.1");
   argv.insert(argv.end(), command.begin(), command.end());

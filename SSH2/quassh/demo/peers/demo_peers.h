@@ -1,9 +1,8 @@
 #pragma once
 // The demo programs and the keys the demo tests share.
 
-#include "SSH2/quassh/demo/peers/peer_process.h"
-
 #include "testing/keygen_keys.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 
 #include <cstddef>
@@ -12,6 +11,12 @@
 #include <vector>
 
 namespace demotest {
+
+using qtest::FileText;
+using qtest::FreePort;
+using qtest::Process;
+using qtest::WaitForContent;
+using qtest::WaitForText;
 
 // Keys made by ssh-keygen once per test program: PEM private keys with their
 // one-line public keys, for the host and the user, DSA and RSA.
@@ -52,9 +57,10 @@ std::vector<std::string> DemoClientArgs(int port, const std::string& user, const
                                         const std::vector<std::string>& command);
 
 // ssh with no configuration of its own, the shared known hosts, a user key
-// ("dsa" or "rsa") and the options given, verbose.
+// ("dsa" or "rsa") and the options given, verbose; the user "test" unless given.
 std::vector<std::string> SshArgs(const qtest::TempDir& dir, int port, const std::string& userKey,
-                                 const std::vector<std::string>& options, const std::vector<std::string>& command);
+                                 const std::vector<std::string>& options, const std::vector<std::string>& command,
+                                 const std::string& user = "test");
 
 // OpenSSH's sshd on a free port with the shared host keys and authorized
 // keys, legacy algorithms enabled, LogLevel DEBUG1; root logs in by key.

@@ -1,21 +1,23 @@
 // ConnectingSocket through real proxies started on loopback ports: dante, tinyproxy,
 // microsocks and OpenSSH's dynamic forwarding. The target greets with a version line,
 // which must follow the proxy's reply.
-#include "connect_support.h"
+#include "SSH2/quassh/demo/peers/proxy_peers.h"
+#include "SSH2/quassh/tests/connect_support.h"
 #include "platform/ws2/tests/loopback.h"
-#include "testing/judges.h"
-#include "testing/keygen_keys.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Sockets started on the program's machine, whose keys and hosts file the peers share.
+struct Sockets {
+  Sockets() { CryptoPP::Socket::StartSockets(); }
+  ~Sockets() { CryptoPP::Socket::ShutdownSockets(); }
+};
 
 using connecttest::Address;
 using connecttest::Drive;
@@ -69,28 +71,12 @@ struct Greeter {
 };
 
 TEST(RealProxies, Dante) {
-  ws2test::Started started;
+  Sockets sockets;
   Greeter greeter;
   qtest::TempDir dir("dante");
-  const int port = qtest::FreePort();
-  const std::string conf = dir.Write("danted.conf",
-                                     "logoutput: stderr\n"
-                                     "internal: 127.0.0.1 port = " +
-                                         std::to_string(port) +
-                                         "\n"
-                                         "external: 127.0.0.1\n"
-                                         "clientmethod: none\n"
-                                         "socksmethod: none\n"
-                                         "user.privileged: root\n"
-                                         "user.unprivileged: nobody\n"
-                                         "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                                         "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n");
-  qtest::Process dante({"/usr/sbin/danted", "-f", conf, "-p", dir.File("danted.pid"), "-N", "1"}, "",
-                       dir.File("danted.err"));
-  ASSERT_TRUE(qtest::WaitForPort(port, 10)) << qtest::WaitForText(dir.File("danted.err"), "", 0);
-  const int closed = ws2test::ClosedPort();
+  demotest::Dante dante(dir);
   RunAttempts(
-      port, greeter.Port(),
+      dante.Port(), greeter.Port(),
       {
           {"SOCKS4 to an address", ConnectingSocket::PROXY_SOCKS4, "127.0.0.1", 0, "", nullptr, false, "state 7"},
           {"SOCKS4A, which dante does not know", ConnectingSocket::PROXY_SOCKS4, "localhost", 0, "", nullptr, false,
@@ -99,21 +85,18 @@ TEST(RealProxies, Dante) {
            "state 7"},
           {"SOCKS5 to an address", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", 0, "", nullptr, false, "state 7"},
           {"SOCKS5 to a name", ConnectingSocket::PROXY_SOCKS5, "localhost", 0, "", nullptr, false, "state 7"},
-          {"SOCKS5 to a closed port", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", closed, "", nullptr, false,
-           "SOCKS5 connect request | 5 | SOCKS5 connect request failed: Connection refused"},
+          {"SOCKS5 to a closed port", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", ws2test::ClosedPort(), "", nullptr,
+           false, "SOCKS5 connect request | 5 | SOCKS5 connect request failed: Connection refused"},
       });
 }
 
 TEST(RealProxies, Microsocks) {
-  ws2test::Started started;
+  Sockets sockets;
   Greeter greeter;
   qtest::TempDir dir("microsocks");
-  const int port = qtest::FreePort();
-  qtest::Process proxy({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "alice", "-P", "secret"},
-                       dir.File("out"), dir.File("err"));
-  ASSERT_TRUE(qtest::WaitForPort(port, 10));
+  demotest::Microsocks proxy(dir, "alice", "secret");
   RunAttempts(
-      port, greeter.Port(),
+      proxy.Port(), greeter.Port(),
       {
           {"the right password", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", 0, "alice", "secret", false, "state 7"},
           {"a wrong password", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", 0, "alice", "wrong", false,
@@ -126,22 +109,11 @@ TEST(RealProxies, Microsocks) {
 }
 
 TEST(RealProxies, Tinyproxy) {
-  ws2test::Started started;
+  Sockets sockets;
   Greeter greeter;
   qtest::TempDir dir("tinyproxy");
-  chmod(dir.Path().c_str(), 0755);
-  const int port = qtest::FreePort();
-  const std::string conf = dir.Write("tinyproxy.conf", "Port " + std::to_string(port) + "\n" +
-                                                           "Listen 127.0.0.1\n"
-                                                           "Allow 127.0.0.1\n"
-                                                           "ConnectPort " +
-                                                           std::to_string(greeter.Port()) + "\n" +
-                                                           "BasicAuth alice secret\n"
-                                                           "PidFile \"" +
-                                                           dir.File("tinyproxy.pid") + "\"\n");
-  qtest::Process proxy({"tinyproxy", "-d", "-c", conf}, dir.File("out"), dir.File("err"));
-  ASSERT_TRUE(qtest::WaitForPort(port, 10)) << qtest::WaitForText(dir.File("err"), "", 0);
-  RunAttempts(port, greeter.Port(),
+  demotest::Tinyproxy proxy(dir, greeter.Port(), "alice", "secret");
+  RunAttempts(proxy.Port(), greeter.Port(),
               {
                   {"Basic with the right password", ConnectingSocket::PROXY_HTTP, "127.0.0.1", 0, "alice", "secret",
                    false, "state 7"},
@@ -158,43 +130,17 @@ TEST(RealProxies, Tinyproxy) {
 
 // OpenSSH's client as a SOCKS proxy (-D), forwarding through sshd.
 TEST(RealProxies, OpenSshDynamicForwarding) {
-  ws2test::Started started;
+  if (!demotest::RunningAsRoot()) GTEST_SKIP() << "sshd logs in only root here, by key";
+  Sockets sockets;
   Greeter greeter;
   qtest::TempDir dir("sshd");
-  chmod(dir.Path().c_str(), 0755);
-  mkdir("/run/sshd", 0755);
-  const qtest::KeygenKey host = qtest::MakeKeygenKey(dir, "host", "ed25519", 0, "host");
-  const qtest::KeygenKey user = qtest::MakeKeygenKey(dir, "user", "ed25519", 0, "user");
-  dir.Write("authorized_keys", qtest::Shell("cat " + qtest::Quote(user.pubPath)));
-  const int sshdPort = qtest::FreePort();
-  const std::string conf = dir.Write("sshd_config",
-                                     "ListenAddress 127.0.0.1\n"
-                                     "HostKey " +
-                                         host.privatePath +
-                                         "\n"
-                                         "PidFile " +
-                                         dir.File("sshd.pid") +
-                                         "\n"
-                                         "AuthorizedKeysFile " +
-                                         dir.File("authorized_keys") +
-                                         "\n"
-                                         "UsePAM no\nStrictModes no\nPermitRootLogin prohibit-password\n"
-                                         "AllowTcpForwarding yes\nLogLevel DEBUG1\n");
-  qtest::Process sshd({"/usr/sbin/sshd", "-D", "-f", conf, "-E", dir.File("sshd.log"), "-p", std::to_string(sshdPort)},
-                      "", dir.File("sshd.err"));
-  ASSERT_TRUE(qtest::WaitForPort(sshdPort, 10)) << qtest::WaitForText(dir.File("sshd.err"), "", 0);
-  const int socksPort = qtest::FreePort();
-  const std::string login = getpwuid(geteuid())->pw_name;
-  qtest::Process ssh({"ssh", "-N", "-D", "127.0.0.1:" + std::to_string(socksPort), "-i", user.privatePath, "-p",
-                      std::to_string(sshdPort), "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no", "-o",
-                      "UserKnownHostsFile=/dev/null", "-F", "/dev/null", login + "@127.0.0.1"},
-                     "", dir.File("ssh.err"));
-  ASSERT_TRUE(qtest::WaitForPort(socksPort, 20)) << qtest::WaitForText(dir.File("ssh.err"), "", 0);
-  RunAttempts(socksPort, greeter.Port(),
+  const demotest::Sshd sshd(dir);
+  demotest::SshSocks proxy(dir, sshd);
+  RunAttempts(proxy.Port(), greeter.Port(),
               {{"SOCKS4A", ConnectingSocket::PROXY_SOCKS4, "localhost", 0, "", nullptr, false, "state 7"}});
   // Offered both methods, it takes method 0 and reports 0.0.0.0 as the bound address.
   RunAttempts(
-      socksPort, greeter.Port(),
+      proxy.Port(), greeter.Port(),
       {{"SOCKS5 with a username", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", 0, "alice", "secret", false, "state 7"}},
       "1 00000000");  // IP4 0.0.0.0
 }
