@@ -4,7 +4,12 @@
 #include "SSH2/quassh/manager/manager.h"
 #include "SSH2/quassh/transport/transport_state.h"
 
+#include "SSH2/quassh/ssh_wire.h"
+
 #include <cryptopp/filters.h>
+#include <cryptopp/queue.h>
+
+#include <cstdio>
 
 namespace demo {
 
@@ -17,6 +22,44 @@ const std::uint32_t kByApplication = 11;
 
 ClientManager::ClientManager(SSH::TransportState& transport, SSH::UserAuthHandler& authenticator, std::string command)
     : ManagerWithLoop(transport, authenticator), m_command(std::move(command)) {}
+
+void ClientManager::AddLocalForward(std::unique_ptr<ForwardListener> listener) {
+  m_localForwards.push_back(std::move(listener));
+}
+
+void ClientManager::AddRemoteForward(const ForwardSpec& spec) { m_remoteForwards.push_back(RemoteForward{spec}); }
+
+SSH::Channel* ClientManager::NewChannel(const std::string& type, CryptoPP::BufferedTransformation&) {
+  return type == "forwarded-tcpip" ? new RemoteForwardResponder(*this, m_remoteForwards) : nullptr;
+}
+
+void ClientManager::OnAuthenticated() {
+  for (auto& listener : m_localForwards) AddComponent(listener.release(), true);
+  m_localForwards.clear();
+  // RFC 4254, 7.1.
+  for (std::size_t i = 0; i < m_remoteForwards.size(); ++i) {
+    CryptoPP::ByteQueue request;
+    SSH::PutStdString(request, m_remoteForwards[i].spec.bindHost);
+    SSH::PutUInt32(request, static_cast<std::uint32_t>(m_remoteForwards[i].spec.port));
+    SendGlobalRequest("tcpip-forward", &request, &m_replies.emplace_back(m_remoteForwards, i));
+  }
+  if (!m_command.empty()) StartSession();
+}
+
+void ClientManager::ForwardReply::OnReply(SSH::Manager&, bool success, CryptoPP::BufferedTransformation& reader) {
+  RemoteForward& f = m_forwards[m_index];
+  const std::string what = f.spec.bindHost + ":" + std::to_string(f.spec.port);
+  if (!success) {
+    std::fprintf(stderr, "remote forward %s refused\n", what.c_str());
+    return;
+  }
+  std::uint32_t port = static_cast<std::uint32_t>(f.spec.port);
+  if (port == 0) SSH::GetUInt32(reader, port);
+  f.allocatedPort = static_cast<std::int32_t>(port);
+  std::fprintf(stderr, "remote forward %s:%u to %s:%d\n", f.spec.bindHost.c_str(), port, f.spec.host.c_str(),
+               f.spec.hostPort);
+  std::fflush(stderr);
+}
 
 void ClientManager::StartSession() {
   auto* session = new ClientSession(*this, m_command, m_outcome);
@@ -62,6 +105,6 @@ void ClientAuth::OnFailure(const std::string&, bool) {
   throw SSH::CauseToDisconnect(kNoMoreAuthMethods, "authentication failed", "en");
 }
 
-void ClientAuth::OnSuccess() { static_cast<ClientManager*>(GetManager())->StartSession(); }
+void ClientAuth::OnSuccess() { static_cast<ClientManager*>(GetManager())->OnAuthenticated(); }
 
 }  // namespace demo

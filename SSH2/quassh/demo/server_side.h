@@ -3,6 +3,8 @@
 // (authorized-keys lines) for one user name, and "session" channels.
 
 #include "SSH2/quassh/auth/server_authenticator.h"
+#include "SSH2/quassh/demo/forward_channels.h"
+#include "SSH2/quassh/demo/forward_options.h"
 #include "SSH2/quassh/loop/manager_with_loop.h"
 
 #include <cryptopp/secblock.h>
@@ -34,13 +36,37 @@ class ServerAuth : public SSH::ServerAuthenticator {
   const Credentials& m_credentials;
 };
 
+// What the server forwards: "direct-tcpip" to the permitted targets only, through the
+// proxy when one is given.
+struct ServerForwarding {
+  std::vector<Permit> permits;
+  ProxyConfig proxy;
+};
+
 class ServerManager : public SSH::ManagerWithLoop {
  public:
-  using ManagerWithLoop::ManagerWithLoop;
+  ServerManager(SSH::TransportState& transport, SSH::UserAuthHandler& authenticator,
+                const ServerForwarding& forwarding);
   // The socket's source.
   unsigned int ConnectionMaxWaitObjectCount() const override { return 1; }
-  // "session"; no other type.
+  // "session" and "direct-tcpip"; no other type.
   SSH::Channel* NewChannel(const std::string& type, CryptoPP::BufferedTransformation& reader) override;
+  // "tcpip-forward" (on 127.0.0.1 only: the address "127.0.0.1", "localhost" or empty;
+  // port 0 takes a free one, which the reply gives) and "cancel-tcpip-forward".
+  bool HandleGlobalRequest(const std::string& name, bool wantReply, CryptoPP::BufferedTransformation& reader,
+                           CryptoPP::BufferedTransformation& responseData) override;
+
+ private:
+  // A remote forward: the address and port as the client asked, the port taken, the
+  // listener.
+  struct Listening {
+    std::string address;
+    std::int32_t askedPort;
+    std::int32_t port;
+    ForwardListener* listener;
+  };
+  const ServerForwarding& m_forwarding;
+  std::vector<Listening> m_listening;
 };
 
 }  // namespace demo

@@ -5,10 +5,22 @@
 //
 //   quassh-demo-client [--host A] --port N [--user NAME] (--key PEM |
 //                      --password-file FILE) --host-key-file PUB
-//                      [--hostkey-algos L] [algorithm and loop options] COMMAND...
+//                      [--hostkey-algos L] [--local-forward [127.0.0.1:]PORT:HOST:HOSTPORT]...
+//                      [--remote-forward [BIND:]PORT:HOST:HOSTPORT]...
+//                      [algorithm and loop options] (COMMAND... | --no-command)
+//
+// A local forward listens on 127.0.0.1 (port 0: any free port) and sends what it
+// takes to HOST:HOSTPORT through the server ("direct-tcpip"); a remote forward asks
+// the server to listen on BIND:PORT and takes what it sends ("forwarded-tcpip") to
+// HOST:HOSTPORT here. Each forward is told on standard error: "local forward
+// 127.0.0.1:P to HOST:HOSTPORT", "remote forward BIND:P to HOST:HOSTPORT" (or
+// "remote forward BIND:PORT refused"). --no-command runs no session: the client
+// serves its forwards until the connection ends.
 #include "SSH2/quassh/demo/client_side.h"
 #include "SSH2/quassh/demo/connection_report.h"
 #include "SSH2/quassh/demo/demo_options.h"
+#include "SSH2/quassh/demo/forward_channels.h"
+#include "SSH2/quassh/demo/forward_options.h"
 #include "SSH2/quassh/demo/key_files.h"
 #include "SSH2/quassh/transport/sides.h"
 #include "netwait/socket_sink.h"
@@ -25,7 +37,9 @@ const char kUsage[] =
     "usage: quassh-demo-client [--host A] --port N [--user NAME] (--key PEM | --password-file FILE)\n"
     "         --host-key-file PUB [--hostkey-algos L] [--kex L] [--ciphers L] [--macs L] [--compression L]\n"
     "         [--keepalive S] [--response-timeout S] [--rekey-seconds S] [--rekey-bytes N] [--no-rekey]\n"
-    "         [--auth-timeout S] [--version-text T] [--test-version] [--verbose] COMMAND...\n";
+    "         [--auth-timeout S] [--version-text T] [--test-version] [--verbose]\n"
+    "         [--local-forward [127.0.0.1:]PORT:HOST:HOSTPORT]... [--remote-forward [BIND:]PORT:HOST:HOSTPORT]...\n"
+    "         (COMMAND... | --no-command)\n";
 
 const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
 const std::uint64_t kQueuedMessages = 100000;
@@ -34,7 +48,7 @@ const int kFailure = 255;
 int Run(const demo::Options& options) {
   std::string command;
   for (const std::string& word : options.Free()) command += (command.empty() ? "" : " ") + word;
-  if (command.empty()) throw demo::UsageError("no command");
+  if (command.empty() != options.Has("no-command")) throw demo::UsageError("a command, or --no-command");
   if (!options.Has("port")) throw demo::UsageError("no --port");
   if (!options.Has("host-key-file")) throw demo::UsageError("no --host-key-file");
   const std::vector<std::string> hostKeys = demo::LoadPublicKeys(options.Text("host-key-file"));
@@ -61,6 +75,18 @@ int Run(const demo::Options& options) {
   demo::ClientAuth auth(options.Text("user", "test"), key.get(), password);
   demo::ClientManager manager(transport, auth, command);
   demo::ConfigureLoop(options, manager);
+  for (const std::string& text : options.All("local-forward")) {
+    const demo::ForwardSpec spec = demo::ParseForward(text);
+    if (spec.bindHost != "127.0.0.1" && spec.bindHost != "localhost")
+      throw demo::UsageError("a local forward listens on 127.0.0.1 only: '" + text + "'");
+    auto listener = std::make_unique<demo::ForwardListener>(manager, spec.port, "direct-tcpip");
+    listener->SetTarget(SSH::SocketAddress().SetFromText(spec.host, spec.hostPort));
+    std::fprintf(stderr, "local forward 127.0.0.1:%d to %s:%d\n", listener->LocalAddress().m_port, spec.host.c_str(),
+                 spec.hostPort);
+    manager.AddLocalForward(std::move(listener));
+  }
+  for (const std::string& text : options.All("remote-forward")) manager.AddRemoteForward(demo::ParseForward(text));
+  std::fflush(stderr);
   CryptoPP::SocketSource source(socket.GetSocket());
   CryptoPP::SocketSink sink(socket.GetSocket());
   try {
@@ -79,8 +105,11 @@ int Run(const demo::Options& options) {
 int main(int argc, char** argv) {
   try {
     std::vector<std::string> valued = demo::CommonValued();
-    valued.insert(valued.end(), {"host", "port", "user", "key", "password-file", "host-key-file", "hostkey-algos"});
-    return Run(demo::Options(argc, argv, valued, demo::CommonFlags()));
+    valued.insert(valued.end(), {"host", "port", "user", "key", "password-file", "host-key-file", "hostkey-algos",
+                                 "local-forward", "remote-forward"});
+    std::vector<std::string> flags = demo::CommonFlags();
+    flags.push_back("no-command");
+    return Run(demo::Options(argc, argv, valued, flags));
   } catch (const demo::UsageError& e) {
     std::fprintf(stderr, "quassh-demo-client: %s\n%s", e.what(), kUsage);
     return kFailure;

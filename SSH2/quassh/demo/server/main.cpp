@@ -4,14 +4,22 @@
 //
 //   quassh-demo-server [--port N] --host-key PEM [--host-key PEM] [--user NAME]
 //                      [--password-file FILE] [--authorized-keys FILE]
-//                      [--max-connections N] [algorithm and loop options]
+//                      [--max-connections N] [--permit HOST:PORT]...
+//                      [--proxy TYPE:HOST:PORT [--proxy-user NAME]
+//                      [--proxy-password-file FILE] [--proxy-resolve-locally]]
+//                      [algorithm and loop options]
+//
+// Clients may forward ports: "direct-tcpip" to the --permit targets alone (through the
+// proxy when one is given), and remote forwards on 127.0.0.1.
 #include "SSH2/quassh/demo/connection_report.h"
 #include "SSH2/quassh/demo/demo_options.h"
+#include "SSH2/quassh/demo/forward_options.h"
 #include "SSH2/quassh/demo/key_files.h"
 #include "SSH2/quassh/demo/server_side.h"
 #include "SSH2/quassh/net/listening_socket.h"
 #include "SSH2/quassh/transport/dh_kex_handler.h"
 #include "SSH2/quassh/transport/sides.h"
+#include "VoRarEzu/crypto/nocrt_random.h"
 #include "netwait/socket_sink.h"
 #include "netwait/socket_source.h"
 
@@ -25,7 +33,9 @@ namespace {
 
 const char kUsage[] =
     "usage: quassh-demo-server [--port N] --host-key PEM... [--user NAME] [--password-file FILE]\n"
-    "         [--authorized-keys FILE] [--max-connections N] [--kex L] [--ciphers L] [--macs L]\n"
+    "         [--authorized-keys FILE] [--max-connections N] [--permit HOST:PORT]...\n"
+    "         [--proxy socks4|socks5|http:HOST:PORT [--proxy-user NAME] [--proxy-password-file FILE]\n"
+    "         [--proxy-resolve-locally]] [--kex L] [--ciphers L] [--macs L]\n"
     "         [--compression L] [--keepalive S] [--response-timeout S] [--rekey-seconds S]\n"
     "         [--rekey-bytes N] [--no-rekey] [--auth-timeout S] [--version-text T] [--test-version]\n"
     "         [--verbose]\n";
@@ -35,7 +45,7 @@ const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
 const std::uint64_t kQueuedMessages = 100000;
 
 void Serve(CryptoPP::Socket& connection, const demo::Options& options, const demo::Credentials& credentials,
-           const std::vector<std::unique_ptr<Signer>>& hostKeys) {
+           const std::vector<std::unique_ptr<Signer>>& hostKeys, const demo::ServerForwarding& forwarding) {
   CryptoPP::AutoSeededRandomPool rng;
   demo::StderrLog log(options.Has("verbose"));
   SSH::DhKexHandler kex(demo::KexMethods(options));
@@ -45,7 +55,7 @@ void Serve(CryptoPP::Socket& connection, const demo::Options& options, const dem
   transport.AddKexHandler(kex);
   demo::ConfigureAlgorithms(options, transport);
   demo::ServerAuth auth(credentials);
-  demo::ServerManager manager(transport, auth);
+  demo::ServerManager manager(transport, auth, forwarding);
   demo::ConfigureLoop(options, manager);
   CryptoPP::SocketSource source(connection.GetSocket());
   CryptoPP::SocketSink sink(connection.GetSocket());
@@ -59,10 +69,15 @@ void Serve(CryptoPP::Socket& connection, const demo::Options& options, const dem
 }  // namespace
 
 int main(int argc, char** argv) {
+  NoCrtRandomScope random;  // keeps the proxy password enciphered
   try {
     std::vector<std::string> valued = demo::CommonValued();
-    valued.insert(valued.end(), {"port", "host-key", "user", "password-file", "authorized-keys", "max-connections"});
-    const demo::Options options(argc, argv, valued, demo::CommonFlags());
+    valued.insert(valued.end(),
+                  {"port", "host-key", "user", "password-file", "authorized-keys", "max-connections", "permit"});
+    for (const std::string& name : demo::ProxyValued()) valued.push_back(name);
+    std::vector<std::string> flags = demo::CommonFlags();
+    for (const std::string& name : demo::ProxyFlags()) flags.push_back(name);
+    const demo::Options options(argc, argv, valued, flags);
     if (!options.Free().empty()) throw demo::UsageError("unexpected argument " + options.Free().front());
     std::vector<std::unique_ptr<Signer>> hostKeys;
     for (const std::string& path : options.All("host-key")) hostKeys.push_back(demo::LoadPemKey(path));
@@ -72,6 +87,9 @@ int main(int argc, char** argv) {
     if (options.Has("password-file")) credentials.password = demo::LoadSecret(options.Text("password-file"));
     for (const std::string& path : options.All("authorized-keys"))
       for (const std::string& blob : demo::LoadPublicKeys(path)) credentials.authorizedKeys.push_back(blob);
+    demo::ServerForwarding forwarding;
+    for (const std::string& permit : options.All("permit")) forwarding.permits.push_back(demo::ParsePermit(permit));
+    forwarding.proxy = demo::ParseProxy(options);
     const std::uint64_t port = options.Number("port", 0);
     const std::uint64_t maxConnections = options.Number("max-connections", 0);
     if (port > 65535) throw demo::UsageError("no port " + std::to_string(port));
@@ -88,7 +106,7 @@ int main(int argc, char** argv) {
       CryptoPP::Socket connection;
       SSH::SocketAddress peer;
       listener.AcceptConnection(connection, peer);
-      Serve(connection, options, credentials, hostKeys);
+      Serve(connection, options, credentials, hostKeys, forwarding);
     }
     return 0;
   } catch (const demo::UsageError& e) {
