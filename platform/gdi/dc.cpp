@@ -1,10 +1,14 @@
-// Device contexts: a table of live DCs, and text measured by the profile's fixed font.
+// Device contexts: a table of live DCs, each with its surface, selected objects and
+// colours; the device they stand for (96 dpi, the profile's screen).
+#include <map>
 #include <mutex>
-#include <set>
 
-#include "win/gdi.h"
+#include "platform/gdi/dc_table.h"
+#include "platform/gdi/objects.h"
 #include "win/kernel.h"
 #include "winplat/machine.h"
+
+namespace winplat::gdi {
 
 namespace {
 
@@ -14,7 +18,7 @@ constexpr uintptr_t kDcStep = 4;
 
 struct DcTable {
   std::mutex lock;
-  std::set<uintptr_t> live;
+  std::map<uintptr_t, DcState> live;
   uintptr_t next = kFirstDc;
 };
 
@@ -22,7 +26,7 @@ struct DcTable {
 DcTable& Table() {
   static DcTable* const table = [] {
     auto* t = new DcTable;
-    winplat::RegisterReset("gdi-dcs", [t] {
+    RegisterReset("gdi-dcs", [t] {
       std::lock_guard<std::mutex> guard(t->lock);
       t->live.clear();
       t->next = kFirstDc;
@@ -32,49 +36,197 @@ DcTable& Table() {
   return *table;
 }
 
-bool IsLive(HDC dc) {
-  DcTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.lock);
-  return table.live.count(reinterpret_cast<uintptr_t>(dc)) != 0;
-}
-
-}  // namespace
-
-HDC WINAPI CreateCompatibleDC(HDC dc) {
-  if (dc && !IsLive(dc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+HDC AddDc(const DcState& state) {
   DcTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
   uintptr_t value = table.next;
   table.next += kDcStep;
-  table.live.insert(value);
+  table.live[value] = state;
   return reinterpret_cast<HDC>(value);
 }
 
-BOOL WINAPI DeleteDC(HDC dc) {
+bool RemoveDc(HDC dc, bool memory) {
   DcTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
-  if (table.live.erase(reinterpret_cast<uintptr_t>(dc)) == 0) {
+  auto it = table.live.find(reinterpret_cast<uintptr_t>(dc));
+  if (it == table.live.end() || it->second.memory != memory) return false;
+  table.live.erase(it);
+  return true;
+}
+
+}  // namespace
+
+bool WithDc(HDC dc, const std::function<void(DcState&)>& use) {
+  DcTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto it = table.live.find(reinterpret_cast<uintptr_t>(dc));
+  if (it == table.live.end()) return false;
+  use(it->second);
+  return true;
+}
+
+}  // namespace winplat::gdi
+
+namespace winplat {
+
+HDC OpenSurfaceDc(std::shared_ptr<DrawLog> log, const RECT& bounds, bool nonClient) {
+  gdi::DcState state;
+  state.log = std::move(log);
+  state.bounds = bounds;
+  state.nonClient = nonClient;
+  return gdi::AddDc(state);
+}
+
+void CloseSurfaceDc(HDC dc) { gdi::RemoveDc(dc, false); }
+
+std::shared_ptr<DrawLog> SurfaceLog(HDC dc) {
+  std::shared_ptr<DrawLog> log;
+  gdi::WithDc(dc, [&](gdi::DcState& s) { log = s.log; });
+  return log;
+}
+
+FontCell CellOfDc(HDC dc) {
+  HFONT font = nullptr;
+  gdi::WithDc(dc, [&](gdi::DcState& s) { font = s.font; });
+  return CellOfFontHandle(font);
+}
+
+}  // namespace winplat
+
+using winplat::gdi::DcState;
+using winplat::gdi::WithDc;
+
+HDC WINAPI CreateCompatibleDC(HDC dc) {
+  if (dc && !WithDc(dc, [](DcState&) {})) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  DcState state;
+  state.memory = true;
+  return winplat::gdi::AddDc(state);
+}
+
+BOOL WINAPI DeleteDC(HDC dc) {
+  if (!winplat::gdi::RemoveDc(dc, true)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   return TRUE;
 }
 
-BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
-  if (!IsLive(dc)) {
+int WINAPI GetDeviceCaps(HDC dc, int index) {
+  if (!WithDc(dc, [](DcState&) {})) {
     SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+    return 0;
   }
-  if (count < 0 || !size || (count > 0 && !text)) {
+  switch (index) {
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZRES:
+      return static_cast<int>(winplat::ProfileNumber("metrics", "cxscreen", 1024));
+    case VERTRES:
+      return static_cast<int>(winplat::ProfileNumber("metrics", "cyscreen", 768));
+    case BITSPIXEL:
+      return static_cast<int>(winplat::ProfileNumber("metrics", "bitspixel", 32));
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+      return static_cast<int>(winplat::ProfileNumber("metrics", "dpi", 96));
+    default:
+      return 0;
+  }
+}
+
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
+  std::optional<winplat::gdi::GdiObject> found = winplat::gdi::LookupObject(object);
+  if (!found) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  HGDIOBJ previous = nullptr;
+  bool live = WithDc(dc, [&](DcState& s) {
+    switch (found->kind) {
+      case winplat::gdi::ObjectKind::Font:
+        previous = s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(SYSTEM_FONT);
+        s.font = static_cast<HFONT>(object);
+        break;
+      case winplat::gdi::ObjectKind::Brush:
+        previous = s.brush ? static_cast<HGDIOBJ>(s.brush) : GetStockObject(WHITE_BRUSH);
+        s.brush = static_cast<HBRUSH>(object);
+        break;
+      case winplat::gdi::ObjectKind::Pen:
+        previous = s.pen ? static_cast<HGDIOBJ>(s.pen) : GetStockObject(BLACK_PEN);
+        s.pen = static_cast<HPEN>(object);
+        break;
+    }
+  });
+  if (!live) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return previous;
+}
+
+HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type) {
+  HGDIOBJ current = nullptr;
+  if (!WithDc(dc, [&](DcState& s) {
+        if (type == OBJ_FONT) current = s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(SYSTEM_FONT);
+        if (type == OBJ_BRUSH) current = s.brush ? static_cast<HGDIOBJ>(s.brush) : GetStockObject(WHITE_BRUSH);
+        if (type == OBJ_PEN) current = s.pen ? static_cast<HGDIOBJ>(s.pen) : GetStockObject(BLACK_PEN);
+      })) {
+    SetLastError(ERROR_INVALID_HANDLE);
+  }
+  return current;
+}
+
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
+  COLORREF previous = CLR_INVALID;
+  WithDc(dc, [&](DcState& s) {
+    previous = s.textColor;
+    s.textColor = color;
+  });
+  return previous;
+}
+
+COLORREF WINAPI GetTextColor(HDC dc) {
+  COLORREF color = CLR_INVALID;
+  WithDc(dc, [&](DcState& s) { color = s.textColor; });
+  return color;
+}
+
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
+  COLORREF previous = CLR_INVALID;
+  WithDc(dc, [&](DcState& s) {
+    previous = s.backColor;
+    s.backColor = color;
+  });
+  return previous;
+}
+
+COLORREF WINAPI GetBkColor(HDC dc) {
+  COLORREF color = CLR_INVALID;
+  WithDc(dc, [&](DcState& s) { color = s.backColor; });
+  return color;
+}
+
+int WINAPI SetBkMode(HDC dc, int mode) {
+  if (mode != TRANSPARENT && mode != OPAQUE) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+    return 0;
   }
-  const LONG width = static_cast<LONG>(winplat::ProfileNumber("fonts", "default_width", 6));
-  const LONG height = static_cast<LONG>(winplat::ProfileNumber("fonts", "default_height", 13));
-  size->cx = count * width;
-  size->cy = height;
-  return TRUE;
+  int previous = 0;
+  WithDc(dc, [&](DcState& s) {
+    previous = s.backMode;
+    s.backMode = mode;
+  });
+  return previous;
+}
+
+int WINAPI GetBkMode(HDC dc) {
+  int mode = 0;
+  WithDc(dc, [&](DcState& s) { mode = s.backMode; });
+  return mode;
 }

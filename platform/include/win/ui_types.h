@@ -1,4 +1,5 @@
-// Types of the window side that pages and dialogs keep: fonts, tree items, rectangles.
+// Types of the window side that pages and dialogs keep: fonts, tree items, points,
+// rectangles, colours.
 #pragma once
 
 #include "win/types.h"
@@ -6,9 +7,17 @@
 WINPLAT_DECLARE_HANDLE(HFONT);
 WINPLAT_DECLARE_HANDLE(HTREEITEM);
 
+typedef DWORD COLORREF;
+
+typedef struct tagPOINT {
+  LONG x;
+  LONG y;
+} POINT, *PPOINT, *LPPOINT;
+
 typedef struct tagRECT {
   LONG left;
   LONG top;
   LONG right;
   LONG bottom;
 } RECT, *PRECT, *LPRECT;
+typedef const RECT* LPCRECT;

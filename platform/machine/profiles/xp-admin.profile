@@ -12,9 +12,96 @@ console=65001
 bias=0
 
 [fonts]
-; The default font's fixed cell in pixels: every character is this wide.
+; The font model: every character of a font is one cell wide. The default entry is
+; the cell of a DC without a font (and of the stock system font); "face|height" gives
+; a face at a LOGFONT height as "width,cell height,ascent" in pixels. Faces and
+; heights not listed are scaled from the default entry; a bold font (weight 600 and
+; more) is one pixel wider a character. The dialog faces at 8 points, 96 dpi
+; (height -11) make dialog base units of 6 x 13.
 default_width=6
 default_height=13
+default_ascent=11
+MS Shell Dlg|-11=6,13,11
+MS Shell Dlg 2|-11=6,13,11
+MS Sans Serif|-11=6,13,11
+
+; The screen and the system metrics by SM_ name without its prefix, in pixels;
+; workarea is left, top, right, bottom (the task bar takes the bottom 30 pixels).
+[metrics]
+cxscreen=1024
+cyscreen=768
+bitspixel=32
+dpi=96
+workarea=0 0 1024 738
+cxvscroll=16
+cyhscroll=16
+cycaption=19
+cxborder=1
+cyborder=1
+cxdlgframe=3
+cydlgframe=3
+cxframe=4
+cyframe=4
+cxedge=2
+cyedge=2
+cxicon=32
+cyicon=32
+cxsmicon=16
+cysmicon=16
+cxcursor=32
+cycursor=32
+cysmcaption=15
+cxsize=18
+cysize=18
+cxsmsize=12
+cysmsize=14
+cxmenucheck=13
+cymenucheck=13
+cymenu=19
+cxmintrack=112
+cymintrack=27
+cxvscrollthumb=16
+
+; Fonts of SPI_GETNONCLIENTMETRICS: face, LOGFONT height, weight.
+[nonclient]
+captionfont=MS Sans Serif,-11,700
+smcaptionfont=MS Sans Serif,-11,700
+menufont=MS Sans Serif,-11,400
+statusfont=MS Sans Serif,-11,400
+messagefont=MS Sans Serif,-11,400
+
+; System colours by COLOR_ name without its prefix: red green blue.
+[colors]
+scrollbar=212 208 200
+background=58 110 165
+activecaption=10 36 106
+inactivecaption=128 128 128
+menu=212 208 200
+window=255 255 255
+windowframe=0 0 0
+menutext=0 0 0
+windowtext=0 0 0
+captiontext=255 255 255
+activeborder=212 208 200
+inactiveborder=212 208 200
+appworkspace=128 128 128
+highlight=10 36 106
+highlighttext=255 255 255
+btnface=212 208 200
+btnshadow=128 128 128
+graytext=128 128 128
+btntext=0 0 0
+inactivecaptiontext=212 208 200
+btnhighlight=255 255 255
+3ddkshadow=64 64 64
+3dlight=212 208 200
+infotext=0 0 0
+infobk=255 255 225
+hotlight=0 0 128
+gradientactivecaption=166 202 240
+gradientinactivecaption=192 192 192
+menuhilight=49 106 197
+menubar=236 233 216
 
 [folders]
 drive_c=

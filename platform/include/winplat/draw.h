@@ -1,0 +1,107 @@
+// The layer's drawing model: a DC draws into a surface, and a surface keeps a log of
+// what was drawn (fills, frames, texts, lines, edges and marks) instead of pixels.
+// Windows own two surfaces, their client area and their whole window. Also the font
+// model and the system colours every area shares. Layer-only.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win/gdi.h"
+
+namespace winplat {
+
+enum class DrawKind {
+  Fill,        // rect filled with color
+  Frame,       // one-pixel border of rect in color
+  FocusFrame,  // dotted focus frame of rect
+  Text,        // one line of text in rect (its cell), clipped to clip
+  Line,        // from (rect.left, rect.top) to (rect.right, rect.bottom) in color
+  Edge,        // three-dimensional edge of rect (style: an EdgeStyle)
+  Mark,        // a control's mark in rect (style: a MarkKind, state: its state bits)
+};
+
+// Edges of buttons, client edges and etched lines.
+enum EdgeStyle : UINT { kEdgeRaised = 1, kEdgeSunken = 2, kEdgeEtched = 3, kEdgePressed = 4 };
+// Marks: check box, radio button, a caption's close box, a combo box's drop-down
+// arrow, an icon (state: its number); state kMarkChecked, kMarkIndeterminate,
+// kMarkGrey, kMarkPushed.
+enum MarkKind : UINT { kMarkCheckBox = 1, kMarkRadio = 2, kMarkClose = 3, kMarkDropArrow = 4, kMarkIcon = 5 };
+enum MarkState : UINT { kMarkChecked = 1, kMarkIndeterminate = 2, kMarkGrey = 4, kMarkPushed = 8 };
+
+struct DrawEntry {
+  DrawKind kind = DrawKind::Fill;
+  RECT rect{};
+  RECT clip{};  // texts: the rectangle they were drawn into
+  COLORREF color = 0;
+  COLORREF background = 0;  // texts drawn in OPAQUE mode
+  bool opaque = false;
+  std::string text;  // bytes in the ANSI code page
+  std::string face;
+  LONG fontHeight = 0;  // the font's cell height in pixels
+  LONG charWidth = 0;   // its cell width
+  bool bold = false;
+  bool underline = false;
+  int prefix = -1;  // the byte of text underlined by a "&" prefix
+  UINT style = 0;   // EdgeStyle or MarkKind
+  UINT state = 0;   // MarkState bits
+  bool nonClient = false;
+};
+
+// What one surface was drawn with; entries in drawing order.
+class DrawLog {
+ public:
+  void Add(DrawEntry entry);
+  // Drops what lay wholly inside `area` (repainted) or everything (empty area).
+  void Clear(const RECT* area = nullptr);
+  std::vector<DrawEntry> Entries() const;
+
+ private:
+  mutable std::mutex m_lock;
+  std::vector<DrawEntry> m_entries;
+};
+
+// A DC drawing into `log` (GetDC, BeginPaint, GetWindowDC); `bounds` is the surface in
+// its own coordinates. Released with CloseSurfaceDc.
+HDC OpenSurfaceDc(std::shared_ptr<DrawLog> log, const RECT& bounds, bool nonClient);
+void CloseSurfaceDc(HDC dc);
+// The log behind a DC, null for a memory or screen DC.
+std::shared_ptr<DrawLog> SurfaceLog(HDC dc);
+
+// Layer drawing without a Windows call of its own: edges, marks, focus frames, lines.
+void DrawEdgeRect(HDC dc, const RECT& rect, EdgeStyle style);
+void DrawMark(HDC dc, const RECT& rect, MarkKind kind, UINT state);
+void DrawFocusFrame(HDC dc, const RECT& rect);
+void DrawLine(HDC dc, POINT from, POINT to, COLORREF color);
+
+// The font model: a font's cell by face and LOGFONT height, from the profile's
+// [fonts] table ("face|height=width,cell,ascent"); height 0 is the default entry
+// (default_width, default_height, default_ascent), also used by a DC without a font.
+// A face or height the table lacks is scaled from the default entry. Bold fonts
+// (weight 600 and more) draw each character one pixel wider.
+struct FontCell {
+  LONG width = 6;
+  LONG height = 13;
+  LONG ascent = 11;
+  bool bold = false;
+  LOGFONTA font{};
+  // Pixels of `units` characters.
+  LONG Width(size_t units) const { return static_cast<LONG>(units) * (width + (bold ? 1 : 0)); }
+};
+FontCell CellOfFont(const LOGFONTA& font);
+// The cell of a font object (the default entry for NULL or a handle that is no font).
+FontCell CellOfFontHandle(HFONT font);
+// The cell of the font selected into a DC.
+FontCell CellOfDc(HDC dc);
+
+// System colours by COLOR_ index, from the profile's [colors]; black for an unknown
+// index. Their brushes are stock objects (never deleted).
+COLORREF SystemColor(int index);
+HBRUSH SystemColorBrush(int index);
+// The colour of a brush (a brush handle or a system colour index + 1); false when it
+// is none or a null brush.
+bool BrushColor(HBRUSH brush, COLORREF* color);
+
+}  // namespace winplat
