@@ -1,9 +1,16 @@
-// user32: message boxes and formatted text.
+// user32: windows, messages, input, painting, dialogs, controls, message boxes and
+// formatted text.
 #pragma once
 
 #include "win/types.h"
+#include "win/user_controls.h"
+#include "win/user_dialogs.h"
+#include "win/user_input.h"
 #include "win/user_messages.h"
+#include "win/user_paint.h"
+#include "win/user_system.h"
 #include "win/user_text.h"
+#include "win/user_windows.h"
 
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L

@@ -1,21 +1,80 @@
-// The user-interface side of the testing API: what a test tells the headless user
-// interface to answer, and (layer side) where the answers are taken from.
-// Layer-only: product code never includes this header.
+// The user-interface side of the testing API: a test acts as the user of the headless
+// window system (keyboard, mouse, scripts), tells message boxes what to answer and
+// reads back what the windows show. Layer-only: product code never includes this header.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "win/user.h"
+#include "winplat/draw.h"
+
 namespace winplat {
+
+// What an idle driver is told: the innermost modal dialog (NULL outside any) with its
+// caption, how many modal runs the thread is in, and how many times this run has
+// gone idle (1 the first time).
+struct ModalContext {
+  HWND window = nullptr;
+  std::string caption;
+  int depth = 0;
+  unsigned idleCalls = 0;
+};
+
+enum KeyModifiers : unsigned { kNoModifiers = 0, kShift = 1, kControl = 2, kAlt = 4 };
 
 class UiDriver {
  public:
   // Message boxes answer with these button ids (IDYES, IDNO ...), one each, in order,
   // before any line of ROOT/ui-script.txt; appended to what is still queued.
   void AnswerMessageBoxes(const std::vector<int>& answers);
-
   // Layer side: the next queued message-box answer, used up; nullopt when none is left.
   std::optional<int> TakeMessageBoxAnswer();
+
+  // Acting. Each posts what a keyboard or mouse would and then pumps until idle.
+  // Click at the centre of the client area, or at client coordinates (outside the
+  // client area: the frame, such as the close box).
+  void Click(HWND window);
+  void Click(HWND window, int x, int y);
+  void MoveTo(HWND window, int x, int y);
+  // A key with modifiers held around it: Press(VK_TAB, kShift).
+  void Press(UINT key, unsigned modifiers = kNoModifiers);
+  // Characters as typed on the keyboard (a character no key types arrives as WM_CHAR).
+  void Type(const std::string& text);
+  // Alt with a character's key: Alt('q'), Alt('Q') (with Shift).
+  void Alt(char character);
+
+  // Reading back, without counting as activity of the program.
+  // A descendant by control id, or by class name (any case) or else window text
+  // ("&" mnemonics ignored); NULL when none.
+  HWND FindChild(HWND parent, int id);
+  HWND FindChild(HWND parent, const std::string& classOrText);
+  std::string Text(HWND window);
+  UINT Checked(HWND window);
+  bool Enabled(HWND window);
+  bool Visible(HWND window);
+  HWND Focus();
+  RECT Rect(HWND window);  // screen coordinates
+  // What the window was drawn with: its frame (entries marked nonClient, window
+  // coordinates) and its client area (client coordinates); pending painting first.
+  std::vector<DrawEntry> DrawLog(HWND window);
+
+  // Running. The driver is called whenever a loop of the thread has nothing left to
+  // do: a modal run, or GetMessageA of a host loop. A driver that does nothing there
+  // stalls the loop ("modal loop stalled: <caption>", the dialog ends with IDCANCEL).
+  // An empty function removes it.
+  void OnIdle(std::function<void(ModalContext&)> driver);
+  // Processes every queued message, paint and due timer (each timer once) as a host
+  // loop does: IsDialogMessageA for messages of a dialog, else Translate/Dispatch.
+  void PumpUntilIdle();
+  // Adds lines in the grammar of ROOT/ui-script.txt, taken before the file's:
+  //   dialog "<caption>": click 1006; settext 1001 "C:\X"; type "abc"; press enter; alt y
+  //   messagebox "<caption>": yes
+  // Each dialog line serves the first idle modal run with that caption (any, without
+  // one) once; message-box lines answer as the file's do.
+  void RunScript(const std::string& text);
 };
 
 // The driver of the current machine; its queues are emptied when the machine changes.

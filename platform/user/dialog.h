@@ -1,0 +1,29 @@
+// The dialog manager's state of a dialog window and the steps its parts share.
+#pragma once
+
+#include "platform/user/window_manager.h"
+
+namespace winplat::user {
+
+struct DialogState : ControlState {
+  HFONT font = nullptr;
+  bool ownsFont = false;
+  LONG baseX = 6;   // pixels of 4 horizontal dialog units
+  LONG baseY = 13;  // pixels of 8 vertical dialog units
+  WORD defId = 0;
+  ModalRun* run = nullptr;  // the modal run it belongs to
+  bool ended = false;       // EndDialog on a modeless dialog only marks it
+  INT_PTR result = 0;
+};
+
+// The dialog state of a window, null for a window that is no dialog.
+DialogState* DialogOf(HWND window);
+DialogState* DialogOf(const std::shared_ptr<Window>& window);
+// Makes a dialog from a template; `run` for a modal run. NULL (with the last error)
+// when the dialog cannot be made.
+HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC procedure,
+                              LPARAM param, ModalRun* run);
+// Focuses a control as the dialog manager does: an edit's text is selected.
+void DialogSetFocus(HWND control);
+
+}  // namespace winplat::user

@@ -1,0 +1,237 @@
+// Dialog lines of UI scripts. A line serves the first idle modal run whose caption
+// it names, once; its actions run in order:
+//   click ID | settext ID "TEXT" | type "TEXT" | press [shift+|ctrl+|alt+]KEY |
+//   alt CHARACTER | end RESULT
+// Texts run to the next double quote; nothing in them is escaped ("C:\X" is C:\X).
+#include "platform/user/dialog_script.h"
+
+#include <cctype>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "platform/user/window_manager.h"
+#include "winplat/ini.h"
+#include "winplat/machine.h"
+#include "winplat/transcript.h"
+#include "winplat/ui.h"
+
+namespace winplat::user {
+
+namespace {
+
+struct ScriptState {
+  std::mutex lock;
+  std::vector<std::string> added;  // Ui().RunScript lines
+  std::set<size_t> addedUsed;
+  std::set<size_t> fileUsed;
+};
+
+ScriptState& Scripts() {
+  static ScriptState* const state = [] {
+    auto* s = new ScriptState;
+    RegisterReset("user-dialog-scripts", [s] {
+      std::lock_guard<std::mutex> guard(s->lock);
+      s->added.clear();
+      s->addedUsed.clear();
+      s->fileUsed.clear();
+    });
+    return s;
+  }();
+  return *state;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> FileLines() {
+  std::ifstream in(RootFile("ui-script.txt"), std::ios::binary);
+  if (!in) return {};
+  std::stringstream text;
+  text << in.rdbuf();
+  return Lines(text.str());
+}
+
+class Cursor {
+ public:
+  explicit Cursor(const std::string& text) : m_text(text) {}
+  void Blanks() {
+    while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at]))) ++m_at;
+  }
+  bool Done() {
+    Blanks();
+    return m_at >= m_text.size();
+  }
+  bool Literal(const std::string& word) {
+    Blanks();
+    if (m_text.compare(m_at, word.size(), word) != 0) return false;
+    m_at += word.size();
+    return true;
+  }
+  // A word up to a blank, ';' or ':'.
+  std::string Word() {
+    Blanks();
+    const size_t start = m_at;
+    while (m_at < m_text.size() && !std::isspace(static_cast<unsigned char>(m_text[m_at])) && m_text[m_at] != ';' &&
+           m_text[m_at] != ':')
+      ++m_at;
+    return m_text.substr(start, m_at - start);
+  }
+  bool Quoted(std::string* out) {
+    Blanks();
+    if (m_at >= m_text.size() || m_text[m_at] != '"') return false;
+    const size_t end = m_text.find('"', m_at + 1);
+    if (end == std::string::npos) return false;
+    *out = m_text.substr(m_at + 1, end - m_at - 1);
+    m_at = end + 1;
+    return true;
+  }
+
+ private:
+  const std::string& m_text;
+  size_t m_at = 0;
+};
+
+// The caption a dialog line names, and where its actions start; false for other lines.
+bool DialogLine(const std::string& line, std::string* caption, std::string* actions) {
+  Cursor c(line);
+  if (!c.Literal("dialog") || !c.Quoted(caption) || !c.Literal(":")) return false;
+  const size_t colon = line.find(':', line.find('"', line.find('"') + 1));
+  *actions = line.substr(colon + 1);
+  return true;
+}
+
+struct KeyName {
+  const char* name;
+  UINT key;
+};
+const KeyName kKeys[] = {
+    {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},     {"tab", VK_TAB},
+    {"space", VK_SPACE},  {"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},      {"right", VK_RIGHT},
+    {"home", VK_HOME},    {"end", VK_END},       {"delete", VK_DELETE}, {"backspace", VK_BACK},
+};
+
+bool ParseKey(std::string word, UINT* key, unsigned* modifiers) {
+  *modifiers = kNoModifiers;
+  for (;;) {
+    const size_t plus = word.find('+');
+    if (plus == std::string::npos || plus + 1 == word.size()) break;
+    const std::string modifier = word.substr(0, plus);
+    if (EqualNoCase(modifier, "shift"))
+      *modifiers |= kShift;
+    else if (EqualNoCase(modifier, "ctrl"))
+      *modifiers |= kControl;
+    else if (EqualNoCase(modifier, "alt"))
+      *modifiers |= kAlt;
+    else
+      return false;
+    word = word.substr(plus + 1);
+  }
+  for (const KeyName& k : kKeys)
+    if (EqualNoCase(word, k.name)) {
+      *key = k.key;
+      return true;
+    }
+  if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0]))) {
+    *key = static_cast<UINT>(std::toupper(static_cast<unsigned char>(word[0])));
+    return true;
+  }
+  return false;
+}
+
+HWND Control(HWND dialog, const std::string& word) {
+  if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 9) return nullptr;
+  return Ui().FindChild(dialog, std::stoi(word));
+}
+
+void Complain(const std::string& what) { Transcript().Append("UiScript", what); }
+
+void RunActions(HWND dialog, const std::string& actions) {
+  std::stringstream parts(actions);
+  std::string action;
+  while (std::getline(parts, action, ';')) {
+    if (!Find(dialog)) return;
+    Cursor c(action);
+    if (c.Done()) continue;
+    const std::string verb = c.Word();
+    std::string text;
+    if (verb == "click") {
+      const std::string id = c.Word();
+      if (HWND control = Control(dialog, id))
+        Ui().Click(control);
+      else
+        Complain("no control " + id + ": " + action);
+    } else if (verb == "settext") {
+      const std::string id = c.Word();
+      HWND control = Control(dialog, id);
+      if (control && c.Quoted(&text))
+        SetWindowTextA(control, text.c_str());
+      else
+        Complain("cannot set a text: " + action);
+    } else if (verb == "type" && c.Quoted(&text)) {
+      Ui().Type(text);
+    } else if (verb == "press") {
+      UINT key = 0;
+      unsigned modifiers = 0;
+      if (ParseKey(c.Word(), &key, &modifiers))
+        Ui().Press(key, modifiers);
+      else
+        Complain("unknown key: " + action);
+    } else if (verb == "alt") {
+      const std::string word = c.Word();
+      if (word.size() == 1)
+        Ui().Alt(word[0]);
+      else
+        Complain("alt needs one character: " + action);
+    } else if (verb == "end") {
+      const std::string word = c.Word();
+      EndDialog(dialog, static_cast<INT_PTR>(std::strtol(word.c_str(), nullptr, 10)));
+    } else {
+      Complain("unknown action: " + action);
+    }
+  }
+}
+
+}  // namespace
+
+bool RunDialogScript(HWND dialog, const std::string& caption) {
+  std::string actions;
+  bool found = false;
+  {
+    ScriptState& s = Scripts();
+    std::lock_guard<std::mutex> guard(s.lock);
+    std::string lineCaption;
+    for (size_t i = 0; i < s.added.size() && !found; ++i) {
+      if (s.addedUsed.count(i) || !DialogLine(s.added[i], &lineCaption, &actions) || lineCaption != caption) continue;
+      s.addedUsed.insert(i);
+      found = true;
+    }
+    const std::vector<std::string> file = found ? std::vector<std::string>() : FileLines();
+    for (size_t i = 0; i < file.size() && !found; ++i) {
+      if (s.fileUsed.count(i) || !DialogLine(file[i], &lineCaption, &actions) || lineCaption != caption) continue;
+      s.fileUsed.insert(i);
+      found = true;
+    }
+  }
+  if (!found) return false;
+  RunActions(dialog, actions);
+  return true;
+}
+
+}  // namespace winplat::user
+
+void winplat::UiDriver::RunScript(const std::string& text) {
+  user::ScriptState& s = user::Scripts();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (const std::string& line : user::Lines(text)) s.added.push_back(line);
+}

@@ -1,0 +1,416 @@
+// The "Edit" control, single-line and multi-line: text with a caret and selection,
+// typing (ES_NUMBER, read at each key, refuses other characters with a beep),
+// limits, read-only, one level of undo; EN_UPDATE and EN_CHANGE after each change,
+// also after WM_SETTEXT on a single-line edit (not on a multi-line one).
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/user/control_common.h"
+#include "platform/user/controls.h"
+
+namespace winplat::user {
+
+namespace {
+
+constexpr size_t kDefaultLimit = 30000;
+constexpr size_t kNoLimit = 0x7FFFFFFE;
+
+struct EditState : ControlState {
+  size_t anchor = 0;  // the fixed end of the selection
+  size_t caret = 0;   // the moving end, where typing goes
+  size_t limit = kDefaultLimit;
+  bool focused = false;
+  bool modified = false;
+  bool canUndo = false;
+  std::string undoText;
+  size_t undoCaret = 0;
+  HFONT font = nullptr;
+  int firstLine = 0;
+};
+
+bool Multi(const Window& w) { return (w.style & ES_MULTILINE) != 0; }
+
+void Redraw(HWND window) {
+  if (std::shared_ptr<Window> w = Find(window)) Invalidate(w, nullptr, true, false);
+}
+
+size_t SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
+size_t SelEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
+
+void Changed(HWND window) {
+  Redraw(window);
+  NotifyParent(window, EN_UPDATE);
+  if (Find(window)) NotifyParent(window, EN_CHANGE);
+}
+
+// Replaces the selection with `text` (cut to the limit); false when nothing changed.
+bool ReplaceSelection(const std::shared_ptr<Window>& w, EditState* s, std::string text, bool undoable) {
+  const size_t start = SelStart(*s), end = SelEnd(*s);
+  const size_t room = s->limit > w->text.size() - (end - start) ? s->limit - (w->text.size() - (end - start)) : 0;
+  if (text.size() > room) {
+    text.resize(room);
+    NotifyParent(w->handle, EN_MAXTEXT);
+    if (text.empty() && start == end) return false;
+  }
+  if (text.empty() && start == end) return false;
+  if (undoable) {
+    s->undoText = w->text;
+    s->undoCaret = s->caret;
+    s->canUndo = true;
+  }
+  w->text.replace(start, end - start, text);
+  s->anchor = s->caret = start + text.size();
+  s->modified = true;
+  return true;
+}
+
+// Lines of a multi-line edit: start offsets of each line in the text ("\r\n" ends one).
+std::vector<size_t> LineStarts(const std::string& text) {
+  std::vector<size_t> starts{0};
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+size_t LineOf(const std::string& text, size_t index) {
+  const std::vector<size_t> starts = LineStarts(text);
+  size_t line = 0;
+  while (line + 1 < starts.size() && starts[line + 1] <= index) ++line;
+  return line;
+}
+
+size_t LineLength(const std::string& text, size_t start) {
+  size_t end = start;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  return end - start;
+}
+
+winplat::FontCell Cell(const EditState& s) { return winplat::CellOfFontHandle(s.font); }
+
+void MoveCaret(EditState* s, size_t to, bool extend) {
+  s->caret = to;
+  if (!extend) s->anchor = to;
+}
+
+void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT key) {
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  const std::string& text = w->text;
+  const size_t lineStart = Multi(*w) ? LineStarts(text)[LineOf(text, s->caret)] : 0;
+  switch (key) {
+    case VK_LEFT:
+      if (!shift && s->anchor != s->caret)
+        MoveCaret(s, SelStart(*s), false);
+      else if (s->caret > 0)
+        MoveCaret(s, s->caret - (s->caret >= 2 && text[s->caret - 1] == '\n' && text[s->caret - 2] == '\r' ? 2 : 1),
+                  shift);
+      break;
+    case VK_RIGHT:
+      if (!shift && s->anchor != s->caret)
+        MoveCaret(s, SelEnd(*s), false);
+      else if (s->caret < text.size())
+        MoveCaret(s, s->caret + (text[s->caret] == '\r' && s->caret + 1 < text.size() ? 2 : 1), shift);
+      break;
+    case VK_HOME:
+      MoveCaret(s, lineStart, shift);
+      break;
+    case VK_END:
+      MoveCaret(s, lineStart + LineLength(text, lineStart), shift);
+      break;
+    case VK_UP:
+    case VK_DOWN: {
+      if (!Multi(*w)) break;
+      const std::vector<size_t> starts = LineStarts(text);
+      const size_t line = LineOf(text, s->caret);
+      const size_t column = s->caret - starts[line];
+      if ((key == VK_UP && line == 0) || (key == VK_DOWN && line + 1 >= starts.size())) break;
+      const size_t target = key == VK_UP ? line - 1 : line + 1;
+      MoveCaret(s, starts[target] + std::min(column, LineLength(text, starts[target])), shift);
+      break;
+    }
+    case VK_DELETE:
+      if (w->style & ES_READONLY) break;
+      if (s->anchor == s->caret && s->caret < text.size())
+        s->caret += text[s->caret] == '\r' && s->caret + 1 < text.size() ? 2 : 1;
+      if (ReplaceSelection(w, s, "", true)) Changed(window);
+      return;
+    default:
+      return;
+  }
+  Redraw(window);
+}
+
+void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char c) {
+  if (w->style & ES_READONLY) {
+    MessageBeep(0xFFFFFFFF);
+    return;
+  }
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (c == '\b') {
+    if (s->anchor == s->caret && s->caret > 0)
+      s->anchor = s->caret - (s->caret >= 2 && w->text[s->caret - 1] == '\n' && w->text[s->caret - 2] == '\r' ? 2 : 1);
+    if (ReplaceSelection(w, s, "", true)) Changed(window);
+    return;
+  }
+  std::string insert(1, c);
+  if (c == '\r') {
+    if (!Multi(*w)) return;
+    insert = "\r\n";
+  } else if (c == '\t') {
+    if (!Multi(*w)) return;
+  } else if (u < 0x20) {
+    return;  // control characters: the clipboard keys are not handled here
+  }
+  if ((w->style & ES_NUMBER) && !(c >= '0' && c <= '9')) {
+    MessageBeep(0xFFFFFFFF);
+    return;
+  }
+  if (w->style & ES_UPPERCASE) insert[0] = static_cast<char>(std::toupper(u));
+  if (w->style & ES_LOWERCASE) insert[0] = static_cast<char>(std::tolower(u));
+  if (ReplaceSelection(w, s, insert, true)) Changed(window);
+}
+
+void PaintEdit(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  EditState* s = StateOf<EditState>(window);
+  if (!w || !s) return;
+  Paint paint(window);
+  HDC dc = paint.dc();
+  const RECT client = ClientRectOf(*w);
+  const bool grey = (w->style & (ES_READONLY | WS_DISABLED)) != 0;
+  HBRUSH brush = ControlBrush(window, dc, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  FillRect(dc, &client, brush);
+  SelectFont font(dc, s->font);
+  const winplat::FontCell cell = winplat::CellOfDc(dc);
+  if (w->style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  std::string text = w->text;
+  if (w->style & ES_PASSWORD) text.assign(text.size(), '*');
+  const std::vector<size_t> starts = Multi(*w) ? LineStarts(text) : std::vector<size_t>{0};
+  for (size_t line = static_cast<size_t>(s->firstLine); line < starts.size(); ++line) {
+    const LONG top = client.top + 1 + static_cast<LONG>(line - static_cast<size_t>(s->firstLine)) * cell.height;
+    if (top >= client.bottom) break;
+    const size_t start = starts[line];
+    const size_t length = Multi(*w) ? LineLength(text, start) : text.size();
+    const std::string shown = text.substr(start, length);
+    RECT box{client.left + 1, top, client.right - 1, top + cell.height};
+    UINT format = DT_SINGLELINE | DT_NOPREFIX;
+    if ((w->style & ES_CENTER) && !(w->style & ES_RIGHT)) format |= DT_CENTER;
+    if (w->style & ES_RIGHT) format |= DT_RIGHT;
+    const bool showSelection = s->focused || (w->style & ES_NOHIDESEL);
+    const size_t from = std::max(SelStart(*s), start), to = std::min(SelEnd(*s), start + length);
+    if (showSelection && from < to && !(format & (DT_CENTER | DT_RIGHT))) {
+      RECT selected{box.left + cell.Width(from - start), box.top, box.left + cell.Width(to - start), box.bottom};
+      FillRect(dc, &selected, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &box, format);
+  }
+}
+
+LRESULT PositionOf(const std::shared_ptr<Window>& w, const EditState& s, size_t index) {
+  if (index > w->text.size()) return -1;
+  const winplat::FontCell cell = Cell(s);
+  if (!Multi(*w)) return MAKELRESULT(1 + cell.Width(index), 1);
+  const std::vector<size_t> starts = LineStarts(w->text);
+  const size_t line = LineOf(w->text, index);
+  return MAKELRESULT(1 + cell.Width(index - starts[line]), 1 + (static_cast<LONG>(line) - s.firstLine) * cell.height);
+}
+
+size_t IndexAt(const std::shared_ptr<Window>& w, const EditState& s, int x, int y) {
+  const winplat::FontCell cell = Cell(s);
+  const int width = cell.Width(1) > 0 ? cell.Width(1) : 1;
+  size_t start = 0, length = w->text.size();
+  if (Multi(*w)) {
+    const std::vector<size_t> starts = LineStarts(w->text);
+    int line = s.firstLine + (y - 1) / (cell.height > 0 ? cell.height : 1);
+    line = std::max(0, std::min(line, static_cast<int>(starts.size()) - 1));
+    start = starts[static_cast<size_t>(line)];
+    length = LineLength(w->text, start);
+  }
+  const int column = std::max(0, (x - 1 + width / 2) / width);
+  return start + std::min(static_cast<size_t>(column), length);
+}
+
+}  // namespace
+
+LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<Window> w = Find(window);
+  EditState* s = StateOf<EditState>(window);
+  if (!w || !s) return 0;
+  switch (message) {
+    case WM_NCCREATE:
+      if (Multi(*w)) s->limit = kNoLimit;
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      if (Multi(*w)) code |= DLGC_WANTALLKEYS;
+      return code;
+    }
+    case WM_SETTEXT:
+      w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      s->anchor = s->caret = 0;
+      s->canUndo = false;
+      s->modified = false;
+      s->firstLine = 0;
+      if (Multi(*w))
+        Redraw(window);
+      else
+        Changed(window);
+      return TRUE;
+    case WM_SETFONT:
+      s->font = reinterpret_cast<HFONT>(wParam);
+      if (lParam) Redraw(window);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(s->font);
+    case WM_CHAR:
+      Character(window, w, s, static_cast<char>(wParam));
+      return 0;
+    case WM_KEYDOWN:
+      if ((wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4) && !Multi(*w) && w->IsChild()) {
+        // An edit inside a combo box leaves these keys to the combo box.
+        std::shared_ptr<Window> parent = Find(w->parent);
+        if (parent && parent->cls && parent->cls->name == "ComboBox") {
+          SendMessageA(w->parent, message, wParam, lParam);
+          return 0;
+        }
+      }
+      KeyDown(window, w, s, static_cast<UINT>(wParam));
+      return 0;
+    case EM_GETSEL: {
+      const size_t start = SelStart(*s), end = SelEnd(*s);
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+      return MAKELRESULT(std::min<size_t>(start, 0xFFFF), std::min<size_t>(end, 0xFFFF));
+    }
+    case EM_SETSEL: {
+      const long start = static_cast<long>(static_cast<int>(wParam));
+      const long end = static_cast<long>(static_cast<int>(lParam));
+      const size_t size = w->text.size();
+      if (start < 0) {
+        s->anchor = s->caret;
+      } else {
+        s->anchor = std::min<size_t>(static_cast<size_t>(start), size);
+        s->caret = end < 0 ? size : std::min<size_t>(static_cast<size_t>(end), size);
+      }
+      Redraw(window);
+      return 0;
+    }
+    case EM_REPLACESEL:
+      if (ReplaceSelection(w, s, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", wParam != 0)) Changed(window);
+      return 0;
+    case WM_CLEAR:
+      if (!(w->style & ES_READONLY) && ReplaceSelection(w, s, "", true)) Changed(window);
+      return 0;
+    case EM_LIMITTEXT:
+      s->limit = wParam ? static_cast<size_t>(wParam) : kNoLimit;
+      return 0;
+    case EM_GETLIMITTEXT:
+      return static_cast<LRESULT>(s->limit);
+    case EM_GETLINECOUNT:
+      return Multi(*w) ? static_cast<LRESULT>(LineStarts(w->text).size()) : 1;
+    case EM_LINEINDEX: {
+      const std::vector<size_t> starts = Multi(*w) ? LineStarts(w->text) : std::vector<size_t>{0};
+      const long line = static_cast<long>(static_cast<int>(wParam));
+      const size_t at = line < 0 ? LineOf(w->text, s->caret) : static_cast<size_t>(line);
+      return at < starts.size() ? static_cast<LRESULT>(starts[at]) : -1;
+    }
+    case EM_LINEFROMCHAR: {
+      const long index = static_cast<long>(static_cast<int>(wParam));
+      return Multi(*w) ? static_cast<LRESULT>(LineOf(w->text, index < 0 ? s->caret : static_cast<size_t>(index))) : 0;
+    }
+    case EM_LINELENGTH: {
+      if (!Multi(*w)) return static_cast<LRESULT>(w->text.size());
+      const long index = static_cast<long>(static_cast<int>(wParam));
+      const size_t at = index < 0 ? s->caret : std::min<size_t>(static_cast<size_t>(index), w->text.size());
+      return static_cast<LRESULT>(LineLength(w->text, LineStarts(w->text)[LineOf(w->text, at)]));
+    }
+    case EM_GETLINE: {
+      auto* buffer = reinterpret_cast<char*>(lParam);
+      if (!buffer) return 0;
+      WORD size;
+      std::memcpy(&size, buffer, sizeof size);
+      const std::vector<size_t> starts = Multi(*w) ? LineStarts(w->text) : std::vector<size_t>{0};
+      if (wParam >= starts.size()) return 0;
+      const size_t start = starts[wParam];
+      const size_t length = std::min<size_t>(Multi(*w) ? LineLength(w->text, start) : w->text.size(), size);
+      std::memcpy(buffer, w->text.data() + start, length);
+      return static_cast<LRESULT>(length);
+    }
+    case EM_POSFROMCHAR:
+      return PositionOf(w, *s, static_cast<size_t>(wParam));
+    case EM_CHARFROMPOS: {
+      const size_t index = IndexAt(w, *s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return MAKELRESULT(index, Multi(*w) ? LineOf(w->text, index) : 0);
+    }
+    case EM_CANUNDO:
+      return s->canUndo ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO: {
+      if (!s->canUndo) return FALSE;
+      std::string redo = w->text;
+      w->text = s->undoText;
+      s->undoText = redo;
+      std::swap(s->caret, s->undoCaret);
+      s->caret = std::min(s->caret, w->text.size());
+      s->anchor = s->caret;
+      Changed(window);
+      return TRUE;
+    }
+    case EM_EMPTYUNDOBUFFER:
+      s->canUndo = false;
+      return 0;
+    case EM_GETMODIFY:
+      return s->modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+      s->modified = wParam != 0;
+      return 0;
+    case EM_SETREADONLY:
+      if (wParam)
+        w->style |= ES_READONLY;
+      else
+        w->style &= ~static_cast<DWORD>(ES_READONLY);
+      Redraw(window);
+      return TRUE;
+    case EM_GETFIRSTVISIBLELINE:
+      return Multi(*w) ? s->firstLine : 0;
+    case EM_SCROLLCARET:
+      return TRUE;
+    case EM_GETRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = Inset(ClientRectOf(*w), 1);
+      return 0;
+    case WM_SETFOCUS:
+      s->focused = true;
+      Redraw(window);
+      NotifyParent(window, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s->focused = false;
+      Redraw(window);
+      NotifyParent(window, EN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(window);
+      if (!Find(window)) return 0;
+      MoveCaret(s, IndexAt(w, *s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), false);
+      Redraw(window);
+      return 0;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+      return 0;
+    case WM_ENABLE:
+      Redraw(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      PaintEdit(window);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace winplat::user
