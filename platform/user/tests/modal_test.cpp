@@ -18,16 +18,6 @@ using winplat::testing::FreshMachine;
 
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
 
-// The whole dialog of the scripted runs: an edit, a check box, OK and Cancel.
-Template WholeDialog() {
-  Template t(kDialogStyle, 180, 90, "Whole");
-  t.Item("Edit", "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 7, 7, 100, 12, 1001)
-      .Item("Button", "&Remember", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 25, 100, 10, 1002)
-      .Item("Button", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 60, 50, 14, IDOK)
-      .Item("Button", "Cancel", WS_VISIBLE | WS_TABSTOP, 95, 60, 50, 14, IDCANCEL);
-  return t;
-}
-
 struct WholeResult {
   std::string text;
   UINT checked = 99;
@@ -46,7 +36,7 @@ INT_PTR RunWhole(WholeResult* result, HWND owner = nullptr) {
     }
     return FALSE;
   });
-  const Template t = WholeDialog();
+  const Template t = uitest::WholeDialog();
   const INT_PTR answer = DialogBoxIndirectParamA(nullptr, t.Get(), owner, uitest::TestDialogProc, 0);
   uitest::SetDialogFunction(nullptr);
   return answer;

@@ -157,6 +157,15 @@ void Template::Text(const std::string& text) {
   Word(0);
 }
 
+Template WholeDialog() {
+  Template t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 180, 90, "Whole");
+  t.Item("Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 7, 7, 100, 12, 1001)
+      .Item("Button", "&Remember", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 25, 100, 10, 1002)
+      .Item("Button", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 60, 50, 14, IDOK)
+      .Item("Button", "Cancel", WS_VISIBLE | WS_TABSTOP, 95, 60, 50, 14, IDCANCEL);
+  return t;
+}
+
 void SetDialogFunction(DialogFunction function) { Function() = std::move(function); }
 
 INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -39,6 +39,10 @@ class Template {
   size_t m_countAt = 0;
 };
 
+// The whole dialog of the scripted runs and the pictures, captioned "Whole": an edit
+// (1001), a check box "&Remember" (1002), OK (the default) and Cancel.
+Template WholeDialog();
+
 // The dialog procedure of tests: calls the function set here (FALSE when none).
 using DialogFunction = std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)>;
 void SetDialogFunction(DialogFunction function);

@@ -1,0 +1,14 @@
+# For each line "PATH X Y ...": the PNG's width and height, then the colour of each
+# pixel asked for as "R,G,B", read with Pillow.
+import sys
+
+from PIL import Image
+
+for line in sys.stdin:
+    fields = line.split()
+    with Image.open(fields[0]) as image:
+        rgb = image.convert('RGB')
+        answer = ['%d %d' % image.size]
+        for i in range(1, len(fields) - 1, 2):
+            answer.append('%d,%d,%d' % rgb.getpixel((int(fields[i]), int(fields[i + 1]))))
+        print(' '.join(answer))
