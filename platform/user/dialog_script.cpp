@@ -1,66 +1,25 @@
-// Dialog lines of UI scripts. A line serves the first idle modal run whose caption
-// it names, once; its actions run in order:
+// Dialog lines of UI scripts (ui_script.h reads them). A line serves the first idle
+// modal run whose caption it names (any run without a caption), once; its actions run
+// in order:
 //   click ID | settext ID "TEXT" | type "TEXT" | press [shift+|ctrl+|alt+]KEY |
 //   alt CHARACTER | end RESULT
 // Texts run to the next double quote; nothing in them is escaped ("C:\X" is C:\X).
 #include "platform/user/dialog_script.h"
 
 #include <cctype>
-#include <fstream>
-#include <mutex>
-#include <set>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
-#include <vector>
 
+#include "platform/user/ui_script.h"
 #include "platform/user/window_manager.h"
 #include "winplat/ini.h"
-#include "winplat/machine.h"
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
 namespace winplat::user {
 
 namespace {
-
-struct ScriptState {
-  std::mutex lock;
-  std::vector<std::string> added;  // Ui().RunScript lines
-  std::set<size_t> addedUsed;
-  std::set<size_t> fileUsed;
-};
-
-ScriptState& Scripts() {
-  static ScriptState* const state = [] {
-    auto* s = new ScriptState;
-    RegisterReset("user-dialog-scripts", [s] {
-      std::lock_guard<std::mutex> guard(s->lock);
-      s->added.clear();
-      s->addedUsed.clear();
-      s->fileUsed.clear();
-    });
-    return s;
-  }();
-  return *state;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> FileLines() {
-  std::ifstream in(RootFile("ui-script.txt"), std::ios::binary);
-  if (!in) return {};
-  std::stringstream text;
-  text << in.rdbuf();
-  return Lines(text.str());
-}
 
 class Cursor {
  public:
@@ -101,15 +60,6 @@ class Cursor {
   const std::string& m_text;
   size_t m_at = 0;
 };
-
-// The caption a dialog line names, and where its actions start; false for other lines.
-bool DialogLine(const std::string& line, std::string* caption, std::string* actions) {
-  Cursor c(line);
-  if (!c.Literal("dialog") || !c.Quoted(caption) || !c.Literal(":")) return false;
-  const size_t colon = line.find(':', line.find('"', line.find('"') + 1));
-  *actions = line.substr(colon + 1);
-  return true;
-}
 
 struct KeyName {
   const char* name;
@@ -205,33 +155,12 @@ void RunActions(HWND dialog, const std::string& actions) {
 }  // namespace
 
 bool RunDialogScript(HWND dialog, const std::string& caption) {
-  std::string actions;
-  bool found = false;
-  {
-    ScriptState& s = Scripts();
-    std::lock_guard<std::mutex> guard(s.lock);
-    std::string lineCaption;
-    for (size_t i = 0; i < s.added.size() && !found; ++i) {
-      if (s.addedUsed.count(i) || !DialogLine(s.added[i], &lineCaption, &actions) || lineCaption != caption) continue;
-      s.addedUsed.insert(i);
-      found = true;
-    }
-    const std::vector<std::string> file = found ? std::vector<std::string>() : FileLines();
-    for (size_t i = 0; i < file.size() && !found; ++i) {
-      if (s.fileUsed.count(i) || !DialogLine(file[i], &lineCaption, &actions) || lineCaption != caption) continue;
-      s.fileUsed.insert(i);
-      found = true;
-    }
-  }
-  if (!found) return false;
-  RunActions(dialog, actions);
+  std::optional<std::string> actions = TakeUiScriptLine("dialog", caption);
+  if (!actions) return false;
+  RunActions(dialog, *actions);
   return true;
 }
 
 }  // namespace winplat::user
 
-void winplat::UiDriver::RunScript(const std::string& text) {
-  user::ScriptState& s = user::Scripts();
-  std::lock_guard<std::mutex> guard(s.lock);
-  for (const std::string& line : user::Lines(text)) s.added.push_back(line);
-}
+void winplat::UiDriver::RunScript(const std::string& text) { AddUiScriptText(text); }

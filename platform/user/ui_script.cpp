@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "winplat/ini.h"
@@ -24,6 +25,7 @@ struct ScriptLine {
 struct ScriptState {
   std::mutex lock;
   bool loaded = false;
+  std::vector<ScriptLine> added;  // from the test, before the file's
   std::vector<ScriptLine> lines;
 };
 
@@ -33,6 +35,7 @@ ScriptState& State() {
     RegisterReset("ui-script", [s] {
       std::lock_guard<std::mutex> guard(s->lock);
       s->loaded = false;
+      s->added.clear();
       s->lines.clear();
     });
     return s;
@@ -67,19 +70,37 @@ bool ParseLine(const std::string& raw, ScriptLine& out) {
   return true;
 }
 
-void Load(ScriptState& st) {
-  st.loaded = true;
-  std::ifstream in(RootFile("ui-script.txt"));
+// Adds the action lines of a script text; the others are recorded as not understood.
+void AddLines(const std::string& text, std::vector<ScriptLine>* to) {
+  std::istringstream in(text);
   std::string raw;
   for (int number = 1; std::getline(in, raw); ++number) {
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     ScriptLine parsed;
     if (ParseLine(line, parsed))
-      st.lines.push_back(parsed);
+      to->push_back(parsed);
     else
       Transcript().Append("UiScript", "line " + std::to_string(number) + " not understood: " + line);
   }
+}
+
+void Load(ScriptState& st) {
+  st.loaded = true;
+  std::ifstream in(RootFile("ui-script.txt"));
+  std::stringstream text;
+  text << in.rdbuf();
+  AddLines(text.str(), &st.lines);
+}
+
+std::optional<std::string> Take(std::vector<ScriptLine>& lines, const std::string& kind, const std::string& caption) {
+  for (ScriptLine& line : lines) {
+    if (line.used || !EqualNoCase(line.kind, kind)) continue;
+    if (line.hasCaption && line.caption != caption) continue;
+    line.used = true;
+    return line.actions;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -87,14 +108,15 @@ void Load(ScriptState& st) {
 std::optional<std::string> TakeUiScriptLine(const std::string& kind, const std::string& caption) {
   ScriptState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
+  if (std::optional<std::string> actions = Take(st.added, kind, caption)) return actions;
   if (!st.loaded) Load(st);
-  for (ScriptLine& line : st.lines) {
-    if (line.used || !EqualNoCase(line.kind, kind)) continue;
-    if (line.hasCaption && line.caption != caption) continue;
-    line.used = true;
-    return line.actions;
-  }
-  return std::nullopt;
+  return Take(st.lines, kind, caption);
+}
+
+void AddUiScriptText(const std::string& text) {
+  ScriptState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  AddLines(text, &st.added);
 }
 
 }  // namespace winplat

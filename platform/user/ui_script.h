@@ -17,6 +17,11 @@ namespace winplat {
 // The actions of the first unused line of `kind` (any case) whose caption is absent
 // or equals `caption`, and that line is used up; nullopt when none matches or there
 // is no script. The file is read on first use on each machine.
+// Lines added by a test (Ui().RunScript) come before the file's.
 std::optional<std::string> TakeUiScriptLine(const std::string& kind, const std::string& caption);
+
+// Adds the action lines of a text, in the file's grammar, before the file's lines; a
+// line it does not understand is recorded in the transcript ("UiScript").
+void AddUiScriptText(const std::string& text);
 
 }  // namespace winplat

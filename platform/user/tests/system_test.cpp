@@ -6,6 +6,7 @@
 #include "ui_test_support.h"
 #include "win/win.h"
 #include "winplat/testing.h"
+#include "winplat/ui.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ TEST(System, BeepsAndWideBoxesGoToTheTranscript) {
   const std::vector<std::string> boxes = winplat::Transcript().Texts("MessageBox");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Confirm Remove Entries | Do you want to remove all current entries? | 0x00000021");
+  winplat::Ui().RunScript("messagebox \"Confirm Remove Entries\": cancel");
+  EXPECT_EQ(MessageBoxW(nullptr, u"Again?", u"Confirm Remove Entries", MB_OKCANCEL), IDCANCEL);
 }
 
 }  // namespace
