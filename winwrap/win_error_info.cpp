@@ -22,6 +22,8 @@ WinErrorInfo& WinErrorInfo::operator=(const WinErrorInfo& other) {
   return *this;
 }
 
+Utf16Text WinErrorInfo::CodeText() const { return Utf16Text(UIntToWideString(GetCode())); }
+
 Utf16Text WinErrorInfo::DescribeSuccess() const {
   Utf16Text text = CallName();
   Append(text, u" succeeded.");
@@ -38,7 +40,7 @@ Utf16Text WinErrorInfo::Describe() const {
   } else {
     Append(text, u"error code: ");
   }
-  Append(text, Utf16Text(UIntToWideString(GetCode())));
+  Append(text, CodeText());
   Utf16Text error = ErrorText();
   if (error.Length() > 0) {
     Append(text, u": ");

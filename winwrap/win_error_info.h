@@ -42,6 +42,9 @@ class WinErrorInfo {
   }
 
  protected:
+  // The code in decimal as Describe() writes it; unsigned here.
+  virtual Utf16Text CodeText() const;
+
   Utf16Text m_callName;
   DWORD m_code;
 };
@@ -98,6 +101,12 @@ class FileException : public BaseExceptionEx<unsigned long> {
 class RegException : public BaseExceptionEx<DWORD> {
  public:
   explicit RegException(const WinErrorInfo& state) : BaseExceptionEx<DWORD>(state) {}
+};
+
+// What the COM holders throw; the code is the failed call's HRESULT.
+class ComException : public BaseExceptionEx<HRESULT> {
+ public:
+  explicit ComException(const WinErrorInfo& state) : BaseExceptionEx<HRESULT>(state) {}
 };
 
 }  // namespace RUDuv
