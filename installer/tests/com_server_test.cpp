@@ -35,8 +35,11 @@ std::string ComFailure(const std::string& call, HRESULT code) {
 
 // OLE has ended on this thread: objects cannot be made.
 bool OleEnded() {
-  void* object = nullptr;
-  return CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object) == CO_E_NOTINITIALIZED;
+  IUnknown* object = nullptr;
+  const HRESULT made =
+      CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object));
+  if (object != nullptr) object->Release();
+  return made == CO_E_NOTINITIALIZED;
 }
 
 TEST(ComServer, RegisteredAndUnregistered) {
