@@ -14,8 +14,11 @@ typedef UINT_PTR SOCKET;
 #define MAKEWORD(low, high) \
   static_cast<WORD>((static_cast<BYTE>(low)) | (static_cast<WORD>(static_cast<BYTE>(high)) << 8))
 #endif
+// LOBYTE as win/user_windows.h has it, so that either header may come first.
 #ifndef LOBYTE
-#define LOBYTE(w) static_cast<BYTE>((w)&0xFF)
+#define LOBYTE(w) (static_cast<BYTE>(static_cast<DWORD_PTR>(w) & 0xFF))
+#endif
+#ifndef HIBYTE
 #define HIBYTE(w) static_cast<BYTE>(((w) >> 8) & 0xFF)
 #endif
 
