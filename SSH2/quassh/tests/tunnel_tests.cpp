@@ -113,13 +113,20 @@ std::string ReceiveSome(SOCKET s, bool* ended) {
 
 TEST(Tunnels, TheInitiatorsOpenRequest) {
   ws2test::Started started;
-  Tunnel t;
   ws2test::Pair pair;
-  t.Open(pair.server, Address("127.0.0.1", 5000), Address("localhost", 80));
-  const std::vector<std::string> sent = t.session.Sent(t.session.client);
-  ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent[0], Msg({Byte(90), Str("direct-tcpip"), U32(0), U32(65536), U32(32768), Str("localhost"), U32(80),
-                          Str("127.0.0.1"), U32(5000)}));
+  {
+    Tunnel t;
+    t.Open(pair.server, Address("127.0.0.1", 5000), Address("localhost", 80));
+    const std::vector<std::string> sent = t.session.Sent(t.session.client);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], Msg({Byte(90), Str("direct-tcpip"), U32(0), U32(65536), U32(32768), Str("localhost"), U32(80),
+                            Str("127.0.0.1"), U32(5000)}));
+  }
+  // The session took the initiator with it, and the initiator its socket.
+  ULONG on = 1;
+  ioctlsocket(pair.client, FIONBIO, &on);
+  char byte;
+  EXPECT_EQ(recv(pair.client, &byte, 1, 0), 0);
   closesocket(pair.client);
 }
 
@@ -157,18 +164,30 @@ TEST(Tunnels, TargetSelectionThenTheConnect) {
   closesocket(pair.client);
 }
 
-TEST(Tunnels, ARefusedTargetFailsTheOpenWithReasonTwo) {
+// A target that refuses, and one whose name would change a proxy's request (it
+// reaches no lookup and no connect): the open fails with reason 2, no description.
+TEST(Tunnels, AFailedConnectFailsTheOpenWithReasonTwo) {
   ws2test::Started started;
-  Tunnel t;
-  ws2test::Pair pair;
-  t.Open(pair.server, Address("127.0.0.1", 5000), Address("127.0.0.1", ws2test::ClosedPort()));
-  ASSERT_TRUE(t.PassUntil([&] { return t.events.size() >= 2; }));
-  EXPECT_EQ(t.events[1], "connect failed 10061");
-  const std::vector<std::string> sent = t.session.Sent(t.session.server);
-  ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent.back(), Msg({Byte(92), U32(0), U32(2), Str(""), Str("en")}));
-  EXPECT_EQ(t.session.client.manager.AnyChannel(), false);
-  closesocket(pair.client);
+  struct Case {
+    SocketAddress target;
+    std::string event;
+  } cases[] = {
+      {Address("127.0.0.1", ws2test::ClosedPort()), "connect failed 10061"},
+      {Address("localhost\r\nX-Injected: 1", 22), "connect failed 2147942487"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.event);
+    Tunnel t;
+    ws2test::Pair pair;
+    t.Open(pair.server, Address("127.0.0.1", 5000), k.target);
+    ASSERT_TRUE(t.PassUntil([&] { return t.events.size() >= 2; }));
+    EXPECT_EQ(t.events[1], k.event);
+    const std::vector<std::string> sent = t.session.Sent(t.session.server);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), Msg({Byte(92), U32(0), U32(2), Str(""), Str("en")}));
+    EXPECT_EQ(t.session.client.manager.AnyChannel(), false);
+    closesocket(pair.client);
+  }
 }
 
 TEST(Tunnels, DataBothWaysThenEofFromTheTcpClient) {

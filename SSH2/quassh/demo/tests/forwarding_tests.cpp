@@ -110,8 +110,9 @@ TEST(Forwarding, SshStdioThroughTheDemoServer) {
   } cases[] = {
       {"127.0.0.1:" + f.g, kGreeting, ""},
       {"localhost:" + f.g, kGreeting, ""},
-      {"127.0.0.1:" + std::to_string(closed), "", "open failed: connect failed"},
-      {"127.0.0.2:" + f.g, "", "open failed: administratively prohibited"},
+      // Reasons 2 and 1, each with an empty description.
+      {"127.0.0.1:" + std::to_string(closed), "", "open failed: connect failed: \r\n"},
+      {"127.0.0.2:" + f.g, "", "open failed: administratively prohibited: \r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -219,7 +220,8 @@ TEST(Forwarding, TheDemoServersResponderThroughProxies) {
        {"--proxy", "socks4:127.0.0.1:" + d, "--proxy-resolve-locally"},
        "localhost",
        true},
-      {"dante, SOCKS5", {"--proxy", "socks5:127.0.0.1:" + d}, "localhost", true},
+      {"dante, SOCKS5", {"--proxy", "socks5:127.0.0.1:" + d}, "127.0.0.1", true},
+      {"dante, SOCKS5 to a name", {"--proxy", "socks5:127.0.0.1:" + d}, "localhost", true},
       {"microsocks",
        {"--proxy", "socks5:127.0.0.1:" + m, "--proxy-user", "alice", "--proxy-password-file", password},
        "127.0.0.1",
@@ -237,8 +239,12 @@ TEST(Forwarding, TheDemoServersResponderThroughProxies) {
        "127.0.0.1",
        false},
   };
-  if (sshSocks)
-    rows.push_back({"ssh -D", {"--proxy", "socks5:127.0.0.1:" + std::to_string(sshSocks->Port())}, "127.0.0.1", true});
+  if (sshSocks) {
+    const std::string s = std::to_string(sshSocks->Port());
+    rows.push_back({"ssh -D, SOCKS4A", {"--proxy", "socks4:127.0.0.1:" + s}, "localhost", true});
+    rows.push_back(
+        {"ssh -D, SOCKS5", {"--proxy", "socks5:127.0.0.1:" + s, "--proxy-user", "alice"}, "127.0.0.1", true});
+  }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     SCOPED_TRACE(row.what);

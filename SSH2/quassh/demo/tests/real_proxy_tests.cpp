@@ -1,6 +1,6 @@
 // ConnectingSocket through real proxies started on loopback ports: dante, tinyproxy,
-// microsocks and OpenSSH's dynamic forwarding. The target greets with a version line,
-// which must follow the proxy's reply.
+// microsocks and OpenSSH's dynamic forwarding. The target is the demo server, whose
+// version line must follow the proxy's reply.
 #include "SSH2/quassh/demo/peers/proxy_peers.h"
 #include "SSH2/quassh/tests/connect_support.h"
 #include "platform/ws2/tests/loopback.h"
@@ -23,30 +23,56 @@ using connecttest::Address;
 using connecttest::Drive;
 using connecttest::Outcome;
 using connecttest::Password;
-using connecttest::ScriptServer;
 using SSH::ConnectingSocket;
 
 struct Attempt {
   const char* what;
   std::int32_t type;
   std::string target;
-  int port;  // 0: the greeter's
+  int port;  // 0: the target's
   std::string user;
   const char* password;
   bool resolveLocally;
   std::string outcome;
 };
 
+// The first line the attempt's target sent, read after the proxy's reply.
+std::string FirstLine(ConnectingSocket& c) {
+  std::string line = connecttest::Leftover(c);
+  for (int i = 0; i < 100 && line.find('\n') == std::string::npos; ++i) {
+    c.GetSource().GeneralPump(CryptoPP::LWORD_MAX, 100);
+    line += connecttest::Leftover(c);
+  }
+  return line;
+}
+
+// The demo server on 127.0.0.1, and the version line it sends a direct connection.
+struct Target {
+  qtest::TempDir dir{"target"};
+  demotest::DemoServer server{dir, "target", {"--authorized-keys", demotest::AuthorizedKeysFile(dir)}};
+  std::string versionLine;
+
+  Target() {
+    ConnectingSocket c;
+    c.SetTarget(Address("127.0.0.1", Port()));
+    EXPECT_TRUE(Drive(c));
+    versionLine = FirstLine(c);
+    EXPECT_EQ(versionLine.rfind("SSH-2.0-", 0), 0u) << versionLine;
+  }
+  int Port() const { return server.Port(); }
+};
+
 // Runs the attempts through a proxy on 127.0.0.1:proxyPort; a connected one must find
-// the greeter's version line in its source, and the bound address ("kind hex") when
+// the target's version line in its source, and the bound address ("kind hex") when
 // one is given.
-void RunAttempts(int proxyPort, int greeterPort, const std::vector<Attempt>& attempts, const std::string& bound = "") {
+void RunAttempts(int proxyPort, const Target& target, const std::vector<Attempt>& attempts,
+                 const std::string& bound = "") {
   for (const Attempt& a : attempts) {
     SCOPED_TRACE(a.what);
     std::unique_ptr<Password> password;
     if (a.password) password = std::make_unique<Password>(a.password);
     ConnectingSocket c;
-    c.SetTarget(Address(a.target, a.port ? a.port : greeterPort));
+    c.SetTarget(Address(a.target, a.port ? a.port : target.Port()));
     c.SetProxy(a.type, Address("127.0.0.1", proxyPort), a.user, password.get());
     c.SetResolveTargetLocally(a.resolveLocally);
     ASSERT_TRUE(Drive(c));
@@ -56,27 +82,17 @@ void RunAttempts(int proxyPort, int greeterPort, const std::vector<Attempt>& att
       const auto& bytes = c.GetBoundAddress();
       EXPECT_EQ(std::to_string(c.GetBoundKind()) + " " + qtest::Hex(bytes.Data(), bytes.Size()), bound);
     }
-    std::string line = connecttest::Leftover(c);
-    for (int i = 0; i < 100 && line.find('\n') == std::string::npos; ++i) {
-      c.GetSource().GeneralPump(CryptoPP::LWORD_MAX, 100);
-      line += connecttest::Leftover(c);
-    }
-    EXPECT_EQ(line, connecttest::kGreeting);
+    EXPECT_EQ(FirstLine(c), target.versionLine);
   }
 }
 
-struct Greeter {
-  ScriptServer server{"greeting_server.py", {}};
-  int Port() const { return server.Port(); }
-};
-
 TEST(RealProxies, Dante) {
   Sockets sockets;
-  Greeter greeter;
+  Target target;
   qtest::TempDir dir("dante");
   demotest::Dante dante(dir);
   RunAttempts(
-      dante.Port(), greeter.Port(),
+      dante.Port(), target,
       {
           {"SOCKS4 to an address", ConnectingSocket::PROXY_SOCKS4, "127.0.0.1", 0, "", nullptr, false, "state 7"},
           {"SOCKS4A, which dante does not know", ConnectingSocket::PROXY_SOCKS4, "localhost", 0, "", nullptr, false,
@@ -92,11 +108,11 @@ TEST(RealProxies, Dante) {
 
 TEST(RealProxies, Microsocks) {
   Sockets sockets;
-  Greeter greeter;
+  Target target;
   qtest::TempDir dir("microsocks");
   demotest::Microsocks proxy(dir, "alice", "secret");
   RunAttempts(
-      proxy.Port(), greeter.Port(),
+      proxy.Port(), target,
       {
           {"the right password", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", 0, "alice", "secret", false, "state 7"},
           {"a wrong password", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", 0, "alice", "wrong", false,
@@ -110,10 +126,10 @@ TEST(RealProxies, Microsocks) {
 
 TEST(RealProxies, Tinyproxy) {
   Sockets sockets;
-  Greeter greeter;
+  Target target;
   qtest::TempDir dir("tinyproxy");
-  demotest::Tinyproxy proxy(dir, greeter.Port(), "alice", "secret");
-  RunAttempts(proxy.Port(), greeter.Port(),
+  demotest::Tinyproxy proxy(dir, target.Port(), "alice", "secret");
+  RunAttempts(proxy.Port(), target,
               {
                   {"Basic with the right password", ConnectingSocket::PROXY_HTTP, "127.0.0.1", 0, "alice", "secret",
                    false, "state 7"},
@@ -132,15 +148,15 @@ TEST(RealProxies, Tinyproxy) {
 TEST(RealProxies, OpenSshDynamicForwarding) {
   if (!demotest::RunningAsRoot()) GTEST_SKIP() << "sshd logs in only root here, by key";
   Sockets sockets;
-  Greeter greeter;
+  Target target;
   qtest::TempDir dir("sshd");
   const demotest::Sshd sshd(dir);
   demotest::SshSocks proxy(dir, sshd);
-  RunAttempts(proxy.Port(), greeter.Port(),
+  RunAttempts(proxy.Port(), target,
               {{"SOCKS4A", ConnectingSocket::PROXY_SOCKS4, "localhost", 0, "", nullptr, false, "state 7"}});
   // Offered both methods, it takes method 0 and reports 0.0.0.0 as the bound address.
   RunAttempts(
-      proxy.Port(), greeter.Port(),
+      proxy.Port(), target,
       {{"SOCKS5 with a username", ConnectingSocket::PROXY_SOCKS5, "127.0.0.1", 0, "alice", "secret", false, "state 7"}},
       "1 00000000");  // IP4 0.0.0.0
 }
