@@ -3,6 +3,7 @@
 #include "SSH2/quassh/net/socket_factory.h"
 #include "connect_support.h"
 #include "platform/ws2/tests/loopback.h"
+#include "testing/thrown.h"
 #include "win/kernel.h"
 #include "winplat/clock.h"
 #include "winplat/faults.h"
@@ -262,6 +263,31 @@ TEST(TcpSocketFactory, TheRecordItTakes) {
       EXPECT_EQ(std::memcmp(&taken->ProviderId, &want, sizeof want), 0) << k.catalogue;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue that cannot be read, and a record that no longer makes sockets, name the
+// call that failed.
+TEST(TcpSocketFactory, FailuresNameTheCall) {
+  winplat::testing::FreshMachine machine;  // sockets not started
+  CryptoPP::Socket s;
+  SSH::TcpSocketFactory unread;
+  EXPECT_EQ(qtest::Thrown<CryptoPP::Socket::Err>([&] { unread.CreateSocket(s); }),
+            "Socket: WSAEnumProtocols - first call failed with Windows Sockets error 10093");
+
+  WSADATA data;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+  winplat::SetProfileValue("winsock", "catalogue", "{E70F1AA0-AB8B-11CF-8CA3-00805F48A192} 2 1 6 x");
+  SSH::TcpSocketFactory decided;
+  decided.CreateSocket(s);
+  ASSERT_NE(decided.TakenRecord(), nullptr);
+  s.CloseSocket();
+  ASSERT_EQ(WSACleanup(), 0);
+  EXPECT_EQ(qtest::Thrown<CryptoPP::Socket::Err>([&] { decided.CreateSocket(s); }),
+            "Socket: WSASocket failed with Windows Sockets error 10093");
 }
 
 }  // namespace
