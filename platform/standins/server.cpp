@@ -1,5 +1,6 @@
 // The server program's stand-in: "-install" ends with its configured code;
 // "-service" registers the program in ROOT/services.txt and "/unregserver" removes it.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -22,7 +23,12 @@ bool HasOption(const ProgramContext& context, const char* option) {
   return false;
 }
 
+// The table; without services there is no file, as before the first registration.
 void WriteServices(const std::vector<std::string>& services) {
+  if (services.empty()) {
+    std::remove(RootFile("services.txt").c_str());
+    return;
+  }
   std::string text;
   for (const std::string& s : services) text += s + "\n";
   WriteFileWhole(RootFile("services.txt"), text);

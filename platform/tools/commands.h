@@ -9,5 +9,7 @@ namespace winplat::tools {
 
 int RegCommand(const std::vector<std::string>& args);
 int TranscriptCommand(const std::vector<std::string>& args);
+int DiffCommand(const std::vector<std::string>& args);
+int SnapshotCommand(const std::vector<std::string>& args);
 
 }  // namespace winplat::tools

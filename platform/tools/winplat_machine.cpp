@@ -6,6 +6,8 @@
 //   winplat-machine reboot [DIR]
 //   winplat-machine reg query KEY [/s]      (reg_query.cpp)
 //   winplat-machine transcript              (transcript.cpp)
+//   winplat-machine snapshot DIR            (diff.cpp)
+//   winplat-machine diff BEFORE AFTER       (diff.cpp)
 //
 // Without --root or DIR the machine is WINPLAT_ROOT's (else the default one). `run`
 // starts the command line (its words joined by blanks) with CreateProcessA, waits and
@@ -29,7 +31,9 @@ int Usage() {
                "       winplat-machine run [--root DIR] [--inherit] [--detached] COMMAND LINE...\n"
                "       winplat-machine reboot [DIR]\n"
                "       winplat-machine reg query KEY [/s]\n"
-               "       winplat-machine transcript\n");
+               "       winplat-machine transcript\n"
+               "       winplat-machine snapshot DIR\n"
+               "       winplat-machine diff BEFORE AFTER\n");
   return 64;
 }
 
@@ -109,5 +113,7 @@ int main(int argc, char** argv) {
   }
   if (verb == "reg") return winplat::tools::RegCommand(args);
   if (verb == "transcript") return winplat::tools::TranscriptCommand(args);
+  if (verb == "snapshot") return winplat::tools::SnapshotCommand(args);
+  if (verb == "diff") return winplat::tools::DiffCommand(args);
   return Usage();
 }

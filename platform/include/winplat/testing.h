@@ -9,6 +9,7 @@
 #include "winplat/clock.h"
 #include "winplat/faults.h"
 #include "winplat/machine.h"
+#include "winplat/machine_diff.h"
 #include "winplat/programs.h"
 #include "winplat/registry.h"
 #include "winplat/shortcuts.h"

@@ -9,6 +9,7 @@
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/file_system.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -160,6 +161,52 @@ TEST(WinplatMachineRoot, NoUsableRootStopsTheProgram) {
                  " transcript 2>&1");
   EXPECT_EQ(WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1, 1);
   EXPECT_EQ(outcome.out, "winplat: cannot create machine root /dev/null/root\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A file of drive C: by its path below it ("T/a.txt"), with its folders.
+void PutFile(const std::string& relative, const std::string& bytes) {
+  const std::filesystem::path host = winplat::RootFile("drive_c/" + relative);
+  std::filesystem::create_directories(host.parent_path());
+  qtest::WriteFile(host.string(), bytes);
+}
+
+TEST_F(WinplatMachine, DiffNamesWhatChangedSinceASnapshot) {
+  PutFile("T/kept.txt", "same");
+  PutFile("T/changed.txt", "before");
+  PutFile("T/removed.txt", "x");
+  ASSERT_TRUE(winplat::Registry().SetString("HKLM\\SOFTWARE\\Quarvel\\Gone", "", "x"));
+  qtest::TempDir dir("snapshot");
+  const std::string before = dir.File("before");
+  EXPECT_EQ(Machine("snapshot " + qtest::Quote(before)).status, 0);
+  EXPECT_EQ(Machine("diff " + qtest::Quote(before) + " " + qtest::Quote(winplat::RootPath())).out, "");
+
+  PutFile("T/changed.txt", "after");
+  PutFile("T/New/added.txt", "x");
+  std::filesystem::remove(winplat::RootFile("drive_c/T/removed.txt"));
+  ASSERT_TRUE(winplat::Registry().SetString("HKLM\\SOFTWARE\\Quarvel\\Tool", "Name", "other"));
+  ASSERT_TRUE(winplat::Registry().SetString("HKLM\\SOFTWARE\\Quarvel\\Added", "", "x"));
+  ASSERT_TRUE(winplat::Registry().DeleteKey("HKLM\\SOFTWARE\\Quarvel\\Gone"));
+  // Stored security counts for paths that exist: a removed file's stale line does not.
+  ASSERT_TRUE(CreateDirectoryA("C:\\Secured", nullptr));
+  winplat::StoreFileSecurity(u"C:\\Secured", winplat::KeySecurity{SE_DACL_PRESENT, true, {}});
+  winplat::StoreFileSecurity(u"C:\\Missing", winplat::KeySecurity{SE_DACL_PRESENT, true, {}});
+  const qtest::Outcome diff = Machine("diff " + qtest::Quote(before) + " " + qtest::Quote(winplat::RootPath()));
+  EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(diff.out,
+            "file changed: drive_c/T/changed.txt\n"
+            "file removed: drive_c/T/removed.txt\n"
+            "folder added: drive_c/Secured\n"
+            "folder added: drive_c/T/New\n"
+            "file added: drive_c/T/New/added.txt\n"
+            "key removed: HKLM [SOFTWARE\\Quarvel\\Gone]\n"
+            "key changed: HKLM [SOFTWARE\\Quarvel\\Tool]\n"
+            "key added: HKLM [SOFTWARE\\Quarvel\\Added]\n"
+            "security added: C:\\Secured\n");
+  EXPECT_EQ(Machine("diff " + qtest::Quote(before) + " " + qtest::Quote(dir.File("none"))).status, 2);
 }
 
 }  // namespace
