@@ -21,6 +21,12 @@ class CompactText : public ::testing::Test {
     return out;
   }
 
+  std::string Compact(const std::string& text, int maxWidth, char separator = '\\') {
+    std::string out = "old";
+    CompactTextToWidth(out, m_dc, maxWidth, text, separator);
+    return out;
+  }
+
   FreshMachine m_machine;
   HDC m_dc = nullptr;
 };
@@ -32,13 +38,13 @@ TEST_F(CompactText, PathsKeepTheLongestPrefixThatFits) {
     int maxWidth;
     WString expected;
   } cases[] = {
-      {198, path},                                     // the whole text fits
+      {198, path},  // the whole text fits
       {500, path},
-      {197, u"C:\\Program Files\\Qua...\\tool.exe"},   // 192 pixels
-      {126, u"C:\\Progr...\\tool.exe"},                 // 120 pixels; one more unit reaches 126
+      {197, u"C:\\Program Files\\Qua...\\tool.exe"},  // 192 pixels
+      {126, u"C:\\Progr...\\tool.exe"},               // 120 pixels; one more unit reaches 126
       {120, u"C:\\Prog...\\tool.exe"},
-      {73, u"...\\tool.exe"},                           // "C...\tool.exe" would reach 78
-      {10, u"...\\tool.exe"},                           // nothing fits: the tail alone
+      {73, u"...\\tool.exe"},  // "C...\tool.exe" would reach 78
+      {10, u"...\\tool.exe"},  // nothing fits: the tail alone
   };
   for (const Case& c : cases) EXPECT_EQ(Compact(path, c.maxWidth), c.expected) << c.maxWidth;
   EXPECT_EQ(Compact(u"tool.exe", 10), u"tool.exe");  // no separator
@@ -71,6 +77,52 @@ TEST_F(CompactText, NeverCutsADoubleByteCharacter) {
   // prefix "a" + lead1 is never tried.
   EXPECT_EQ(Compact(text, 66), u"a...\\q" + WString(1, lead2) + u"\\r");
   EXPECT_EQ(Compact(text, 72), WString(u"a") + lead1 + u"B...\\q" + lead2 + u"\\r");
+}
+
+TEST_F(CompactText, NarrowTextShortensTheSameWay) {
+  const std::string path = "C:\\Program Files\\Quarvel\\tool.exe";
+  ASSERT_EQ(GetTextSize(m_dc, path), 198);
+  EXPECT_EQ(GetTextSize(m_dc, "abc"), 18);
+  EXPECT_EQ(GetTextSize(m_dc, static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(GetTextSize(nullptr, std::string("abc")), 0);
+  struct Case {
+    int maxWidth;
+    std::string expected;
+  } cases[] = {
+      {198, path},
+      {126, "C:\\Progr...\\tool.exe"},
+      {120, "C:\\Prog...\\tool.exe"},
+      {10, "...\\tool.exe"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Compact(path, c.maxWidth), c.expected) << c.maxWidth;
+  EXPECT_EQ(Compact(std::string("tool.exe"), 10), "tool.exe");
+}
+
+TEST_F(CompactText, NarrowTextKeepsDoubleByteCharactersWhole) {
+  // In code page 932, 0x95 0x5C is one character whose second byte is a backslash.
+  const std::string trailSeparator = "abcdefgh\\c\x95\\d";  // 13 bytes
+  const std::string leadInHead = "a\x95\\bcdef\\g";         // 10 bytes
+  struct Case {
+    UINT codePage;
+    const std::string& text;
+    int maxWidth;
+    std::string expected;
+  } cases[] = {
+      {1252, trailSeparator, 60, "abcd...\\d"},
+      {932, trailSeparator, 60, "a...\\c\x95\\d"},  // the backslash inside the pair is no separator
+      {1252, leadInHead, 43, "a\x95...\\g"},
+      {932, leadInHead, 43, "a...\\g"},  // never stops between 0x95 and its second byte
+      {932, leadInHead, 55, "a\x95\\b...\\g"},
+  };
+  for (const Case& c : cases) {
+    m_machine.SetCodePages(c.codePage);
+    DeleteDC(m_dc);
+    m_dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(Compact(c.text, c.maxWidth), c.expected) << c.codePage << " " << c.maxWidth;
+  }
+  EXPECT_TRUE(IsLeadUnitAt(1, leadInHead));
+  EXPECT_FALSE(IsLeadUnitAt(2, leadInHead));
+  EXPECT_FALSE(IsLeadUnitAt(99, leadInHead));
 }
 
 }  // namespace

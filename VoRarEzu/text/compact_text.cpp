@@ -1,4 +1,5 @@
-// CompactTextToWidth: a text shortened with "..." to fit a pixel width.
+// CompactTextToWidth: a text shortened with "..." to fit a pixel width, in its wide
+// and narrow forms.
 #include "VoRarEzu/text/string_helpers.h"
 
 int GetTextSize(HDC device, const WString& text) {
@@ -7,38 +8,51 @@ int GetTextSize(HDC device, const WString& text) {
   return size.cx;
 }
 
+int GetTextSize(HDC device, const std::string& text) {
+  SIZE size{};
+  if (!GetTextExtentPoint32A(device, text.data(), static_cast<int>(text.size()), &size)) return 0;
+  return size.cx;
+}
+
+int GetTextSize(HDC device, const char* text) { return GetTextSize(device, std::string(text ? text : "")); }
+
 namespace {
 
-bool IsLeadUnit(WCHAR unit) { return isleadbyte(unit & 0xFF) != 0; }
+// The lead-byte test reads the low byte of a unit (the byte itself in narrow text).
+template <class Unit>
+bool IsLeadUnit(Unit unit) {
+  return isleadbyte(static_cast<int>(static_cast<unsigned>(unit) & 0xFF)) != 0;
+}
 
-}  // namespace
-
-bool IsLeadUnitAt(size_t index, const WString& text) {
+template <class String>
+bool IsLeadAt(size_t index, const String& text) {
   if (index >= text.size()) return false;
   size_t i = 0;
   while (i < index) i += IsLeadUnit(text[i]) ? 2 : 1;
   return i == index && IsLeadUnit(text[index]);
 }
 
-void CompactTextToWidth(WString& out, HDC device, int maxWidth, const WString& text, WCHAR separator) {
+template <class String>
+void Compact(String& out, HDC device, int maxWidth, const String& text, typename String::value_type separator) {
+  using Unit = typename String::value_type;
+  static const Unit kDots[] = {'.', '.', '.', 0};
   if (GetTextSize(device, text) <= maxWidth) {
     out = text;
     return;
   }
   size_t at = text.rfind(separator);
-  while (at != WString::npos && at != 0 && IsLeadUnitAt(at - 1, text))
-    at = text.rfind(separator, at - 1);
-  if (at == WString::npos) {
+  while (at != String::npos && at != 0 && IsLeadAt(at - 1, text)) at = text.rfind(separator, at - 1);
+  if (at == String::npos) {
     out = text;
     return;
   }
-  const WString tail = text.substr(at);
-  WString result = u"..." + tail;
-  WString prefix;
+  const String tail = kDots + text.substr(at);
+  String result = tail;
+  String prefix;
   for (size_t i = 0; i < at; ++i) {
     prefix += text[i];
-    if (IsLeadUnitAt(i, text)) continue;
-    WString candidate = prefix + u"..." + tail;
+    if (IsLeadAt(i, text)) continue;
+    String candidate = prefix + tail;
     if (GetTextSize(device, candidate) >= maxWidth) {
       out = result;
       return;
@@ -46,4 +60,17 @@ void CompactTextToWidth(WString& out, HDC device, int maxWidth, const WString& t
     result = std::move(candidate);
   }
   out = text;
+}
+
+}  // namespace
+
+bool IsLeadUnitAt(size_t index, const WString& text) { return IsLeadAt(index, text); }
+bool IsLeadUnitAt(size_t index, const std::string& text) { return IsLeadAt(index, text); }
+
+void CompactTextToWidth(WString& out, HDC device, int maxWidth, const WString& text, WCHAR separator) {
+  Compact(out, device, maxWidth, text, separator);
+}
+
+void CompactTextToWidth(std::string& out, HDC device, int maxWidth, const std::string& text, char separator) {
+  Compact(out, device, maxWidth, text, separator);
 }
