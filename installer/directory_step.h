@@ -1,0 +1,34 @@
+// The install step that creates a folder, and its missing parents as steps of their own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "installer/install_step.h"
+#include "win/win.h"
+
+class CreateDirectoryStep : public InstallStep {
+ public:
+  enum Flags {
+    kMustBeEmpty = 1,            // an existing folder must be empty (else warn, ask or end)
+    kNoParents = 2,              // never create a missing parent
+    kParentsDefaultSecurity = 4  // missing parents get default security
+  };
+
+  // Records -delDir for the path, creates missing parents (outermost first, each
+  // recording its -delDir after its child's), then the folder with `security` (null:
+  // inherited). A folder that is already there counts as committed. May end the run
+  // (SilentExit 101 to 103).
+  CreateDirectoryStep(const std::string& path, SECURITY_ATTRIBUTES* security, int flags);
+  // Removes the folder when this step created it and rolls back, then destroys the
+  // parent step, which does the same.
+  ~CreateDirectoryStep();
+
+  // Commits this step and the parent step.
+  void Commit() override;
+
+ private:
+  std::string m_path;
+  std::unique_ptr<CreateDirectoryStep> m_parentStep;
+  bool m_created = false;
+};
