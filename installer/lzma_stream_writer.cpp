@@ -12,6 +12,7 @@
 #include "installer/lzma/lzma_decoder.h"
 #include "installer/path_tests.h"
 #include "installer/reboot_delete.h"
+#include "installer/resources.h"
 #include "zizer/os_version.h"
 
 namespace {
@@ -47,6 +48,12 @@ WriteFilesFromLzmaStream::~WriteFilesFromLzmaStream() {
     RemoveInstalledFile(m_writtenFiles.back());
     m_writtenFiles.pop_back();
   }
+}
+
+void WriteFilesFromLzmaStream::Write(int resourceId, const std::string& targetFolder) {
+  DWORD size = 0;
+  const BYTE* archive = LoadResourceData(resourceId, "BINARY", size);
+  WriteArchive(archive, size, targetFolder);
 }
 
 void WriteFilesFromLzmaStream::WriteArchive(const unsigned char* archive, size_t size,

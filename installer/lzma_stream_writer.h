@@ -32,9 +32,12 @@ class WriteFilesFromLzmaStream : public InstallStep {
   // Rollback: deletes the files this step created, last to first.
   ~WriteFilesFromLzmaStream();
 
-  // Unpacks the archive into the folder, printing "Installing <path>" and recording
-  // each file for the uninstaller. Throws InstallError on a damaged archive or a file
-  // that cannot be written; a refused overwrite ends the run (SilentExit 104).
+  // Unpacks the archive of the "BINARY" resource into the folder, printing "Installing
+  // <path>" and recording each file for the uninstaller. Throws InstallError on a
+  // missing or damaged archive or a file that cannot be written; a refused overwrite
+  // ends the run (SilentExit 104).
+  void Write(int resourceId, const std::string& targetFolder);
+  // The same with the archive's bytes at hand.
   void WriteArchive(const unsigned char* archive, size_t size, const std::string& targetFolder);
 
   // Parsing a decoded message stream directly: Begin, ProcessOutBytes in any split of
