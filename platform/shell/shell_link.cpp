@@ -36,6 +36,12 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (object == nullptr) return E_POINTER;
+    if (riid == IID_IPersistFile) {
+      if (auto fault = ComFault("QueryInterface", "IPersistFile")) {
+        *object = nullptr;
+        return *fault;
+      }
+    }
     if (riid == IID_IUnknown || riid == IID_IShellLinkA) {
       *object = static_cast<IShellLinkA*>(this);
     } else if (riid == IID_IPersistFile) {
