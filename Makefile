@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run test build build-test bench-ssh clean
+.PHONY: setup run test build build-test bench-ssh bench-archive clean
 
 setup:
 	@bash scripts/setup.sh
@@ -43,6 +43,10 @@ test: build-test
 # The SSH engine against OpenSSH, timed (a Release build in build-bench/; not in ctest).
 bench-ssh: setup
 	@JOBS=$(JOBS) bash scripts/bench_ssh.sh
+
+# The installer's archive writer against xz -d, timed (build-bench/; not in ctest).
+bench-archive: setup
+	@JOBS=$(JOBS) bash scripts/bench_archive.sh
 
 clean:
 	rm -rf $(BUILD) $(TBUILD) build-bench out

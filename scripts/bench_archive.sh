@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# make bench-archive: a 100 MiB payload (40 MiB random bytes, 60 MiB text) packed by
+# archive-builder, then unpacked five times each, alternating, by the installer's
+# archive writer (archive-unpack-bench, into a fresh machine) and by
+# `xz --format=lzma -dc` into a file; prints the medians of CPU and wall time and their
+# ratio (xz / writer: 1.0 or more means the writer is as fast or faster). Machines are
+# shared: only the ratio of one run counts.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD:-$root/build-bench}
+jobs=${JOBS:-4}
+
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+mkdir -p "$build"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
+       cmake --build "$build" -j"$jobs" --target archive-builder archive-unpack-bench winplat-machine \
+         -- --no-print-directory; } > "$build/bench-archive-build.log" 2>&1; then
+  cat "$build/bench-archive-build.log" >&2
+  exit 1
+fi
+
+work=$(mktemp -d "$build/bench-archive-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+head -c $((40 * 1024 * 1024)) /dev/urandom > random.bin
+/usr/bin/python3 - <<'PY'
+import random
+words = "the server keeps its settings in the registry and reads them again when a change is signalled".split()
+rng = random.Random(7)
+with open("text.txt", "w") as out:
+    size, n = 0, 0
+    while size < 60 * 1024 * 1024:
+        n += 1
+        line = "%d %s\n" % (n, " ".join(rng.choice(words) for _ in range(12)))
+        out.write(line)
+        size += len(line)
+PY
+mkdir -p resources/BINARY
+"$build/installer/tools/archive-builder" resources/BINARY/130 Halvern.exe random.bin docs\\notes.txt text.txt
+
+BUILD=$build /usr/bin/python3 - <<'PY'
+import os, resource, shutil, statistics, subprocess, time
+
+build = os.environ["BUILD"]
+archive = "resources/BINARY/130"
+
+def timed(command, env=None, stdout=subprocess.DEVNULL):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    subprocess.run(command, check=True, env=env, stdout=stdout)
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return cpu, wall
+
+ours, xz = [], []
+for run in range(5):
+    machine = os.path.abspath("machine-%d" % run)
+    subprocess.run([build + "/platform/tools/winplat-machine", "create", machine], check=True)
+    env = dict(os.environ, WINPLAT_ROOT=machine, WINPLAT_RESOURCE_DIR=os.path.abspath("resources"))
+    ours.append(timed([build + "/installer/tools/unpack_bench/archive-unpack-bench"], env=env))
+    shutil.rmtree(machine)
+    with open("xz.out", "wb") as out:
+        xz.append(timed(["xz", "--format=lzma", "-dc", archive], stdout=out))
+    os.remove("xz.out")
+
+def medians(runs):
+    return statistics.median(c for c, _ in runs), statistics.median(w for _, w in runs)
+
+ours_cpu, ours_wall = medians(ours)
+xz_cpu, xz_wall = medians(xz)
+print("archive: %d bytes packed, 100 MiB unpacked; medians of 5 runs each" % os.path.getsize(archive))
+print("archive writer: cpu %.2f s, wall %.2f s" % (ours_cpu, ours_wall))
+print("xz -d:          cpu %.2f s, wall %.2f s" % (xz_cpu, xz_wall))
+print("ratio (xz / writer): cpu %.2f, wall %.2f" % (xz_cpu / ours_cpu, xz_wall / ours_wall))
+PY
