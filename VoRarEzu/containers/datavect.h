@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "VoRarEzu/assertion.h"
 #include "VoRarEzu/containers/nocrt_alloc.h"
@@ -196,6 +197,15 @@ class datavect {
     return p1;
   }
   T* EraseAt(T* p) { return Erase(p, p + 1); }
+
+  // Exchanges the whole state with another vector: elements, storage, failure and hook.
+  void Swap(datavect& other) {
+    std::swap(af_, other.af_);
+    std::swap(p_, other.p_);
+    std::swap(s_, other.s_);
+    std::swap(c_, other.c_);
+    std::swap(hook_, other.hook_);
+  }
 
   // Empties the vector and clears `af_`; capacity and storage stay, the hook is not called.
   void Clear() {

@@ -79,14 +79,16 @@ bool CryptBlock::SetPlainFromCrypt(CodecLog& log) {
     return false;
   }
 
+  // Deciphered apart from the plaintext held, which only a success replaces.
   const uint32_t body = length - kDataOffset;
-  m_plain.Resize(0);
-  if (uint32_t failed = m_plain.Resize(body)) {
+  datavect<uint8_t> work;
+  work.SetFreeHook(WipeWithRandom);
+  if (uint32_t failed = work.Resize(body)) {
     m_failure = failed;
     log.AddError(kAllocationFailed);
     return false;
   }
-  uint8_t* plain = m_plain.Data();
+  uint8_t* plain = work.Data();
   std::memcpy(plain, env + kDataOffset, body);
   BlowfishContext cipher;
   BlowfishSetKey(cipher, CipherKey());
@@ -100,7 +102,8 @@ bool CryptBlock::SetPlainFromCrypt(CodecLog& log) {
     return false;
   }
   if (!NoCrtRandom::GenRandom(plain + body - pad, pad, log)) return false;
-  m_plain.Resize(body - pad);
+  work.Resize(body - pad);
+  m_plain.Swap(work);  // the old plaintext is wiped with `work`
   return true;
 }
 

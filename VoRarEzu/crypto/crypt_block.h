@@ -39,7 +39,8 @@ class CryptBlock : public virtual CryptFailureValue {
   // False with "Allocation failed" or the random source's message.
   bool SetCryptFromPlain(CodecLog& log);
   // Checks the envelope (length, block size, tag, in that order: nothing is deciphered
-  // before the tag matches) and deciphers it into the plaintext buffer. False with
+  // before the tag matches) and deciphers it into the plaintext buffer, which keeps
+  // what it held unless the whole envelope opens. False with
   // "CryptBlock::SetPlainFromCrypt(): " and "Encrypted data too short", "Ciphertext not a
   // multiple of block size", "Integrity check failed" or "Invalid padding length", or
   // "Allocation failed", or the random source's message.

@@ -172,15 +172,15 @@ TEST_F(CryptBlockEnvelope, RefusedEnvelopesInTheirOrder) {
       {"pad count 0x50 over 8 bytes", Envelope(Bytes{1, 2, 3, 4, 5, 6, 7, 0x50}), prefix + "Invalid padding length"},
       {"pad count 9 over 8 bytes", Envelope(Bytes{1, 2, 3, 4, 5, 6, 7, 9}), prefix + "Invalid padding length"},
   };
+  // A refused envelope leaves the plaintext held, even one refused after deciphering.
   for (const auto& c : cases) {
     FixedKeyBlock block;
+    block.SetPlain(Counting(5));
     block.SetCrypt(c.env);
     CodecLog log;
     EXPECT_FALSE(block.SetPlainFromCrypt(log)) << c.name;
     EXPECT_EQ(Messages(log), c.message) << c.name;
-    if (c.message.find("Invalid padding") == std::string::npos) {
-      EXPECT_EQ(block.Plain().Size(), 0u) << c.name;
-    }
+    EXPECT_EQ(block.PlainBytes(), Counting(5)) << c.name;
   }
   // Any single changed byte, tag included, fails the integrity check; nothing is deciphered.
   for (size_t i = 0; i < valid.size(); ++i) {
