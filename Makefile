@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run test build build-test bench-ssh bench-archive clean
+.PHONY: setup run test build build-test bench-ssh bench-archive fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -48,5 +48,9 @@ bench-ssh: setup
 bench-archive: setup
 	@JOBS=$(JOBS) bash scripts/bench_archive.sh
 
+# One fuzz target on one core for a while (a clang build in build-fuzz/; not in ctest).
+fuzz: setup
+	@FUZZ=$(FUZZ) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD) $(TBUILD) build-bench out
+	rm -rf $(BUILD) $(TBUILD) build-bench build-fuzz out
