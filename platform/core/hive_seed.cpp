@@ -45,8 +45,8 @@ HiveKey* MakePath(HiveKey& root, const std::string& path) {
   return key;
 }
 
-// "sz:text" (environment references expanded for `user`), "dword:number"; anything
-// else stores nothing.
+// "sz:text" (environment references expanded for `user`), "expand:text" (REG_EXPAND_SZ,
+// kept as written), "dword:number"; anything else stores nothing.
 void AddSeedValue(HiveKey& key, const std::string& name, const std::string& seed, const std::string& user) {
   HiveValue value;
   value.name = name;
@@ -54,6 +54,10 @@ void AddSeedValue(HiveKey& key, const std::string& name, const std::string& seed
     value.type = REG_SZ;
     std::string text = ExpandEnvironmentText(seed.substr(3), user);
     value.data.assign(text.begin(), text.end());
+    value.data.push_back(0);
+  } else if (seed.rfind("expand:", 0) == 0) {
+    value.type = REG_EXPAND_SZ;
+    value.data.assign(seed.begin() + 7, seed.end());
     value.data.push_back(0);
   } else if (seed.rfind("dword:", 0) == 0) {
     value.type = REG_DWORD;

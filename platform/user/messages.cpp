@@ -1,10 +1,13 @@
 // Sending, posting, the message queue and its loop functions.
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "platform/user/keyboard.h"
 #include "platform/user/queue.h"
 #include "win/kernel.h"
+#include "win/user_broadcast.h"
 #include "winplat/clock.h"
 #include "winplat/transcript.h"
 
@@ -217,6 +220,44 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   LRESULT result = Deliver(w, message, wParam, lParam);
   if (message == WM_GETTEXTLENGTH && result == 0) SetLastError(ERROR_SUCCESS);
   return result;
+}
+
+LRESULT WINAPI SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                                   PDWORD_PTR result) {
+  if (flags != SMTO_NORMAL) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (window != HWND_BROADCAST) {
+    std::shared_ptr<Window> w = Require(window);
+    if (!w) return 0;
+    LRESULT answer = Deliver(w, message, wParam, lParam);
+    if (result) *result = static_cast<DWORD_PTR>(answer);
+    return 1;
+  }
+  // Outside the program: the other programs' windows would get it; only the record
+  // shows it. Windows of this thread get it at once.
+  char head[64];
+  std::snprintf(head, sizeof head, "0x%04X %llu ", message, static_cast<unsigned long long>(wParam));
+  std::string text = head;
+  if (message == WM_WININICHANGE && lParam)
+    text += "\"" + std::string(reinterpret_cast<const char*>(lParam)) + "\"";
+  else
+    text += std::to_string(static_cast<long long>(lParam));
+  text += " " + std::to_string(timeout);
+  winplat::Transcript().Append("Broadcast", text);
+  std::vector<HWND> top;
+  {
+    Manager& m = Mgr();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    top = m.topLevel;
+  }
+  for (HWND t : top) {
+    std::shared_ptr<Window> w = Find(t);
+    if (w && w->thread == std::this_thread::get_id()) Deliver(w, message, wParam, lParam);
+  }
+  if (result) *result = 0;
+  return 1;
 }
 
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

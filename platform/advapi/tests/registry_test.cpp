@@ -15,7 +15,6 @@ namespace {
 
 using winplat::testing::FreshMachine;
 
-
 LONG SetString(HKEY key, const char* name, const std::string& text) {
   return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                         static_cast<DWORD>(text.size() + 1));
@@ -105,10 +104,17 @@ TEST(RegistryApi, SeedsOfTheProfile) {
   ASSERT_TRUE(version);
   EXPECT_EQ(version->type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(version->data.data())), "6.0.2900.2180");
-  auto product = winplat::Registry().GetValue("HKLM\\SYSTEM\\CurrentControlSet\\Control\\ProductOptions",
-                                              "ProductType");
+  auto product =
+      winplat::Registry().GetValue("HKLM\\SYSTEM\\CurrentControlSet\\Control\\ProductOptions", "ProductType");
   ASSERT_TRUE(product);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(product->data.data())), "WinNT");
+  // "expand:" keeps the variables for their reader.
+  auto path =
+      winplat::Registry().GetValue("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", "PATH");
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->type, static_cast<DWORD>(REG_EXPAND_SZ));
+  EXPECT_EQ(std::string(path->data.begin(), path->data.end()),
+            std::string("%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\Wbem") + '\0');
   // SOFTWARE: Local System and Administrators full, Users read, all inheritable.
   auto security = winplat::Registry().Security("HKLM\\SOFTWARE");
   ASSERT_TRUE(security);
@@ -256,8 +262,8 @@ TEST(RegistryAccess, ProtectedKeyAndPlainUser) {
                             KEY_SET_VALUE, nullptr, &key, &disposition),
             ERROR_ACCESS_DENIED);
   EXPECT_FALSE(winplat::Registry().Exists("HKLM\\SOFTWARE\\Quarvel\\Other"));
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_SET_VALUE, nullptr, &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                            nullptr, &key, &disposition),
             ERROR_SUCCESS);
   RegCloseKey(key);
 }
@@ -280,8 +286,8 @@ TEST(RegistryAccess, EmptyDaclDeniesAndNullDaclAllows) {
 TEST(RegistryApi, InjectedSetValueFailure) {
   FreshMachine machine;
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   winplat::Faults().Add("RegSetValueExA", ERROR_DISK_FULL, 1);
   EXPECT_EQ(SetString(key, "a", "b"), ERROR_DISK_FULL);

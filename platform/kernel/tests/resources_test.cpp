@@ -47,6 +47,7 @@ class Resources : public ::testing::Test {
 TEST_F(Resources, TheTableGivesBackTheFilesWhole) {
   const std::string large = qtest::BuildFile("platform/kernel/large_resource.bin");
   const std::string notice = qtest::SourceFile("platform/kernel/tests/data/notice.rtf");
+  const std::string manifest = qtest::SourceFile("platform/kernel/tests/data/manifest.xml");
   struct Case {
     LPCSTR name;
     LPCSTR type;
@@ -54,7 +55,7 @@ TEST_F(Resources, TheTableGivesBackTheFilesWhole) {
   } cases[] = {
       {MAKEINTRESOURCE(130), "BINARY", large}, {"#130", "binary", large},
       {MAKEINTRESOURCE(129), "RTF", notice},   {MAKEINTRESOURCE(7), RT_RCDATA, notice},
-      {MAKEINTRESOURCE(7), "#10", notice},
+      {MAKEINTRESOURCE(7), "#10", notice},     {MAKEINTRESOURCE(1), RT_MANIFEST, manifest},
   };
   for (const Case& c : cases) {
     Loaded loaded = Load(GetModuleHandleA(nullptr), c.name, c.type);

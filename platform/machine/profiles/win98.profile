@@ -17,9 +17,10 @@ versionex=0
 comctl32=5.81.0
 uxtheme=0
 
-; No ProductOptions value on the 9x platform.
+; No ProductOptions value and no machine PATH value on the 9x platform.
 [hklm]
 SYSTEM\CurrentControlSet\Control\ProductOptions|ProductType=
+SYSTEM\CurrentControlSet\Control\Session Manager\Environment|Path=
 SOFTWARE\Microsoft\Internet Explorer|Version=sz:5.00.2614.3500
 SOFTWARE\Microsoft\Windows\CurrentVersion|ProgramFilesDir=sz:C:\Program Files
 SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Programs=

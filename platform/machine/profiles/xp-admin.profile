@@ -195,7 +195,8 @@ groups=None, Everyone, Users, INTERACTIVE, Authenticated Users
 privileges=SeChangeNotifyPrivilege:3, SeShutdownPrivilege:0, SeUndockPrivilege:0
 
 ; Registry seeds, written when a hive is first used: "key path|value name" = "key",
-; "sz:text" (environment references expanded for the hive's user) or "dword:number".
+; "sz:text" (environment references expanded for the hive's user), "expand:text"
+; (REG_EXPAND_SZ as written) or "dword:number".
 [hklm]
 SOFTWARE\Classes=key
 SOFTWARE\Microsoft\Internet Explorer|Version=sz:6.0.2900.2180
@@ -204,6 +205,7 @@ SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Programs
 SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Administrative Tools=sz:%ALLUSERSPROFILE%\Start Menu\Programs\Administrative Tools
 SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Desktop=sz:%ALLUSERSPROFILE%\Desktop
 SYSTEM\CurrentControlSet\Control\ProductOptions|ProductType=sz:WinNT
+SYSTEM\CurrentControlSet\Control\Session Manager\Environment|Path=expand:%SystemRoot%\system32;%SystemRoot%;%SystemRoot%\System32\Wbem
 
 [hkcu]
 Software=key

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui_test_support.h"
+#include "win/user_broadcast.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
@@ -172,3 +173,27 @@ TEST(Queue, AltCharacterAcceleratorsMatchExactly) {
 }
 
 }  // namespace
+
+TEST(Queue, SendMessageTimeoutBroadcastIsRecordedAndReachesThisThreadsWindows) {
+  FreshMachine machine;
+  HWND top = uitest::MakeTopLevel("top");
+  winplat::Ui().PumpUntilIdle();
+  uitest::Log().clear();
+  DWORD_PTR result = 77;
+  EXPECT_NE(SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("Environment"),
+                                SMTO_NORMAL, 2000, &result),
+            0);
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(winplat::Transcript().Texts("Broadcast"), std::vector<std::string>{"0x001A 0 \"Environment\" 2000"});
+  EXPECT_EQ(uitest::Only(uitest::Log(), {"0x001A"}).size(), 1u) << ::testing::PrintToString(uitest::Log());
+
+  // One window: its answer; a dead one fails with 1400; other flags with 87.
+  EXPECT_NE(SendMessageTimeoutA(top, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 2000, &result), 0);
+  EXPECT_EQ(result, 3u);
+  DestroyWindow(top);
+  EXPECT_EQ(SendMessageTimeoutA(top, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result), 0);
+  EXPECT_EQ(GetLastError(), 1400u);
+  EXPECT_EQ(SendMessageTimeoutA(HWND_BROADCAST, WM_NULL, 0, 0, 0x0002, 2000, &result), 0);
+  EXPECT_EQ(GetLastError(), 87u);
+  EXPECT_EQ(winplat::Transcript().Texts("Broadcast").size(), 1u);
+}
