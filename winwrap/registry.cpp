@@ -200,4 +200,12 @@ RegValueWriter::RegValueWriter(const char* path, const char* valueName, const da
   Write(valueName, type, data.Size() ? data.Begin() : nullptr, data.Size());
 }
 
+RegValueWriter::RegValueWriter(const char* path, const char* valueName, const std::string& text, bool expand,
+                               const SECURITY_ATTRIBUTES* security)
+    : RegKeyCreator(path) {
+  Create(KEY_SET_VALUE, security);
+  Write(valueName, expand ? REG_EXPAND_SZ : REG_SZ, reinterpret_cast<const unsigned char*>(text.c_str()),
+        static_cast<DWORD>(text.size() + 1));
+}
+
 }  // namespace RUDuv

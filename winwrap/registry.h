@@ -127,6 +127,10 @@ class RegValueWriter : public RegKeyCreator {
  public:
   RegValueWriter(const char* path, const char* valueName, const datavect<unsigned char>& data, DWORD type,
                  const SECURITY_ATTRIBUTES* security = nullptr);
+  // The text with its terminating zero, as REG_EXPAND_SZ when `expand` is set, else
+  // REG_SZ. An empty value name is the key's default value.
+  RegValueWriter(const char* path, const char* valueName, const std::string& text, bool expand,
+                 const SECURITY_ATTRIBUTES* security = nullptr);
 };
 
 }  // namespace RUDuv

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "VoRarEzu/text/string_helpers.h"
 
@@ -20,6 +21,11 @@ TEST(Trimming, TheFourWhitespaceUnits) {
     EXPECT_EQ(TrimLeft(c.in), c.left);
     EXPECT_EQ(TrimRight(c.in), c.right);
     EXPECT_EQ(TrimWhitespace(c.in), c.both);
+    // The narrow forms agree wherever the text is ASCII.
+    if (c.in.find_first_of(u"\u00A0\v") != WString::npos) continue;
+    const std::string in(c.in.begin(), c.in.end());
+    EXPECT_EQ(TrimLeft(in), std::string(c.left.begin(), c.left.end()));
+    EXPECT_EQ(TrimRight(in), std::string(c.right.begin(), c.right.end()));
   }
   EXPECT_TRUE(StartsWithoutWhitespace(u""));
   EXPECT_TRUE(StartsWithoutWhitespace(u"a "));
@@ -33,6 +39,16 @@ TEST(Trimming, TheFourWhitespaceUnits) {
   WString plain = u"abc";
   TruncateAtNul(plain);
   EXPECT_EQ(plain, u"abc");
+}
+
+TEST(SplitText, EveryPartKeptEvenEmpty) {
+  struct Case {
+    std::string in;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"", {""}}, {"a;", {"a", ""}}, {";", {"", ""}}, {"C:\\A;;C:\\B ", {"C:\\A", "", "C:\\B "}}, {"one", {"one"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitText(c.in, ';'), c.parts) << c.in;
 }
 
 TEST(LowerCase, OnlyAsciiCapitals) {
@@ -49,7 +65,7 @@ TEST(ReplaceAll, LeftToRightNeverRescanningTheReplacement) {
     std::string text, from, to, result;
     bool changed;
   } cases[] = {
-      {"aaa", "a", "aa", "aaaaaa", true}, {"aaa", "a", "a", "aaa", false}, {"abc", "", "x", "abc", false},
+      {"aaa", "a", "aa", "aaaaaa", true}, {"aaa", "a", "a", "aaa", false},  {"abc", "", "x", "abc", false},
       {"", "a", "b", "", false},          {"abcabc", "bc", "", "aa", true}, {"abc", "x", "y", "abc", false},
       {"aaaa", "aa", "a", "aa", true},
   };
@@ -68,11 +84,16 @@ TEST(MatchSeparated, TagsPairUp) {
     std::string text, open, close;
     bool match;
   } cases[] = {
-      {"x[B]y[/B]z", "[B]", "[/B]", true}, {"[B][B]y[/B]", "[B]", "[/B]", false},
-      {"[/B]y[B]", "[B]", "[/B]", false},  {"[B]y", "[B]", "[/B]", false},
-      {"plain", "[B]", "[/B]", true},      {"[B]a[/B][B]b[/B]", "[B]", "[/B]", true},
-      {"y[/B]", "[B]", "[/B]", false},     {"anything", "", "", true},
-      {"[B]", "[B]", "", false},           {"[B]x[B]", "[B]", "[B]", false},
+      {"x[B]y[/B]z", "[B]", "[/B]", true},
+      {"[B][B]y[/B]", "[B]", "[/B]", false},
+      {"[/B]y[B]", "[B]", "[/B]", false},
+      {"[B]y", "[B]", "[/B]", false},
+      {"plain", "[B]", "[/B]", true},
+      {"[B]a[/B][B]b[/B]", "[B]", "[/B]", true},
+      {"y[/B]", "[B]", "[/B]", false},
+      {"anything", "", "", true},
+      {"[B]", "[B]", "", false},
+      {"[B]x[B]", "[B]", "[B]", false},
       {"[B]a[/B]b[/B]", "[B]", "[/B]", false},
   };
   for (const Case& c : cases) {

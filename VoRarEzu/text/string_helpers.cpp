@@ -10,6 +10,20 @@ const WString& Whitespace() {
 }
 
 template <class String>
+String TrimLeftOf(const String& text, const String& whitespace) {
+  const size_t first = text.find_first_not_of(whitespace);
+  return first == String::npos ? String() : text.substr(first);
+}
+
+template <class String>
+String TrimRightOf(const String& text, const String& whitespace) {
+  const size_t last = text.find_last_not_of(whitespace);
+  return last == String::npos ? String() : text.substr(0, last + 1);
+}
+
+const std::string kNarrowWhitespace = "\t\n\r ";
+
+template <class String>
 bool ReplaceAllIn(String& text, const String& from, const String& to) {
   if (from.empty() || text.empty() || from == to) return false;
   bool changed = false;
@@ -40,14 +54,23 @@ bool MatchSeparatedIn(const String& text, const String& open, const String& clos
 
 }  // namespace
 
-WString TrimLeft(const WString& text) {
-  const size_t first = text.find_first_not_of(Whitespace());
-  return first == WString::npos ? WString() : text.substr(first);
-}
+WString TrimLeft(const WString& text) { return TrimLeftOf(text, Whitespace()); }
 
-WString TrimRight(const WString& text) {
-  const size_t last = text.find_last_not_of(Whitespace());
-  return last == WString::npos ? WString() : text.substr(0, last + 1);
+WString TrimRight(const WString& text) { return TrimRightOf(text, Whitespace()); }
+
+std::string TrimLeft(const std::string& text) { return TrimLeftOf(text, kNarrowWhitespace); }
+
+std::string TrimRight(const std::string& text) { return TrimRightOf(text, kNarrowWhitespace); }
+
+std::vector<std::string> SplitText(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
 }
 
 WString TrimWhitespace(const WString& text) { return TrimLeft(TrimRight(text)); }

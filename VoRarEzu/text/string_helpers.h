@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "win/win.h"
 
@@ -13,6 +14,12 @@
 WString TrimLeft(const WString& text);
 WString TrimRight(const WString& text);
 WString TrimWhitespace(const WString& text);
+// The same on narrow text (bytes of the ANSI code page).
+std::string TrimLeft(const std::string& text);
+std::string TrimRight(const std::string& text);
+// The parts between separators, empty ones kept: "" gives one empty part, "a;" gives
+// "a" and "".
+std::vector<std::string> SplitText(const std::string& text, char separator);
 // False when the first unit is whitespace; true otherwise, also for "".
 bool StartsWithoutWhitespace(const WString& text);
 // The text equals the zero-terminated units (a null pointer reads as "").

@@ -223,6 +223,18 @@ TEST_F(FileTest, InjectedFailures) {
     EXPECT_EQ(e.GetCode(), 112u);
     EXPECT_EQ(Narrow(e.CallName()), "WriteFile()");
   }
+  // A failed read leaves the buffer and the count as they were.
+  WriteHost(Host("read.bin"), "0123");
+  File file;
+  file.Open(A("C:\\read.bin"), GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ, nullptr);
+  winplat::Faults().Add("ReadFile", ERROR_ACCESS_DENIED, 1);
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  DWORD count = sizeof buffer;
+  LONGLONG offset = 0;
+  EXPECT_THROW(file.Read(buffer, count, offset, FILE_CURRENT, true), FileException);
+  EXPECT_EQ(std::string(buffer, 4), "xxxx");
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(Narrow(file.CallName()), "ReadFile()");
   winplat::Faults().LockFile("C:\\locked.bin");
   EXPECT_EQ(Thrown([&] { ReadWholeFile2(A("C:\\LOCKED.BIN"), 10, true); }),
             "CreateFileA() failed: Windows error: 32: The file is in use by another process.");

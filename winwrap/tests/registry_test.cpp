@@ -29,11 +29,16 @@ TEST(RegistryWrapper, RootNames) {
     const char* name;
     HKEY root;
   } cases[] = {
-      {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},   {"hkey_current_config", HKEY_CURRENT_CONFIG},
-      {"HKCU", HKEY_CURRENT_USER},                {"hkey_Current_User", HKEY_CURRENT_USER},
-      {"hklm", HKEY_LOCAL_MACHINE},               {"HKEY_USERS", HKEY_USERS},
-      {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA}, {"HKEY_DYN_DATA", HKEY_DYN_DATA},
-      {"HKCR", nullptr},                          {"HKU", nullptr},
+      {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+      {"hkey_current_config", HKEY_CURRENT_CONFIG},
+      {"HKCU", HKEY_CURRENT_USER},
+      {"hkey_Current_User", HKEY_CURRENT_USER},
+      {"hklm", HKEY_LOCAL_MACHINE},
+      {"HKEY_USERS", HKEY_USERS},
+      {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
+      {"HKEY_DYN_DATA", HKEY_DYN_DATA},
+      {"HKCR", nullptr},
+      {"HKU", nullptr},
       {"", nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(RegRootFromName(c.name), c.root) << c.name;
@@ -178,6 +183,37 @@ TEST(RegistryWrapper, PlainUserCannotWriteMachineSettings) {
   RegKeyCreator failing(kEvaluators, "x", 1u, false);
   EXPECT_EQ(failing.GetCode(), static_cast<DWORD>(ERROR_DISK_FULL));
   EXPECT_EQ(failing.CallName().Str(), u"RegSetValueExA()");
+}
+
+TEST(RegistryWrapper, TextWriterTypesDefaultValueAndFailures) {
+  FreshMachine machine("xp-user");
+  struct Case {
+    const char* path;
+    const char* name;
+    std::string text;
+    bool expand;
+    DWORD type;
+  } cases[] = {
+      {"HKEY_CURRENT_USER\\Environment", "PATH", "C:\\T;%windir%", true, REG_EXPAND_SZ},
+      {"HKCU\\Software\\Quarvel\\New", "", "default", false, REG_SZ},
+      {"HKCU\\Software\\Quarvel\\New", "Empty", "", false, REG_SZ},
+  };
+  for (const Case& c : cases) {
+    RegValueWriter writer(c.path, c.name, c.text, c.expand);
+    ASSERT_TRUE(writer.Succeeded()) << c.path << " " << c.name;
+    auto stored = winplat::Registry().GetValue(c.path, c.name);
+    ASSERT_TRUE(stored) << c.name;
+    EXPECT_EQ(stored->type, c.type) << c.name;
+    EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()), c.text + '\0') << c.name;
+  }
+  // A plain user's machine write: the key's creation is what fails, in one line.
+  RegValueWriter denied("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", "PATH",
+                        "C:\\T", true);
+  EXPECT_EQ(Text(denied), u"RegCreateKeyExA() failed: Windows error: 5: Access is denied.");
+  winplat::Faults().Add("RegSetValueExA", ERROR_ACCESS_DENIED, 1);
+  RegValueWriter failing("HKCU\\Environment", "PATH", "x", true);
+  EXPECT_EQ(Text(failing), u"RegSetValueExA() failed: Windows error: 5: Access is denied.");
+  EXPECT_TRUE(RegValueWriter("HKCU\\Environment", "PATH", "y", true).Succeeded());
 }
 
 }  // namespace
