@@ -64,6 +64,19 @@ std::string GetCommonProgramsFolder() {
   return GetUserProgramsFolder();
 }
 
+std::string GetUserDesktopFolder() {
+  if (auto folder = FromShell(CSIDL_DESKTOPDIRECTORY)) return *folder;
+  if (auto folder = FromRegistry(HKEY_CURRENT_USER, kShellFolders, "Desktop")) return *folder;
+  if (auto folder = FromRegistry(HKEY_CURRENT_USER, kUserShellFolders, "Desktop")) return *folder;
+  return "";
+}
+
+std::string GetCommonDesktopFolder() {
+  if (auto folder = FromShell(CSIDL_COMMON_DESKTOPDIRECTORY)) return *folder;
+  if (auto folder = FromRegistry(HKEY_LOCAL_MACHINE, kShellFolders, "Common Desktop")) return *folder;
+  return GetUserDesktopFolder();
+}
+
 std::string GetCommonAdminToolsFolder() {
   if (auto folder = FromShell(CSIDL_COMMON_ADMINTOOLS)) return *folder;
   if (auto folder = FromRegistry(HKEY_LOCAL_MACHINE, kShellFolders, "Common Administrative Tools")) return *folder;

@@ -20,3 +20,8 @@ std::string GetCommonProgramsFolder();
 // Windows NT 4.0, with "Administrative Tools" on Windows 2000 and XP, else (and when
 // that folder is empty) an empty text.
 std::string GetCommonAdminToolsFolder();
+// The current user's desktop folder (the value "Desktop" of the user's "Shell Folders",
+// then of "User Shell Folders"), or an empty text.
+std::string GetUserDesktopFolder();
+// The all-users desktop folder ("Common Desktop"), else the user's.
+std::string GetCommonDesktopFolder();

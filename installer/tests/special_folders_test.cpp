@@ -165,6 +165,61 @@ TEST(SpecialFolders, EachSourceInTurn) {
   for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(qtest::WaitChild(children[i]), 0) << kCases[i].role;
 }
 
+// The desktop folders: the user's, the common one.
+struct DesktopCase {
+  const char* role;
+  const char* profile;
+  void (*setUp)();
+  std::string user, common;
+};
+
+const DesktopCase kDesktopCases[] = {
+    {"desktop: shell", "xp-admin", nullptr, kXp + "Administrator\\Desktop", kXp + "All Users\\Desktop"},
+    {"desktop: registry below 4.71.1712", "xp-admin",
+     [] {
+       SetBrowser("4.71.1711");
+       winplat::Registry().SetString(kHkcu + kShellFolders, "Desktop", "D:\\Desk");
+       winplat::Registry().SetString(kHklm + kShellFolders, "Common Desktop", "D:\\All Desk");
+     },
+     "D:\\Desk", "D:\\All Desk"},
+    {"desktop: User Shell Folders, common falls back", "xp-admin",
+     [] {
+       SetBrowser("4.70.1300");
+       DeleteValue(kHkcu + kShellFolders, "Desktop");
+       DeleteValue(kHklm + kShellFolders, "Common Desktop");
+       winplat::Registry().SetString(kHkcu + kUserShellFolders, "Desktop", "D:\\Mine");
+     },
+     "D:\\Mine", "D:\\Mine"},
+    {"desktop: none", "xp-admin",
+     [] {
+       SetBrowser("4.70.1300");
+       DeleteValue(kHkcu + kShellFolders, "Desktop");
+       DeleteValue(kHklm + kShellFolders, "Common Desktop");
+     },
+     "", ""},
+    {"desktop: Windows 98", "win98", nullptr, "C:\\WINDOWS\\Desktop", "C:\\WINDOWS\\Desktop"},
+};
+
+CHILD_TEST(SpecialFoldersChild, OneDesktop) {
+  int ran = 0;
+  for (const DesktopCase& c : kDesktopCases) {
+    if (qtest::ChildRole() != c.role) continue;
+    ++ran;
+    FreshMachine machine(c.profile);
+    if (c.setUp) c.setUp();
+    EXPECT_EQ(GetUserDesktopFolder(), c.user);
+    EXPECT_EQ(GetCommonDesktopFolder(), c.common);
+  }
+  EXPECT_EQ(ran, 1);
+}
+
+TEST(SpecialFolders, DesktopsFromEachSource) {
+  std::vector<pid_t> children;
+  for (const DesktopCase& c : kDesktopCases)
+    children.push_back(qtest::StartChild("SpecialFoldersChild.OneDesktop", c.role));
+  for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(qtest::WaitChild(children[i]), 0) << kDesktopCases[i].role;
+}
+
 TEST(SpecialFolders, TheShellMakesAMissingFolder) {
   FreshMachine machine;
   const std::string programs = kXp + "Administrator\\Start Menu\\Programs";
