@@ -27,6 +27,8 @@ struct VersionTriple {
   bool operator<=(const VersionTriple& other) const { return !(other < *this); }
   bool IsAtLeast(const VersionTriple& other) const { return !(*this < other); }
   bool IsAtLeast(DWORD a, DWORD b, DWORD c) const { return IsAtLeast(VersionTriple(a, b, c)); }
+  // Not at least the other, or equal to it: at most the other.
+  bool IsAtMost(const VersionTriple& other) const { return !IsAtLeast(other) || *this == other; }
 };
 
 // A DLL's own version (major, minor, build).

@@ -1,0 +1,18 @@
+// The client installer's product words and constant texts (narrow, ANSI code page).
+#pragma once
+
+#include <string>
+
+inline constexpr char ProductShortName[] = "Trevalane";
+inline constexpr char ProductFullName[] = "Quarvel Trevalane";
+inline constexpr char ProductVersion[] = "4.29";
+
+// Below HKEY_LOCAL_MACHINE: the uninstall entry of the installed client.
+inline constexpr char UninstallKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Trevalane";
+
+// The folders made inside the installation folder, ending with a null entry.
+inline constexpr const char* ComponentFolderList[] = {"Tavrin-5.06", nullptr};
+
+// The usage text printed after a help request and a command-line error: 14 lines, each
+// ending with a line feed.
+const std::string& UsageText();
