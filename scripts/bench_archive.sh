@@ -39,7 +39,7 @@ with open("text.txt", "w") as out:
         size += len(line)
 PY
 mkdir -p resources/BINARY
-"$build/installer/tools/archive-builder" resources/BINARY/130 Halvern.exe random.bin docs\\notes.txt text.txt
+"$build/installer/tools/archive-builder" resources/BINARY/130 Halvern.exe random.bin notes.txt text.txt
 
 BUILD=$build /usr/bin/python3 - <<'PY'
 import os, resource, shutil, statistics, subprocess, time
