@@ -7,6 +7,7 @@ void RegisterSystemModules();
 void RegisterAdvapiSecurityModule();
 void RegisterAdvapiKeySecurityModule();
 void RegisterShellModules();
+void RegisterComctlModules();
 void RegisterStandins();
 
 void RunModuleProviders() {
@@ -15,6 +16,7 @@ void RunModuleProviders() {
   RegisterAdvapiSecurityModule();
   RegisterAdvapiKeySecurityModule();
   RegisterShellModules();
+  RegisterComctlModules();
   RegisterStandins();
 }
 

@@ -39,10 +39,12 @@ struct Module {
   std::string name;  // lower case
   HMODULE handle;
   std::vector<ModuleExport> exports;
-  unsigned references = 0;        // LoadLibraryA calls not yet matched by FreeLibrary
-  std::function<bool()> present;  // unset: always there
-  bool product = false;           // answers only to a path outside the system folder
-  std::string path;               // where a product module was loaded from
+  unsigned references = 0;            // LoadLibraryA calls not yet matched by FreeLibrary
+  std::function<bool()> present;      // unset: always there
+  bool product = false;               // answers only to a path outside the system folder
+  std::string path;                   // where a product module was loaded from
+  std::function<void()> onFirstLoad;  // run by the process's first LoadLibraryA of it
+  bool loadedOnce = false;            // kept across machine resets, as in one process
 };
 
 struct ModuleTable {
@@ -193,6 +195,14 @@ std::optional<std::string> ModuleFileName(HMODULE module) {
 
 void EnsureModuleProviders() { Table(); }
 
+void SetModuleLoadHook(const std::string& name, std::function<void()> hook) {
+  ModuleTable& t = RawTable();
+  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  RegisterModule(name, {});
+  for (Module& m : t.modules)
+    if (m.name == Lower(name)) m.onFirstLoad = std::move(hook);
+}
+
 void SetModulePresence(const std::string& name, std::function<bool()> present) {
   ModuleTable& t = RawTable();
   std::lock_guard<std::recursive_mutex> guard(t.lock);
@@ -239,7 +249,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
     return nullptr;
   }
   ModuleTable& t = winplat::Table();
-  std::lock_guard<std::recursive_mutex> guard(t.lock);
+  std::unique_lock<std::recursive_mutex> guard(t.lock);
   Module* m = winplat::FindByName(t, fileName);
   DWORD error = ERROR_MOD_NOT_FOUND;
   const std::string name = fileName;
@@ -250,7 +260,15 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
     return nullptr;
   }
   ++m->references;
-  return m->handle;
+  HMODULE handle = m->handle;
+  std::function<void()> hook;
+  if (!m->loadedOnce) {
+    m->loadedOnce = true;
+    hook = m->onFirstLoad;
+  }
+  guard.unlock();
+  if (hook) hook();
+  return handle;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {

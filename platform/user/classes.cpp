@@ -2,12 +2,16 @@
 // those a program registers. Names compare without regard to case.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/user/controls.h"
 #include "platform/user/window_manager.h"
 #include "win/kernel.h"
 #include "winplat/faults.h"
 #include "winplat/ini.h"
+#include "winplat/modules.h"
+#include "winplat/window_classes.h"
 
 namespace winplat::user {
 
@@ -29,7 +33,26 @@ void AddSystemClass(Manager& m, const char* name, WNDPROC proc, int windowExtra,
   m.classes.push_back(c);
 }
 
+// The other areas' classes, kept for the process (never destroyed).
+struct BuiltinList {
+  std::mutex lock;
+  std::vector<BuiltinClass> classes;
+};
+
+BuiltinList& Builtins() {
+  static BuiltinList* const list = new BuiltinList;
+  return *list;
+}
+
+void AddBuiltin(Manager& m, const BuiltinClass& b) {
+  for (const auto& c : m.classes)
+    if (c->system && EqualNoCase(c->name, b.name)) return;
+  AddSystemClass(m, b.name.c_str(), b.proc, b.windowExtra, nullptr, 0, b.style, b.cursor);
+}
+
 void EnsureSystemClasses() {
+  // The areas' providers add their classes first (outside the manager's lock).
+  EnsureModuleProviders();
   Manager& m = Mgr();
   std::lock_guard<std::recursive_mutex> guard(m.lock);
   if (!m.classes.empty()) return;
@@ -39,6 +62,9 @@ void EnsureSystemClasses() {
   AddSystemClass(m, "ComboBox", ComboBoxProc, 0, nullptr, 0, CS_DBLCLKS | CS_PARENTDC);
   AddSystemClass(m, "ComboLBox", ComboListProc, 0, nullptr, 0, CS_DBLCLKS | CS_SAVEBITS);
   AddSystemClass(m, kDialogClass, DefDlgProcA, DLGWINDOWEXTRA, nullptr, kDialogAtom, CS_DBLCLKS | CS_SAVEBITS);
+  BuiltinList& list = Builtins();
+  std::lock_guard<std::mutex> listGuard(list.lock);
+  for (const BuiltinClass& b : list.classes) AddBuiltin(m, b);
 }
 
 bool SameName(const std::string& a, LPCSTR b) { return EqualNoCase(a, b); }
@@ -61,6 +87,27 @@ std::shared_ptr<WindowClass> FindLocked(Manager& m, LPCSTR name, bool programOnl
 }  // namespace
 
 void RegisterSystemClasses() { EnsureSystemClasses(); }
+
+}  // namespace winplat::user
+
+namespace winplat {
+
+void AddBuiltinClass(const BuiltinClass& builtin) {
+  user::Manager& m = user::Mgr();
+  std::lock_guard<std::recursive_mutex> guard(m.lock);
+  {
+    user::BuiltinList& list = user::Builtins();
+    std::lock_guard<std::mutex> listGuard(list.lock);
+    for (const BuiltinClass& b : list.classes)
+      if (EqualNoCase(b.name, builtin.name.c_str())) return;
+    list.classes.push_back(builtin);
+  }
+  if (!m.classes.empty()) user::AddBuiltin(m, builtin);
+}
+
+}  // namespace winplat
+
+namespace winplat::user {
 
 std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
   EnsureSystemClasses();

@@ -55,6 +55,11 @@ std::optional<std::string> ModuleFileName(HMODULE module);
 // found by name (126).
 void SetModulePresence(const std::string& name, std::function<bool()> present);
 
+// Runs `hook` at the process's first LoadLibraryA of a registered module (registered
+// here when it is not yet), outside the table's lock; later loads, also on a fresh
+// machine, do not run it again.
+void SetModuleLoadHook(const std::string& name, std::function<void()> hook);
+
 // The handle a built-in module has (0x10000000 + 0x10000 x its rank); NULL when the
 // name is not a built-in module.
 HMODULE BuiltinModuleHandle(const std::string& name);

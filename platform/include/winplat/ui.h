@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win/user.h"
+#include "winplat/control_info.h"
 #include "winplat/draw.h"
 
 namespace winplat {
@@ -60,6 +61,14 @@ class UiDriver {
   // What the window was drawn with: its frame (entries marked nonClient, window
   // coordinates) and its client area (client coordinates); pending painting first.
   std::vector<DrawEntry> DrawLog(HWND window);
+  // The common controls and the rich edit, read back; `valid` false for a window of
+  // another class.
+  TooltipInfo Tooltip(HWND tooltip);
+  ListViewInfo ListView(HWND list);
+  std::vector<HeaderItemInfo> HeaderItems(HWND header);
+  TreeViewInfo TreeView(HWND tree);
+  TabInfo Tabs(HWND tab);
+  RichEditInfo RichEdit(HWND edit);
 
   // Running. The driver is called whenever a loop of the thread has nothing left to
   // do: a modal run, or GetMessageA of a host loop. A driver that does nothing there

@@ -1,0 +1,51 @@
+// Notifications, custom drawing and the font model's row heights for the common
+// controls.
+#include "platform/comctl/common.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace winplat::comctl {
+
+LRESULT Notify(HWND control, UINT code, NMHDR* header) {
+  header->hwndFrom = control;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header->code = code;
+  HWND parent = GetParent(control);
+  if (!parent) return 0;
+  return SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+LRESULT CustomDraw(HWND control, NMCUSTOMDRAW* draw, DWORD stage) {
+  draw->dwDrawStage = stage;
+  return Notify(control, NM_CUSTOMDRAW, &draw->hdr);
+}
+
+FontCell CellOf(HFONT font) { return CellOfFontHandle(font); }
+
+LONG ListRowHeight(HFONT font) { return CellOf(font).height + 4; }
+LONG TreeRowHeight(HFONT font) { return CellOf(font).height + 3; }
+LONG HeaderHeight(HFONT font) { return CellOf(font).height + 7; }
+
+int CopyText(const std::string& text, LPSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
+}
+
+std::string TextOf(LPCSTR text) {
+  if (!text || text == LPSTR_TEXTCALLBACKA || IS_INTRESOURCE(text)) return std::string();
+  return text;
+}
+
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
+
+HINSTANCE InstanceOf(HWND window) { return reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)); }
+
+RECT Inset(RECT rect, LONG by) { return {rect.left + by, rect.top + by, rect.right - by, rect.bottom - by}; }
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+}  // namespace winplat::comctl
