@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "testing/hex.h"
 #include "testing/judges.h"
+#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 
@@ -163,6 +166,47 @@ TEST(DialogTemplates, CreationDataAndExtendedStylesArrive) {
   EXPECT_EQ(size.right, GetSystemMetrics(SM_CXICON));
   EXPECT_EQ(size.bottom, GetSystemMetrics(SM_CYICON));
   EXPECT_EQ(SendMessageA(classic, DM_GETDEFID, 0, 0), MAKELRESULT(6, DC_HASDEFID)) << "its default push button";
+}
+
+INT_PTR CALLBACK EndAtOnce(HWND dialog, UINT message, WPARAM, LPARAM param) {
+  if (message == WM_INITDIALOG) EndDialog(dialog, param);
+  return FALSE;
+}
+
+TEST(DialogTemplates, ResourceDialogsComeFromTheModulesTable) {
+  FreshMachine machine;
+  qtest::TempDir dir("dialogs");
+  std::filesystem::create_directory(dir.File("5"));
+  const std::vector<uint32_t> words = Fixtures().at("plain");
+  dir.Write("5/103", std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4));
+  dir.Write("5/104", "tiny");
+  setenv("WINPLAT_RESOURCE_DIR", dir.Path().c_str(), 1);
+
+  HWND modeless = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(103), nullptr, nullptr, 0);
+  ASSERT_NE(modeless, nullptr);
+  char caption[16] = {};
+  GetWindowTextA(modeless, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Plain");
+  EXPECT_NE(GetDlgItem(modeless, 7), nullptr);
+  DestroyWindow(modeless);
+  EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(103), nullptr, EndAtOnce, 42), 42);
+
+  struct Case {
+    LPCSTR name;
+    DWORD error;
+  } cases[] = {{MAKEINTRESOURCEA(999), ERROR_RESOURCE_NAME_NOT_FOUND},
+               {MAKEINTRESOURCEA(104), ERROR_RESOURCE_DATA_NOT_FOUND}};
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(DialogBoxParamA(nullptr, c.name, nullptr, EndAtOnce, 42), -1);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(CreateDialogParamA(nullptr, c.name, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  unsetenv("WINPLAT_RESOURCE_DIR");
+  SetLastError(0);
+  EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(103), nullptr, EndAtOnce, 42), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
 }
 
 }  // namespace
