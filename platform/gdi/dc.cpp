@@ -71,6 +71,10 @@ namespace winplat {
 
 HDC OpenSurfaceDc(std::shared_ptr<DrawLog> log, const RECT& bounds, bool nonClient) {
   gdi::DcState state;
+  if (log) {
+    state.pixels = log->Pixels();
+    state.pixels->Grow(bounds.right, bounds.bottom);
+  }
   state.log = std::move(log);
   state.bounds = bounds;
   state.nonClient = nonClient;
@@ -83,6 +87,18 @@ std::shared_ptr<DrawLog> SurfaceLog(HDC dc) {
   std::shared_ptr<DrawLog> log;
   gdi::WithDc(dc, [&](gdi::DcState& s) { log = s.log; });
   return log;
+}
+
+std::shared_ptr<PixelSurface> SurfacePixels(HDC dc) {
+  std::shared_ptr<PixelSurface> pixels;
+  gdi::WithDc(dc, [&](gdi::DcState& s) { pixels = s.pixels; });
+  return pixels;
+}
+
+size_t LiveDcCount() {
+  gdi::DcTable& table = gdi::Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  return table.live.size();
 }
 
 FontCell CellOfDc(HDC dc) {
@@ -103,6 +119,9 @@ HDC WINAPI CreateCompatibleDC(HDC dc) {
   }
   DcState state;
   state.memory = true;
+  state.bitmap = winplat::gdi::DefaultBitmap();
+  state.pixels = winplat::gdi::LookupObject(state.bitmap)->pixels;
+  state.bounds = {0, 0, 1, 1};
   return winplat::gdi::AddDc(state);
 }
 
@@ -161,12 +180,21 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         previous = s.pen ? static_cast<HGDIOBJ>(s.pen) : GetStockObject(BLACK_PEN);
         s.pen = static_cast<HPEN>(object);
         break;
+      case winplat::gdi::ObjectKind::Bitmap:
+        // Only a memory DC takes a bitmap; its surface becomes the bitmap's.
+        if (!s.memory) break;
+        previous = s.bitmap;
+        s.bitmap = static_cast<HBITMAP>(object);
+        s.pixels = found->pixels;
+        s.bounds = {0, 0, found->bitmap.bmWidth, found->bitmap.bmHeight};
+        break;
     }
   });
   if (!live) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  if (!previous) SetLastError(ERROR_INVALID_PARAMETER);
   return previous;
 }
 
@@ -176,6 +204,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type) {
         if (type == OBJ_FONT) current = s.font ? static_cast<HGDIOBJ>(s.font) : GetStockObject(SYSTEM_FONT);
         if (type == OBJ_BRUSH) current = s.brush ? static_cast<HGDIOBJ>(s.brush) : GetStockObject(WHITE_BRUSH);
         if (type == OBJ_PEN) current = s.pen ? static_cast<HGDIOBJ>(s.pen) : GetStockObject(BLACK_PEN);
+        if (type == OBJ_BITMAP) current = s.bitmap;
       })) {
     SetLastError(ERROR_INVALID_HANDLE);
   }

@@ -10,7 +10,10 @@
 namespace winplat::gdi {
 
 struct DcState {
-  std::shared_ptr<DrawLog> log;  // null: a memory or screen DC
+  std::shared_ptr<DrawLog> log;          // null: a memory or screen DC
+  std::shared_ptr<PixelSurface> pixels;  // the window's surface or the selected bitmap's
+  HBITMAP bitmap = nullptr;              // a memory DC's selected bitmap
+  POINT origin{0, 0};                    // SetWindowOrgEx: the logical point at device (0, 0)
   RECT bounds{};
   bool nonClient = false;
   bool memory = false;
@@ -25,5 +28,8 @@ struct DcState {
 // Runs `use` on a live DC's state under the table's lock; false (and nothing run)
 // when `dc` is not live. `use` must not call back into the table.
 bool WithDc(HDC dc, const std::function<void(DcState&)>& use);
+
+// The default bitmap of a memory DC: 1 x 1, one bit a pixel, never deleted.
+HBITMAP DefaultBitmap();
 
 }  // namespace winplat::gdi

@@ -100,6 +100,34 @@ void DrawLine(HDC dc, POINT from, POINT to, COLORREF color) {
 
 namespace {
 
+RECT Intersect(const RECT& a, const RECT& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// Paints a fill or a one-pixel frame on the DC's pixels, within its surface.
+void Paint(HDC dc, const RECT& rect, COLORREF color, winplat::DrawKind kind) {
+  std::shared_ptr<winplat::PixelSurface> pixels;
+  POINT origin{};
+  RECT bounds{};
+  winplat::gdi::WithDc(dc, [&](winplat::gdi::DcState& s) {
+    pixels = s.pixels;
+    origin = s.origin;
+    bounds = s.bounds;
+  });
+  if (!pixels) return;
+  const RECT r{rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (kind == winplat::DrawKind::Fill) {
+    pixels->Fill(Intersect(r, bounds), color);
+    return;
+  }
+  const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
+                        {r.left, r.bottom - 1, r.right, r.bottom},
+                        {r.left, r.top, r.left + 1, r.bottom},
+                        {r.right - 1, r.top, r.right, r.bottom}};
+  for (const RECT& edge : edges) pixels->Fill(Intersect(edge, bounds), color);
+}
+
 int FillOrFrame(HDC dc, const RECT* rect, HBRUSH brush, winplat::DrawKind kind) {
   COLORREF color = 0;
   if (!rect) {
@@ -122,6 +150,7 @@ int FillOrFrame(HDC dc, const RECT* rect, HBRUSH brush, winplat::DrawKind kind) 
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
+  Paint(dc, *rect, color, kind);
   return 1;
 }
 

@@ -19,6 +19,7 @@ constexpr uintptr_t kFirstObject = 0x02000010;
 constexpr uintptr_t kObjectStep = 4;
 constexpr uintptr_t kStockBase = 0x01800000;     // + 4 x stock index
 constexpr uintptr_t kSysBrushBase = 0x01900000;  // + 4 x colour index
+constexpr uintptr_t kDefaultBitmap = 0x01A00000;
 constexpr int kStockCount = DEFAULT_GUI_FONT + 1;
 constexpr int kSysColorCount = 31;
 
@@ -40,6 +41,11 @@ ObjectTable& Table() {
     return t;
   }();
   return *table;
+}
+
+const std::shared_ptr<PixelSurface>& DefaultPixels() {
+  static const auto* const pixels = new std::shared_ptr<PixelSurface>(std::make_shared<PixelSurface>(1, 1));
+  return *pixels;
 }
 
 GdiObject SolidBrush(COLORREF color, bool stock) {
@@ -105,6 +111,8 @@ std::optional<GdiObject> StockObject(int index) {
   }
 }
 
+}  // namespace
+
 HGDIOBJ AddObject(const GdiObject& object) {
   ObjectTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
@@ -114,12 +122,18 @@ HGDIOBJ AddObject(const GdiObject& object) {
   return reinterpret_cast<HGDIOBJ>(value);
 }
 
-}  // namespace
-
 std::optional<GdiObject> LookupObject(HGDIOBJ object) {
   const uintptr_t value = reinterpret_cast<uintptr_t>(object);
   if (value >= kStockBase && value < kStockBase + kObjectStep * kStockCount && (value - kStockBase) % kObjectStep == 0)
     return StockObject(static_cast<int>((value - kStockBase) / kObjectStep));
+  if (value == kDefaultBitmap) {
+    GdiObject o;
+    o.kind = ObjectKind::Bitmap;
+    o.stock = true;
+    o.bitmap = {0, 1, 1, 2, 1, 1, nullptr};
+    o.pixels = DefaultPixels();
+    return o;
+  }
   if (value >= kSysBrushBase && value < kSysBrushBase + kObjectStep * kSysColorCount &&
       (value - kSysBrushBase) % kObjectStep == 0)
     return SolidBrush(SystemColor(static_cast<int>((value - kSysBrushBase) / kObjectStep)), true);
@@ -130,9 +144,17 @@ std::optional<GdiObject> LookupObject(HGDIOBJ object) {
   return it->second;
 }
 
+HBITMAP DefaultBitmap() { return reinterpret_cast<HBITMAP>(kDefaultBitmap); }
+
 }  // namespace winplat::gdi
 
 namespace winplat {
+
+size_t LiveGdiObjectCount() {
+  gdi::ObjectTable& table = gdi::Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  return table.objects.size();
+}
 
 HBRUSH SystemColorBrush(int index) {
   if (index < 0 || index >= gdi::kSysColorCount) return nullptr;
@@ -181,6 +203,21 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
   return static_cast<HBRUSH>(winplat::gdi::AddObject(winplat::gdi::SolidBrush(color, false)));
 }
 
+HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush) {
+  if (!brush || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (auto code = winplat::Faults().Check("CreateBrushIndirect")) {
+    SetLastError(*code);
+    return nullptr;
+  }
+  GdiObject o = winplat::gdi::SolidBrush(brush->lbColor, false);
+  o.brush.lbStyle = brush->lbStyle;
+  if (brush->lbStyle == BS_NULL) o.brush.lbColor = 0;
+  return static_cast<HBRUSH>(winplat::gdi::AddObject(o));
+}
+
 HGDIOBJ WINAPI GetStockObject(int index) {
   if (!winplat::gdi::StockObject(index)) return nullptr;
   return reinterpret_cast<HGDIOBJ>(winplat::gdi::kStockBase +
@@ -214,6 +251,9 @@ int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
   } else if (found->kind == ObjectKind::Pen) {
     data = &found->pen;
     length = sizeof(LOGPEN);
+  } else if (found->kind == ObjectKind::Bitmap) {
+    data = &found->bitmap;
+    length = sizeof(BITMAP);
   }
   if (!buffer) return length;
   if (size < 0) {
@@ -236,6 +276,8 @@ DWORD WINAPI GetObjectType(HGDIOBJ object) {
       return OBJ_FONT;
     case ObjectKind::Pen:
       return OBJ_PEN;
+    case ObjectKind::Bitmap:
+      return OBJ_BITMAP;
     default:
       return OBJ_BRUSH;
   }

@@ -1,13 +1,16 @@
 // The object table of gdi: fonts, brushes and pens, and the stock objects.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "win/gdi.h"
+#include "win/gdi_pixels.h"
+#include "winplat/draw.h"
 
 namespace winplat::gdi {
 
-enum class ObjectKind { Font, Brush, Pen };
+enum class ObjectKind { Font, Brush, Pen, Bitmap };
 
 struct GdiObject {
   ObjectKind kind = ObjectKind::Brush;
@@ -15,7 +18,12 @@ struct GdiObject {
   LOGFONTA font{};
   LOGBRUSH brush{};
   LOGPEN pen{};
+  BITMAP bitmap{};                       // bmBits always null
+  std::shared_ptr<PixelSurface> pixels;  // a bitmap's
 };
+
+// A new object in the table.
+HGDIOBJ AddObject(const GdiObject& object);
 
 // The object behind a handle (a table entry, a stock object or a system colour
 // brush); nothing for a handle that is none of them.

@@ -7,6 +7,7 @@
 #include "win/user.h"
 #include "win/advapi.h"
 #include "win/gdi.h"
+#include "win/gdi_pixels.h"
 #include "win/commctrl.h"
 #include "win/ole.h"
 #include "win/shell.h"

@@ -4,6 +4,7 @@
 // model and the system colours every area shares. Layer-only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,9 +51,43 @@ struct DrawEntry {
   bool nonClient = false;
 };
 
+// The 32-bit pixels of a surface: a window's client area or whole window, or a memory
+// bitmap. A pixel keeps its COLORREF; one never drawn on reads as black and is left
+// out of pictures.
+class PixelSurface {
+ public:
+  PixelSurface() = default;
+  PixelSurface(LONG width, LONG height);
+
+  // At least this size; what was drawn stays where it was.
+  void Grow(LONG width, LONG height);
+  LONG Width() const;
+  LONG Height() const;
+  // Fills the part of `rect` on the surface.
+  void Fill(const RECT& rect, COLORREF color);
+  // False outside the surface.
+  bool Set(LONG x, LONG y, COLORREF color);
+  bool Get(LONG x, LONG y, COLORREF* color) const;
+  // Copies `width` x `height` pixels from (sx, sy) of `source` to (x, y), both clipped;
+  // the source may be this surface.
+  void CopyFrom(const PixelSurface& source, LONG sx, LONG sy, LONG x, LONG y, LONG width, LONG height);
+  // Every pixel, rows top first: kDrawn | colour for those drawn on, else 0.
+  static constexpr uint32_t kDrawn = 0xFF000000u;
+  std::vector<uint32_t> Snapshot(LONG* width, LONG* height) const;
+
+ private:
+  mutable std::mutex m_lock;
+  LONG m_width = 0;
+  LONG m_height = 0;
+  std::vector<uint32_t> m_pixels;
+};
+
 // What one surface was drawn with; entries in drawing order.
 class DrawLog {
  public:
+  // The surface's pixels, shared with the DCs that draw on it.
+  const std::shared_ptr<PixelSurface>& Pixels() const { return m_pixels; }
+
   void Add(DrawEntry entry);
   // Drops what lay wholly inside `area` (repainted) or everything (empty area).
   void Clear(const RECT* area = nullptr);
@@ -61,6 +96,7 @@ class DrawLog {
  private:
   mutable std::mutex m_lock;
   std::vector<DrawEntry> m_entries;
+  std::shared_ptr<PixelSurface> m_pixels = std::make_shared<PixelSurface>();
 };
 
 // A DC drawing into `log` (GetDC, BeginPaint, GetWindowDC); `bounds` is the surface in
@@ -69,6 +105,13 @@ HDC OpenSurfaceDc(std::shared_ptr<DrawLog> log, const RECT& bounds, bool nonClie
 void CloseSurfaceDc(HDC dc);
 // The log behind a DC, null for a memory or screen DC.
 std::shared_ptr<DrawLog> SurfaceLog(HDC dc);
+// The pixels a DC draws on (a window's surface, a memory DC's bitmap); null for the
+// screen DC.
+std::shared_ptr<PixelSurface> SurfacePixels(HDC dc);
+// Live DCs and GDI objects the program made (stock objects not counted), for tests that
+// check that every one is given back.
+size_t LiveDcCount();
+size_t LiveGdiObjectCount();
 
 // Layer drawing without a Windows call of its own: edges, marks, focus frames, lines.
 void DrawEdgeRect(HDC dc, const RECT& rect, EdgeStyle style);
