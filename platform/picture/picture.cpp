@@ -183,10 +183,7 @@ void DrawText(cairo_t* cr, const DrawEntry& e) {
 void DrawEntryOn(cairo_t* cr, const DrawEntry& e) {
   switch (e.kind) {
     case DrawKind::Fill:
-      Colour(cr, e.color);
-      Box(cr, e.rect);
-      cairo_fill(cr);
-      break;
+      break;  // in the surface's pixels, drawn first
     case DrawKind::Frame:
       Colour(cr, e.color);
       cairo_set_line_width(cr, 1);
@@ -221,6 +218,31 @@ void DrawEntryOn(cairo_t* cr, const DrawEntry& e) {
   }
 }
 
+// The pixels drawn on a DC's surface, at (x, y); those never drawn on are left out.
+void DrawPixels(cairo_t* cr, HWND window, HDC dc, double x, double y) {
+  std::shared_ptr<PixelSurface> pixels = SurfacePixels(dc);
+  ReleaseDC(window, dc);
+  if (!pixels) return;
+  LONG width = 0, height = 0;
+  std::vector<uint32_t> data = pixels->Snapshot(&width, &height);
+  if (width <= 0 || height <= 0) return;
+  // cairo owns the image's memory: an SVG surface keeps it until the picture is written.
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  unsigned char* rows = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (LONG row = 0; row < height; ++row) {
+    auto* out = reinterpret_cast<uint32_t*>(rows + static_cast<ptrdiff_t>(row) * stride);
+    for (LONG column = 0; column < width; ++column) {
+      const uint32_t p = data[static_cast<size_t>(row) * width + column];
+      out[column] = (p & PixelSurface::kDrawn) ? 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF) : 0;
+    }
+  }
+  cairo_surface_mark_dirty(image);
+  cairo_set_source_surface(cr, image, x, y);
+  cairo_paint(cr);
+  cairo_surface_destroy(image);
+}
+
 // Draws a window with (x, y) its top-left corner in the picture.
 void DrawWindow(cairo_t* cr, HWND window, double x, double y) {
   RECT rect{}, client{};
@@ -233,6 +255,7 @@ void DrawWindow(cairo_t* cr, HWND window, double x, double y) {
   cairo_save(cr);
   cairo_rectangle(cr, x, y, rect.right - rect.left, rect.bottom - rect.top);
   cairo_clip(cr);
+  DrawPixels(cr, window, GetWindowDC(window), x, y);
   cairo_save(cr);
   cairo_translate(cr, x, y);
   for (const DrawEntry& e : entries)
@@ -240,6 +263,7 @@ void DrawWindow(cairo_t* cr, HWND window, double x, double y) {
   cairo_restore(cr);
   cairo_rectangle(cr, cx, cy, client.right, client.bottom);
   cairo_clip(cr);
+  DrawPixels(cr, window, GetDC(window), cx, cy);
   cairo_save(cr);
   cairo_translate(cr, cx, cy);
   for (const DrawEntry& e : entries)

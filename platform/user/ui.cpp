@@ -158,6 +158,22 @@ std::vector<DrawEntry> UiDriver::DrawLog(HWND window) {
   return entries;
 }
 
+COLORREF UiDriver::Pixel(HWND window, int x, int y) {
+  Observing observing;
+  std::shared_ptr<user::Window> w = user::Find(window);
+  if (!w) return CLR_INVALID;
+  if (w->needsPaint || w->frameDirty) {
+    w->needsPaint = true;
+    user::PaintNow(w, false);
+  }
+  const RECT client = user::ClientRectOf(*w);
+  COLORREF color = CLR_INVALID;
+  if (x < client.left || y < client.top || x >= client.right || y >= client.bottom ||
+      !w->clientLog->Pixels()->Get(x, y, &color))
+    return CLR_INVALID;
+  return color;
+}
+
 void UiDriver::OnIdle(std::function<void(ModalContext&)> driver) {
   UiState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);

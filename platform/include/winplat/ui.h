@@ -69,6 +69,9 @@ class UiDriver {
   TreeViewInfo TreeView(HWND tree);
   TabInfo Tabs(HWND tab);
   RichEditInfo RichEdit(HWND edit);
+  // The colour of a pixel of the client area's surface (client coordinates), pending
+  // painting first; CLR_INVALID outside it.
+  COLORREF Pixel(HWND window, int x, int y);
 
   // Running. The driver is called whenever a loop of the thread has nothing left to
   // do: a modal run, or GetMessageA of a host loop. A driver that does nothing there

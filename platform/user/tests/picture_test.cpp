@@ -100,4 +100,41 @@ TEST(Pictures, TheLogsShowWhatTheControlsDrew) {
   EXPECT_TRUE(caption);
 }
 
+TEST(Pictures, SurfacePixelsShowUnderTheOutlines) {
+  FreshMachine machine;
+  qtest::TempDir dir("pixels");
+  const uitest::Template whole = uitest::WholeDialog();
+  HWND dialog = CreateDialogIndirectParamA(nullptr, whole.Get(), nullptr, uitest::TestDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(winplat::Ui().Pixel(dialog, 2, 2), GetSysColor(COLOR_BTNFACE)) << "the erased background";
+  EXPECT_EQ(winplat::Ui().Pixel(dialog, -1, 2), CLR_INVALID);
+
+  // A red square copied from a memory DC: pixels only, nothing in the draw log.
+  HDC client = GetDC(dialog);
+  HDC memory = CreateCompatibleDC(client);
+  HBITMAP bitmap = CreateCompatibleBitmap(client, 4, 4);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 4, 4};
+  FillRect(memory, &all, red);
+  ASSERT_TRUE(BitBlt(client, 3, 3, 4, 4, memory, 0, 0, SRCCOPY));
+  SelectObject(memory, previous);
+  DeleteObject(red);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(dialog, client);
+  EXPECT_EQ(winplat::Ui().Pixel(dialog, 4, 4), RGB(255, 0, 0));
+
+  const std::string png = dir.File("pixels.png");
+  ASSERT_TRUE(winplat::SavePng(dialog, png));
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  const POINT square = InPicture(dialog, dialog, 5, 5), background = InPicture(dialog, dialog, 8, 8);
+  std::ostringstream request;
+  request << png << " " << square.x << " " << square.y << " " << background.x << " " << background.y;
+  EXPECT_EQ(qtest::PythonLine("png_probe.py", request.str()), std::to_string(window.right - window.left) + " " +
+                                                                  std::to_string(window.bottom - window.top) +
+                                                                  " 255,0,0 " + Rgb(GetSysColor(COLOR_BTNFACE)));
+}
+
 }  // namespace
