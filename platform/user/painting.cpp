@@ -4,6 +4,7 @@
 
 #include "platform/user/window_manager.h"
 #include "win/kernel.h"
+#include "winplat/faults.h"
 
 namespace winplat::user {
 
@@ -154,6 +155,10 @@ HDC WINAPI GetDC(HWND window) {
 }
 
 HDC WINAPI GetWindowDC(HWND window) {
+  if (auto code = winplat::Faults().Check("GetWindowDC")) {
+    SetLastError(*code);
+    return nullptr;
+  }
   if (!window) return GetDC(nullptr);
   std::shared_ptr<Window> w = Require(window);
   if (!w) return nullptr;

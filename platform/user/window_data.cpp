@@ -101,6 +101,10 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
 LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
   std::shared_ptr<Window> w = Require(window);
   if (!w) return 0;
+  if (auto code = winplat::Faults().Check("SetWindowLongPtrA", std::to_string(index))) {
+    SetLastError(*code);
+    return 0;
+  }
   LONG_PTR previous = 0;
   if (!ReadLong(*w, index, &previous) || !WriteLong(*w, index, value)) {
     SetLastError(ERROR_INVALID_INDEX);
