@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "win/kernel.h"
@@ -18,6 +19,7 @@ namespace {
 struct LiveBlocks {
   std::mutex lock;
   std::unordered_set<void*> blocks;
+  std::unordered_map<void*, unsigned> locks;  // GlobalLock counts
 };
 
 LiveBlocks& Live() {
@@ -75,6 +77,7 @@ bool Free(const char* call, void* memory) {
       SetLastError(ERROR_INVALID_HANDLE);
       return false;
     }
+    live.locks.erase(memory);
   }
   std::free(memory);
   return true;
@@ -96,4 +99,33 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
   if (memory == nullptr || Free("GlobalFree", memory)) return nullptr;
   return memory;
+}
+
+LPVOID WINAPI GlobalLock(HGLOBAL memory) {
+  winplat::LiveBlocks& live = winplat::Live();
+  std::lock_guard<std::mutex> guard(live.lock);
+  if (memory == nullptr || live.blocks.count(memory) == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  ++live.locks[memory];
+  return memory;
+}
+
+BOOL WINAPI GlobalUnlock(HGLOBAL memory) {
+  winplat::LiveBlocks& live = winplat::Live();
+  std::lock_guard<std::mutex> guard(live.lock);
+  if (memory == nullptr || live.blocks.count(memory) == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto found = live.locks.find(memory);
+  if (found == live.locks.end()) {
+    SetLastError(ERROR_NOT_LOCKED);
+    return FALSE;
+  }
+  if (--found->second > 0) return TRUE;
+  live.locks.erase(found);
+  SetLastError(NO_ERROR);
+  return FALSE;
 }

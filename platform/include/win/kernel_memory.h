@@ -22,3 +22,8 @@ HLOCAL WINAPI LocalFree(HLOCAL memory);
 // names ("GlobalAlloc", "GlobalFree").
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
+// A lock count per block: GlobalLock gives the block's address and counts up;
+// GlobalUnlock counts down, TRUE while still locked, FALSE with NO_ERROR at 0 and with
+// ERROR_NOT_LOCKED when it was not locked. Both fail with 6 for what is no block.
+LPVOID WINAPI GlobalLock(HGLOBAL memory);
+BOOL WINAPI GlobalUnlock(HGLOBAL memory);

@@ -162,3 +162,10 @@ BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT enable);
 BOOL WINAPI MessageBeep(UINT type);
 // Recorded and answered as MessageBoxA, the texts in the ANSI code page.
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// The clipboard, held open by one window at a time: OpenClipboard fails with
+// ERROR_ACCESS_DENIED while another window holds it (the same window may open it
+// again); CloseClipboard fails with ERROR_CLIPBOARD_NOT_OPEN when it is not open.
+BOOL WINAPI OpenClipboard(HWND window);
+BOOL WINAPI CloseClipboard();
+HWND WINAPI GetOpenClipboardWindow();
