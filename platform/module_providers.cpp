@@ -8,6 +8,7 @@ void RegisterAdvapiSecurityModule();
 void RegisterAdvapiKeySecurityModule();
 void RegisterShellModules();
 void RegisterComctlModules();
+void RegisterUxthemeModule();
 void RegisterStandins();
 
 void RunModuleProviders() {
@@ -17,6 +18,7 @@ void RunModuleProviders() {
   RegisterAdvapiKeySecurityModule();
   RegisterShellModules();
   RegisterComctlModules();
+  RegisterUxthemeModule();
   RegisterStandins();
 }
 

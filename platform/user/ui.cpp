@@ -174,6 +174,10 @@ COLORREF UiDriver::Pixel(HWND window, int x, int y) {
   return color;
 }
 
+DWORD UiDriver::ThemeTexture(HWND window) {
+  return static_cast<DWORD>(reinterpret_cast<uintptr_t>(GetPropA(window, kThemeTextureProperty)));
+}
+
 void UiDriver::OnIdle(std::function<void(ModalContext&)> driver) {
   UiState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);

@@ -8,6 +8,7 @@
 #include "win/advapi.h"
 #include "win/gdi.h"
 #include "win/gdi_pixels.h"
+#include "win/uxtheme.h"
 #include "win/commctrl.h"
 #include "win/ole.h"
 #include "win/shell.h"

@@ -29,7 +29,15 @@ enum EdgeStyle : UINT { kEdgeRaised = 1, kEdgeSunken = 2, kEdgeEtched = 3, kEdge
 // Marks: check box, radio button, a caption's close box, a combo box's drop-down
 // arrow, an icon (state: its number); state kMarkChecked, kMarkIndeterminate,
 // kMarkGrey, kMarkPushed.
-enum MarkKind : UINT { kMarkCheckBox = 1, kMarkRadio = 2, kMarkClose = 3, kMarkDropArrow = 4, kMarkIcon = 5 };
+// kMarkTheme: a theme part's placeholder, state (part << 16) | state id.
+enum MarkKind : UINT {
+  kMarkCheckBox = 1,
+  kMarkRadio = 2,
+  kMarkClose = 3,
+  kMarkDropArrow = 4,
+  kMarkIcon = 5,
+  kMarkTheme = 6
+};
 enum MarkState : UINT { kMarkChecked = 1, kMarkIndeterminate = 2, kMarkGrey = 4, kMarkPushed = 8 };
 
 struct DrawEntry {

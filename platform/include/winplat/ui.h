@@ -26,6 +26,9 @@ struct ModalContext {
 
 enum KeyModifiers : unsigned { kNoModifiers = 0, kShift = 1, kControl = 2, kAlt = 4 };
 
+// The window property where "uxtheme.dll" keeps a dialog's texture flags.
+inline constexpr char kThemeTextureProperty[] = "winplat.ThemeTexture";
+
 class UiDriver {
  public:
   // Message boxes answer with these button ids (IDYES, IDNO ...), one each, in order,
@@ -72,6 +75,8 @@ class UiDriver {
   // The colour of a pixel of the client area's surface (client coordinates), pending
   // painting first; CLR_INVALID outside it.
   COLORREF Pixel(HWND window, int x, int y);
+  // The flags EnableThemeDialogTexture gave the window; 0 when none.
+  DWORD ThemeTexture(HWND window);
 
   // Running. The driver is called whenever a loop of the thread has nothing left to
   // do: a modal run, or GetMessageA of a host loop. A driver that does nothing there

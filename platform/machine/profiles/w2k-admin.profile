@@ -17,6 +17,7 @@ versionex=1
 [modules]
 comctl32=5.81.0
 uxtheme=0
+themes=0
 
 [hklm]
 SOFTWARE\Microsoft\Internet Explorer|Version=sz:5.00.3700.1000

@@ -171,10 +171,12 @@ producttype=1
 versionex=1
 systemdir=C:\WINDOWS\system32
 
-; Built-in modules: DllGetVersion of Comctl32.dll; Uxtheme.dll present or not.
+; Built-in modules: DllGetVersion of Comctl32.dll; Uxtheme.dll present or not, and
+; whether its themes are active.
 [modules]
 comctl32=6.0.2900
 uxtheme=1
+themes=1
 
 ; The computer, its accounts (name:rid:type below machinesid), the current user and
 ; each user's token: groups by account name (enabled), privileges with their
