@@ -81,13 +81,6 @@ int GetClientHeight(HWND window) {
   return r.bottom - r.top;
 }
 
-void RectScreenToClient(HWND window, RECT& rect) {
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ScreenToClient(window, &corners[0]);
-  ScreenToClient(window, &corners[1]);
-  rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 BOOL GetNonClientMetrics(NONCLIENTMETRICSA& metrics) {
   metrics.cbSize = kNonClientMetricsSize;
   return SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, 0, &metrics, 0);

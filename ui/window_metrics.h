@@ -29,8 +29,6 @@ int GetWindowWidth(HWND window);
 int GetWindowHeight(HWND window);
 int GetClientWidth(HWND window);
 int GetClientHeight(HWND window);
-// Both corners from screen to the window's client coordinates.
-void RectScreenToClient(HWND window, RECT& rect);
 
 // cbSize 340, then SPI_GETNONCLIENTMETRICS.
 BOOL GetNonClientMetrics(NONCLIENTMETRICSA& metrics);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/child_case.h"
+#include "ui/window_geometry.h"
 #include "ui/window_metrics.h"
 #include "winplat/faults.h"
 #include "winplat/testing.h"
@@ -163,7 +164,7 @@ TEST_F(Dialogs, UnitsSizesAndTheSystemMenu) {
   EXPECT_EQ(GetWindowHeight(window), 200);
   ASSERT_TRUE(MoveWindowToRect(window, {10, 20, 110, 70}, FALSE));
   RECT rect{15, 30, 25, 40};
-  RectScreenToClient(window, rect);
+  ASSERT_TRUE(RectScreenToClient(window, rect));
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   EXPECT_EQ(rect.left, 15 - origin.x);
