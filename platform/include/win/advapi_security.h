@@ -196,3 +196,28 @@ typedef LONG(WINAPI* RegGetKeySecurityProc)(HKEY key, SECURITY_INFORMATION infor
                                             PSECURITY_DESCRIPTOR descriptor, LPDWORD size);
 typedef LONG(WINAPI* RegSetKeySecurityProc)(HKEY key, SECURITY_INFORMATION information,
                                             PSECURITY_DESCRIPTOR descriptor);
+
+// File security by path (the machine's stored descriptors; not enforced). Only
+// SE_FILE_OBJECT and the DACL are taken (87 otherwise); codes are return values.
+typedef enum _SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE, SE_FILE_OBJECT } SE_OBJECT_TYPE;
+#define PROTECTED_DACL_SECURITY_INFORMATION 0x80000000L
+#define UNPROTECTED_DACL_SECURITY_INFORMATION 0x20000000L
+// A self-relative descriptor of the DACL in one LocalAlloc block (free it with
+// LocalFree); `dacl` points into it (null for a null DACL, which a volume without
+// access lists gives). Owner, group and SACL come back null. 2 or 3 for a path that
+// does not exist.
+DWORD WINAPI GetNamedSecurityInfoA(LPCSTR objectName, SE_OBJECT_TYPE objectType, SECURITY_INFORMATION information,
+                                   PSID* owner, PSID* group, PACL* dacl, PACL* sacl,
+                                   PSECURITY_DESCRIPTOR* securityDescriptor);
+// Replaces the DACL (null: everyone allowed). PROTECTED_DACL_SECURITY_INFORMATION keeps
+// the parent's entries out; UNPROTECTED_ lets them in; neither keeps the object's
+// state. Unprotected, the object holds the given entries and then those it inherits
+// from its parent. Objects below keep what they hold. 50 on a volume without access
+// lists, 1336 for a bad ACL, 2 or 3 for a path that does not exist.
+DWORD WINAPI SetNamedSecurityInfoA(LPSTR objectName, SE_OBJECT_TYPE objectType, SECURITY_INFORMATION information,
+                                   PSID owner, PSID group, PACL dacl, PACL sacl);
+// The entries of an ACL that are not marked inherited, as GRANT_ACCESS (allow) and
+// DENY_ACCESS (deny) entries with their inheritance flags and a trustee by SID, in one
+// LocalAlloc block (free it with LocalFree; the SIDs lie inside it). A null ACL has
+// none. 1336 for a bad ACL.
+DWORD WINAPI GetExplicitEntriesFromAclA(PACL acl, PULONG count, PEXPLICIT_ACCESS_A* entries);

@@ -55,6 +55,7 @@ typedef DWORD* LPDWORD;
 typedef DWORD* PDWORD;
 typedef LONG* PLONG;
 typedef LONG* LPLONG;
+typedef ULONG* PULONG;
 typedef BOOL* LPBOOL;
 
 typedef std::basic_string<WCHAR> WString;

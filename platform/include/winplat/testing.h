@@ -12,6 +12,7 @@
 #include "winplat/machine_diff.h"
 #include "winplat/programs.h"
 #include "winplat/registry.h"
+#include "winplat/security.h"
 #include "winplat/shortcuts.h"
 #include "winplat/transcript.h"
 
@@ -70,6 +71,10 @@ void Reboot();
 // The fields of the shortcut file at a Windows path; nullopt when it is missing or is
 // not a shortcut.
 std::optional<ShortcutFile> ReadShortcut(const std::string& path);
+
+// The security the machine holds for the file or folder at a Windows path: what is
+// stored for it, else the profile's default.
+KeySecurity Security(const std::string& path);
 
 // Standard output of a shell command; `status` gets pclose's result (-1 when it
 // could not start).
