@@ -103,10 +103,19 @@ DWORD FindEntry(const std::string& folder, const std::u16string& name, std::stri
 
 char16_t FoldPathUnit(char16_t c) { return FoldUnit(c); }
 
+namespace {
+
+bool HostDriveNone(const std::string& value) { return value.size() == 4 && SamePathText(HostToWide(value), u"NONE"); }
+
+}  // namespace
+
 char16_t HostDriveLetter() {
   std::string drive = ProfileValue("drives", "host", "Z");
-  return static_cast<char16_t>(drive.empty() ? 'Z' : FoldUnit(static_cast<char16_t>(drive[0])));
+  if (drive.empty() || HostDriveNone(drive)) return u'Z';
+  return FoldUnit(static_cast<char16_t>(drive[0]));
 }
+
+bool HostDriveMapped() { return !HostDriveNone(ProfileValue("drives", "host", "Z")); }
 
 bool WildcardMatch(const std::u16string& pattern, const std::u16string& name) {
   size_t p = 0, n = 0, star = std::u16string::npos, resume = 0;
@@ -266,7 +275,7 @@ HostPath MapToHost(const std::u16string& windowsPath) {
     folder = RootPath() + "/unc/" + unc;
   } else if (root[0] == u'C') {
     folder = RootPath() + "/drive_c";
-  } else if (root[0] == HostDriveLetter()) {
+  } else if (root[0] == HostDriveLetter() && HostDriveMapped()) {
     folder = "/";
   } else {
     std::string letter(1, static_cast<char>(root[0] + 32));

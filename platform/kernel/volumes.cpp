@@ -121,7 +121,7 @@ std::optional<Volume> VolumeOfPath(const std::u16string& path) {
     entry = ProfileValue("drives", "unc", kDefaultDrive);
   } else {
     const char letter = static_cast<char>(root[0]);
-    const bool host = root[0] == HostDriveLetter();
+    const bool host = root[0] == HostDriveLetter() && HostDriveMapped();
     if (!host && !IsFolder(RootFile(std::string("drive_") + static_cast<char>(letter + 32)))) return std::nullopt;
     entry = ProfileValue("drives", std::string(1, letter), host ? "" : kDefaultDrive);
     if (entry.empty()) entry = ProfileValue("drives", "C", kDefaultDrive);

@@ -46,7 +46,10 @@ bool SamePathText(const std::u16string& a, const std::u16string& b);
 bool WildcardMatch(const std::u16string& pattern, const std::u16string& name);
 // The upper-case form under which path characters compare.
 char16_t FoldPathUnit(char16_t c);
-// The drive letter that maps the host's file system ('Z' by default).
+// The drive letter under which host paths show ('Z' by default). With the profile's
+// "[drives] host=none" they still show under Z:, which then maps nothing.
 char16_t HostDriveLetter();
+// False when the profile says "host=none": no drive reaches the host's files.
+bool HostDriveMapped();
 
 }  // namespace winplat
