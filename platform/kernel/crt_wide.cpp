@@ -1,4 +1,4 @@
-// wcstoul and swscanf on WCHAR text, with the 32-bit run time's results.
+// wcstoul, _wtol and swscanf on WCHAR text, with the 32-bit run time's results.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -35,6 +35,20 @@ uint32_t ReadDigits(const WCHAR*& p, int base, bool& digits, bool& overflow) {
 }
 
 }  // namespace
+
+LONG _wtol(const WCHAR* text) {
+  const WCHAR* p = text;
+  while (IsSpaceUnit(*p)) ++p;
+  const bool negative = *p == u'-';
+  if (*p == u'-' || *p == u'+') ++p;
+  int64_t value = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) {
+    value = value * 10 + (*p - u'0');
+    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) return static_cast<LONG>(-value);
+  return static_cast<LONG>(value > INT32_MAX ? INT32_MAX : value);
+}
 
 ULONG wcstoul(const WCHAR* text, WCHAR** end, int base) {
   const WCHAR* p = text;

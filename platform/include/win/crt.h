@@ -42,6 +42,11 @@ int isleadbyte(int c);
 // when there was none (the value is then 0).
 ULONG wcstoul(const WCHAR* text, WCHAR** end, int base);
 
+// The run time's wide decimal conversion: white space skipped, an optional sign, then
+// decimal digits up to the first other unit; 0 when there is no digit. A value beyond
+// the 32-bit range gives 2147483647 or -2147483648.
+LONG _wtol(const WCHAR* text);
+
 // The run time's wide scanner, for the directives "%u" (white space skipped, a sign
 // taken, decimal digits; overflow gives 4294967295; argument unsigned int*), "%c"
 // (one unit; argument WCHAR*) and "%%"; a white-space unit of the format matches any

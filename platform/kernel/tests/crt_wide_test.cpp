@@ -3,6 +3,7 @@
 // results where they do not (overflow, a prefix without digits).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -33,6 +34,17 @@ TEST(WideUnsignedConversion, AgreesWithGlibc) {
     const ULONG value = wcstoul(c.text, &end, c.base);
     EXPECT_EQ(value, static_cast<ULONG>(expected)) << std::string(w.begin(), w.end());
     EXPECT_EQ(end - c.text, glibcEnd - w.c_str()) << std::string(w.begin(), w.end());
+  }
+}
+
+// _wtol as glibc's wcstol in base 10, brought into the 32-bit range.
+TEST(WideDecimalConversion, AgreesWithGlibcInThirtyTwoBits) {
+  for (const char16_t* text : {u"0", u"42", u"-17", u"+5x", u"  \t12 3", u"", u"x1", u"-", u"0x10", u"007",
+                               u"2147483647", u"2147483648", u"-2147483648", u"-2147483649", u"99999999999999999999"}) {
+    std::wstring w = ToWchar(text);
+    long expected = std::wcstol(w.c_str(), nullptr, 10);
+    expected = std::min(std::max(expected, -2147483648L), 2147483647L);
+    EXPECT_EQ(_wtol(text), static_cast<LONG>(expected)) << std::string(w.begin(), w.end());
   }
 }
 
