@@ -1,0 +1,181 @@
+#include "installer/previous_install.h"
+
+#include <cryptopp/osrng.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "VoRarEzu/exceptions.h"
+#include "VoRarEzu/path_utils.h"
+#include "VoRarEzu/win_error_message.h"
+#include "config/store/instance_names.h"
+#include "installer/console.h"
+#include "installer/install_errors.h"
+#include "installer/install_options.h"
+#include "installer/product_texts.h"
+#include "installer/reboot_delete.h"
+#include "installer/registry_texts.h"
+#include "installer/resources.h"
+#include "installer/temp_folder.h"
+#include "installer/uninstaller_protocol.h"
+#include "win/win.h"
+#include "zizer/win_security.h"
+
+namespace {
+
+// The first version whose registered uninstaller speaks the handshake.
+constexpr char kHandshakeVersion[] = "4.07";
+constexpr int kCopyRetries = 10;
+constexpr int kFolderTries = 10;
+
+CodePageText Ansi(const std::string& text) { return CodePageText(text, 0, kTextAll, GetACP()); }
+
+[[noreturn]] void Fail(const std::string& text) { throw AException(Ansi(text)); }
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return JoinPath(Ansi(folder), Ansi(name), '\\').Str();
+}
+
+DWORD RandomWord(CryptoPP::RandomNumberGenerator& random) { return static_cast<DWORD>(random.GenerateWord32()); }
+
+// A new folder in `temp` that only SYSTEM and the administrators can reach; its path.
+std::string MakePrivateFolder(const std::string& temp, CryptoPP::RandomNumberGenerator& random) {
+  LocalSystemSid system;
+  AdministratorsSid administrators;
+  const TrusteeEntry systemTrustee(TRUSTEE_IS_WELL_KNOWN_GROUP, system.Ptr());
+  const TrusteeEntry administratorsTrustee(TRUSTEE_IS_WELL_KNOWN_GROUP, administrators.Ptr());
+  ExplicitAccess entries[] = {
+      ExplicitAccess(SET_ACCESS, FILE_ALL_ACCESS, SUB_CONTAINERS_AND_OBJECTS_INHERIT, systemTrustee),
+      ExplicitAccess(SET_ACCESS, FILE_ALL_ACCESS, SUB_CONTAINERS_AND_OBJECTS_INHERIT, administratorsTrustee)};
+  Acl acl;
+  acl.SetEntries(2, entries);
+  SecurityDescriptor descriptor;
+  descriptor.Init();
+  descriptor.SetDacl(TRUE, acl.Ptr(), FALSE);
+  descriptor.SetControl(SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+  SecurityAttributes attributes(descriptor.Ptr(), FALSE);
+
+  DWORD error = ERROR_ALREADY_EXISTS;
+  for (int i = 0; i < kFolderTries && error == ERROR_ALREADY_EXISTS; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "uninst-%08X", static_cast<unsigned>(RandomWord(random)));
+    const std::string folder = Join(temp, name);
+    if (CreateDirectoryA(folder.c_str(), &attributes)) return folder;
+    error = GetLastError();
+  }
+  Fail("Copying uninstaller to temporary path failed: CreateDirectoryA() failed: " + FormatWindowsError(error).Str());
+}
+
+// Writes the embedded uninstaller to `target` and schedules its deletion.
+void WriteUninstallerCopy(const std::string& target) {
+  try {
+    WriteResourceToFile(target, kUninstallerResource);
+  } catch (const InstallError&) {
+    DeleteFileA(target.c_str());  // what a failed write left, if it can go
+    throw;
+  }
+  if (!ScheduleDeleteOnReboot(target))
+    throw InstallError("MoveFileEx() failed: " + FormatWindowsError(GetLastError()).Str());
+}
+
+bool Ask(const std::string& text) {
+  return MessageBoxA(nullptr, text.c_str(), "Uninstallation failure", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+         IDYES;
+}
+
+}  // namespace
+
+std::string SiteUninstallKeyPath(const std::string& site) { return Join(kUninstallKeyPath, site); }
+
+std::string ReadSiteUninstallString(const std::string& site) {
+  try {
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, SiteUninstallKeyPath(site).c_str(), "UninstallString");
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+std::string ReadSiteVersion(const std::string& site) {
+  try {
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, SiteUninstallKeyPath(site).c_str(), "Version");
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+std::string CopyUninstallerToPrivateFolder() {
+  const std::string temp = GetTempFolder();
+  if (temp.empty())
+    Fail("Getting temporary path failed: GetTemporaryPath() failed: " + FormatWindowsError(GetLastError()).Str());
+  CryptoPP::AutoSeededRandomPool random;
+  const std::string folder = MakePrivateFolder(temp, random);
+  std::string target = Join(folder, kUninstallerName);
+  std::string error;
+  bool written = false;
+  for (int retry = 0; !written && retry <= kCopyRetries; ++retry) {
+    if (retry > 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "uninst%04u.exe", static_cast<unsigned>(RandomWord(random) % 9999));
+      target = Join(folder, name);
+    }
+    try {
+      WriteUninstallerCopy(target);
+      written = true;
+    } catch (const InstallError& e) {
+      error = e.what();
+    }
+  }
+  // The folder goes after the files scheduled in it; an empty one at once.
+  if (!written) {
+    if (!RemoveDirectoryA(folder.c_str())) ScheduleDeleteOnReboot(folder);
+    Fail("Copying uninstaller to temporary path failed: " + error);
+  }
+  ScheduleDeleteOnReboot(folder);
+  return target;
+}
+
+void UninstallPreviousInstallation() {
+  const std::string site = GetInstanceName().Str();
+  const std::string version = ReadSiteVersion(site);
+  const std::string command = ReadSiteUninstallString(site);
+  if (version.empty() || command.empty()) return;
+  PrintLine("Uninstalling the existing " + site + " " + version + " installation");
+
+  DWORD result = static_cast<DWORD>(-1);
+  std::string error;
+  bool handled = false;
+  try {
+    std::string line = command;
+    if (version < kHandshakeVersion) line = "\"" + CopyUninstallerToPrivateFolder() + "\" \"" + site + "\"";
+    PrintLine("");
+    result = RunUninstaller(line);
+    PrintLine("");
+  } catch (const InstallError& e) {
+    error = std::string("Launching uninstaller failed: ") + e.what();
+    handled = true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    handled = true;
+  }
+  if (!handled) {
+    if (result == kUninstallDone) return;
+    error = "Uninstaller failed with error code " + std::to_string(result);
+    if (result == kUninstallNoInformation) error += ": Loading uninstallation information failed";
+    if (result == kUninstallPartly) error += ": Uninstallation failed partally or completely";
+  }
+  if (!error.empty() && error.back() == '.') error.pop_back();
+
+  const InstallOptions& options = InstallOptions::Global();
+  if (options.m_interactive) {
+    PrintLine("Warning: " + error);
+    if (Ask(error + ".\nDo you want to continue with the installation anyway?")) return;
+    PrintLine("Installation canceled by user (uninstallation failure)");
+    throw SilentExit(107);
+  }
+  if (options.m_force) {
+    PrintLine("Warning: " + error);
+    return;
+  }
+  PrintLine(error + " (use /Force flag to override uninstallation failure); aborting");
+  throw SilentExit(107);
+}
