@@ -10,7 +10,7 @@
 #include "config/store/instance_names.h"
 #include "installer/install_options.h"
 #include "installer/previous_install.h"
-#include "printed.h"
+#include "installer/tests/step_support.h"
 #include "win/win.h"
 #include "winplat/programs.h"
 #include "winplat/testing.h"
@@ -40,12 +40,12 @@ struct Machine {
   FreshMachine machine;
 };
 
-Printed Uninstall(bool interactive, bool force) {
+steptest::Outcome Uninstall(bool interactive, bool force) {
   InstallOptions& options = InstallOptions::Global();
   options.Reset();
   options.m_interactive = interactive;
   options.m_force = force;
-  Printed printed = RunPrinting(UninstallPreviousInstallation);
+  steptest::Outcome printed = steptest::Caught(UninstallPreviousInstallation);
   options.Reset();
   return printed;
 }
@@ -71,8 +71,8 @@ TEST(PreviousInstall, VerdictsUnattended) {
     SCOPED_TRACE(std::string(c.result) + (c.force ? " -force" : ""));
     Machine machine("4.28");
     winplat::Programs().Set("uninstaller", "result", c.result);
-    const Printed printed = Uninstall(false, c.force);
-    EXPECT_EQ(printed.text, kFirstLine + std::string("\n\n") + c.after);
+    const steptest::Outcome printed = Uninstall(false, c.force);
+    EXPECT_EQ(printed.printed, kFirstLine + std::string("\n\n") + c.after);
     EXPECT_EQ(printed.exit, c.exit);
     // The registered line with its trailing blank, then the handshake's options.
     EXPECT_THAT(Started(), ElementsAre(MatchesRegex(std::regex_replace(kRegistered, std::regex(R"([\\"])"), R"(\$&)") +
@@ -84,8 +84,8 @@ TEST(PreviousInstall, NothingToRemove) {
   for (const auto& [version, uninstallString] :
        std::vector<std::pair<std::string, std::string>>{{"", kRegistered}, {"4.28", ""}}) {
     Machine machine(version, uninstallString);
-    const Printed printed = Uninstall(false, false);
-    EXPECT_EQ(printed.text, "");
+    const steptest::Outcome printed = Uninstall(false, false);
+    EXPECT_EQ(printed.printed, "");
     EXPECT_EQ(printed.exit, std::nullopt);
     EXPECT_THAT(Started(), ::testing::IsEmpty());
   }
@@ -93,12 +93,12 @@ TEST(PreviousInstall, NothingToRemove) {
 
 TEST(PreviousInstall, AnUninstallerThatCannotStart) {
   Machine machine("4.28", "\"C:\\WINDOWS\\remover.exe\" Halvern ");
-  const Printed printed = Uninstall(false, false);
+  const steptest::Outcome printed = Uninstall(false, false);
   // The error text's own full stop goes before the rest is added.
-  EXPECT_EQ(printed.text, std::string(kFirstLine) + "\n" +
-                              "Launching uninstaller failed: CreateProcess() failed: Windows error 2: " +
-                              "The system cannot find the file specified (use /Force flag to override uninstallation "
-                              "failure); aborting\n");
+  EXPECT_EQ(printed.printed,
+            std::string(kFirstLine) + "\n" + "Launching uninstaller failed: CreateProcess() failed: Windows error 2: " +
+                "The system cannot find the file specified (use /Force flag to override uninstallation "
+                "failure); aborting\n");
   EXPECT_EQ(printed.exit, 107);
 }
 
@@ -107,10 +107,10 @@ TEST(PreviousInstall, InteractiveAsks) {
     Machine machine("4.28");
     winplat::Programs().Set("uninstaller", "result", "13");
     winplat::Ui().AnswerMessageBoxes({answer});
-    const Printed printed = Uninstall(true, false);
+    const steptest::Outcome printed = Uninstall(true, false);
     const std::string partly = "Uninstaller failed with error code 13: Uninstallation failed partally or completely";
-    EXPECT_EQ(printed.text, kFirstLine + std::string("\n\nWarning: ") + partly + "\n" +
-                                (answer == IDNO ? "Installation canceled by user (uninstallation failure)\n" : ""));
+    EXPECT_EQ(printed.printed, kFirstLine + std::string("\n\nWarning: ") + partly + "\n" +
+                                   (answer == IDNO ? "Installation canceled by user (uninstallation failure)\n" : ""));
     EXPECT_EQ(printed.exit, answer == IDNO ? std::optional<int>(107) : std::nullopt);
     EXPECT_THAT(winplat::Transcript().Texts("MessageBox"),
                 ElementsAre("Uninstallation failure | " + partly +
@@ -151,8 +151,8 @@ TEST(PreviousInstall, OldVersionsRunACopyFromAPrivateFolder) {
     ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
     winplat::Programs().Set("uninstaller", "result", "0");
     if (c.firstWriteFails) winplat::Faults().Add("CreateFileA", ERROR_SHARING_VIOLATION, 1, "\\uninst.exe");
-    const Printed printed = Uninstall(false, false);
-    EXPECT_EQ(printed.text, std::string("Uninstalling the existing Halvern ") + c.version + " installation\n\n\n");
+    const steptest::Outcome printed = Uninstall(false, false);
+    EXPECT_EQ(printed.printed, std::string("Uninstalling the existing Halvern ") + c.version + " installation\n\n\n");
     EXPECT_EQ(printed.exit, std::nullopt);
 
     const std::vector<std::string> started = Started();
@@ -182,10 +182,10 @@ TEST(PreviousInstall, OldVersionsRunACopyFromAPrivateFolder) {
 TEST(PreviousInstall, NoCopyCanBeWritten) {
   Machine machine("4.06");
   winplat::Faults().Add("CreateFileA", ERROR_ACCESS_DENIED, 0, "\\uninst");
-  const Printed printed = Uninstall(false, true);
-  EXPECT_THAT(printed.text, MatchesRegex("Uninstalling the existing Halvern 4.06 installation\n"
-                                         "Warning: Copying uninstaller to temporary path failed: CreateFileA\\(\\) "
-                                         "failed: Windows error: 5: Access is denied\n"));
+  const steptest::Outcome printed = Uninstall(false, true);
+  EXPECT_THAT(printed.printed, MatchesRegex("Uninstalling the existing Halvern 4.06 installation\n"
+                                            "Warning: Copying uninstaller to temporary path failed: CreateFileA\\(\\) "
+                                            "failed: Windows error: 5: Access is denied\n"));
   EXPECT_THAT(Started(), ::testing::IsEmpty());
   // Eleven names were tried; the empty private folder is gone.
   char temp[MAX_PATH];
