@@ -18,7 +18,8 @@
 namespace {
 
 constexpr size_t kAloneHeaderSize = 13;
-constexpr size_t kOutputBufferSize = 0x20000;
+// The decoded bytes are parsed where the decoder left them, in its dictionary.
+constexpr size_t kOutputChunk = 0x40000;
 constexpr unsigned char kFileNameMessage = 1;
 constexpr unsigned char kMarkerMessage = 2;
 constexpr unsigned char kFlagsMessage = 3;
@@ -65,7 +66,6 @@ void WriteFilesFromLzmaStream::WriteArchive(const unsigned char* archive, size_t
   uint64_t remaining = ReadSize(archive + Lzma::kPropertiesSize);
   if (remaining == UINT64_MAX) throw InstallError("WriteFilesFromLzmaStream: end-of-stream marker not supported");
   decoder.Init();
-  const std::unique_ptr<unsigned char[]> output(new unsigned char[kOutputBufferSize]);
 
   // The file being written is closed and the header buffer freed on every way out.
   struct Closer {
@@ -80,15 +80,16 @@ void WriteFilesFromLzmaStream::WriteArchive(const unsigned char* archive, size_t
   const unsigned char* input = archive + kAloneHeaderSize;
   size_t inputLeft = size - kAloneHeaderSize;
   while (remaining > 0) {
-    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(remaining, kOutputBufferSize));
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(remaining, kOutputChunk));
     size_t used = 0, produced = 0;
-    const int result = Lzma::LzmaDecode(&decoder, input, inputLeft, &used, output.get(), wanted, &produced);
+    const unsigned char* output = nullptr;
+    const int result = Lzma::LzmaDecodeInPlace(&decoder, input, inputLeft, &used, wanted, &output, &produced);
     if (result != Lzma::kOk) throw InstallError("LzmaDecode() failed: error " + std::to_string(result));
     // A stream cut short gives nothing more, and would give nothing forever.
     if (produced == 0) throw InstallError("LzmaDecode() failed: error " + std::to_string(Lzma::kDataError));
     input += used;
     inputLeft -= used;
-    ProcessOutBytes(output.get(), produced);
+    ProcessOutBytes(output, produced);
     remaining -= produced;
   }
   End();

@@ -73,4 +73,24 @@ int LzmaDecode(DecoderState* state, const unsigned char* input, size_t inputSize
   return result;
 }
 
+int LzmaDecodeInPlace(DecoderState* state, const unsigned char* input, size_t inputSize, size_t* inputUsed,
+                      size_t outputLimit, const unsigned char** output, size_t* outputProduced) {
+  *inputUsed = 0;
+  *outputProduced = 0;
+  DecoderState::Sdk& sdk = *state->m_sdk;
+  *output = sdk.dec.dic;
+  if (!sdk.ready) return kParamError;
+  CLzmaDec& dec = sdk.dec;
+  if (dec.dicPos == dec.dicBufSize) dec.dicPos = 0;
+  const SizeT start = dec.dicPos;
+  const SizeT limit = outputLimit < dec.dicBufSize - start ? start + outputLimit : dec.dicBufSize;
+  SizeT used = inputSize;
+  ELzmaStatus status;
+  const SRes result = LzmaDec_DecodeToDic(&dec, limit, input, &used, LZMA_FINISH_ANY, &status);
+  *inputUsed = used;
+  *output = dec.dic + start;
+  *outputProduced = dec.dicPos - start;
+  return result;
+}
+
 }  // namespace Lzma

@@ -45,6 +45,8 @@ class DecoderState {
   friend int LzmaDecodeProperties(DecoderState* state, const unsigned char* properties, unsigned size);
   friend int LzmaDecode(DecoderState* state, const unsigned char* input, size_t inputSize, size_t* inputUsed,
                         unsigned char* output, size_t outputSize, size_t* outputProduced);
+  friend int LzmaDecodeInPlace(DecoderState* state, const unsigned char* input, size_t inputSize, size_t* inputUsed,
+                               size_t outputLimit, const unsigned char** output, size_t* outputProduced);
   struct Sdk;
   std::unique_ptr<Sdk> m_sdk;
 };
@@ -59,5 +61,11 @@ int LzmaDecodeProperties(DecoderState* state, const unsigned char* properties, u
 // after an end marker; kDataError on corrupt data; kParamError before Init.
 int LzmaDecode(DecoderState* state, const unsigned char* input, size_t inputSize, size_t* inputUsed,
                unsigned char* output, size_t outputSize, size_t* outputProduced);
+
+// The same without the copy out: decodes up to `outputLimit` bytes into the state's
+// dictionary and points `*output` at them (fewer when the dictionary's end comes first;
+// the next call goes on at its start). The bytes stay valid until the next call.
+int LzmaDecodeInPlace(DecoderState* state, const unsigned char* input, size_t inputSize, size_t* inputUsed,
+                      size_t outputLimit, const unsigned char** output, size_t* outputProduced);
 
 }  // namespace Lzma

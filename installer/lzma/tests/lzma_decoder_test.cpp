@@ -32,8 +32,9 @@ struct Decoded {
 };
 
 // Decodes the stream's data after its header, `inPiece` input bytes offered and at most
-// `outPiece` bytes asked for at a time, until `want` bytes came, an error or a stall.
-Decoded Decode(const std::string& stream, size_t want, size_t inPiece, size_t outPiece) {
+// `outPiece` bytes asked for at a time, until `want` bytes came, an error or a stall;
+// `inPlace` takes the bytes from the decoder's dictionary instead of a buffer.
+Decoded Decode(const std::string& stream, size_t want, size_t inPiece, size_t outPiece, bool inPlace = false) {
   Lzma::DecoderState state;
   Decoded decoded;
   decoded.result = Lzma::LzmaDecodeProperties(&state, Bytes(stream), Lzma::kPropertiesSize);
@@ -45,12 +46,18 @@ Decoded Decode(const std::string& stream, size_t want, size_t inPiece, size_t ou
     const size_t offered = std::min(inPiece, stream.size() - at);
     const size_t asked = std::min(outPiece, want - decoded.bytes.size());
     size_t used = 0, produced = 0;
-    decoded.result = Lzma::LzmaDecode(&state, Bytes(stream) + at, offered, &used,
-                                      reinterpret_cast<unsigned char*>(out.data()), asked, &produced);
+    if (inPlace) {
+      const unsigned char* bytes = nullptr;
+      decoded.result = Lzma::LzmaDecodeInPlace(&state, Bytes(stream) + at, offered, &used, asked, &bytes, &produced);
+      decoded.bytes.append(reinterpret_cast<const char*>(bytes), produced);
+    } else {
+      decoded.result = Lzma::LzmaDecode(&state, Bytes(stream) + at, offered, &used,
+                                        reinterpret_cast<unsigned char*>(out.data()), asked, &produced);
+      decoded.bytes.append(out, 0, produced);
+    }
     EXPECT_LE(used, offered);
     EXPECT_LE(produced, asked);
     at += used;
-    decoded.bytes.append(out, 0, produced);
     if (decoded.result != Lzma::kOk) break;
     if (used == 0 && produced == 0) {
       decoded.stalled = true;
@@ -133,18 +140,20 @@ TEST(LzmaDecoder, StreamsOfXzInAnyPieces) {
       {"random, lc 1 lp 3 pb 1", &random, random.size(), "--lzma1=preset=6,lc=1,lp=3,pb=1", 777, 3333},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     const std::string payload = c.payload->substr(0, c.length);
     const std::string stream = XzCompress(payload, c.options);
     ASSERT_GT(stream.size(), kHeaderSize);
-    const Decoded decoded = Decode(stream, payload.size(), c.inPiece, c.outPiece);
-    EXPECT_EQ(decoded.result, Lzma::kOk);
-    EXPECT_FALSE(decoded.stalled);
-    EXPECT_TRUE(decoded.bytes == payload) << decoded.bytes.size() << " of " << payload.size() << " bytes";
-    // Past the end marker nothing more comes.
-    const Decoded more = Decode(stream, payload.size() + 1, SIZE_MAX, 131072);
-    EXPECT_EQ(more.result, Lzma::kOk);
-    EXPECT_EQ(more.bytes.size(), payload.size());
+    for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inPlace ? ", in place" : ""));
+      const Decoded decoded = Decode(stream, payload.size(), c.inPiece, c.outPiece, inPlace);
+      EXPECT_EQ(decoded.result, Lzma::kOk);
+      EXPECT_FALSE(decoded.stalled);
+      EXPECT_TRUE(decoded.bytes == payload) << decoded.bytes.size() << " of " << payload.size() << " bytes";
+      // Past the end marker nothing more comes.
+      const Decoded more = Decode(stream, payload.size() + 1, SIZE_MAX, 131072, inPlace);
+      EXPECT_EQ(more.result, Lzma::kOk);
+      EXPECT_EQ(more.bytes.size(), payload.size());
+    }
   }
 }
 
@@ -153,14 +162,15 @@ TEST(LzmaDecoder, StreamsOfXzInAnyPieces) {
 TEST(LzmaDecoder, TruncatedStreamStallsWithoutError) {
   const std::string payload = qtest::SampleText(200 * 1024);
   const std::string stream = XzCompress(payload, "-6");
-  for (size_t keep : {kHeaderSize, kHeaderSize + 1, kHeaderSize + 5, stream.size() / 2, stream.size() * 3 / 4}) {
-    SCOPED_TRACE(keep);
-    const Decoded decoded = Decode(stream.substr(0, keep), payload.size(), SIZE_MAX, 131072);
-    EXPECT_EQ(decoded.result, Lzma::kOk);
-    EXPECT_TRUE(decoded.stalled);
-    EXPECT_LT(decoded.bytes.size(), payload.size());
-    EXPECT_TRUE(payload.compare(0, decoded.bytes.size(), decoded.bytes) == 0);
-  }
+  for (size_t keep : {kHeaderSize, kHeaderSize + 1, kHeaderSize + 5, stream.size() / 2, stream.size() * 3 / 4})
+    for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::to_string(keep) + (inPlace ? ", in place" : ""));
+      const Decoded decoded = Decode(stream.substr(0, keep), payload.size(), SIZE_MAX, 131072, inPlace);
+      EXPECT_EQ(decoded.result, Lzma::kOk);
+      EXPECT_TRUE(decoded.stalled);
+      EXPECT_LT(decoded.bytes.size(), payload.size());
+      EXPECT_TRUE(payload.compare(0, decoded.bytes.size(), decoded.bytes) == 0);
+    }
 }
 
 TEST(LzmaDecoder, CorruptDataIsADataError) {
