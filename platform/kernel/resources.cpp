@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
+#include <utility>
 
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -92,9 +93,12 @@ const Resource* FromOverride(Resources& st, const std::string& path) {
     return known->second.resource;
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  st.fileBytes.push_back(bytes.str());
+  // Read straight into place (a file that grew since stat is still read whole).
+  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  st.fileBytes.push_back(std::move(bytes));
   const std::string& kept = st.fileBytes.back();
   const Resource* resource = st.Issue(reinterpret_cast<const BYTE*>(kept.data()), kept.size());
   st.ofFile[path] = {info.st_size, info.st_mtim, resource};
