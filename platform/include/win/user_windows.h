@@ -326,3 +326,6 @@ BOOL WINAPI IsWindowVisible(HWND window);
 BOOL WINAPI IsIconic(HWND window);
 BOOL WINAPI IsZoomed(HWND window);
 HWND WINAPI WindowFromPoint(POINT point);
+// Whether the point lies in the rectangle: left and top edges inside, right and
+// bottom edges outside.
+BOOL WINAPI PtInRect(const RECT* rect, POINT point);

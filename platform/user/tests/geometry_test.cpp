@@ -157,4 +157,19 @@ TEST(Geometry, PlacementTellsTheShowState) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+TEST(Geometry, PointsInRectangles) {
+  const RECT r{10, 20, 30, 40};
+  struct Case {
+    POINT point;
+    BOOL inside;
+  } cases[] = {
+      {{10, 20}, TRUE}, {{29, 39}, TRUE},  {{30, 25}, FALSE}, {{15, 40}, FALSE},
+      {{9, 25}, FALSE}, {{15, 19}, FALSE}, {{-5, -5}, FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PtInRect(&r, c.point), c.inside) << c.point.x << "," << c.point.y;
+  const RECT empty{5, 5, 5, 9};
+  EXPECT_FALSE(PtInRect(&empty, POINT{5, 6}));
+  EXPECT_FALSE(PtInRect(nullptr, POINT{0, 0}));
+}
+
 }  // namespace
