@@ -6,7 +6,7 @@
 #include "installer/cmd_line.h"
 #include "installer/install_errors.h"
 #include "installer/installed_sites.h"
-#include "installer/special_folders.h"
+#include "installer/shell_folders.h"
 #include "win/crt.h"
 #include "win/win.h"
 

@@ -4,7 +4,7 @@
 #include "config/store/instance_names.h"
 #include "installer/install_options.h"
 #include "installer/product_texts.h"
-#include "installer/special_folders.h"
+#include "installer/shell_folders.h"
 #include "win/win.h"
 
 namespace {

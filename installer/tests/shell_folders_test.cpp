@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/special_folders.h"
+#include "installer/shell_folders.h"
 #include "testing/child_case.h"
 #include "win/win.h"
 #include "winplat/faults.h"
