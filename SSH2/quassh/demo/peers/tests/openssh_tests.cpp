@@ -222,10 +222,12 @@ TEST(OpenSsh, KeepAlivesOutliveQuietSessions) {
               input, dir.File("out"), dir.File("ssh.err"));
   const int writer = ::open(input.c_str(), O_WRONLY);
   EXPECT_EQ(ssh.Wait(4), -1) << FileText(dir.File("ssh.err"));
-  ::close(writer);
   EXPECT_EQ(server.Errors(), "");
+  // Killed before its input ends, else ssh may close the channel and
+  // disconnect on its own first.
   ssh.Signal(SIGKILL);
   ssh.Wait(10);
+  ::close(writer);
   // A killed peer: no DISCONNECT either way.
   EXPECT_NE(server.WaitForEnd(20).find("connection ended: SSH::RemoteDisconnect; disconnect: none"), std::string::npos)
       << server.Errors();
