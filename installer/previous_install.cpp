@@ -8,7 +8,6 @@
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/path_utils.h"
 #include "VoRarEzu/win_error_message.h"
-#include "config/store/instance_names.h"
 #include "installer/console.h"
 #include "installer/install_errors.h"
 #include "installer/install_options.h"
@@ -67,9 +66,9 @@ std::string MakePrivateFolder(const std::string& temp, CryptoPP::RandomNumberGen
 }
 
 // Writes the embedded uninstaller to `target` and schedules its deletion.
-void WriteUninstallerCopy(const std::string& target) {
+void WriteUninstallerCopy(const std::string& target, int resource) {
   try {
-    WriteResourceToFile(target, kUninstallerResource);
+    WriteResourceToFile(target, resource);
   } catch (const InstallError&) {
     DeleteFileA(target.c_str());  // what a failed write left, if it can go
     throw;
@@ -87,23 +86,27 @@ bool Ask(const std::string& text) {
 
 std::string SiteUninstallKeyPath(const std::string& site) { return Join(kUninstallKeyPath, site); }
 
-std::string ReadSiteUninstallString(const std::string& site) {
+EarlierInstallation SiteInstallation(const std::string& site) {
+  return {site, SiteUninstallKeyPath(site), kUninstallerResource, "\"" + site + "\""};
+}
+
+std::string ReadUninstallValue(const std::string& keyPath, const char* value) {
   try {
-    return ReadRegistryText(HKEY_LOCAL_MACHINE, SiteUninstallKeyPath(site).c_str(), "UninstallString");
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, keyPath.c_str(), value);
   } catch (const std::exception&) {
     return "";
   }
+}
+
+std::string ReadSiteUninstallString(const std::string& site) {
+  return ReadUninstallValue(SiteUninstallKeyPath(site), "UninstallString");
 }
 
 std::string ReadSiteVersion(const std::string& site) {
-  try {
-    return ReadRegistryText(HKEY_LOCAL_MACHINE, SiteUninstallKeyPath(site).c_str(), "Version");
-  } catch (const std::exception&) {
-    return "";
-  }
+  return ReadUninstallValue(SiteUninstallKeyPath(site), "Version");
 }
 
-std::string CopyUninstallerToPrivateFolder() {
+std::string CopyUninstallerToPrivateFolder(int resource) {
   const std::string temp = GetTempFolder();
   if (temp.empty())
     Fail("Getting temporary path failed: GetTemporaryPath() failed: " + FormatWindowsError(GetLastError()).Str());
@@ -119,7 +122,7 @@ std::string CopyUninstallerToPrivateFolder() {
       target = Join(folder, name);
     }
     try {
-      WriteUninstallerCopy(target);
+      WriteUninstallerCopy(target, resource);
       written = true;
     } catch (const InstallError& e) {
       error = e.what();
@@ -134,19 +137,19 @@ std::string CopyUninstallerToPrivateFolder() {
   return target;
 }
 
-void UninstallPreviousInstallation() {
-  const std::string site = GetInstanceName().Str();
-  const std::string version = ReadSiteVersion(site);
-  const std::string command = ReadSiteUninstallString(site);
+void UninstallPreviousInstallation(const EarlierInstallation& earlier) {
+  const std::string version = ReadUninstallValue(earlier.keyPath, "Version");
+  const std::string command = ReadUninstallValue(earlier.keyPath, "UninstallString");
   if (version.empty() || command.empty()) return;
-  PrintLine("Uninstalling the existing " + site + " " + version + " installation");
+  PrintLine("Uninstalling the existing " + earlier.name + " " + version + " installation");
 
   DWORD result = static_cast<DWORD>(-1);
   std::string error;
   bool handled = false;
   try {
     std::string line = command;
-    if (version < kHandshakeVersion) line = "\"" + CopyUninstallerToPrivateFolder() + "\" \"" + site + "\"";
+    if (version < kHandshakeVersion)
+      line = "\"" + CopyUninstallerToPrivateFolder(earlier.uninstallerResource) + "\" " + earlier.copyArgument;
     PrintLine("");
     result = RunUninstaller(line);
     PrintLine("");

@@ -40,12 +40,13 @@ struct Machine {
   FreshMachine machine;
 };
 
-steptest::Outcome Uninstall(bool interactive, bool force) {
+steptest::Outcome Uninstall(bool interactive, bool force,
+                            const EarlierInstallation& earlier = SiteInstallation(GetInstanceName().Str())) {
   InstallOptions& options = InstallOptions::Global();
   options.Reset();
   options.m_interactive = interactive;
   options.m_force = force;
-  steptest::Outcome printed = steptest::Caught(UninstallPreviousInstallation);
+  steptest::Outcome printed = steptest::Caught([&] { UninstallPreviousInstallation(earlier); });
   options.Reset();
   return printed;
 }
@@ -176,6 +177,42 @@ TEST(PreviousInstall, OldVersionsRunACopyFromAPrivateFolder) {
     EXPECT_THAT(PendingDeletions(), ElementsAre("\\??\\" + copy, "\\??\\" + folder));
     machine.machine.Reboot();
     EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
+// The client's entry: its own key and resource, the copy given the bare product word.
+TEST(PreviousInstall, OtherProducts) {
+  const char clientEntry[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Trevalane";
+  const std::string registered = "\"C:\\Program Files\\Quarvel Trevalane\\uninst.exe\" Trevalane";
+  struct Case {
+    const char* version;
+    int resource;
+    std::string started;  // the pattern of the line run, before the handshake
+    std::string after;    // printed after the first line
+  } cases[] = {
+      {"4.07", 149, std::regex_replace(registered, std::regex(R"([\\"])"), R"(\$&)"), "\n\n"},
+      {"4.1", 149, std::regex_replace(registered, std::regex(R"([\\"])"), R"(\$&)"), "\n\n"},
+      {"4.06", 149, R"("[^"]*\\uninst-[0-9A-F]{8}\\uninst\.exe" Trevalane)", "\n\n"},
+      // A resource the program lacks: nothing runs, whatever the server's has.
+      {"4.06", 148, "", "Warning: Copying uninstaller to temporary path failed: FindResourceA() failed: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " resource " + std::to_string(c.resource));
+    Machine machine("4.28");  // the server's site, left alone
+    winplat::Registry().CreateKey(clientEntry);
+    winplat::Registry().SetString(clientEntry, "Version", c.version);
+    winplat::Registry().SetString(clientEntry, "UninstallString", registered);
+    winplat::Programs().Set("uninstaller", "result", "0");
+    const EarlierInstallation client{"Trevalane", SiteUninstallKeyPath("Trevalane"), c.resource, "Trevalane"};
+    const steptest::Outcome printed = Uninstall(false, true, client);
+    const std::string first = std::string("Uninstalling the existing Trevalane ") + c.version + " installation\n";
+    EXPECT_EQ(printed.printed.substr(0, first.size() + c.after.size()), first + c.after);
+    EXPECT_EQ(printed.exit, std::nullopt);
+    if (c.started.empty()) {
+      EXPECT_THAT(Started(), ::testing::IsEmpty());
+    } else {
+      EXPECT_THAT(Started(), ElementsAre(MatchesRegex(c.started + kHandshake)));
+    }
   }
 }
 
