@@ -8,6 +8,7 @@ void RegisterAdvapiSecurityModule();
 void RegisterAdvapiKeySecurityModule();
 void RegisterShellModules();
 void RegisterComctlModules();
+void RegisterRicheditModules();
 void RegisterUxthemeModule();
 void RegisterStandins();
 
@@ -18,6 +19,7 @@ void RunModuleProviders() {
   RegisterAdvapiKeySecurityModule();
   RegisterShellModules();
   RegisterComctlModules();
+  RegisterRicheditModules();
   RegisterUxthemeModule();
   RegisterStandins();
 }

@@ -13,7 +13,7 @@ packages=(
   libcrypt-twofish-perl
   dante-server microsocks tinyproxy-bin
   openssh-server python3-asyncssh putty-tools php-cli php-seclib php-gmp
-  libcairo2-dev fonts-dejavu-core pngcheck python3-pil
+  libcairo2-dev fonts-dejavu-core pngcheck python3-pil unrtf
 )
 
 missing=()
