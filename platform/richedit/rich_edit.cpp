@@ -157,7 +157,9 @@ void PaintText(HWND window) {
   if (s->autoUrl)
     for (const auto& [start, end] : FindLinks(s->doc.text))
       std::fill(linked.begin() + start, linked.begin() + end, true);
-  FontScope font(dc, s->font);
+  LOGFONTA base{};
+  if (!s->font || !GetObjectA(s->font, sizeof base, &base))
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof base, &base);
   SetBkMode(dc, TRANSPARENT);
   const UINT codePage = GetACP();
   for (size_t line = static_cast<size_t>(s->firstLine); line < lines.size(); ++line) {
@@ -176,7 +178,17 @@ void PaintText(HWND window) {
       SetTextColor(dc, linked[i] ? RGB(0, 0, 255) : f.autoColor ? GetSysColor(COLOR_WINDOWTEXT) : f.color);
       RECT box{x, top, x + width, top + cell.height};
       const std::string bytes = ToCodePage(piece, codePage);
-      DrawTextA(dc, bytes.c_str(), static_cast<int>(bytes.size()), &box, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+      // The run's own font, so that the draw log and pictures show its style.
+      LOGFONTA styled = base;
+      styled.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+      styled.lfItalic = f.italic ? TRUE : FALSE;
+      styled.lfUnderline = f.underline || linked[i] ? TRUE : FALSE;
+      HFONT runFont = CreateFontIndirectA(&styled);
+      {
+        FontScope font(dc, runFont);
+        DrawTextA(dc, bytes.c_str(), static_cast<int>(bytes.size()), &box, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+      }
+      DeleteObject(runFont);
       x += width;
       i = j;
     }

@@ -117,8 +117,8 @@ TEST(Modules, AreasRegisterModulesAndExports) {
                 winplat::BuiltinModuleHandle("advapi32.dll") == Handle(0x10010000),
             true);
 
-  winplat::RegisterModule("registered.dll", {{"Answer", winplat::Export(&OtherAnswer)},
-                                             {"Other", winplat::Export(&Answer)}});
+  winplat::RegisterModule("registered.dll",
+                          {{"Answer", winplat::Export(&OtherAnswer)}, {"Other", winplat::Export(&Answer)}});
   EXPECT_EQ(LoadLibraryA("registered.dll"), module);
   auto answer = reinterpret_cast<int(WINAPI*)()>(GetProcAddress(module, "Answer"));
   ASSERT_NE(answer, nullptr);
@@ -133,6 +133,39 @@ TEST(Modules, AreasRegisterModulesAndExports) {
   winplat::RegisterModule("kernel32.dll", {{"Answer", winplat::Export(&Answer)}});
   EXPECT_NE(GetProcAddress(GetModuleHandleA("kernel32.dll"), "Answer"), nullptr);
   EXPECT_NE(GetProcAddress(GetModuleHandleA("kernel32.dll"), "FormatMessageA"), nullptr);
+}
+
+TEST(Modules, TheLoadHookRunsAtTheProcesssFirstLoadOnly) {
+  static bool present = false;
+  static int runs = 0;
+  static HMODULE loadedInside = nullptr;
+  winplat::SetModulePresence("hooked.dll", [] { return present; });
+  winplat::SetModuleLoadHook("hooked.dll", [] {
+    ++runs;
+    // The table is not locked: the hook may load the module itself.
+    loadedInside = LoadLibraryA("hooked.dll");
+  });
+  {
+    FreshMachine machine;
+    EXPECT_EQ(LoadLibraryA("hooked.dll"), nullptr) << "absent: fails, and the hook waits";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    present = true;
+    EXPECT_NE(GetModuleHandleA("hooked.dll"), nullptr);
+    EXPECT_EQ(runs, 0) << "finding the module is no load";
+    HMODULE module = LoadLibraryA("C:\\WINDOWS\\system32\\HOOKED.DLL");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(loadedInside, module);
+    EXPECT_EQ(winplat::ModuleReferences(module), 2u);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(LoadLibraryA("hooked.dll"), module);
+    EXPECT_EQ(runs, 1) << "a load after the last FreeLibrary";
+  }
+  FreshMachine machine;
+  EXPECT_NE(LoadLibraryA("hooked.dll"), nullptr);
+  EXPECT_EQ(runs, 1) << "a fresh machine in the same process";
+  present = false;
 }
 
 }  // namespace

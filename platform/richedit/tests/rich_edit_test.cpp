@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture/picture.h"
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
 #include "win/richedit.h"
@@ -382,6 +383,58 @@ TEST(RichEdit, RtfInGivesTheTextUnrtfPrints) {
   SetWindowTextA(edit, "{\\rtf1\\ansi {\\b x}y}");
   EXPECT_EQ(winplat::Ui().RichEdit(edit).text, "xy");
   EXPECT_TRUE(winplat::Ui().RichEdit(edit).runs[0].bold);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RichEdit, PaintsEachRunInItsStyleForPictures) {
+  FreshMachine machine;
+  HWND parent = MakeParent();
+  HWND edit = MakeRich(parent, 300, 60);
+  SetWindowTextA(edit,
+                 "{\\rtf1\\ansi{\\colortbl ;\\red200\\green0\\blue0;}a {\\b bold}{\\cf1  red}\\par "
+                 "see www.quarvel.test}");
+  SendMessageA(edit, EM_AUTOURLDETECT, TRUE, 0);
+  RECT inner{4, 2, 296, 58};
+  SendMessageA(edit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&inner));
+  SendMessageA(edit, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 204));
+  UpdateWindow(edit);
+  struct Piece {
+    std::string text;
+    LONG left, top;
+    bool bold, underline;
+    COLORREF color;
+  };
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  const std::vector<Piece> expected = {
+      {"a ", 4, 2, false, false, text},
+      {"bold", 16, 2, true, false, text},
+      {" red", 44, 2, false, false, RGB(200, 0, 0)},
+      {"see ", 4, 15, false, false, text},
+      {"www.quarvel.test", 28, 15, false, true, RGB(0, 0, 255)},
+  };
+  std::vector<Piece> drawn;
+  bool filled = false;
+  for (const winplat::DrawEntry& e : winplat::Ui().DrawLog(edit)) {
+    if (e.kind == winplat::DrawKind::Fill && e.color == RGB(255, 255, 204)) filled = true;
+    if (e.kind == winplat::DrawKind::Text)
+      drawn.push_back({e.text, e.rect.left, e.rect.top, e.bold, e.underline, e.color});
+  }
+  EXPECT_TRUE(filled);
+  ASSERT_EQ(drawn.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(drawn[i].text, expected[i].text) << i;
+    EXPECT_EQ(drawn[i].left, expected[i].left) << i;
+    EXPECT_EQ(drawn[i].top, expected[i].top) << i;
+    EXPECT_EQ(drawn[i].bold, expected[i].bold) << i;
+    EXPECT_EQ(drawn[i].underline, expected[i].underline) << i;
+    EXPECT_EQ(drawn[i].color, expected[i].color) << i;
+  }
+  qtest::TempDir dir("picture");
+  EXPECT_TRUE(winplat::SavePng(parent, dir.File("rich.png")));
+  EXPECT_EQ(qtest::Run("pngcheck -q " + qtest::Quote(dir.File("rich.png"))).status, 0);
 }
 
 }  // namespace
