@@ -148,3 +148,25 @@ function(quarvel_zlib_pack output input)
     COMMENT "Packing ${output}"
     VERBATIM)
 endfunction()
+
+# quarvel_lzma_archive(<output> FILES <name> <file> [<name> <file>]... [DEPENDS
+# <targets or files>...]): a build step that packs each <file> under <name>, in order,
+# into the installers' LZMA archive with archive-builder (installer/tools; built with
+# the tests), for a program's resource list. A <file> may be a generator expression
+# such as $<TARGET_FILE:tool>, with the tool in DEPENDS.
+function(quarvel_lzma_archive output)
+  cmake_parse_arguments(A "" "" "FILES;DEPENDS" ${ARGN})
+  set(inputs)
+  set(i 1)
+  list(LENGTH A_FILES count)
+  while(i LESS count)
+    list(GET A_FILES ${i} file)
+    list(APPEND inputs ${file})
+    math(EXPR i "${i} + 2")
+  endwhile()
+  add_custom_command(OUTPUT ${output}
+    COMMAND archive-builder ${output} ${A_FILES}
+    DEPENDS archive-builder ${inputs} ${A_DEPENDS}
+    COMMENT "Packing ${output}"
+    VERBATIM)
+endfunction()

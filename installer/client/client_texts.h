@@ -10,6 +10,11 @@ inline constexpr char ProductVersion[] = "4.29";
 // Below HKEY_LOCAL_MACHINE: the uninstall entry of the installed client.
 inline constexpr char UninstallKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Trevalane";
 
+// The program's packed files: the archive of the product (LZMA) and the uninstaller
+// (zlib), both of type "BINARY".
+inline constexpr int kClientArchiveResource = 148;
+inline constexpr int kClientUninstallerResource = 149;
+
 // The folders made inside the installation folder, ending with a null entry.
 inline constexpr const char* ComponentFolderList[] = {"Tavrin-5.06", nullptr};
 
