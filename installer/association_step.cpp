@@ -7,12 +7,22 @@
 #include "installer/reg_keys.h"
 #include "installer/reg_values.h"
 #include "installer/registration_failure.h"
+#include "win/win.h"
 #include "winwrap/registry.h"
 
 namespace {
 
 constexpr int kExitAssociationFailed = 112;
 const char kClassesKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes";
+const char kClassesSubKey[] = "SOFTWARE\\Classes";
+
+// Whether HKEY_LOCAL_MACHINE holds the key.
+bool MachineKeyExists(const std::string& subKey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
 
 void SetDefaultValue(const std::string& keyPath, const std::string& text) {
   RUDuv::RegStringWriter writer(keyPath.c_str(), "", text, false);
@@ -46,6 +56,8 @@ RegisterFileAssociationStep::RegisterFileAssociationStep(const std::string& prog
     PrintLine("Registering file association for extension '" + extension + "'");
   }
 
+  const std::string extensionSubKey = std::string(kClassesSubKey) + "\\" + extension;
+  const bool extensionExisted = MachineKeyExists(extensionSubKey);
   std::string message;
   try {
     SetDefaultValue(m_extensionKey, progId);
@@ -70,6 +82,8 @@ RegisterFileAssociationStep::RegisterFileAssociationStep(const std::string& prog
   } catch (const std::exception& e) {
     message = e.what();
   }
+  // A key made for a value that could not be written goes again.
+  if (!m_written && !extensionExisted && RollsBack()) RegDeleteKeyA(HKEY_LOCAL_MACHINE, extensionSubKey.c_str());
   try {
     HandleRegistrationFailure(
         {"Warning: registering file associaton for extension '" + extension + "' failed.\nReason: " + message +

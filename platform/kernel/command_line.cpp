@@ -74,7 +74,10 @@ std::u16string QuoteCommandArgument(const std::u16string& argument) {
 
 }  // namespace winplat
 
-LPWSTR WINAPI GetCommandLineW() {
+namespace {
+
+// The process's command line: WINPLAT_CMDLINE, else the Linux arguments quoted.
+std::u16string& ProcessLine() {
   static std::u16string* const line = [] {
     if (const char* exact = std::getenv("WINPLAT_CMDLINE")) return new std::u16string(winplat::HostToWide(exact));
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -91,5 +94,11 @@ LPWSTR WINAPI GetCommandLineW() {
     }
     return new std::u16string(joined);
   }();
-  return line->data();
+  return *line;
 }
+
+}  // namespace
+
+void winplat::SetProcessCommandLine(const std::u16string& line) { ProcessLine() = line; }
+
+LPWSTR WINAPI GetCommandLineW() { return ProcessLine().data(); }

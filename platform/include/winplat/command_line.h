@@ -15,4 +15,8 @@ std::vector<std::u16string> SplitCommandLine(const std::u16string& line);
 // before a quote (and before the closing quote) doubled.
 std::u16string QuoteCommandArgument(const std::u16string& argument);
 
+// Replaces what GetCommandLineW gives from now on (a program's main run in a test
+// process); pointers it gave before are no longer valid.
+void SetProcessCommandLine(const std::u16string& line);
+
 }  // namespace winplat

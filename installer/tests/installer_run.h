@@ -1,0 +1,86 @@
+// A run of the server installer in this process: its command line set, what it prints
+// on both streams caught, the exit code kept.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "installer/halvern_installer.h"
+#include "testing/temp_dir.h"
+#include "win/win.h"
+#include "winplat/command_line.h"
+#include "winplat/paths.h"
+#include "winplat/registry.h"
+#include "winplat/testing.h"
+
+namespace runtest {
+
+struct Run {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// HalvernInstallerMain with the command line "HalvernInstaller" + `arguments` (UTF-8).
+inline Run RunInstaller(const std::string& arguments) {
+  winplat::SetProcessCommandLine(winplat::HostToWide("HalvernInstaller" + arguments));
+  qtest::TempDir dir("streams");
+  const std::string out = dir.File("out"), err = dir.File("err");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int savedOut = dup(1), savedErr = dup(2);
+  const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(outFd, 1);
+  dup2(errFd, 2);
+  close(outFd);
+  close(errFd);
+  Run run;
+  run.code = HalvernInstallerMain();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(savedOut, 1);
+  dup2(savedErr, 2);
+  close(savedOut);
+  close(savedErr);
+  run.out = qtest::ReadFile(out);
+  run.err = qtest::ReadFile(err);
+  return run;
+}
+
+// The lines of a text, without their line feeds.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// A REG_SZ value as text; "<missing>" when it is not there.
+inline std::string RegText(const std::string& key, const std::string& name) {
+  const auto value = winplat::Registry().GetValue(key, name);
+  if (!value) return "<missing>";
+  std::string text(value->data.begin(), value->data.end());
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+// A machine for installer runs: nothing on the host reachable, the keys every Windows
+// has that the profiles leave out.
+struct Machine {
+  explicit Machine(const std::string& profile = winplat::kDefaultProfile) : machine(profile) {
+    machine.SetProfileValue("drives", "host", "none");
+    winplat::Registry().CreateKey("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+    winplat::Registry().CreateKey("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
+    winplat::Registry().CreateKey("HKLM\\SOFTWARE\\Classes\\CLSID");
+  }
+  winplat::testing::FreshMachine machine;
+};
+
+}  // namespace runtest
