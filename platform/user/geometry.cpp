@@ -338,8 +338,16 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
         w->minimized = false;
         w->maximized = false;
         const RECT n = w->normalRect;
+        const RECT before = w->rect;
         SetWindowPos(window, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        // A minimised window kept its rectangle: its size is back all the same.
+        const bool resized =
+            before.right - before.left != n.right - n.left || before.bottom - before.top != n.bottom - n.top;
+        if (!resized && Find(window)) {
+          const RECT client = ClientRectOf(*w);
+          Deliver(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        }
       }
       Show(w, true);
       break;

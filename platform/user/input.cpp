@@ -85,6 +85,20 @@ void UiDriver::Click(HWND window, int x, int y) {
   PumpUntilIdle();
 }
 
+void UiDriver::ButtonDown(HWND window, int x, int y) {
+  if (!user::Find(window)) return;
+  MoveTo(window, x, y);
+  PostMouse(WM_LBUTTONDOWN, ScreenPoint(window, x, y));
+  PumpUntilIdle();
+}
+
+void UiDriver::ButtonUp(HWND window, int x, int y) {
+  if (!user::Find(window)) return;
+  MoveTo(window, x, y);
+  PostMouse(WM_LBUTTONUP, ScreenPoint(window, x, y));
+  PumpUntilIdle();
+}
+
 void UiDriver::Click(HWND window) {
   RECT client{};
   if (!GetClientRect(window, &client)) return;

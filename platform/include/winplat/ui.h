@@ -43,6 +43,10 @@ class UiDriver {
   void Click(HWND window);
   void Click(HWND window, int x, int y);
   void MoveTo(HWND window, int x, int y);
+  // The left button pressed or released at client coordinates, the pointer moved
+  // there first: a drag is ButtonDown, MoveTo ..., ButtonUp.
+  void ButtonDown(HWND window, int x, int y);
+  void ButtonUp(HWND window, int x, int y);
   // A key with modifiers held around it: Press(VK_TAB, kShift).
   void Press(UINT key, unsigned modifiers = kNoModifiers);
   // Characters as typed on the keyboard (a character no key types arrives as WM_CHAR).
