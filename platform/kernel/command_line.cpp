@@ -2,11 +2,14 @@
 // joins arguments into one, and GetCommandLineW.
 #include "winplat/command_line.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "win/win.h"
+#include "winplat/machine.h"
 #include "winplat/paths.h"
 
 namespace winplat {
@@ -76,7 +79,9 @@ std::u16string QuoteCommandArgument(const std::u16string& argument) {
 
 namespace {
 
-// The process's command line: WINPLAT_CMDLINE, else the Linux arguments quoted.
+// The process's command line: WINPLAT_CMDLINE, else the Linux arguments quoted, the
+// program named by its Windows path as GetModuleFileNameA gives it (a host path such
+// as "/usr/bin/x" would read as an option to a program that takes "/" for one).
 std::u16string& ProcessLine() {
   static std::u16string* const line = [] {
     if (const char* exact = std::getenv("WINPLAT_CMDLINE")) return new std::u16string(winplat::HostToWide(exact));
@@ -88,8 +93,15 @@ std::u16string& ProcessLine() {
     for (size_t start = 0; start < all.size();) {
       size_t end = all.find('\0', start);
       if (end == std::string::npos) end = all.size();
-      if (!joined.empty()) joined += u' ';
-      joined += winplat::QuoteCommandArgument(winplat::HostToWide(all.substr(start, end - start)));
+      std::string word = all.substr(start, end - start);
+      if (start == 0) {
+        char image[4096];
+        const ssize_t n = readlink("/proc/self/exe", image, sizeof image - 1);
+        if (n > 0) word = winplat::HostToWindowsPath(std::string(image, static_cast<size_t>(n)));
+      } else {
+        joined += u' ';
+      }
+      joined += winplat::QuoteCommandArgument(winplat::HostToWide(word));
       start = end + 1;
     }
     return new std::u16string(joined);

@@ -367,7 +367,8 @@ TEST(Uninstaller, RestoresAnAssociationOnlyWhileItIsOurs) {
 }
 
 // A program started from a shell, without the exact line a starter passes, sees its
-// arguments joined, each quoted when it is empty or holds a blank, tab or quote.
+// Windows path and its arguments joined, each quoted when it is empty or holds a blank,
+// tab or quote.
 TEST(Recorder, BuildsItsLineFromItsArguments) {
   FreshMachine machine;
   const std::vector<std::string> args = {"plain", "", "two words", "tab\there", "q\"uote", "C:\\dir\\"};
@@ -378,7 +379,8 @@ TEST(Recorder, BuildsItsLineFromItsArguments) {
   EXPECT_EQ(status, 0);
   auto lines = Recorded("Program");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], StandIn("recorder") + " plain \"\" \"two words\" \"tab\there\" \"q\\\"uote\" C:\\dir\\");
+  const std::string self = winplat::HostToWindowsPath(std::filesystem::canonical(StandIn("recorder")).string());
+  EXPECT_EQ(lines[0], self + " plain \"\" \"two words\" \"tab\there\" \"q\\\"uote\" C:\\dir\\");
 }
 
 }  // namespace

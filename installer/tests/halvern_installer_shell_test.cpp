@@ -1,0 +1,110 @@
+// The built HalvernInstaller run from a shell: a whole installation judged by sha256sum,
+// xz, python3 and iconv, and the machine's transcript.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "installer/tests/installer_run.h"
+#include "installer/tests/step_support.h"
+#include "testing/judges.h"
+#include "testing/source_tree.h"
+#include "testing/temp_dir.h"
+#include "winplat/testing.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char kFolder[] = "drive_c/Program Files/Quarvel Halvern/";
+
+class HalvernInstallerShell : public ::testing::Test {
+ protected:
+  // The program with `arguments` as a shell writes them; the exit status's code.
+  runtest::Run Start(const std::string& arguments) {
+    int status = -1;
+    winplat::testing::RunCommand(qtest::Quote(qtest::BuildFile("installer/main/HalvernInstaller")) + " " + arguments +
+                                     " >" + qtest::Quote(m_dir.File("out")) + " 2>" + qtest::Quote(m_dir.File("err")),
+                                 &status);
+    runtest::Run run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = qtest::ReadFile(m_dir.File("out"));
+    run.err = qtest::ReadFile(m_dir.File("err"));
+    return run;
+  }
+
+  static std::string Sha256(const std::string& path) {
+    return qtest::Shell("sha256sum < " + qtest::Quote(path)).substr(0, 64);
+  }
+
+  runtest::Machine m_machine;
+  qtest::TempDir m_dir{"shell"};
+};
+
+TEST_F(HalvernInstallerShell, InstallsFromAShell) {
+  // A program where an unquoted path would be tried first.
+  steptest::MakeFile("C:\\Program.exe", "#!/bin/sh\necho ran > \"$WINPLAT_ROOT/program-exe-ran\"\n");
+  const runtest::Run run = Start("'-installDir=C:\\Program Files\\Quarvel Halvern' -acceptEULA");
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_EQ(runtest::Lines(run.out).back(), "Quarvel Halvern 4.28 installation completed.");
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(qtest::Run("test -e " + qtest::Quote(winplat::RootFile("program-exe-ran"))).status == 0);
+
+  // The files are the payload's, byte for byte.
+  for (const char* name : {"Halvern.exe", "pelmoth.exe", "orrindel.exe", "HalvernCfgManip.dll", "uninst.exe"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Sha256(winplat::RootFile(kFolder + std::string(name))),
+              Sha256(qtest::BuildFile("installer/main/payload/" + std::string(name))));
+  }
+  EXPECT_EQ(qtest::Shell("cat " + qtest::Quote(winplat::RootFile("services.txt"))),
+            "C:\\Program Files\\Quarvel Halvern\\Halvern.exe\n");
+
+  std::vector<std::string> started, notified;
+  for (const winplat::TranscriptEntry& entry : winplat::testing::MachineTranscript()) {
+    if (entry.kind == "ProcessStart") started.push_back(entry.text);
+    if (entry.kind == "SHChangeNotify") notified.push_back(entry.text);
+  }
+  const std::string quoted = "\"C:\\Program Files\\Quarvel Halvern\\Halvern.exe\"";
+  EXPECT_THAT(started, ElementsAre(HasSubstr(quoted + " -service"), HasSubstr(quoted + " -install")));
+  EXPECT_EQ(notified.size(), 1u);
+}
+
+// The payload as built decodes with xz and with python3's lzma alike, and holds every
+// file's bytes.
+TEST_F(HalvernInstallerShell, ThePayloadDecodesWithOtherTools) {
+  const std::string archive = qtest::Quote(qtest::BuildFile("installer/main/payload.lzma"));
+  const std::string byXz = qtest::Shell("xz --format=lzma -dc " + archive + " | od -An -v -tx1 | tr -d ' \\n'");
+  const std::string byPython = qtest::Shell(
+      "/usr/bin/python3 -c 'import lzma,sys; sys.stdout.write(lzma.open(sys.argv[1], format=lzma.FORMAT_ALONE)"
+      ".read().hex())' " +
+      archive);
+  EXPECT_EQ(byXz, byPython);
+  for (const char* name : {"Halvern.exe", "pelmoth.exe", "orrindel.exe", "HalvernCfgManip.dll"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = qtest::ReadFile(qtest::BuildFile("installer/main/payload/" + std::string(name)));
+    EXPECT_THAT(byXz, HasSubstr(qtest::Hex(name, std::strlen(name))));
+    EXPECT_THAT(byXz, HasSubstr(qtest::Hex(bytes.data(), bytes.size())));
+  }
+}
+
+// A folder name outside ASCII is printed in the console's code page.
+TEST_F(HalvernInstallerShell, PrintsFolderNamesForTheConsole) {
+  const runtest::Run run = Start("'-installDir=C:\\Prüfung' -acceptEULA");
+  EXPECT_EQ(run.code, 0) << run.out;
+  const std::string name = qtest::Shell("printf 'C:\\\\Pr\\374fung' | iconv -f CP1252 -t UTF-8");
+  EXPECT_THAT(run.out, HasSubstr("Installing " + name + "\\Halvern.exe\n"));
+}
+
+TEST_F(HalvernInstallerShell, RefusesWithTheUsage) {
+  const runtest::Run run = Start("-installDir=C:\\\\H -zz=1");
+  EXPECT_EQ(run.code, 201);
+  EXPECT_TRUE(run.out.starts_with("Invalid command parameter: -zz=1.\n\nThis program will install")) << run.out;
+  EXPECT_THAT(run.out, Not(HasSubstr("Creating")));
+}
+
+}  // namespace
