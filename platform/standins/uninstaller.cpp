@@ -8,6 +8,7 @@
 // ROOT/programs.ini [uninstaller]: result= replaces the result; road= exit (always the
 // exit code), handshake (the default), late (exit 1 first; a child it leaves behind
 // delivers the result), never (exit 1, no result).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -145,8 +146,18 @@ DWORD Uninstall(const std::string& site) {
   each({"delFile", "delMainFile"},
        [](const std::string& path) { return OnMachineDrive(path) && Gone(DeleteFileA(path.c_str())); });
   each({"delRegKey"}, DeleteKey);
-  each({"delDir"},
-       [](const std::string& path) { return OnMachineDrive(path) && Gone(RemoveDirectoryA(path.c_str())); });
+  // Folders deepest first: a folder's sub-folders (longer paths) go before it, whatever
+  // the order the options name them in.
+  std::vector<std::string> folders;
+  for (const auto& [name, value] : options)
+    if (name == "delDir") folders.push_back(value);
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& path : folders)
+    if (!OnMachineDrive(path) || !Gone(RemoveDirectoryA(path.c_str()))) {
+      stayed = true;
+      Transcript().Append("UninstallStayed", "-delDir=" + path);
+    }
   return stayed ? kPartly : kDone;
 }
 

@@ -313,6 +313,8 @@ TEST(Uninstaller, UndoesASite) {
       {"the host drive is refused", " \"-delFile=Z:" + host + "\"", false, 13},
       {"a share is refused", " \"-delFile=\\\\srv\\share\\kept.txt\" \"-delDir=\\\\srv\\share\\d\"", false, 13},
       {"a key outside the machine's is refused", " \"-delRegKey=HKEY_CURRENT_USER\\Software\\Quarvel\"", false, 13},
+      // Named after its folder, yet removed first.
+      {"a sub-folder", " \"-delDir=C:\\Program Files\\Quarvel Halvern\\sub\"", false, 0},
   };
   for (const Case& c : cases) {
     FreshMachine machine;
@@ -321,6 +323,8 @@ TEST(Uninstaller, UndoesASite) {
     std::ofstream(machine.Root() + "/unc/srv/share/kept.txt") << "kept";
     ASSERT_TRUE(winplat::Registry().SetString("HKCU\\Software\\Quarvel", "Kept", "yes"));
     if (c.foreignFile) WriteFile(machine, "Program Files/Quarvel Halvern/mine.txt", "mine");
+    if (c.extra.find("\\sub\"") != std::string::npos)
+      fs::create_directories(machine.Root() + "/drive_c/Program Files/Quarvel Halvern/sub");
     EXPECT_EQ(site.Uninstall(c.extra), c.result) << c.name;
     const std::string c_ = machine.Root() + "/drive_c/";
     EXPECT_EQ(fs::exists(c_ + "Program Files/Quarvel Halvern"), c.foreignFile) << c.name;
