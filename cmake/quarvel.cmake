@@ -151,9 +151,9 @@ endfunction()
 
 # quarvel_lzma_archive(<output> FILES <name> <file> [<name> <file>]... [DEPENDS
 # <targets or files>...]): a build step that packs each <file> under <name>, in order,
-# into the installers' LZMA archive with archive-builder (installer/tools; built with
-# the tests), for a program's resource list. A <file> may be a generator expression
-# such as $<TARGET_FILE:tool>, with the tool in DEPENDS.
+# into the installers' LZMA archive with archive-builder (installer/tools), for a
+# program's resource list. A <file> may be a generator expression such as
+# $<TARGET_FILE:tool>, with the tool in DEPENDS.
 function(quarvel_lzma_archive output)
   cmake_parse_arguments(A "" "" "FILES;DEPENDS" ${ARGN})
   set(inputs)
@@ -169,4 +169,19 @@ function(quarvel_lzma_archive output)
     DEPENDS archive-builder ${inputs} ${A_DEPENDS}
     COMMENT "Packing ${output}"
     VERBATIM)
+endfunction()
+
+# quarvel_standin_file(<target> <file> <kind>): the layer's stand-in program of <kind>
+# (server, uninstaller, recorder) as <file>, a file of an installer's payload made
+# before <target>. A build with the tests makes a launcher of this build's stand-in
+# (sanitizer builds of them are 38 MB each even stripped); a build without makes a
+# stripped copy.
+function(quarvel_standin_file target file kind)
+  if(BUILD_TESTING)
+    file(GENERATE OUTPUT ${file} CONTENT "#!/bin/sh\nexec '$<TARGET_FILE:standin-${kind}>' \"$@\"\n")
+    add_dependencies(${target} standin-${kind})
+  else()
+    add_custom_command(OUTPUT ${file} COMMAND ${CMAKE_STRIP} -o ${file} $<TARGET_FILE:standin-${kind}>
+      DEPENDS standin-${kind} VERBATIM)
+  endif()
 endfunction()

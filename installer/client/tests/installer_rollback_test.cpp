@@ -109,7 +109,7 @@ TEST(TrevalaneRollback, AFaultAtEachStep) {
 }
 
 TEST(TrevalaneRollback, DamagedArchive) {
-  const std::string archive = qtest::ReadFile(qtest::BuildFile("installer/client/trevalane.lzma"));
+  const std::string archive = qtest::ReadFile(qtest::BuildFile("installer/client/main/trevalane.lzma"));
   struct Case {
     const char* what;
     std::string bytes;
