@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run test build build-test bench-ssh bench-archive fuzz clean
+.PHONY: setup run run-trevalane test build build-test bench-ssh bench-archive fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -31,6 +31,16 @@ run: build
 	  echo "make run: the keys of the earlier run are now in $$aside/"; \
 	fi
 	@cd out && ../$(BUILD)/keys/main/KeypairGenerator
+
+# The client installer in the machine of WINPLAT_ROOT (else the default one), then what
+# it did there. ARGS replaces the installer's arguments, as a shell writes them.
+TREVALANE_ARGS := "-installDir=C:\Program Files\Quarvel Trevalane" -acceptEULA
+run-trevalane: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target TrevalaneInstaller winplat-machine -- --no-print-directory
+	@BUILD=$(BUILD) INSTALLER=installer/client/main/TrevalaneInstaller \
+	  KEYS='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Trevalane|HKLM\SOFTWARE\Classes\.kpf|HKLM\SOFTWARE\Classes\.hsf|HKLM\SOFTWARE\Classes\Quarvel.Trevalane.4.29.Profile|HKLM\SOFTWARE\Classes\Quarvel.Trevalane.4.29.Settings' \
+	  bash scripts/run_installer.sh $(if $(filter command line environment,$(origin ARGS)),$(ARGS),$(TREVALANE_ARGS))
 
 build-test: setup
 	@cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON $(LAUNCH) >/dev/null

@@ -181,6 +181,8 @@ function(quarvel_standin_file target file kind)
     file(GENERATE OUTPUT ${file} CONTENT "#!/bin/sh\nexec '$<TARGET_FILE:standin-${kind}>' \"$@\"\n")
     add_dependencies(${target} standin-${kind})
   else()
+    get_filename_component(folder ${file} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
     add_custom_command(OUTPUT ${file} COMMAND ${CMAKE_STRIP} -o ${file} $<TARGET_FILE:standin-${kind}>
       DEPENDS standin-${kind} VERBATIM)
   endif()

@@ -184,6 +184,25 @@ TEST_F(TrevalaneShell, InstalledFilesAreThePayloads) {
   EXPECT_EQ(inflated.substr(0, 64), Sha256(steptest::HostPath("C:\\T\\uninst.exe")));
 }
 
+// What make run-trevalane runs, on a fresh machine of this build: the run and its
+// report.
+TEST_F(TrevalaneShell, TheRunScript) {
+  Make("xp-admin");
+  const std::string build = qtest::BuildFile("");
+  int status = -1;
+  const std::string report = winplat::testing::RunCommand(
+      "BUILD=" + qtest::Quote(build) +
+          " INSTALLER=installer/client/main/TrevalaneInstaller KEYS='HKLM\\SOFTWARE\\Classes\\.kpf' bash " +
+          qtest::Quote(qtest::SourceFile("scripts/run_installer.sh")) + " '-installDir=C:\\T' -acceptEULA 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << report;
+  for (const char* part :
+       {"\nQuarvel Trevalane 4.29 installation completed\n== exit code 0\n", "Quarvel.Trevalane.4.29.Profile",
+        "Session Manager\\Environment: Path    REG_EXPAND_SZ    %SystemRoot%\\system32;", ";C:\\T\n",
+        "  C:\\T\\trevalane.exe\n", "control 0x", "Broadcast: 0x001A"})
+    EXPECT_THAT(report, HasSubstr(part));
+}
+
 // The program's manifest is resource 24/1 of its table (the tests link the same one).
 TEST(TrevalaneResources, Manifest) {
   winplat::testing::FreshMachine machine;

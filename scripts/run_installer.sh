@@ -1,0 +1,128 @@
+#!/bin/bash
+# make run-<installer>: runs an installer built in $BUILD (INSTALLER, its path below
+# the build) with the given arguments in the machine of WINPLAT_ROOT (else the default
+# machine, made when missing; its host drive turned off), then shows what it did there:
+# the registry keys of KEYS (separated by "|"), both PATH values, the files with their
+# SHA-256, the install folder's access list, the links, services.txt and the programs
+# started.
+set -u
+build=${BUILD:-build}
+machine=$build/platform/tools/winplat-machine
+installer=$build/$INSTALLER
+root=${WINPLAT_ROOT:-${XDG_STATE_HOME:-$HOME/.local/state}/winplat/default}
+export WINPLAT_ROOT=$root
+[ -f "$root/machine.ini" ] || "$machine" create "$root" >/dev/null || exit 1
+
+# Nothing outside the machine: no drive maps the host's files.
+/usr/bin/python3 - "$root/machine.ini" <<'EOF' || exit 1
+import sys
+path = sys.argv[1]
+lines = open(path, encoding="utf-8").read().split("\n")
+section, done, out = "", False, []
+for line in lines:
+    stripped = line.strip()
+    if stripped.startswith("["):
+        if section == "drives" and not done:
+            out.append("host=none")
+            done = True
+        section = stripped[1:-1].strip().lower()
+    elif section == "drives" and stripped.lower().startswith("host="):
+        if stripped.lower() != "host=none":
+            print("the machine's host drive is now off ([drives] host=none)")
+        line, done = "host=none", True
+    out.append(line)
+if not done:
+    out += ["[drives]", "host=none"] if section != "drives" else ["host=none"]
+open(path, "w", encoding="utf-8").write("\n".join(out))
+EOF
+
+# A Windows path of drive C: as the host file that holds it.
+host_path() {
+  local rest=${1#[Cc]:\\}
+  printf '%s/drive_c/%s' "$root" "${rest//\\//}"
+}
+
+transcript_lines=$("$machine" transcript 2>/dev/null | wc -l)
+echo "== $installer $*"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+"$installer" "$@" | tee "$log"
+code=${PIPESTATUS[0]}
+echo "== exit code $code"
+
+echo "== keys"
+IFS='|' read -r -a keys <<<"${KEYS:-}"
+for key in "${keys[@]}"; do
+  "$machine" reg query "$key" /s 2>/dev/null || echo "$key: none"
+done
+
+echo "== PATH"
+for key in 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment' 'HKCU\Environment'; do
+  value=$("$machine" reg query "$key" 2>/dev/null | grep -i '^ *path ')
+  value=${value#"${value%%[! ]*}"}
+  printf '%s: %s\n' "$key" "${value:-no PATH}"
+done
+
+echo "== files (SHA-256)"
+folder=
+while IFS= read -r line; do
+  file=${line#Installing }
+  folder=${file%\\*}
+  host=$(host_path "$file")
+  if [ -f "$host" ]; then
+    printf '%s  %s\n' "$(sha256sum <"$host" | cut -c1-64)" "$file"
+  else
+    printf '%-64s  %s\n' "(gone)" "$file"
+  fi
+done < <(grep '^Installing [Cc]:' "$log" | tr -d '\r')
+
+if [ -n "$folder" ]; then
+  echo "== access list of $folder"
+  /usr/bin/python3 - "$root/meta/fs.db" "$folder" <<'EOF'
+import struct, sys
+db, folder = sys.argv[1], sys.argv[2]
+entry = None
+try:
+    for line in open(db, encoding="utf-8", errors="replace"):
+        security, _, path = line.rstrip("\n").partition("\t")
+        if path.lower() == folder.lower():
+            entry = security
+except FileNotFoundError:
+    pass
+if entry is None:
+    sys.exit(print("(the drive's default)"))
+control, _, acl = entry.partition(":")
+print("control 0x" + control + (" (protected)" if int(control, 16) & 0x1000 else ""))
+acl = bytes.fromhex(acl)
+count, offset = struct.unpack_from("<H", acl, 4)[0], 8
+for _ in range(count):
+    kind, flags, size, mask = struct.unpack_from("<BBHI", acl, offset)
+    sid = acl[offset + 8:offset + size]
+    authority = int.from_bytes(sid[2:8], "big")
+    subs = [struct.unpack_from("<I", sid, 8 + 4 * i)[0] for i in range(sid[1])]
+    text = "S-%d-%d" % (sid[0], authority) + "".join("-%d" % s for s in subs)
+    print("%s %s mask 0x%08X inheritance %d" % ("allow" if kind == 0 else "deny", text, mask, flags & 3))
+    offset += size
+EOF
+fi
+
+echo "== links"
+while IFS= read -r line; do
+  link=${line#Creating shortcut }
+  host=$(host_path "$link")
+  echo "$link"
+  if [ -f "$host" ]; then
+    lnkinfo "$host" 2>/dev/null | grep -E 'Local path|Command line arguments|Working directory|Description' | sed 's/^/  /'
+  else
+    echo "  (gone)"
+  fi
+done < <(grep '^Creating shortcut ' "$log" | tr -d '\r')
+
+if [ -f "$root/services.txt" ]; then
+  echo "== services.txt"
+  cat "$root/services.txt"
+fi
+
+echo "== programs started, notifications and broadcasts of this run"
+"$machine" transcript | tail -n +"$((transcript_lines + 1))" | grep -E 'ProcessStart|SHChangeNotify|Broadcast'
+exit "$code"
