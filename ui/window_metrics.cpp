@@ -109,3 +109,11 @@ BOOL MoveWindowTo(HWND window, POINT point, SIZE size, BOOL repaint) {
 }
 
 LRESULT GetComboSelection(HWND window) { return SendMessageA(window, CB_GETCURSEL, 0, 0); }
+
+DWORD RichEdit_GetEventMask(HWND window) { return static_cast<DWORD>(SendMessageA(window, EM_GETEVENTMASK, 0, 0)); }
+
+DWORD RichEdit_SetEventMask(HWND window, DWORD mask) {
+  return static_cast<DWORD>(SendMessageA(window, EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask)));
+}
+
+void RichEdit_RequestResize(HWND window) { SendMessageA(window, EM_REQUESTRESIZE, 0, 0); }

@@ -41,3 +41,7 @@ BOOL SetWindowSize(HWND window, SIZE size);
 BOOL MoveWindowToRect(HWND window, const RECT& rect, BOOL repaint);
 BOOL MoveWindowTo(HWND window, POINT point, SIZE size, BOOL repaint);
 LRESULT GetComboSelection(HWND window);
+// EM_GETEVENTMASK; EM_SETEVENTMASK (the previous mask); EM_REQUESTRESIZE.
+DWORD RichEdit_GetEventMask(HWND window);
+DWORD RichEdit_SetEventMask(HWND window, DWORD mask);
+void RichEdit_RequestResize(HWND window);

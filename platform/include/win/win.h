@@ -10,6 +10,7 @@
 #include "win/gdi_pixels.h"
 #include "win/uxtheme.h"
 #include "win/commctrl.h"
+#include "win/richedit.h"
 #include "win/ole.h"
 #include "win/shell.h"
 #include "win/ui_types.h"
