@@ -181,6 +181,17 @@ TEST(RichEdit, StreamsInAndOutInAnyChunks) {
   rtf.bytes = Utf16Bytes(u"{\\rtf1 x}");
   EXPECT_EQ(StreamIn(edit, SF_RTF | SF_UNICODE, rtf), 0);
   EXPECT_EQ(StreamOut(edit, SF_TEXT), "01234567");
+  // Our own RTF reads back to the same text: signed \u above 0x7FFF, escapes, tabs,
+  // an empty paragraph, blanks after control words.
+  const std::u16string tricky = u"\uFF21\u00E9 {\\} \t1\r\r 2 \u20AC";
+  Stream trickyIn;
+  trickyIn.bytes = Utf16Bytes(tricky);
+  StreamIn(edit, SF_TEXT | SF_UNICODE, trickyIn);
+  Stream again;
+  again.bytes = StreamOut(edit, SF_RTF);
+  EXPECT_NE(again.bytes.find("\\u-223?"), std::string::npos) << again.bytes;
+  StreamIn(edit, SF_RTF, again);
+  EXPECT_EQ(StreamOut(edit, SF_TEXT | SF_UNICODE), Utf16Bytes(u"\uFF21\u00E9 {\\} \t1\r\n\r\n 2 \u20AC"));
 }
 
 TEST(RichEdit, RequestedHeightsFollowTheWidth) {
