@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run run-trevalane test build build-test bench-ssh bench-archive fuzz clean
+.PHONY: setup run run-halvern run-trevalane test build build-test bench-ssh bench-archive fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -31,6 +31,16 @@ run: build
 	  echo "make run: the keys of the earlier run are now in $$aside/"; \
 	fi
 	@cd out && ../$(BUILD)/keys/main/KeypairGenerator
+
+# The server installer in the machine of WINPLAT_ROOT (else the default one), then
+# what it did there. ARGS replaces the installer's arguments, as a shell writes them.
+HALVERN_ARGS := "-installDir=C:\Program Files\Quarvel Halvern" -acceptEULA
+run-halvern: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target HalvernInstaller winplat-machine -- --no-print-directory
+	@BUILD=$(BUILD) INSTALLER=installer/main/HalvernInstaller \
+	  KEYS='HKLM\SOFTWARE\Quarvel|HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall|HKLM\SOFTWARE\Classes\.hsf|HKLM\SOFTWARE\Classes\Quarvel.Halvern.4.28.Settings|HKLM\SOFTWARE\Classes\CLSID\{6F1C2B4E-93A7-4D8E-B5F0-2C7A9E41D3B8}' \
+	  bash scripts/run_installer.sh $(if $(filter command line environment,$(origin ARGS)),$(ARGS),$(HALVERN_ARGS))
 
 # The client installer in the machine of WINPLAT_ROOT (else the default one), then what
 # it did there. ARGS replaces the installer's arguments, as a shell writes them.

@@ -182,6 +182,19 @@ TEST(HalvernInstaller, InstallsTheDefaultSite) {
   EXPECT_EQ(winplat::Transcript().Texts("SHChangeNotify").size(), 1u);
 }
 
+TEST(HalvernInstaller, OnWindowsNt4EveryoneReads) {
+  runtest::Machine machine("nt4-sp6-admin");
+  winplat::Programs().UseDefaults();
+  // The common Administrative Tools folder every NT 4.0 installation has.
+  ASSERT_TRUE(CreateDirectoryA("C:\\WINDOWS\\Profiles\\All Users\\Start Menu\\Programs\\Administrative Tools (Common)",
+                               nullptr));
+  const runtest::Run run = RunInstaller(kDefaultLine);
+  ASSERT_EQ(run.code, 0) << run.out;
+  const winplat::KeySecurity security = winplat::testing::Security(kFolder);
+  ASSERT_EQ(security.dacl.size(), 3u);
+  EXPECT_EQ(security.dacl[2].sid, winplat::SidFromText("S-1-1-0"));
+}
+
 TEST(HalvernInstaller, EveryFailedStepRollsBack) {
   const std::string folder = kFolder;
   struct Case {

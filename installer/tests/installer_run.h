@@ -16,6 +16,7 @@
 #include "winplat/paths.h"
 #include "winplat/registry.h"
 #include "winplat/testing.h"
+#include "zizer/os_version.h"
 
 namespace runtest {
 
@@ -41,6 +42,8 @@ inline Run RunInstaller(const std::string& arguments) {
   close(errFd);
   Run run;
   run.code = HalvernInstallerMain();
+  // The Windows version the run read stays in the process: later cases read their own.
+  *OsVersionCache::Instance() = OsVersion();
   std::fflush(stdout);
   std::fflush(stderr);
   dup2(savedOut, 1);
