@@ -1,19 +1,18 @@
 // Bitmaps and pixels: bitmap objects with surfaces of their own, pixel reads and
 // writes, copies between DCs, the window origin and the nearest colour a DC shows.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "platform/gdi/dc_table.h"
 #include "platform/gdi/objects.h"
-#include "win/gdi_pixels.h"
-#include "win/kernel.h"
+#include "platform/gdi/raster.h"
+#include "win/win.h"
 #include "winplat/faults.h"
 
 namespace winplat::gdi {
 
-namespace {
-
-constexpr LONG kMaxSide = 16384;
+namespace {}  // namespace
 
 HBITMAP NewBitmap(LONG width, LONG height, WORD bitsPixel) {
   GdiObject o;
@@ -27,6 +26,8 @@ HBITMAP NewBitmap(LONG width, LONG height, WORD bitsPixel) {
   o.pixels->Fill({0, 0, width, height}, 0);
   return static_cast<HBITMAP>(AddObject(o));
 }
+
+namespace {
 
 struct DcView {
   std::shared_ptr<PixelSurface> pixels;
@@ -161,14 +162,15 @@ HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* bitmap) {
 }
 
 COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
-  DcView view;
-  if (!ViewOf(dc, &view) || !view.pixels) return CLR_INVALID;
-  const LONG dx = x - view.origin.x, dy = y - view.origin.y;
-  if (dx < view.bounds.left || dy < view.bounds.top || dx >= view.bounds.right || dy >= view.bounds.bottom)
-    return CLR_INVALID;
+  winplat::gdi::Raster raster;
+  if (!raster.Open(dc) || !raster.state.pixels) return CLR_INVALID;
+  const POINT p = raster.ToDevice(POINT{x, y});
+  const RECT pixel{p.x, p.y, p.x + 1, p.y + 1};
+  bool visible = false;
+  for (const RECT& a : raster.area) visible = visible || !winplat::gdi::IsEmpty(winplat::gdi::Intersect(pixel, a));
   COLORREF previous = 0;
-  if (!view.pixels->Get(dx, dy, &previous)) return CLR_INVALID;
-  view.pixels->Set(dx, dy, color);
+  if (!visible || !raster.state.pixels->Get(p.x, p.y, &previous)) return CLR_INVALID;
+  raster.state.pixels->Set(p.x, p.y, color);
   return previous;
 }
 
@@ -183,18 +185,37 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
 }
 
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
-  DcView to, from;
-  if (!ViewOf(dest, &to) || !ViewOf(source, &from)) {
+  winplat::gdi::Raster to;
+  DcView from;
+  if (!to.Open(dest) || !ViewOf(source, &from)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (rop != SRCCOPY) {
+  winplat::PixelSurface::Combine combine = nullptr;
+  if (rop == SRCAND)
+    combine = [](COLORREF d, COLORREF s) -> COLORREF { return d & s; };
+  else if (rop == SRCPAINT)
+    combine = [](COLORREF d, COLORREF s) -> COLORREF { return d | s; };
+  else if (rop != SRCCOPY) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!to.pixels || !from.pixels || width <= 0 || height <= 0) return TRUE;
-  to.pixels->CopyFrom(*from.pixels, sx - from.origin.x, sy - from.origin.y, x - to.origin.x, y - to.origin.y, width,
-                      height);
+  if (!to.state.pixels || !from.pixels || width <= 0 || height <= 0) return TRUE;
+  const POINT at = to.ToDevice(POINT{x, y});
+  const LONG fx = sx - from.origin.x, fy = sy - from.origin.y;
+  // A copy within one surface in several pieces reads the surface as it was before.
+  std::shared_ptr<winplat::PixelSurface> pixels = from.pixels;
+  if (pixels == to.state.pixels && to.area.size() > 1) {
+    pixels = std::make_shared<winplat::PixelSurface>(from.pixels->Width(), from.pixels->Height());
+    pixels->CopyFrom(*from.pixels, 0, 0, 0, 0, from.pixels->Width(), from.pixels->Height());
+  }
+  const RECT target{at.x, at.y, at.x + width, at.y + height};
+  for (const RECT& a : to.area) {
+    const RECT r = winplat::gdi::Intersect(target, a);
+    if (winplat::gdi::IsEmpty(r)) continue;
+    to.state.pixels->CopyFrom(*pixels, fx + (r.left - at.x), fy + (r.top - at.y), r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, combine);
+  }
   return TRUE;
 }
 
@@ -227,12 +248,26 @@ BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) {
 }
 
 int WINAPI GetClipBox(HDC dc, LPRECT rect) {
-  DcView view;
-  if (!ViewOf(dc, &view) || !rect) {
-    SetLastError(rect ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+  winplat::gdi::Raster raster;
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return RGN_ERROR;
   }
-  *rect = {view.bounds.left + view.origin.x, view.bounds.top + view.origin.y, view.bounds.right + view.origin.x,
-           view.bounds.bottom + view.origin.y};
-  return rect->right > rect->left && rect->bottom > rect->top ? SIMPLEREGION : NULLREGION;
+  if (!raster.Open(dc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return RGN_ERROR;
+  }
+  std::vector<RECT> area = raster.area;
+  if (!raster.state.pixels && !raster.state.clipped && !winplat::gdi::IsEmpty(raster.state.bounds))
+    area.push_back(raster.state.bounds);
+  RECT box{0, 0, 0, 0};
+  for (const RECT& a : area) {
+    box = winplat::gdi::IsEmpty(box) ? a
+                                     : RECT{std::min(box.left, a.left), std::min(box.top, a.top),
+                                            std::max(box.right, a.right), std::max(box.bottom, a.bottom)};
+  }
+  const POINT o = raster.state.origin;
+  *rect = {box.left + o.x, box.top + o.y, box.right + o.x, box.bottom + o.y};
+  if (area.empty()) return NULLREGION;
+  return area.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

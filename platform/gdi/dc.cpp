@@ -5,7 +5,7 @@
 
 #include "platform/gdi/dc_table.h"
 #include "platform/gdi/objects.h"
-#include "win/kernel.h"
+#include "win/win.h"
 #include "winplat/machine.h"
 
 namespace winplat::gdi {
@@ -165,6 +165,9 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  // A region becomes the clip region; palettes go through SelectPalette.
+  if (found->kind == winplat::gdi::ObjectKind::Region)
+    return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(ExtSelectClipRgn(dc, static_cast<HRGN>(object), RGN_COPY)));
   HGDIOBJ previous = nullptr;
   bool live = WithDc(dc, [&](DcState& s) {
     switch (found->kind) {
@@ -187,6 +190,9 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         s.bitmap = static_cast<HBITMAP>(object);
         s.pixels = found->pixels;
         s.bounds = {0, 0, found->bitmap.bmWidth, found->bitmap.bmHeight};
+        break;
+      case winplat::gdi::ObjectKind::Region:
+      case winplat::gdi::ObjectKind::Palette:
         break;
     }
   });

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "win/gdi.h"
 #include "winplat/draw.h"
@@ -23,6 +24,11 @@ struct DcState {
   COLORREF textColor = 0;
   COLORREF backColor = 0xFFFFFF;
   int backMode = OPAQUE;
+  int rop2 = 13;              // R2_COPYPEN
+  POINT position{0, 0};       // MoveToEx, LineTo
+  bool clipped = false;       // false: the clip region is the whole surface
+  std::vector<RECT> clip;     // disjoint device rectangles when clipped
+  HGDIOBJ palette = nullptr;  // null: the stock default palette
 };
 
 // Runs `use` on a live DC's state under the table's lock; false (and nothing run)

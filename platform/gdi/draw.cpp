@@ -3,6 +3,7 @@
 
 #include "platform/gdi/dc_table.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/raster.h"
 #include "win/kernel.h"
 #include "winplat/draw.h"
 
@@ -100,57 +101,39 @@ void DrawLine(HDC dc, POINT from, POINT to, COLORREF color) {
 
 namespace {
 
-RECT Intersect(const RECT& a, const RECT& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-// Paints a fill or a one-pixel frame on the DC's pixels, within its surface.
-void Paint(HDC dc, const RECT& rect, COLORREF color, winplat::DrawKind kind) {
-  std::shared_ptr<winplat::PixelSurface> pixels;
-  POINT origin{};
-  RECT bounds{};
-  winplat::gdi::WithDc(dc, [&](winplat::gdi::DcState& s) {
-    pixels = s.pixels;
-    origin = s.origin;
-    bounds = s.bounds;
-  });
-  if (!pixels) return;
-  const RECT r{rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  if (kind == winplat::DrawKind::Fill) {
-    pixels->Fill(Intersect(r, bounds), color);
-    return;
-  }
-  const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
-                        {r.left, r.bottom - 1, r.right, r.bottom},
-                        {r.left, r.top, r.left + 1, r.bottom},
-                        {r.right - 1, r.top, r.right, r.bottom}};
-  for (const RECT& edge : edges) pixels->Fill(Intersect(edge, bounds), color);
-}
-
 int FillOrFrame(HDC dc, const RECT* rect, HBRUSH brush, winplat::DrawKind kind) {
-  COLORREF color = 0;
   if (!rect) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const bool solid = winplat::BrushColor(brush, &color);
-  std::optional<winplat::gdi::GdiObject> object = winplat::gdi::LookupObject(brush);
-  const bool hollow = object && object->kind == winplat::gdi::ObjectKind::Brush && object->brush.lbStyle == BS_NULL;
-  if (!solid && !hollow) {
+  winplat::gdi::Ink ink;
+  if (!winplat::gdi::InkOfBrush(brush, &ink)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
+  winplat::gdi::Raster raster;
+  if (!raster.Open(dc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  if (ink.kind == winplat::gdi::Ink::Kind::None) return 1;
+  // A pattern shows in the pixels only: its entry is a fill, which pictures leave to them.
   winplat::DrawEntry e;
-  e.kind = kind;
+  e.kind = ink.kind == winplat::gdi::Ink::Kind::Solid ? kind : winplat::DrawKind::Fill;
   e.rect = *rect;
-  e.color = color;
-  if (!solid) return winplat::gdi::WithDc(dc, [](winplat::gdi::DcState&) {}) ? 1 : 0;
-  if (!winplat::AddToDc(dc, e)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
+  e.color = ink.color;
+  raster.Log(e);
+  const RECT r = raster.ToDevice(*rect);
+  if (winplat::gdi::IsEmpty(r)) return 1;
+  if (kind == winplat::DrawKind::Fill) {
+    raster.Paint(r, ink, false);
+    return 1;
   }
-  Paint(dc, *rect, color, kind);
+  const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
+                        {r.left, r.bottom - 1, r.right, r.bottom},
+                        {r.left, r.top + 1, r.left + 1, r.bottom - 1},
+                        {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
+  for (const RECT& edge : edges) raster.Paint(edge, ink, false);
   return 1;
 }
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "win/kernel.h"
+#include "win/win.h"
 #include "winplat/draw.h"
 #include "winplat/faults.h"
 #include "winplat/machine.h"
@@ -106,6 +106,13 @@ std::optional<GdiObject> StockObject(int index) {
       return StockFont("System", 0);
     case DEFAULT_GUI_FONT:
       return StockFont("MS Shell Dlg", -11);
+    case DEFAULT_PALETTE: {
+      GdiObject o;
+      o.kind = ObjectKind::Palette;
+      o.stock = true;
+      o.paletteEntries = 20;
+      return o;
+    }
     default:
       return std::nullopt;
   }
@@ -203,7 +210,30 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
   return static_cast<HBRUSH>(winplat::gdi::AddObject(winplat::gdi::SolidBrush(color, false)));
 }
 
+HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap) {
+  std::optional<GdiObject> found = LookupObject(bitmap);
+  if (!found || found->kind != ObjectKind::Bitmap || !found->pixels) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (auto code = winplat::Faults().Check("CreatePatternBrush")) {
+    SetLastError(*code);
+    return nullptr;
+  }
+  GdiObject o;
+  o.kind = ObjectKind::Brush;
+  o.brush.lbStyle = BS_PATTERN;
+  o.brush.lbHatch = reinterpret_cast<ULONG_PTR>(bitmap);
+  o.bitmap = found->bitmap;
+  // The brush keeps a copy: the bitmap may go first.
+  const LONG width = found->bitmap.bmWidth, height = found->bitmap.bmHeight;
+  o.pixels = std::make_shared<winplat::PixelSurface>(width, height);
+  o.pixels->CopyFrom(*found->pixels, 0, 0, 0, 0, width, height);
+  return static_cast<HBRUSH>(winplat::gdi::AddObject(o));
+}
+
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush) {
+  if (brush && brush->lbStyle == BS_PATTERN) return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
   if (!brush || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -254,6 +284,12 @@ int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
   } else if (found->kind == ObjectKind::Bitmap) {
     data = &found->bitmap;
     length = sizeof(BITMAP);
+  } else if (found->kind == ObjectKind::Palette) {
+    data = &found->paletteEntries;
+    length = sizeof(WORD);
+  } else if (found->kind == ObjectKind::Region) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
   }
   if (!buffer) return length;
   if (size < 0) {
@@ -278,6 +314,10 @@ DWORD WINAPI GetObjectType(HGDIOBJ object) {
       return OBJ_PEN;
     case ObjectKind::Bitmap:
       return OBJ_BITMAP;
+    case ObjectKind::Region:
+      return OBJ_REGION;
+    case ObjectKind::Palette:
+      return OBJ_PAL;
     default:
       return OBJ_BRUSH;
   }

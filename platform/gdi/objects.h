@@ -10,7 +10,7 @@
 
 namespace winplat::gdi {
 
-enum class ObjectKind { Font, Brush, Pen, Bitmap };
+enum class ObjectKind { Font, Brush, Pen, Bitmap, Region, Palette };
 
 struct GdiObject {
   ObjectKind kind = ObjectKind::Brush;
@@ -18,8 +18,10 @@ struct GdiObject {
   LOGFONTA font{};
   LOGBRUSH brush{};
   LOGPEN pen{};
-  BITMAP bitmap{};                       // bmBits always null
-  std::shared_ptr<PixelSurface> pixels;  // a bitmap's
+  BITMAP bitmap{};                       // bmBits always null; a pattern brush's bitmap
+  std::shared_ptr<PixelSurface> pixels;  // a bitmap's, or a pattern brush's copy of one
+  RECT region{};                         // a rectangle region, device coordinates
+  WORD paletteEntries = 0;
 };
 
 // A new object in the table.
@@ -28,5 +30,10 @@ HGDIOBJ AddObject(const GdiObject& object);
 // The object behind a handle (a table entry, a stock object or a system colour
 // brush); nothing for a handle that is none of them.
 std::optional<GdiObject> LookupObject(HGDIOBJ object);
+
+// Bitmaps are at most this many pixels a side.
+constexpr LONG kMaxSide = 16384;
+// A new black bitmap of that size and depth.
+HBITMAP NewBitmap(LONG width, LONG height, WORD bitsPixel);
 
 }  // namespace winplat::gdi

@@ -52,7 +52,8 @@ bool PixelSurface::Get(LONG x, LONG y, COLORREF* color) const {
   return true;
 }
 
-void PixelSurface::CopyFrom(const PixelSurface& source, LONG sx, LONG sy, LONG x, LONG y, LONG width, LONG height) {
+void PixelSurface::CopyFrom(const PixelSurface& source, LONG sx, LONG sy, LONG x, LONG y, LONG width, LONG height,
+                            Combine combine) {
   LONG sw = 0, sh = 0;
   const std::vector<uint32_t> from = source.Snapshot(&sw, &sh);
   std::lock_guard<std::mutex> guard(m_lock);
@@ -63,9 +64,22 @@ void PixelSurface::CopyFrom(const PixelSurface& source, LONG sx, LONG sy, LONG x
       const LONG fx = sx + column, tx = x + column;
       if (fx < 0 || fx >= sw || tx < 0 || tx >= m_width) continue;
       // A pixel never drawn on is copied as black.
-      m_pixels[static_cast<size_t>(ty) * m_width + tx] = kDrawn | from[static_cast<size_t>(fy) * sw + fx];
+      uint32_t& to = m_pixels[static_cast<size_t>(ty) * m_width + tx];
+      const COLORREF color = from[static_cast<size_t>(fy) * sw + fx] & 0xFFFFFF;
+      to = kDrawn | ((combine ? combine(to & 0xFFFFFF, color) : color) & 0xFFFFFF);
     }
   }
+}
+
+void PixelSurface::Apply(const RECT& rect, const std::function<COLORREF(LONG x, LONG y, COLORREF old)>& paint) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const LONG left = std::max<LONG>(rect.left, 0), right = std::min(rect.right, m_width);
+  const LONG top = std::max<LONG>(rect.top, 0), bottom = std::min(rect.bottom, m_height);
+  for (LONG y = top; y < bottom; ++y)
+    for (LONG x = left; x < right; ++x) {
+      uint32_t& pixel = m_pixels[static_cast<size_t>(y) * m_width + x];
+      pixel = kDrawn | (paint(x, y, pixel & 0xFFFFFF) & 0xFFFFFF);
+    }
 }
 
 std::vector<uint32_t> PixelSurface::Snapshot(LONG* width, LONG* height) const {

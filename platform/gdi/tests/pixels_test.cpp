@@ -92,7 +92,7 @@ TEST(GdiPixels, BitBltCopiesBetweenSurfacesClipped) {
   EXPECT_EQ(GetPixel(from.dc, 1, 0), RGB(9, 9, 9));
   EXPECT_EQ(GetPixel(from.dc, 2, 0), RGB(0, 0, 255));
   SetLastError(0);
-  EXPECT_FALSE(BitBlt(to.dc, 0, 0, 1, 1, from.dc, 0, 0, 0x008800C6 /* SRCAND */));
+  EXPECT_FALSE(BitBlt(to.dc, 0, 0, 1, 1, from.dc, 0, 0, 0x00660046 /* SRCINVERT */));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   HDC dead = CreateCompatibleDC(nullptr);
   DeleteDC(dead);

@@ -31,13 +31,14 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
 // From rows of bmWidthBytes (even) bytes: 1 bit a pixel (set: white), 24 (blue, green,
 // red) or 32; without bits the bitmap is black. Other depths: ERROR_INVALID_PARAMETER.
 HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* bitmap);
-// BS_SOLID and BS_NULL; other styles ERROR_INVALID_PARAMETER.
+// BS_SOLID, BS_NULL and BS_PATTERN; other styles ERROR_INVALID_PARAMETER.
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush);
 
 // The previous colour, or CLR_INVALID (-1) outside the surface or on a dead DC.
 COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF WINAPI GetPixel(HDC dc, int x, int y);
-// SRCCOPY only (else ERROR_INVALID_PARAMETER); both sides clipped to their surfaces.
+// SRCCOPY, SRCAND and SRCPAINT (else ERROR_INVALID_PARAMETER); both sides clipped to
+// their surfaces, the destination also to its clip region.
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 // The colour the DC shows for `color`: itself from 16 bits a pixel, the nearest of a
 // fixed 256-colour palette at 8, of the 16 VGA colours below.

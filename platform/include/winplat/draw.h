@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,7 +79,13 @@ class PixelSurface {
   bool Get(LONG x, LONG y, COLORREF* color) const;
   // Copies `width` x `height` pixels from (sx, sy) of `source` to (x, y), both clipped;
   // the source may be this surface.
-  void CopyFrom(const PixelSurface& source, LONG sx, LONG sy, LONG x, LONG y, LONG width, LONG height);
+  // `combine` (optional) gives the new colour from the destination's and the source's.
+  using Combine = COLORREF (*)(COLORREF destination, COLORREF source);
+  void CopyFrom(const PixelSurface& source, LONG sx, LONG sy, LONG x, LONG y, LONG width, LONG height,
+                Combine combine = nullptr);
+  // Sets each pixel of the part of `rect` on the surface to `paint` of its position and
+  // present colour.
+  void Apply(const RECT& rect, const std::function<COLORREF(LONG x, LONG y, COLORREF old)>& paint);
   // Every pixel, rows top first: kDrawn | colour for those drawn on, else 0.
   static constexpr uint32_t kDrawn = 0xFF000000u;
   std::vector<uint32_t> Snapshot(LONG* width, LONG* height) const;
