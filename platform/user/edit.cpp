@@ -267,6 +267,14 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CHAR:
       Character(window, w, s, static_cast<char>(wParam));
       return 0;
+    case WM_IME_CHAR:
+      // A double-byte character: its lead byte in the high byte, typed as two bytes.
+      if (wParam & 0xFF00) {
+        Character(window, w, s, static_cast<char>((wParam >> 8) & 0xFF));
+        if (!Find(window)) return 0;
+      }
+      Character(window, w, s, static_cast<char>(wParam & 0xFF));
+      return 0;
     case WM_KEYDOWN:
       if ((wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4) && !Multi(*w) && w->IsChild()) {
         // An edit inside a combo box leaves these keys to the combo box.

@@ -17,6 +17,11 @@
 #define WC_TABCONTROLA "SysTabControl32"
 #define TOOLTIPS_CLASSA "tooltips_class32"
 
+// Toolbar styles (the class itself is not provided).
+#define TBSTYLE_WRAPABLE 0x0200
+#define TBSTYLE_FLAT 0x0800
+#define TBSTYLE_TRANSPARENT 0x8000
+
 // Common notifications.
 #define NM_FIRST (0U - 0U)
 #define NM_CLICK (NM_FIRST - 2)

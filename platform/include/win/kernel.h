@@ -46,6 +46,10 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte,
                                int multiByteLength, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
+// number x numerator / denominator through 64 bits, rounded half away from zero; -1 when
+// the denominator is 0 or the result does not fit.
+int WINAPI MulDiv(int number, int numerator, int denominator);
+
 // Structured exceptions: raised explicitly; see win/crt.h for the translator.
 #define EXCEPTION_NONCONTINUABLE 0x1
 #define EXCEPTION_ACCESS_VIOLATION 0xC0000005u

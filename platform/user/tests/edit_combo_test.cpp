@@ -173,6 +173,18 @@ TEST(Edits, NumbersOnlyBeepsAtOtherCharactersAlsoWhenSetLater) {
   uitest::SetDialogFunction(nullptr);
 }
 
+TEST(Edits, ADoubleByteCharacterArrivesAsItsTwoBytes) {
+  FreshMachine machine;
+  machine.SetCodePages(932);
+  Template t(kDialogStyle, 200, 100, "ime");
+  t.Item("Edit", "", WS_VISIBLE | WS_TABSTOP, 5, 5, 80, 12, 10);
+  HWND edit = GetDlgItem(Dialog(t), 10);
+  SendMessageA(edit, WM_IME_CHAR, 'a', 1);
+  SendMessageA(edit, WM_IME_CHAR, 0x82A0, 1);
+  EXPECT_EQ(winplat::Ui().Text(edit), "a\x82\xA0");
+  uitest::SetDialogFunction(nullptr);
+}
+
 std::vector<std::string> g_combo;
 
 HWND ComboDialog(DWORD kind) {
