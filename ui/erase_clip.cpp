@@ -1,0 +1,47 @@
+#include "ui/erase_clip.h"
+
+#include <cstring>
+
+#include "ui/theme.h"
+
+bool ExcludeFromEraseTest(HWND child) {
+  char name[64];
+  if (GetClassNameA(child, name, sizeof name) == 0) return false;
+  if (GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) return false;
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+  const bool themed = AreThemesActive() && Uxtheme::IsAppThemed();
+  if (std::strcmp(name, "ToolbarWindow32") == 0)
+    return !(style & (TBSTYLE_TRANSPARENT | TBSTYLE_WRAPABLE | TBSTYLE_FLAT));
+  if (std::strcmp(name, "Button") == 0) {
+    switch (style & 0xF) {
+      case BS_GROUPBOX:
+        return false;
+      case BS_PUSHBUTTON:
+      case BS_DEFPUSHBUTTON:
+      case BS_RADIOBUTTON:
+      case BS_3STATE:
+      case BS_AUTO3STATE:
+      case BS_AUTORADIOBUTTON:
+      case BS_PUSHBOX:
+        return !themed;
+      default:
+        return true;
+    }
+  }
+  if (std::strcmp(name, "Static") == 0) {
+    switch (style & 0x1F) {
+      case SS_BLACKFRAME:
+      case SS_GRAYFRAME:
+      case SS_WHITEFRAME:
+      case SS_ETCHEDFRAME:
+        return false;
+      case SS_ICON:
+      case SS_ENHMETAFILE:
+        return !(style & SS_CENTERIMAGE);
+      default:
+        return true;
+    }
+  }
+  if (std::strcmp(name, "SysTabControl32") == 0) return !themed;
+  return true;
+}
