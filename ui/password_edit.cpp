@@ -7,11 +7,7 @@
 
 #include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/text_wiper.h"
-
-#ifndef EM_REDO
-#define EM_REDO (WM_USER + 84)
-#define EM_CANREDO (WM_USER + 85)
-#endif
+#include "win/richedit.h"
 
 namespace {
 

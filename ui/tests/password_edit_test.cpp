@@ -9,6 +9,7 @@
 #include <string>
 
 #include "VoRarEzu/crypto/nocrt_random.h"
+#include "win/richedit.h"
 #include "winplat/testing.h"
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
@@ -132,7 +133,7 @@ TEST_F(PasswordEdit, ControlCharactersClipboardAndUndoOnlyBeep) {
       {"WM_CLEAR deletes the selection", WM_CLEAR, 0, 0, 2, u"cde", 0},
       {"WM_CLEAR without a selection", WM_CLEAR, 0, 2, 2, u"abcde", 1},
       {"EM_UNDO", EM_UNDO, 0, 2, 2, u"abcde", 1},
-      {"EM_REDO", WM_USER + 84, 0, 2, 2, u"abcde", 1},
+      {"EM_REDO", EM_REDO, 0, 2, 2, u"abcde", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,7 +147,7 @@ TEST_F(PasswordEdit, ControlCharactersClipboardAndUndoOnlyBeep) {
   for (const auto& beep : winplat::Transcript().Texts("MessageBeep")) EXPECT_EQ(beep, "0xFFFFFFFF");
   SendMessageA(m_edit, WM_CHAR, 'x', 1);
   EXPECT_EQ(SendMessageA(m_edit, EM_CANUNDO, 0, 0), 0);
-  EXPECT_EQ(SendMessageA(m_edit, WM_USER + 85, 0, 0), 0) << "EM_CANREDO";
+  EXPECT_EQ(SendMessageA(m_edit, EM_CANREDO, 0, 0), 0);
 }
 
 TEST_F(PasswordEdit, CharactersConvertFromTheAnsiCodePage) {
