@@ -14,6 +14,7 @@ packages=(
   dante-server microsocks tinyproxy-bin
   openssh-server python3-asyncssh putty-tools php-cli php-seclib php-gmp
   libcairo2-dev fonts-dejavu-core pngcheck python3-pil unrtf
+  imagemagick
 )
 
 missing=()

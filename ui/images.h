@@ -24,3 +24,10 @@ inline constexpr size_t kBmpFileHeaderSize = 14;
 // null or does not start with "BM".
 uint32_t BmpFileSize(const void* bmp);
 uint32_t BmpPixelOffset(const void* bmp);
+
+// A bitmap of the screen's depth from a whole BMP file in memory: the file header, a
+// BITMAPINFOHEADER, its colour table (1, 4 and 8 bits a pixel: 2, 16, 256 entries or
+// biClrUsed), the pixel bits at bfOffBits; 24 bits have no table. The table is also
+// realised as a background palette on the screen DC. The caller owns the bitmap. NULL
+// for data that does not start with "BM", other bit counts, or when it cannot be made.
+HBITMAP CreateBitmapFromBmpData(const void* bmp);

@@ -1,13 +1,15 @@
 // The "Edit" control, single-line and multi-line: text with a caret and selection,
 // typing (ES_NUMBER, read at each key, refuses other characters with a beep),
-// limits, read-only, one level of undo; EN_UPDATE and EN_CHANGE after each change,
-// also after WM_SETTEXT on a single-line edit (not on a multi-line one).
+// limits, read-only, one level of undo, cut, copy and paste of CF_TEXT through the
+// clipboard (Ctrl+X, Ctrl+C, Ctrl+V); EN_UPDATE and EN_CHANGE after each change, also
+// after WM_SETTEXT on a single-line edit (not on a multi-line one).
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "platform/user/control_common.h"
 #include "platform/user/controls.h"
+#include "win/kernel_memory.h"
 
 namespace winplat::user {
 
@@ -141,7 +143,49 @@ void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT k
   Redraw(window);
 }
 
+// The selection as CF_TEXT on the clipboard; false when nothing was put there (an empty
+// selection, a password, the clipboard held by another window).
+bool Copy(HWND window, const std::shared_ptr<Window>& w, const EditState& s) {
+  const size_t start = SelStart(s), end = SelEnd(s);
+  if (start == end || (w->style & ES_PASSWORD)) return false;
+  if (!OpenClipboard(window)) return false;
+  bool copied = false;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, end - start + 1);
+  if (block && EmptyClipboard()) {
+    std::memcpy(block, w->text.data() + start, end - start);
+    static_cast<char*>(static_cast<void*>(block))[end - start] = '\0';
+    copied = SetClipboardData(CF_TEXT, block) != nullptr;
+  }
+  if (block && !copied) GlobalFree(block);
+  CloseClipboard();
+  return copied;
+}
+
+// The clipboard's CF_TEXT in place of the selection; a single-line edit takes the text
+// up to its first line break.
+void Paste(HWND window, const std::shared_ptr<Window>& w, EditState* s) {
+  if ((w->style & ES_READONLY) || !OpenClipboard(window)) return;
+  std::string text;
+  bool found = false;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* bytes = static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(data)))) {
+      text = bytes;
+      found = true;
+      GlobalUnlock(static_cast<HGLOBAL>(data));
+    }
+  }
+  CloseClipboard();
+  if (!found) return;
+  if (!Multi(*w)) text = text.substr(0, text.find_first_of("\r\n"));
+  if (ReplaceSelection(w, s, text, true)) Changed(window);
+}
+
 void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char c) {
+  // Ctrl+C, Ctrl+V, Ctrl+X.
+  if (c == 0x03 || c == 0x16 || c == 0x18) {
+    SendMessageA(window, c == 0x03 ? WM_COPY : c == 0x16 ? WM_PASTE : WM_CUT, 0, 0);
+    return;
+  }
   if (w->style & ES_READONLY) {
     MessageBeep(0xFFFFFFFF);
     return;
@@ -160,7 +204,7 @@ void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char
   } else if (c == '\t') {
     if (!Multi(*w)) return;
   } else if (u < 0x20) {
-    return;  // control characters: the clipboard keys are not handled here
+    return;  // other control characters
   }
   if ((w->style & ES_NUMBER) && !(c >= '0' && c <= '9')) {
     MessageBeep(0xFFFFFFFF);
@@ -404,9 +448,14 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       MoveCaret(s, IndexAt(w, *s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), false);
       Redraw(window);
       return 0;
-    case WM_CUT:
     case WM_COPY:
+      Copy(window, w, *s);
+      return 0;
+    case WM_CUT:
+      if (!(w->style & ES_READONLY) && Copy(window, w, *s) && ReplaceSelection(w, s, "", true)) Changed(window);
+      return 0;
     case WM_PASTE:
+      Paste(window, w, s);
       return 0;
     case WM_ENABLE:
       Redraw(window);

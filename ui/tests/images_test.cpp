@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "testing/judges.h"
+#include "testing/temp_dir.h"
 #include "ui/images.h"
+#include "winplat/draw.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -48,6 +54,79 @@ TEST(Images, BmpFileHeaderFields) {
   EXPECT_EQ(BmpPixelOffset(other.data()), 0u);
   EXPECT_EQ(BmpFileSize(nullptr), 0u);
   EXPECT_EQ(BmpPixelOffset(nullptr), 0u);
+}
+
+// Every pixel that `convert FILE txt:-` reports, rows top first.
+std::vector<COLORREF> ConvertPixels(const std::string& file, int* width, int* height) {
+  std::istringstream lines(qtest::Shell("/usr/bin/convert " + qtest::Quote(file) + " txt:-"));
+  std::string line;
+  std::getline(lines, line);  // "# ImageMagick pixel enumeration: W,H,MAX,srgb"
+  std::sscanf(line.c_str(), "# ImageMagick pixel enumeration: %d,%d", width, height);
+  std::vector<COLORREF> pixels(static_cast<size_t>(*width) * static_cast<size_t>(*height));
+  while (std::getline(lines, line)) {
+    int x = 0, y = 0;
+    unsigned rgb = 0;
+    const size_t hash = line.find('#');
+    if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2 || hash == std::string::npos ||
+        std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) != 1 || x >= *width || y >= *height)
+      continue;
+    pixels[static_cast<size_t>(y * *width + x)] = RGB(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF);
+  }
+  return pixels;
+}
+
+TEST(Images, BitmapsFromBmpFilesShowWhatImageMagickReads) {
+  FreshMachine machine;
+  qtest::TempDir folder("bmp");
+  struct Case {
+    const char* name;
+    const char* source;  // convert's arguments before the output
+    int bits;            // of the file ImageMagick writes
+    bool made;
+  } cases[] = {
+      {"one", "-size 13x7 xc:white -fill black -draw 'line 0,6 12,0' -draw 'point 1,1' -type bilevel", 1, true},
+      {"four", "-seed 35 -size 13x7 plasma:red-blue -colors 12", 4, true},
+      {"eight", "-seed 35 -size 13x7 plasma:green-yellow -colors 200 -compress none", 8, true},
+      {"rgb", "-seed 35 -size 13x7 plasma: -type truecolor", 24, true},
+      {"sixteen", "-size 13x7 xc:red -define bmp:subtype=RGB555", 16, false},
+      {"alpha", "-size 13x7 xc:red -alpha set -channel A -evaluate set 50% -define bmp3:alpha=true", 32, false},
+  };
+  for (const Case& c : cases) {
+    const std::string file = folder.File(std::string(c.name) + ".bmp");
+    qtest::Shell("/usr/bin/convert " + std::string(c.source) + " BMP3:" + qtest::Quote(file));
+    // At an odd address, as a BMP image inside a larger block may be.
+    const std::string bytes = " " + qtest::ReadFile(file);
+    const void* bmp = bytes.data() + 1;
+    ASSERT_EQ(static_cast<uint8_t>(bytes[1 + 28]), c.bits) << c.name << ": the file ImageMagick wrote";
+    EXPECT_EQ(BmpFileSize(bmp), bytes.size() - 1) << c.name;
+    HBITMAP bitmap = CreateBitmapFromBmpData(bmp);
+    if (!c.made) {
+      EXPECT_EQ(bitmap, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(bitmap, nullptr) << c.name;
+    int width = 0, height = 0;
+    const std::vector<COLORREF> expected = ConvertPixels(file, &width, &height);
+    BITMAP info{};
+    GetObjectA(bitmap, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, width) << c.name;
+    EXPECT_EQ(info.bmHeight, height) << c.name;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (GetPixel(dc, x, y) != expected[static_cast<size_t>(y * width + x)] && wrong++ < 3)
+          ADD_FAILURE() << c.name << " at " << x << "," << y;
+    EXPECT_EQ(wrong, 0) << c.name;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  const std::string notBmp = "XM" + std::string(60, '\0');
+  EXPECT_EQ(CreateBitmapFromBmpData(notBmp.data()), nullptr);
+  EXPECT_EQ(BmpFileSize(notBmp.data()), 0u);
+  EXPECT_EQ(winplat::LiveGdiObjectCount(), 0u) << "the palettes are deleted";
 }
 
 }  // namespace

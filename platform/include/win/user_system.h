@@ -169,3 +169,14 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 BOOL WINAPI OpenClipboard(HWND window);
 BOOL WINAPI CloseClipboard();
 HWND WINAPI GetOpenClipboardWindow();
+// The clipboard's data: CF_TEXT only, as a global block that SetClipboardData takes
+// over (the clipboard frees it when emptied or given another). Each call but
+// IsClipboardFormatAvailable needs the clipboard open (else ERROR_CLIPBOARD_NOT_OPEN);
+// EmptyClipboard makes the opening window its owner. Other formats and a null block
+// fail with ERROR_INVALID_PARAMETER, what is no global block with ERROR_INVALID_HANDLE.
+#define CF_TEXT 1
+BOOL WINAPI EmptyClipboard();
+HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
+HANDLE WINAPI GetClipboardData(UINT format);
+BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+HWND WINAPI GetClipboardOwner();

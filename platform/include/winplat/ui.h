@@ -29,6 +29,16 @@ enum KeyModifiers : unsigned { kNoModifiers = 0, kShift = 1, kControl = 2, kAlt 
 // The window property where "uxtheme.dll" keeps a dialog's texture flags.
 inline constexpr char kThemeTextureProperty[] = "winplat.ThemeTexture";
 
+// The clipboard as a test reads it: the window holding it open (`open` also for a null
+// window), the window that owns its data, and its CF_TEXT text (bytes up to the
+// terminator) when it has some.
+struct ClipboardInfo {
+  bool open = false;
+  HWND openedBy = nullptr;
+  HWND owner = nullptr;
+  std::optional<std::string> text;
+};
+
 class UiDriver {
  public:
   // Message boxes answer with these button ids (IDYES, IDNO ...), one each, in order,
@@ -81,6 +91,11 @@ class UiDriver {
   COLORREF Pixel(HWND window, int x, int y);
   // The flags EnableThemeDialogTexture gave the window; 0 when none.
   DWORD ThemeTexture(HWND window);
+
+  ClipboardInfo Clipboard();
+  // Puts the text on the clipboard (nullopt: empties it) as another program would, with
+  // no owner; false while a window holds the clipboard open.
+  bool SetClipboardText(const std::optional<std::string>& text);
 
   // Running. The driver is called whenever a loop of the thread has nothing left to
   // do: a modal run, or GetMessageA of a host loop. A driver that does nothing there
