@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/gdi_holders.h"
+#include "ui/rich_edit_text.h"
 #include "ui/text_measure.h"
 
 namespace {
@@ -276,4 +277,11 @@ LRESULT HoverFontSubclass::WndProc(HWND window, UINT message, WPARAM wParam, LPA
     default:
       return CallPrevious(window, message, wParam, lParam);
   }
+}
+
+void RichEdit_OpenClickedLink(const ENLINK* link) {
+  if (!link || link->msg != WM_LBUTTONUP) return;
+  CodePageText text(GetACP());
+  if (RichEdit_GetTextRange(link->nmhdr.hwndFrom, link->chrg.cpMin, link->chrg.cpMax, text) != 0)
+    ShellExecuteA(nullptr, "open", text.Data(), nullptr, nullptr, SW_SHOWNORMAL);
 }

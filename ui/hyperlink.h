@@ -6,6 +6,7 @@
 
 #include "VoRarEzu/text/text.h"
 #include "ui/subclass.h"
+#include "win/richedit.h"
 #include "win/win.h"
 
 class HyperlinkSubclass : public SubclassHandler, public RefCountedBase {
@@ -68,3 +69,7 @@ class HoverFontSubclass : public SubclassHandler, public RefCountedBase {
   HFONT m_hoverFont;
   HCURSOR m_cursor;
 };
+
+// For EN_LINK: on the button's release over a link, opens the link's text ("open"
+// through the shell); other mouse messages over a link do nothing.
+void RichEdit_OpenClickedLink(const ENLINK* link);

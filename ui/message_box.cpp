@@ -3,10 +3,10 @@
 #include "ui/message_box.h"
 
 #include <algorithm>
-#include <string>
 
 #include "ui/gdi_holders.h"
 #include "ui/hyperlink.h"
+#include "ui/rich_edit_text.h"
 #include "ui/window_geometry.h"
 #include "ui/window_metrics.h"
 #include "win/richedit.h"
@@ -62,14 +62,6 @@ std::vector<WORD> ButtonsOf(UINT type) {
     default:
       return {IDOK};
   }
-}
-
-// Sets the control's text again, so that RTF shows formatted: the short header "{\r "
-// stands for "{\rtf ".
-void ShowAsRichText(HWND control, const CodePageText& text) {
-  std::string units = text.Str();
-  if (units.compare(0, 4, "{\\r ") == 0) units.replace(0, 4, "{\\rtf ");
-  SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(units.c_str()));
 }
 
 }  // namespace
@@ -230,7 +222,7 @@ INT_PTR MessageBoxDialog::Layout(HWND window) {
   SubclassWindow(text, RefPtr<SubclassHandler>(new NoFocusHandler));
   CodePageText message(GetACP());
   GetWindowTextString(text, message);
-  ShowAsRichText(text, message);
+  SetRichEditText(text, message, 0);
   const LPARAM eventMask = SendMessageA(text, EM_GETEVENTMASK, 0, 0);
   SendMessageA(text, EM_SETEVENTMASK, 0, eventMask | ENM_REQUESTRESIZE);
 

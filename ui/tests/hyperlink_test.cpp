@@ -311,4 +311,22 @@ TEST_F(Hyperlink, HoverFontFollowsThePointer) {
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(link, WM_GETFONT, 0, 0)), normal);
 }
 
+TEST_F(Hyperlink, ClickedRichEditLinkOpensOnReleaseOnly) {
+  ASSERT_NE(LoadLibraryA("RICHED20.DLL"), nullptr);
+  HWND edit = CreateWindowExA(0, RICHEDIT_CLASSA, "see https://example.org/x now", WS_CHILD | WS_VISIBLE, 0, 0, 200, 40,
+                              m_host, nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  winplat::Transcript().Clear();
+  for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+    ENLINK link{};
+    link.nmhdr.hwndFrom = edit;
+    link.nmhdr.code = EN_LINK;
+    link.msg = message;
+    link.chrg = CHARRANGE{4, 25};
+    RichEdit_OpenClickedLink(&link);
+  }
+  EXPECT_EQ(winplat::Transcript().Texts("ShellExecute"),
+            std::vector<std::string>{"\"open\" \"https://example.org/x\" null 1"});
+}
+
 }  // namespace
