@@ -29,7 +29,7 @@ class IpAddressField : public SubclassHandler, public RefCountedBase {
   void OnAttach(HWND host) override;
   LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // Part 0 (most significant) to 3; null before OnAttach or when creation failed.
+  // The part edits, 0 (most significant) to 3; null before OnAttach or when creation failed.
   HWND Part(int index) const { return index >= 0 && index < 4 ? m_parts[index] : nullptr; }
 
  private:
