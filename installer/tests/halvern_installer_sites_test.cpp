@@ -23,6 +23,9 @@
 
 namespace {
 
+using runtest::kCompleted;
+using runtest::kDefaultLine;
+using runtest::kEntry;
 using runtest::Lines;
 using runtest::RegText;
 using runtest::RunInstaller;
@@ -32,9 +35,6 @@ using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::Not;
 
-const char kDefaultLine[] = " \"-installDir=C:\\Program Files\\Quarvel Halvern\" -acceptEULA";
-const char kEntry[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Halvern";
-const char kCompleted[] = "Quarvel Halvern 4.28 installation completed.";
 const char kMenu[] = "C:\\Documents and Settings\\Administrator\\Start Menu\\Programs\\";
 
 // A regular expression matching `text` literally.

@@ -19,6 +19,9 @@
 
 namespace {
 
+using runtest::kCompleted;
+using runtest::kDefaultLine;
+using runtest::kEntry;
 using runtest::Lines;
 using runtest::RegText;
 using runtest::RunInstaller;
@@ -27,9 +30,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 const char kFolder[] = "C:\\Program Files\\Quarvel Halvern";
-const char kDefaultLine[] = " \"-installDir=C:\\Program Files\\Quarvel Halvern\" -acceptEULA";
-const char kEntry[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Halvern";
-const char kCompleted[] = "Quarvel Halvern 4.28 installation completed.";
 
 // What the machine holds beyond `before`, less what a failed run may leave: the maker's
 // key and the settings files' ProgID tree.

@@ -20,6 +20,11 @@
 
 namespace runtest {
 
+// The unattended line of a default install, the uninstall entry and the closing line.
+inline constexpr char kDefaultLine[] = " \"-installDir=C:\\Program Files\\Quarvel Halvern\" -acceptEULA";
+inline constexpr char kEntry[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Halvern";
+inline constexpr char kCompleted[] = "Quarvel Halvern 4.28 installation completed.";
+
 struct Run {
   int code = -1;
   std::string out;
