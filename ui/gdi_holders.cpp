@@ -1,8 +1,14 @@
 #include "ui/gdi_holders.h"
 
+#include <iterator>
+
 GdiObject::~GdiObject() {
   if (m_handle) DeleteObject(m_handle);
 }
+
+PatternBrush::PatternBrush(int width, std::initializer_list<WORD> rows)
+    : m_bitmap(CreateBitmap(width, static_cast<int>(rows.size()), 1, 1, std::data(rows))),
+      m_brush(m_bitmap.Handle() ? CreatePatternBrush(static_cast<HBITMAP>(m_bitmap.Handle())) : nullptr) {}
 
 SelectObjectScope::~SelectObjectScope() { SelectObject(m_dc, m_previous); }
 

@@ -4,6 +4,8 @@
 // skips.
 #pragma once
 
+#include <initializer_list>
+
 #include "win/win.h"
 
 class GdiObject {
@@ -40,6 +42,19 @@ class GdiBitmap : public GdiObject {
  public:
   explicit GdiBitmap(const BITMAP& bitmap) : GdiObject(CreateBitmapIndirect(&bitmap)) {}
   HBITMAP Bitmap() const { return static_cast<HBITMAP>(m_handle); }
+};
+
+// A brush tiled with a one-bit bitmap of `width` x rows.size() pixels, each row one
+// 16-bit word whose low byte holds the leftmost pixels, high bit first (set: the DC's
+// background colour, clear: its text colour). The bitmap lives as long as the brush.
+class PatternBrush {
+ public:
+  PatternBrush(int width, std::initializer_list<WORD> rows);
+  HBRUSH Brush() const { return static_cast<HBRUSH>(m_brush.Handle()); }
+
+ private:
+  GdiObject m_bitmap;
+  GdiObject m_brush;
 };
 
 // Selects an object into a DC and the previous one back.
