@@ -231,6 +231,14 @@ void HyperlinkSubclass::Paint(HWND window) {
     m_hot.right = textRect.left + width + 1;
   }
   Clamp(m_hot, client);
+
+  if (m_focused && enabled) {
+    // A checkerboard of single dots, in the window-text colour.
+    PatternBrush dots(8, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55});
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const RECT frame{m_hot.left, client.top, m_hot.right, client.bottom};
+    FrameRect(dc, &frame, dots.Brush());
+  }
 }
 
 void HyperlinkSubclass::Activate(HWND window) {

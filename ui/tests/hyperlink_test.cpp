@@ -240,6 +240,58 @@ TEST_F(Hyperlink, DisabledLinkIsEmbossedWithoutUnderline) {
   EXPECT_FALSE(texts[1].underline);
 }
 
+TEST_F(Hyperlink, FocusFrameOfDotsAroundTheHotColumns) {
+  // The frame spans the hot rectangle's columns and the whole client height: dots in
+  // the window-text colour where x + y is odd, between them the DC's background colour,
+  // which the parent's WM_CTLCOLORSTATIC set to the face colour it fills with.
+  const LONG w = TextWidth("Load Defaults");
+  const COLORREF dark = GetSysColor(COLOR_WINDOWTEXT), light = GetSysColor(COLOR_BTNFACE);
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool enabled;
+    bool blurred;  // the focus gone again
+    RECT frame;    // empty: none
+  } cases[] = {
+      {"left", SS_LEFT, true, false, {0, 0, w + 2, 20}},
+      {"right", SS_RIGHT, true, false, {198 - w, 0, 200, 20}},
+      {"disabled", SS_LEFT, false, false, {}},
+      {"blurred", SS_LEFT, true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND link = Link("Load Defaults", c.style);
+    SetFocus(link);
+    if (!c.enabled) EnableWindow(link, FALSE);
+    if (c.blurred) SetFocus(m_host);
+    const RECT& f = c.frame;
+    if (f.right == f.left) {
+      // Column 0, where a left frame would be and no text is, shows the background.
+      const COLORREF background = Ui().Pixel(link, 199, 19);
+      for (int y = 0; y < 20; ++y) ASSERT_EQ(Ui().Pixel(link, 0, y), background) << y;
+      DestroyWindow(link);
+      continue;
+    }
+    int dots = 0;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        const COLORREF pixel = Ui().Pixel(link, x, y);
+        // The frame is the client's height: its top and bottom are rows 0 and 19.
+        const bool onFrame =
+            x >= f.left && x < f.right && (x == f.left || x == f.right - 1 || y == f.top || y == f.bottom - 1);
+        if (onFrame) {
+          ASSERT_EQ(pixel, (x + y) % 2 ? dark : light) << x << "," << y;
+          ++dots;
+        } else {
+          ASSERT_NE(pixel, dark) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(dots, 2 * (f.right - f.left) + 2 * 18);
+    DestroyWindow(link);
+  }
+}
+
 TEST_F(Hyperlink, TooltipStaysSuppressedAfterAClickUntilThePointerLeaves) {
   HWND link = Link("Load Defaults", 0, "", "Restores the defaults");
   HWND tip = TooltipOf();
