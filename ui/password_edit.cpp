@@ -7,6 +7,7 @@
 
 #include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/text_wiper.h"
+#include "ui/gdi_holders.h"
 #include "win/richedit.h"
 
 namespace {
@@ -166,6 +167,47 @@ LRESULT SecurePasswordEditSubclass::Type(HWND window, UINT message, WPARAM wPara
   return 0;
 }
 
+void SecurePasswordEditSubclass::Paste(HWND window) {
+  // The clipboard's text, read in the ANSI code page and wiped when done.
+  TextWiper<CodePageText> text(true);
+  bool found = false;
+  {
+    ClipboardScope clipboard(window);
+    if (clipboard.Opened() && IsClipboardFormatAvailable(CF_TEXT)) {
+      if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        GlobalLockScope locked(static_cast<HGLOBAL>(data));
+        if (const char* bytes = static_cast<const char*>(locked.Pointer())) {
+          text->AssignChars(bytes, std::strlen(bytes));
+          found = true;
+        }
+      }
+    }
+  }
+  if (!found) {
+    MessageBeep(kBeep);
+    return;
+  }
+  // Typed byte by byte: a double-byte character as one WM_IME_CHAR, control
+  // characters beep while the flag is up.
+  struct Pasting {
+    bool& flag;
+    explicit Pasting(bool& f) : flag(f) { flag = true; }
+    ~Pasting() { flag = false; }
+  } pasting(m_pasting);
+  const std::string& leads = text->LeadBytes();
+  const std::string& bytes = text->Str();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (leads.find(bytes[i]) != std::string::npos) {
+      if (i + 1 == bytes.size()) break;  // a lead byte without its trail
+      const auto trail = static_cast<unsigned char>(bytes[++i]);
+      SendMessageA(window, WM_IME_CHAR, (static_cast<WPARAM>(byte) << 8) | trail, 1);
+    } else {
+      SendMessageA(window, WM_CHAR, byte, 1);
+    }
+  }
+}
+
 LRESULT SecurePasswordEditSubclass::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
@@ -239,6 +281,9 @@ LRESULT SecurePasswordEditSubclass::WndProc(HWND window, UINT message, WPARAM wP
     case kPasswordIsEmpty:
       return m_password.IsEmpty() ? 1 : 0;
 
+    case WM_PASTE:
+      Paste(window);
+      return 0;
     case WM_CUT:
     case WM_CLEAR: {
       DWORD start = 0, end = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "VoRarEzu/crypto/nocrt_random.h"
@@ -150,6 +151,58 @@ TEST_F(PasswordEdit, ControlCharactersClipboardAndUndoOnlyBeep) {
   EXPECT_EQ(SendMessageA(m_edit, EM_CANREDO, 0, 0), 0);
 }
 
+TEST_F(PasswordEdit, PasteTypesTheClipboardTextAndBeepsOnControlCharacters) {
+  SetPassword(u"abcd");
+  SendMessageA(m_edit, EM_SETSEL, 1, 3);
+  ASSERT_TRUE(winplat::Ui().SetClipboardText("x\ty\r\nz"));
+  winplat::Transcript().Clear();
+  winplat::Ui().Press('V', winplat::kControl);
+  EXPECT_EQ(Password(), u"axyzd") << "the first character replaces the selection";
+  EXPECT_EQ(WindowText(), "*****");
+  EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{4, 4}));
+  EXPECT_EQ(Beeps(), 3u) << "tab, CR and LF";
+  const winplat::ClipboardInfo clipboard = winplat::Ui().Clipboard();
+  EXPECT_FALSE(clipboard.open);
+  EXPECT_EQ(clipboard.text, std::optional<std::string>("x\ty\r\nz")) << "the clipboard keeps its text";
+
+  // Typing control characters after the paste acts on them again.
+  winplat::Transcript().Clear();
+  SendMessageA(m_edit, WM_CHAR, 0x16, 1);
+  EXPECT_EQ(Password(), u"axyzxyzd");
+  EXPECT_EQ(Beeps(), 3u);
+}
+
+TEST_F(PasswordEdit, PasteWithoutTextBeepsOnce) {
+  SetPassword(u"ab");
+  const struct {
+    const char* name;
+    std::optional<std::string> text;
+    bool heldOpen;
+    std::u16string after;
+    size_t beeps;
+  } cases[] = {
+      {"an empty clipboard", std::nullopt, false, u"ab", 1},
+      {"held open by another window", std::string("zz"), true, u"ab", 1},
+      {"an empty text", std::string(), false, u"ab", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(winplat::Ui().SetClipboardText(c.text));
+    if (c.heldOpen) {
+      ASSERT_TRUE(OpenClipboard(m_parent));
+    }
+    winplat::Transcript().Clear();
+    EXPECT_EQ(SendMessageA(m_edit, WM_PASTE, 0, 0), 0);
+    if (c.heldOpen) {
+      EXPECT_EQ(GetOpenClipboardWindow(), m_parent) << "the other window's hold is left alone";
+      CloseClipboard();
+    }
+    EXPECT_EQ(Password(), c.after);
+    EXPECT_EQ(WindowText(), "**");
+    EXPECT_EQ(Beeps(), c.beeps);
+  }
+}
+
 TEST_F(PasswordEdit, CharactersConvertFromTheAnsiCodePage) {
   SendMessageA(m_edit, WM_CHAR, 0xE9, 1);      // e acute in 1252
   SendMessageA(m_edit, WM_IME_CHAR, 0x80, 1);  // the euro sign
@@ -177,6 +230,18 @@ TEST_F(PasswordEdit932, ADoubleByteCharacterIsOneUnit) {
   SendMessageA(m_edit, WM_IME_CHAR, 0x82FF, 1);  // not a character: refused with a beep
   EXPECT_EQ(Password(), u"a\u3042\u3000\u3000");
   EXPECT_EQ(Beeps(), 1u);
+}
+
+TEST_F(PasswordEdit932, APastedDoubleByteCharacterIsOneUnit) {
+  ASSERT_TRUE(
+      winplat::Ui().SetClipboardText("a\x82\xA0"
+                                     "b\x81\x40"
+                                     "\x82"));  // ends in a lone lead byte
+  winplat::Transcript().Clear();
+  EXPECT_EQ(SendMessageA(m_edit, WM_PASTE, 0, 0), 0);
+  EXPECT_EQ(Password(), u"a\u3042b\u3000");
+  EXPECT_EQ(WindowText(), "****");
+  EXPECT_EQ(Beeps(), 0u);
 }
 
 // A block with keys of its own, as the owner of a field holds one.
