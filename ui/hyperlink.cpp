@@ -253,14 +253,16 @@ void HyperlinkSubclass::Activate(HWND window) {
   }
 }
 
+void KeepArrowOrHandCursor() {
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  const HCURSOR current = GetCursor();
+  if (current != arrow && current != LoadCursorA(nullptr, IDC_HAND)) SetCursor(arrow);
+}
+
 LRESULT NoFocusHandler::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETFOCUS) return 0;
   const LRESULT result = CallPrevious(window, message, wParam, lParam);
-  if (message == WM_SETCURSOR) {
-    const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
-    const HCURSOR current = GetCursor();
-    if (current != arrow && current != LoadCursorA(nullptr, IDC_HAND)) SetCursor(arrow);
-  }
+  if (message == WM_SETCURSOR) KeepArrowOrHandCursor();
   return result;
 }
 

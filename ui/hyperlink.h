@@ -48,6 +48,10 @@ class HyperlinkSubclass : public SubclassHandler, public RefCountedBase {
   bool m_tooltipCreated = false;
 };
 
+// After a window's own WM_SETCURSOR: the arrow unless the pointer is the arrow or the
+// hand (over a link).
+void KeepArrowOrHandCursor();
+
 // Refuses the focus (so the window shows no caret) and keeps the arrow or hand pointer.
 class NoFocusHandler : public SubclassHandler, public RefCountedBase {
  public:

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "image_judge.h"
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
 #include "ui/images.h"
@@ -54,25 +54,6 @@ TEST(Images, BmpFileHeaderFields) {
   EXPECT_EQ(BmpPixelOffset(other.data()), 0u);
   EXPECT_EQ(BmpFileSize(nullptr), 0u);
   EXPECT_EQ(BmpPixelOffset(nullptr), 0u);
-}
-
-// Every pixel that `convert FILE txt:-` reports, rows top first.
-std::vector<COLORREF> ConvertPixels(const std::string& file, int* width, int* height) {
-  std::istringstream lines(qtest::Shell("/usr/bin/convert " + qtest::Quote(file) + " txt:-"));
-  std::string line;
-  std::getline(lines, line);  // "# ImageMagick pixel enumeration: W,H,MAX,srgb"
-  std::sscanf(line.c_str(), "# ImageMagick pixel enumeration: %d,%d", width, height);
-  std::vector<COLORREF> pixels(static_cast<size_t>(*width) * static_cast<size_t>(*height));
-  while (std::getline(lines, line)) {
-    int x = 0, y = 0;
-    unsigned rgb = 0;
-    const size_t hash = line.find('#');
-    if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2 || hash == std::string::npos ||
-        std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) != 1 || x >= *width || y >= *height)
-      continue;
-    pixels[static_cast<size_t>(y * *width + x)] = RGB(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF);
-  }
-  return pixels;
 }
 
 TEST(Images, BitmapsFromBmpFilesShowWhatImageMagickReads) {
