@@ -29,7 +29,10 @@ bool ConvertDigits(const WString& text, size_t at, size_t count, int base, WCHAR
 
 }  // namespace
 
-RootEvaluator::RootEvaluator(Evaluator& rootNode) : m_rootNode(rootNode) {}
+RootEvaluator::RootEvaluator(Evaluator& rootNode) : m_rootNode(rootNode) {
+  m_window.m_owner = &rootNode;
+  Clear();
+}
 
 bool RootEvaluator::FoldString(WString& out, const WString& in) {
   out = in;

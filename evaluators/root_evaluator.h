@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "evaluators/expression_result.h"
+#include "evaluators/settings_window.h"
 #include "win/types.h"
 
 class Evaluator;
@@ -18,7 +19,8 @@ class RootEvaluator {
   // Values: a bare word is a literal, an empty expression an error.
   static constexpr int32_t kValueContext = 1;
 
-  // The root node is not owned and must outlive this object.
+  // The root node is not owned and must outlive this object; it owns the settings
+  // window (m_owner). The window state starts cleared.
   explicit RootEvaluator(Evaluator& rootNode);
   RootEvaluator(const RootEvaluator&) = delete;
   RootEvaluator& operator=(const RootEvaluator&) = delete;
@@ -38,6 +40,35 @@ class RootEvaluator {
   // The general help text of the language (an empty query).
   static WString GeneralHelpText();
 
+  // --- Settings window ---
+  SettingsWindowState& Window() { return m_window; }
+  const SettingsWindowState& Window() const { return m_window; }
+  // Resets the window state before the object hosts a window: handles (but the
+  // Configuration tab's header controls), instance, icons, fonts but the shared ones,
+  // history, dialog list, kind, entry; options to their defaults; not modified. The
+  // title, the window rectangle and the shared fonts stay.
+  void Clear();
+  // Makes this root an entry dialog of `parent` showing `entry`'s page, commands to
+  // `ownerWindow`; copies the parent's icons, instance, options and shared fonts.
+  // Returns whether the entry has sub-pages (the tree is shown).
+  bool InitFromParent(const RootEvaluator& parent, Evaluator* entry, HWND ownerWindow);
+  // The window operations; they need the installed SettingsWindowOps. Without one,
+  // CreateDialog throws std::logic_error, SetModified and EnableEditing only store the
+  // flag, and the rest do nothing and answer false, 0 or null.
+  HWND CreateDialog(HWND parent);
+  void SetModified(bool modified);
+  void EnableEditing(bool enable);
+  bool LoadWindowSize(const CodePageText& name, int32_t& width, int32_t& height);
+  bool SaveWindowSize(const CodePageText& name, int32_t width, int32_t height);
+  void ShowBalloonTip(HWND control, const WString& message, const WString& title);
+  bool HideBalloonTip();
+  void PositionBalloonTip(HWND control);
+  HTREEITEM AddNavigationItem(HTREEITEM parent, const CodePageText& label, Evaluator* evaluator);
+  void SetPageTitle(const CodePageText& text);
+  void SetPagePath(const CodePageText& text);
+  int ShowHeaderText(const WString& text, int width);
+  void PositionLoadDefaultsLink();
+
  private:
   const WString& CurrentPrefix() const;
   void OpenWithClause(const WString& line);
@@ -46,4 +77,5 @@ class RootEvaluator {
 
   Evaluator& m_rootNode;
   std::vector<WString> m_withClauses;
+  SettingsWindowState m_window;
 };

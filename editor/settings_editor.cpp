@@ -1,0 +1,44 @@
+#include "editor/settings_editor.h"
+
+#include "evaluators/evaluator.h"
+#include "win/win.h"
+
+void InstallSettingsEditor() {
+  static SettingsEditor editor;
+  InstallSettingsWindowOps(&editor);
+}
+
+void SettingsEditor::SetModified(RootEvaluator& root, bool modified) {
+  SettingsWindowState& w = root.Window();
+  if (w.m_okButton != nullptr) EnableWindow(w.m_okButton, modified);
+  w.m_modified = modified;
+}
+
+void SettingsEditor::EnableEditing(RootEvaluator& root, bool enable) {
+  SettingsWindowState& w = root.Window();
+  w.m_editingEnabled = enable;
+  if (w.m_loadDefaults != nullptr) EnableWindow(w.m_loadDefaults, enable);
+  if (w.m_okButton != nullptr) EnableWindow(w.m_okButton, w.m_modified && enable);
+  if (w.m_kind == 0) {
+    if (w.m_owner != nullptr) w.m_owner->EnableControls(enable);
+    if (w.m_queryInput != nullptr) EnableWindow(w.m_queryInput, enable);
+  } else if (w.m_entry != nullptr) {
+    w.m_entry->EnableControls(enable);
+  }
+  if (w.m_currentPage != nullptr) w.m_currentPage->UpdateButtons();
+}
+
+// Not built yet: the window, balloons and the Configuration tab.
+HWND SettingsEditor::CreateDialog(RootEvaluator&, HWND) { return nullptr; }
+bool SettingsEditor::LoadWindowSize(RootEvaluator&, const CodePageText&, int32_t&, int32_t&) { return false; }
+bool SettingsEditor::SaveWindowSize(RootEvaluator&, const CodePageText&, int32_t, int32_t) { return false; }
+void SettingsEditor::ShowBalloonTip(RootEvaluator&, HWND, const WString&, const WString&) {}
+bool SettingsEditor::HideBalloonTip(RootEvaluator&) { return false; }
+void SettingsEditor::PositionBalloonTip(RootEvaluator&, HWND) {}
+HTREEITEM SettingsEditor::AddNavigationItem(RootEvaluator&, HTREEITEM, const CodePageText&, Evaluator*) {
+  return nullptr;
+}
+void SettingsEditor::SetPageTitle(RootEvaluator&, const CodePageText&) {}
+void SettingsEditor::SetPagePath(RootEvaluator&, const CodePageText&) {}
+int SettingsEditor::ShowHeaderText(RootEvaluator&, const WString&, int) { return 0; }
+void SettingsEditor::PositionLoadDefaultsLink(RootEvaluator&) {}
