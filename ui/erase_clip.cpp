@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ui/gdi_holders.h"
 #include "ui/theme.h"
 
 bool ExcludeFromEraseTest(HWND child) {
@@ -44,4 +45,30 @@ bool ExcludeFromEraseTest(HWND child) {
   }
   if (std::strcmp(name, "SysTabControl32") == 0) return !themed;
   return true;
+}
+
+namespace {
+
+// The child's rectangle in device units of the parent's DC, left out of its clip region.
+bool ClipOut(HWND parent, HDC dc, HWND child) {
+  RECT rect{};
+  if (!GetWindowRect(child, &rect)) return false;
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  SetLastError(0);
+  if (MapWindowPoints(nullptr, parent, corners, 2) == 0 && GetLastError() != 0) return false;
+  if (!LPtoDP(dc, corners, 2)) return false;
+  GdiObject region(CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y));
+  if (!region.Handle()) return false;
+  return ExtSelectClipRgn(dc, static_cast<HRGN>(region.Handle()), RGN_DIFF) != RGN_ERROR;
+}
+
+}  // namespace
+
+LRESULT EraseClipSubclass::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    const auto dc = reinterpret_cast<HDC>(wParam);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (IsWindowVisible(child) && ExcludeFromEraseTest(child)) ClipOut(window, dc, child);
+  }
+  return CallPrevious(window, message, wParam, lParam);
 }
