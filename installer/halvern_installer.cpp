@@ -16,6 +16,7 @@
 #include "installer/association_step.h"
 #include "installer/cmd_line.h"
 #include "installer/console.h"
+#include "installer/dialog_stand_in.h"
 #include "installer/directory_step.h"
 #include "installer/file_step.h"
 #include "installer/install_dir_security.h"
@@ -126,7 +127,8 @@ void Install(const CodePageText& settingsFile, bool& startControlPanel) {
     std::vector<InstalledSite> sites = ReadInstalledSites(kProductWord);
     options.m_installDir = Ansi(DefaultInstallFolder(sites));
     InstallerDialogParams params{&options.m_acceptEula, &options.m_installDir, &startControlPanel, &sites};
-    if (InstallerDialog::Run(&params) != IDOK) throw SilentExit(202);
+    const int result = DialogStandIn<InstallerDialogParams>::Run(params, [&] { return InstallerDialog::Run(&params); });
+    if (result != IDOK) throw SilentExit(202);
   } else if (!options.m_acceptEula) {
     PrintError(kEulaMissing);
     throw SilentExit(140);

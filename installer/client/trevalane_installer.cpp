@@ -19,6 +19,7 @@
 #include "installer/client/path_edit.h"
 #include "installer/cmd_line.h"
 #include "installer/console.h"
+#include "installer/dialog_stand_in.h"
 #include "installer/directory_step.h"
 #include "installer/file_step.h"
 #include "installer/install_dir_security.h"
@@ -84,7 +85,9 @@ void ChooseOptions(CmdLine& cmdLine, Choices& choices) {
     ClientInstallerOptions dialog{
         InstallButtonText(installedVersion), &options.m_acceptEula,     &installDir, &choices.allUsers,
         &choices.createDesktopIcon,          &choices.runClientWhenDone};
-    if (RunClientInstallerDialog(&dialog) != IDOK) throw SilentExit(202);
+    const int result =
+        DialogStandIn<ClientInstallerOptions>::Run(dialog, [&] { return RunClientInstallerDialog(&dialog); });
+    if (result != IDOK) throw SilentExit(202);
     options.m_installDir = Ansi(installDir);
   } else if (!options.m_acceptEula) {
     PrintErrorLine("Missing -acceptEULA parameter to indicate your acceptance of the Trevalane");

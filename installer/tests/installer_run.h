@@ -32,7 +32,8 @@ struct Run {
 };
 
 // HalvernInstallerMain with the command line "HalvernInstaller" + `arguments` (UTF-8).
-inline Run RunInstaller(const std::string& arguments) {
+// `merged`: standard error goes to `out` too, in the order written.
+inline Run RunInstaller(const std::string& arguments, bool merged = false) {
   winplat::SetProcessCommandLine(winplat::HostToWide("HalvernInstaller" + arguments));
   qtest::TempDir dir("streams");
   const std::string out = dir.File("out"), err = dir.File("err");
@@ -42,7 +43,7 @@ inline Run RunInstaller(const std::string& arguments) {
   const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(outFd, 1);
-  dup2(errFd, 2);
+  dup2(merged ? 1 : errFd, 2);
   close(outFd);
   close(errFd);
   Run run;
