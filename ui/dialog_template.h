@@ -38,6 +38,7 @@ class DialogItem {
 
   WORD GetId() const { return m_id; }
   bool IsTitleOrdinal() const { return !m_titleIsString; }
+  const Utf16Text& GetTitle() const { return m_title; }
 
   // The item's bytes, without the padding that aligns it in a template.
   datavect<BYTE> Build() const;

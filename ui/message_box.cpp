@@ -220,9 +220,17 @@ INT_PTR MessageBoxDialog::Layout(HWND window) {
   if (!row.empty()) rowWidth += static_cast<LONG>(row.size() - 1) * x5;
 
   SubclassWindow(text, RefPtr<SubclassHandler>(new NoFocusHandler));
-  CodePageText message(GetACP());
-  GetWindowTextString(text, message);
-  SetRichEditText(text, message, 0);
+  if (m_utf16Text) {
+    // The control's class is the ANSI one, which takes UTF-16 text only when told so.
+    Utf16Text source(m_text.GetTitle());
+    RichEditStreamCookie cookie{true, nullptr, &source};
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&cookie), 0, RichEditStreamInCallback};
+    SendMessageA(text, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+  } else {
+    CodePageText message(GetACP());
+    GetWindowTextString(text, message);
+    SetRichEditText(text, message, 0);
+  }
   const LPARAM eventMask = SendMessageA(text, EM_GETEVENTMASK, 0, 0);
   SendMessageA(text, EM_SETEVENTMASK, 0, eventMask | ENM_REQUESTRESIZE);
 

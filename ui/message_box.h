@@ -23,6 +23,10 @@ class MessageBoxDialog : public Dialog {
   // once per box (the buttons are appended).
   void SetStyle(UINT flags);
   void SetText(const Utf16Text& text) { m_text.SetTitle(text); }
+  // Set: the text pane gets the text as given, in UTF-16 and plain, so characters
+  // outside the ANSI code page stay. Clear (the default): the pane's window text is
+  // read back in the ANSI code page and streamed, RTF when it starts as RTF.
+  void SetUtf16Text(bool utf16) { m_utf16Text = utf16; }
 
   void PrepareTemplate() override { BuildItems(); }
   void PrepareModelessTemplate() override { BuildItems(); }
@@ -45,6 +49,7 @@ class MessageBoxDialog : public Dialog {
   std::vector<ButtonItem> m_buttons;
   WORD m_defaultId = 0;
   bool m_cancelAllowed = true;
+  bool m_utf16Text = false;
   DWORD m_beep = kNoBeep;
   RECT m_requested{};
   CriticalSection m_requestLock;

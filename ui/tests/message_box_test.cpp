@@ -269,6 +269,39 @@ TEST_F(MessageBox, RtfTextShowsItsBoldRuns) {
   EXPECT_TRUE(bold);
 }
 
+// Set to take its text in UTF-16, the box keeps what the ANSI code page cannot hold and
+// shows RTF as it stands; otherwise the text goes through the ANSI code page.
+TEST_F(MessageBox, Utf16TextKeepsWhatTheCodePageCannot) {
+  struct Case {
+    bool utf16;
+    std::u16string text;
+    std::string shown;
+  } cases[] = {
+      {true, u"Ω = 1 Ω", "Ω = 1 Ω"},
+      {false, u"Ω = 1 Ω", "? = 1 ?"},
+      {true, u"{\\r {\\b Ω}}", "{\\r {\\b Ω}}"},
+      {false, u"{\\r {\\b Ω}}", "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    MessageBoxDialog box;
+    box.SetStyle(MB_OK);
+    box.SetTitle(Utf16Text(u"Note"));
+    box.SetText(Utf16Text(c.text.c_str()));
+    box.SetUtf16Text(c.utf16);
+    box.SetParent(m_owner);
+    std::string shown;
+    Ui().OnIdle([&](ModalContext& m) {
+      if (!m.window) return;
+      shown = Ui().RichEdit(GetDlgItem(m.window, MessageBoxDialog::kTextId)).text;
+      Ui().Click(GetDlgItem(m.window, IDOK));
+    });
+    EXPECT_EQ(RunModalDialog(box), IDOK);
+    Ui().OnIdle(nullptr);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 CHILD_TEST(MessageBoxWithoutRichEdit, Run) {
   FreshMachine machine;
   machine.SetProfileValue("modules", "riched20", "0");
