@@ -1,5 +1,5 @@
-// Notifications, custom drawing and the font model's row heights for the common
-// controls.
+// Focus and passed-on notifications, custom drawing and the font model's row heights
+// for the common controls.
 #include "platform/comctl/common.h"
 
 #include <algorithm>
@@ -7,13 +7,16 @@
 
 namespace winplat::comctl {
 
-LRESULT Notify(HWND control, UINT code, NMHDR* header) {
-  header->hwndFrom = control;
-  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
-  header->code = code;
+void NotifyFocus(HWND control, UINT message) {
+  Notify(control, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+  InvalidateRect(control, nullptr, TRUE);
+}
+
+LRESULT PassNotification(HWND control, HWND from, WPARAM wParam, LPARAM lParam) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   HWND parent = GetParent(control);
-  if (!parent) return 0;
-  return SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+  if (!header || header->hwndFrom != from || !parent) return 0;
+  return SendMessageA(parent, WM_NOTIFY, wParam, lParam);
 }
 
 LRESULT CustomDraw(HWND control, NMCUSTOMDRAW* draw, DWORD stage) {

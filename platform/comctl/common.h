@@ -1,5 +1,6 @@
-// What the common controls share: notifications to the parent, custom drawing, the
-// row heights of the font model, the controls' class names and procedures.
+// What the common controls share beside winplat/control_state.h: focus notifications,
+// notifications passed on from their own children, custom drawing, the row heights of
+// the font model, the controls' class names and procedures.
 #pragma once
 
 #include <string>
@@ -23,10 +24,11 @@ HINSTANCE InstanceOf(HWND window);
 // A rectangle shrunk by `by` on every side.
 RECT Inset(RECT rect, LONG by);
 
-// Sends WM_NOTIFY with `header` (its first member an NMHDR) to the control's parent,
-// filling in the sender, its id and the code; the parent's answer (a dialog's
-// DWLP_MSGRESULT).
-LRESULT Notify(HWND control, UINT code, NMHDR* header);
+// For WM_SETFOCUS and WM_KILLFOCUS: NM_SETFOCUS or NM_KILLFOCUS, and a repaint.
+void NotifyFocus(HWND control, UINT message);
+// For WM_NOTIFY: a notification of the control's own child `from` goes on to the
+// control's parent as it is, with the parent's answer; others get 0.
+LRESULT PassNotification(HWND control, HWND from, WPARAM wParam, LPARAM lParam);
 // Custom drawing: one NM_CUSTOMDRAW of `stage` (the rest of `draw` set by the
 // caller), the parent's answer.
 LRESULT CustomDraw(HWND control, NMCUSTOMDRAW* draw, DWORD stage);

@@ -154,11 +154,8 @@ LRESULT CALLBACK HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT:
       PaintHeader(window, *s);
       return 0;
-    case WM_NCDESTROY:
-      DropControlState(window);
-      return DefWindowProcA(window, message, wParam, lParam);
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefControlProc(window, message, wParam, lParam);
   }
 }
 

@@ -71,24 +71,24 @@ bool ChangeState(HWND window, int row, UINT state, UINT mask) {
   const UINT old = s->rows[row].state;
   const UINT now = (old & ~mask) | (state & mask);
   if (now == old) return true;
-  NMLISTVIEW change{};
-  change.iItem = row;
-  change.uNewState = now;
-  change.uOldState = old;
-  change.uChanged = LVIF_STATE;
-  change.lParam = s->rows[row].lParam;
-  if (Notify(window, LVN_ITEMCHANGING, &change.hdr)) return false;
+  // A record for each notification: the parent may write into what it gets.
+  auto record = [&] {
+    NMLISTVIEW change{};
+    change.iItem = row;
+    change.uNewState = now;
+    change.uOldState = old;
+    change.uChanged = LVIF_STATE;
+    change.lParam = s->rows[row].lParam;
+    return change;
+  };
+  NMLISTVIEW changing = record();
+  if (Notify(window, LVN_ITEMCHANGING, &changing.hdr)) return false;
   s = ListViewOf(window);
   if (!s || !Valid(*s, static_cast<WPARAM>(row))) return false;
   s->rows[row].state = now;
   RedrawRow(window, *s, row);
-  change = NMLISTVIEW{};
-  change.iItem = row;
-  change.uNewState = now;
-  change.uOldState = old;
-  change.uChanged = LVIF_STATE;
-  change.lParam = s->rows[row].lParam;
-  Notify(window, LVN_ITEMCHANGED, &change.hdr);
+  NMLISTVIEW changed = record();
+  Notify(window, LVN_ITEMCHANGED, &changed.hdr);
   return true;
 }
 
@@ -263,8 +263,6 @@ void CreateHeader(HWND window, ListViewState& s) {
   Layout(window, s);
 }
 
-COLORREF Colour(COLORREF set, int system) { return set == CLR_INVALID ? GetSysColor(system) : set; }
-
 void PaintRows(HWND window) {
   ListViewState* s = ListViewOf(window);
   const DWORD style = StyleOf(window);
@@ -273,9 +271,7 @@ void PaintRows(HWND window) {
   HDC dc = paint.dc();
   RECT client{};
   GetClientRect(window, &client);
-  HBRUSH back = CreateSolidBrush(Colour(s->back, COLOR_WINDOW));
-  FillRect(dc, &client, back);
-  DeleteObject(back);
+  FillSolid(dc, client, ColorOr(s->back, COLOR_WINDOW));
   NMLVCUSTOMDRAW draw{};
   draw.nmcd.hdc = dc;
   draw.nmcd.rc = client;
@@ -298,16 +294,14 @@ void PaintRows(HWND window) {
     draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | ((s->rows[row].state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
     draw.nmcd.lItemlParam = s->rows[row].lParam;
     draw.clrText = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
-    draw.clrTextBk = selected ? GetSysColor(COLOR_HIGHLIGHT) : Colour(s->textBack, COLOR_WINDOW);
+    draw.clrTextBk = selected ? GetSysColor(COLOR_HIGHLIGHT) : ColorOr(s->textBack, COLOR_WINDOW);
     if (pre & CDRF_NOTIFYITEMDRAW) {
       const LRESULT item = CustomDraw(window, &draw.nmcd, CDDS_ITEMPREPAINT);
       if (item & CDRF_SKIPDEFAULT) continue;
     }
     s = ListViewOf(window);
     if (!s || row >= static_cast<int>(s->rows.size())) break;
-    HBRUSH fill = CreateSolidBrush(draw.clrTextBk);
-    FillRect(dc, &r, fill);
-    DeleteObject(fill);
+    FillSolid(dc, r, draw.clrTextBk);
     FontScope font(dc, s->font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, draw.clrText);
@@ -403,22 +397,15 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
-    case WM_NOTIFY: {
+    case WM_NOTIFY:
       // The header's notifications go on to the list's parent as they are.
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      HWND parent = GetParent(window);
-      if (!header || header->hwndFrom != s->header || !parent) return 0;
-      return SendMessageA(parent, WM_NOTIFY, wParam, lParam);
-    }
+      return PassNotification(window, s->header, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      NMHDR focus{};
-      Notify(window, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &focus);
-      InvalidateRect(window, nullptr, TRUE);
+    case WM_KILLFOCUS:
+      NotifyFocus(window, message);
       return 0;
-    }
     case WM_KEYDOWN:
       KeyPressed(window, wParam);
       return 0;
@@ -433,15 +420,12 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
       }
       SelectOnly(window, row);
-      NMHDR click{};
-      Notify(window, NM_CLICK, &click);
+      Notify(window, NM_CLICK);
       return 0;
     }
-    case WM_LBUTTONDBLCLK: {
-      NMHDR click{};
-      Notify(window, NM_DBLCLK, &click);
+    case WM_LBUTTONDBLCLK:
+      Notify(window, NM_DBLCLK);
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -576,11 +560,8 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return TRUE;
     case LVM_SORTITEMSEX:
       return SortRows(window, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
-    case WM_NCDESTROY:
-      DropControlState(window);
-      return DefWindowProcA(window, message, wParam, lParam);
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefControlProc(window, message, wParam, lParam);
   }
 }
 

@@ -56,14 +56,12 @@ void SyncTools(HWND window, TabControlState& s) {
 void Choose(HWND window, int index) {
   TabControlState* s = TabControlOf(window);
   if (!s || index < 0 || index >= static_cast<int>(s->items.size()) || index == s->current) return;
-  NMHDR change{};
-  if (Notify(window, TCN_SELCHANGING, &change)) return;
+  if (Notify(window, TCN_SELCHANGING)) return;
   s = TabControlOf(window);
   if (!s || index >= static_cast<int>(s->items.size())) return;
   s->current = index;
   InvalidateRect(window, nullptr, TRUE);
-  change = NMHDR{};
-  Notify(window, TCN_SELCHANGE, &change);
+  Notify(window, TCN_SELCHANGE);
 }
 
 void PaintTabs(HWND window, TabControlState& s) {
@@ -185,13 +183,9 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
       SendMessageA(s->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
       return 0;
     }
-    case WM_NOTIFY: {
+    case WM_NOTIFY:
       // The tooltip asks for a tab's text: the parent answers.
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      HWND parent = GetParent(window);
-      if (!header || header->hwndFrom != s->tooltip || !parent) return 0;
-      return SendMessageA(parent, WM_NOTIFY, wParam, lParam);
-    }
+      return PassNotification(window, s->tooltip, wParam, lParam);
     case WM_GETDLGCODE: {
       const auto* msg = reinterpret_cast<const MSG*>(lParam);
       if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && KeyDown(VK_CONTROL))
@@ -224,11 +218,8 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
       PaintTabs(window, *s);
       return 0;
-    case WM_NCDESTROY:
-      DropControlState(window);
-      return DefWindowProcA(window, message, wParam, lParam);
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefControlProc(window, message, wParam, lParam);
   }
 }
 

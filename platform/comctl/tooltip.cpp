@@ -255,11 +255,8 @@ LRESULT CALLBACK TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       SelectObject(dc, old);
       return 0;
     }
-    case WM_NCDESTROY:
-      DropControlState(window);
-      return DefWindowProcA(window, message, wParam, lParam);
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefControlProc(window, message, wParam, lParam);
   }
 }
 

@@ -83,22 +83,23 @@ bool Select(HWND window, HTREEITEM item, UINT action) {
   TreeViewState* s = TreeViewOf(window);
   if (!s || (item && !Node(*s, item))) return false;
   if (item == s->selected) return true;
-  NMTREEVIEWA change{};
-  change.action = action;
-  FillItem(*s, s->selected, change.itemOld);
-  FillItem(*s, item, change.itemNew);
-  if (Notify(window, TVN_SELCHANGINGA, &change.hdr)) return false;
+  auto record = [&](HTREEITEM from) {
+    NMTREEVIEWA change{};
+    change.action = action;
+    FillItem(*s, from, change.itemOld);
+    FillItem(*s, item, change.itemNew);
+    return change;
+  };
+  NMTREEVIEWA changing = record(s->selected);
+  if (Notify(window, TVN_SELCHANGINGA, &changing.hdr)) return false;
   s = TreeViewOf(window);
   if (!s || (item && !Node(*s, item))) return false;
   const HTREEITEM old = s->selected;
   s->selected = item;
   if (item) EnsureVisible(window, *s, item);
   InvalidateRect(window, nullptr, TRUE);
-  change = NMTREEVIEWA{};
-  change.action = action;
-  FillItem(*s, old, change.itemOld);
-  FillItem(*s, item, change.itemNew);
-  Notify(window, TVN_SELCHANGEDA, &change.hdr);
+  NMTREEVIEWA changed = record(old);
+  Notify(window, TVN_SELCHANGEDA, &changed.hdr);
   return true;
 }
 
@@ -298,9 +299,7 @@ void PaintItems(HWND window) {
   HDC dc = paint.dc();
   RECT client{};
   GetClientRect(window, &client);
-  HBRUSH back = CreateSolidBrush(s->back == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : s->back);
-  FillRect(dc, &client, back);
-  DeleteObject(back);
+  FillSolid(dc, client, ColorOr(s->back, COLOR_WINDOW));
   NMTVCUSTOMDRAW draw{};
   draw.nmcd.hdc = dc;
   draw.nmcd.rc = client;
@@ -330,8 +329,7 @@ void PaintItems(HWND window) {
     draw.nmcd.dwItemSpec = Key(item);
     draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | (item == s->selected && focused ? CDIS_FOCUS : 0);
     draw.nmcd.lItemlParam = n->lParam;
-    draw.clrText = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                            : (s->text == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : s->text);
+    draw.clrText = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorOr(s->text, COLOR_WINDOWTEXT);
     draw.clrTextBk = selected ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_WINDOW);
     draw.iLevel = depth;
     if (pre & CDRF_NOTIFYITEMDRAW) {
@@ -352,9 +350,7 @@ void PaintItems(HWND window) {
       if (!n->expanded) DrawLine(dc, {cx, cy - 2}, {cx, cy + 3}, ink);
     }
     if (selected) {
-      HBRUSH fill = CreateSolidBrush(draw.clrTextBk);
-      FillRect(dc, &box, fill);
-      DeleteObject(fill);
+      FillSolid(dc, box, draw.clrTextBk);
     }
     FontScope font(dc, s->font);
     SetBkMode(dc, TRANSPARENT);
@@ -429,12 +425,9 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      NMHDR focus{};
-      Notify(window, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &focus);
-      InvalidateRect(window, nullptr, TRUE);
+    case WM_KILLFOCUS:
+      NotifyFocus(window, message);
       return 0;
-    }
     case WM_KEYDOWN:
       KeyPressed(window, wParam);
       return 0;
@@ -442,21 +435,16 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       SetFocus(window);
       Click(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
-    case WM_LBUTTONDBLCLK: {
-      NMHDR click{};
-      Notify(window, NM_DBLCLK, &click);
+    case WM_LBUTTONDBLCLK:
+      Notify(window, NM_DBLCLK);
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
       PaintItems(window);
       return 0;
-    case WM_NCDESTROY:
-      DropControlState(window);
-      return DefWindowProcA(window, message, wParam, lParam);
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefControlProc(window, message, wParam, lParam);
   }
 }
 

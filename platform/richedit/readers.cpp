@@ -33,7 +33,7 @@ RichEditInfo UiDriver::RichEdit(HWND edit) {
     }
     ++info.runs.back().length;
   }
-  info.background = s->background == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : s->background;
+  info.background = ColorOr(s->background, COLOR_WINDOW);
   info.eventMask = s->eventMask;
   info.formatRect = richedit::FormatRect(edit, *s);
   return info;

@@ -37,11 +37,7 @@ void RequestResize(HWND window) {
   REQRESIZE request{};
   request.rc = client;
   request.rc.bottom = client.top + lines * Cell(*s).height + s->insets.top + s->insets.bottom;
-  request.nmhdr.hwndFrom = window;
-  request.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
-  request.nmhdr.code = EN_REQUESTRESIZE;
-  HWND parent = GetParent(window);
-  if (parent) SendMessageA(parent, WM_NOTIFY, request.nmhdr.idFrom, reinterpret_cast<LPARAM>(&request));
+  Notify(window, EN_REQUESTRESIZE, &request.nmhdr);
 }
 
 void Changed(HWND window) {
@@ -127,15 +123,11 @@ void MouseOverLinks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   for (const auto& [start, end] : FindLinks(s->doc.text)) {
     if (static_cast<size_t>(at) < start || static_cast<size_t>(at) >= end) continue;
     ENLINK link{};
-    link.nmhdr.hwndFrom = window;
-    link.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
-    link.nmhdr.code = EN_LINK;
     link.msg = message;
     link.wParam = wParam;
     link.lParam = lParam;
     link.chrg = {static_cast<LONG>(start), static_cast<LONG>(end)};
-    if (HWND parent = GetParent(window))
-      SendMessageA(parent, WM_NOTIFY, link.nmhdr.idFrom, reinterpret_cast<LPARAM>(&link));
+    Notify(window, EN_LINK, &link.nmhdr);
     return;
   }
 }
@@ -147,9 +139,7 @@ void PaintText(HWND window) {
   HDC dc = paint.dc();
   RECT client{};
   GetClientRect(window, &client);
-  HBRUSH back = CreateSolidBrush(s->background == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : s->background);
-  FillRect(dc, &client, back);
-  DeleteObject(back);
+  FillSolid(dc, client, ColorOr(s->background, COLOR_WINDOW));
   const RECT r = FormatRect(window, *s);
   const FontCell cell = Cell(*s);
   const std::vector<std::pair<size_t, size_t>> lines = Lines(window, *s);
@@ -285,7 +275,7 @@ LRESULT CALLBACK RichEditProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case EM_SETCHARFORMAT:
       return SetCharFormat(window, *s, wParam, reinterpret_cast<const CHARFORMATA*>(lParam));
     case EM_SETBKGNDCOLOR: {
-      const COLORREF previous = s->background == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : s->background;
+      const COLORREF previous = ColorOr(s->background, COLOR_WINDOW);
       s->background = wParam ? CLR_INVALID : static_cast<COLORREF>(lParam);
       InvalidateRect(window, nullptr, TRUE);
       return previous;
@@ -390,11 +380,8 @@ LRESULT CALLBACK RichEditProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_PAINT:
       PaintText(window);
       return 0;
-    case WM_NCDESTROY:
-      DropControlState(window);
-      return DefWindowProcA(window, message, wParam, lParam);
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefControlProc(window, message, wParam, lParam);
   }
 }
 

@@ -1,4 +1,4 @@
-// The state of the other areas' controls, by window.
+// The state of the other areas' controls, by window, their notifications and colours.
 #include "winplat/control_state.h"
 
 #include <map>
@@ -43,6 +43,33 @@ void DropControlState(HWND window) {
   States& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   t.byWindow.erase(reinterpret_cast<uintptr_t>(window));
+}
+
+LRESULT DefControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCDESTROY) DropControlState(window);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT Notify(HWND control, UINT code, NMHDR* header) {
+  header->hwndFrom = control;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header->code = code;
+  HWND parent = GetParent(control);
+  if (!parent) return 0;
+  return SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+LRESULT Notify(HWND control, UINT code) {
+  NMHDR header{};
+  return Notify(control, code, &header);
+}
+
+COLORREF ColorOr(COLORREF color, int index) { return color == CLR_INVALID ? GetSysColor(index) : color; }
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
 }
 
 }  // namespace winplat

@@ -1,5 +1,6 @@
 // The state the layer's controls of other areas (the common controls, the rich edit)
-// keep for each of their windows, and the painting scopes they share. Layer-only.
+// keep for each of their windows, and the notifications, colours and painting scopes
+// they share. Layer-only.
 #pragma once
 
 #include <functional>
@@ -19,6 +20,15 @@ struct ControlState {
 // live. Kept until DropControlState or the machine's reset.
 ControlState* ControlStateOf(HWND window, const std::function<std::unique_ptr<ControlState>()>& make);
 void DropControlState(HWND window);
+// DefWindowProcA for what a control leaves to it; WM_NCDESTROY drops its state first.
+LRESULT DefControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sends WM_NOTIFY with `header` (the first member of a record) to the control's parent,
+// filling in the sender, its id and the code; the parent's answer (a dialog's
+// DWLP_MSGRESULT), 0 without a parent.
+LRESULT Notify(HWND control, UINT code, NMHDR* header);
+// The same with a bare NMHDR.
+LRESULT Notify(HWND control, UINT code);
 
 // The state of type T of a control window (its class makes only that type).
 template <typename T>
@@ -34,6 +44,11 @@ T* StateIf(HWND window, const char* className) {
   if (!GetClassNameA(window, name, sizeof name) || std::string(name) != className) return nullptr;
   return StateOf<T>(window);
 }
+
+// A colour a control keeps, or the system colour `index` where it keeps CLR_INVALID.
+COLORREF ColorOr(COLORREF color, int index);
+// Fills `rect` with one colour.
+void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 
 // A paint pass: BeginPaint to EndPaint.
 class PaintPass {
