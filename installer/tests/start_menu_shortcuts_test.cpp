@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/store/instance_names.h"
 #include "installer/start_menu_shortcuts.h"
@@ -24,49 +25,42 @@ struct Link {
   std::string path, target, arguments, description;
 };
 
-TEST(StartMenuShortcuts, WhereAndWhatForEachSite) {
+// A site's three links, in the order they are made. The Administrative Tools link's
+// description names the product, not the site.
+std::vector<Link> LinksOf(const std::string& site, const std::string& uninstallArguments) {
+  const std::string folder = kPrograms + "Quarvel " + site + "\\";
+  return {{folder + site + " Control Panel.lnk", "C:\\T\\pelmoth.exe", "", "Quarvel " + site + " 4.28 Control Panel"},
+          {folder + "Uninstall " + site + ".lnk", "C:\\T\\uninst.exe", uninstallArguments,
+           "Uninstall Quarvel Halvern 4.28"},
+          {kAdminTools + site + " Control Panel.lnk", "C:\\T\\pelmoth.exe", "", "Quarvel Halvern 4.28 Control Panel"}};
+}
+
+TEST(StartMenuShortcuts, WhereAndWhatForEachSiteAndTheirRollback) {
   struct Case {
-    const char* profile;
     std::string site;
-    std::vector<Link> links;
+    std::string uninstallArguments;
+    bool commit;  // committed links stay; others are removed, first to last
   } cases[] = {
-      {"xp-admin",
-       "Halvern",
-       {{kPrograms + "Quarvel Halvern\\Halvern Control Panel.lnk", "C:\\T\\pelmoth.exe", "",
-         "Quarvel Halvern 4.28 Control Panel"},
-        {kPrograms + "Quarvel Halvern\\Uninstall Halvern.lnk", "C:\\T\\uninst.exe", "Halvern",
-         "Uninstall Quarvel Halvern 4.28"},
-        {kAdminTools + "Halvern Control Panel.lnk", "C:\\T\\pelmoth.exe", "", "Quarvel Halvern 4.28 Control Panel"}}},
-      {"xp-admin",
-       "Halvern-lab",
-       {{kPrograms + "Quarvel Halvern-lab\\Halvern-lab Control Panel.lnk", "C:\\T\\pelmoth.exe", "",
-         "Quarvel Halvern-lab 4.28 Control Panel"},
-        {kPrograms + "Quarvel Halvern-lab\\Uninstall Halvern-lab.lnk", "C:\\T\\uninst.exe", "Halvern-lab",
-         "Uninstall Quarvel Halvern 4.28"},
-        {kAdminTools + "Halvern-lab Control Panel.lnk", "C:\\T\\pelmoth.exe", "",
-         "Quarvel Halvern 4.28 Control Panel"}}},
+      {"Halvern", "Halvern", false},
+      {"Halvern-lab", "Halvern-lab", false},
       // A blank in the site: one argument for the uninstaller.
-      {"xp-admin",
-       "Halvern-my lab",
-       {{kPrograms + "Quarvel Halvern-my lab\\Halvern-my lab Control Panel.lnk", "C:\\T\\pelmoth.exe", "",
-         "Quarvel Halvern-my lab 4.28 Control Panel"},
-        {kPrograms + "Quarvel Halvern-my lab\\Uninstall Halvern-my lab.lnk", "C:\\T\\uninst.exe", "\"Halvern-my lab\"",
-         "Uninstall Quarvel Halvern 4.28"},
-        {kAdminTools + "Halvern-my lab Control Panel.lnk", "C:\\T\\pelmoth.exe", "",
-         "Quarvel Halvern 4.28 Control Panel"}}},
+      {"Halvern-my lab", "\"Halvern-my lab\"", false},
+      {"Halvern", "Halvern", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.profile) + " " + c.site);
-    FreshMachine machine(c.profile);
+    SCOPED_TRACE(c.site + (c.commit ? " committed" : ""));
+    FreshMachine machine("xp-admin");
     steptest::SetOptions("C:\\T");
     SetInstanceName(CodePageText(c.site, 0, kTextAll, GetACP()));
     const std::string folder = kPrograms + "Quarvel " + c.site;
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::vector<Link> links = LinksOf(c.site, c.uninstallArguments);
+
     std::unique_ptr<StartMenuShortcuts> shortcuts;
     const steptest::Outcome made = Caught([&] { shortcuts = std::make_unique<StartMenuShortcuts>(folder); });
     EXPECT_EQ(made.exit, std::nullopt);
     std::string printed;
-    for (const Link& link : c.links) {
+    for (const Link& link : links) {
       printed += "Creating shortcut " + link.path + "\n";
       const auto file = ReadShortcut(link.path);
       ASSERT_TRUE(file) << link.path;
@@ -77,31 +71,18 @@ TEST(StartMenuShortcuts, WhereAndWhatForEachSite) {
     }
     EXPECT_EQ(made.printed, printed);
 
-    // Rolled back: every link goes, first to last.
-    const steptest::Outcome rolledBack = Caught([&] { shortcuts.reset(); });
+    const steptest::Outcome ended = Caught([&] {
+      if (c.commit) shortcuts->Commit();
+      shortcuts.reset();
+    });
     std::string removed;
-    for (const Link& link : c.links) {
-      removed += "Rollback: removing previously created shortcut " + link.path + "\n";
-      EXPECT_FALSE(ReadShortcut(link.path)) << link.path;
+    for (const Link& link : links) {
+      if (!c.commit) removed += "Rollback: removing previously created shortcut " + link.path + "\n";
+      EXPECT_EQ(ReadShortcut(link.path).has_value(), c.commit) << link.path;
     }
-    EXPECT_EQ(rolledBack.printed, removed);
+    EXPECT_EQ(ended.printed, removed);
   }
   SetInstanceName(CodePageText("", 0, kTextAll, GetACP()));
-}
-
-TEST(StartMenuShortcuts, CommittedStay) {
-  FreshMachine machine;
-  steptest::SetOptions("C:\\T");
-  SetInstanceName(CodePageText("Halvern", 0, kTextAll, GetACP()));
-  const std::string folder = kPrograms + "Quarvel Halvern";
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-  Caught([&] {
-    StartMenuShortcuts shortcuts(folder);
-    shortcuts.Commit();
-  });
-  EXPECT_TRUE(ReadShortcut(folder + "\\Halvern Control Panel.lnk"));
-  EXPECT_TRUE(ReadShortcut(folder + "\\Uninstall Halvern.lnk"));
-  EXPECT_TRUE(ReadShortcut(kAdminTools + "Halvern Control Panel.lnk"));
 }
 
 }  // namespace
