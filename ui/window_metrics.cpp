@@ -25,8 +25,6 @@ RECT ClientRect(HWND window) {
 
 }  // namespace
 
-bool IsNt5OrLater() { return OsVersionCache::Instance()->Get().IsAtLeast(VER_PLATFORM_WIN32_NT, 5, 0); }
-
 VersionTriple GetComctl32Version() { return OsVersion::GetDllVersion(Utf16Text(u"Comctl32.dll")); }
 
 void SetDefaultDialogFont(DialogTemplate& dialogTemplate) {

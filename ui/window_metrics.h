@@ -6,9 +6,8 @@
 #include "ui/dialog_template.h"
 #include "win/win.h"
 #include "zizer/os_version.h"
+#include "zizer/win_security.h"
 
-// Windows 2000 or later of the NT family: (platform, major, minor) at least (2, 5, 0).
-bool IsNt5OrLater();
 // Comctl32.dll's own version; (0, 0, 0) when it reports none.
 VersionTriple GetComctl32Version();
 // 8 points of "MS Shell Dlg 2" from Windows 2000 on, else of "MS Shell Dlg".
