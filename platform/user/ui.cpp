@@ -7,6 +7,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_script.h"
 #include "platform/user/queue.h"
+#include "platform/user/ui_script.h"
 #include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/ui.h"
@@ -18,6 +19,7 @@ namespace {
 struct UiState {
   std::mutex lock;
   std::deque<int> messageBoxAnswers;
+  std::deque<std::optional<std::string>> browseAnswers;
   std::function<void(ModalContext&)> driver;
 };
 
@@ -27,6 +29,7 @@ UiState& State() {
     RegisterReset("ui", [s] {
       std::lock_guard<std::mutex> guard(s->lock);
       s->messageBoxAnswers.clear();
+      s->browseAnswers.clear();
       s->driver = nullptr;
     });
     return s;
@@ -99,6 +102,44 @@ std::optional<int> UiDriver::TakeMessageBoxAnswer() {
   if (st.messageBoxAnswers.empty()) return std::nullopt;
   int answer = st.messageBoxAnswers.front();
   st.messageBoxAnswers.pop_front();
+  return answer;
+}
+
+void UiDriver::AnswerBrowse(const std::optional<std::string>& folder) {
+  UiState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.browseAnswers.push_back(folder);
+}
+
+UiDriver::BrowseAnswer UiDriver::TakeBrowseAnswer(const std::string& title) {
+  BrowseAnswer answer;
+  {
+    UiState& st = State();
+    std::lock_guard<std::mutex> guard(st.lock);
+    if (!st.browseAnswers.empty()) {
+      answer.answered = true;
+      answer.folder = st.browseAnswers.front();
+      answer.how = "queued";
+      st.browseAnswers.pop_front();
+      return answer;
+    }
+  }
+  std::optional<std::string> line = TakeUiScriptLine("browse", title);
+  if (!line) {
+    answer.how = "unscripted";
+    return answer;
+  }
+  // A folder in double quotes, or the word cancel.
+  if (line->size() >= 2 && line->front() == '"' && line->back() == '"') {
+    answer.answered = true;
+    answer.folder = line->substr(1, line->size() - 2);
+    answer.how = "scripted";
+  } else if (EqualNoCase(*line, "cancel")) {
+    answer.answered = true;
+    answer.how = "scripted";
+  } else {
+    answer.how = "unscripted: the script's \"" + *line + "\" names no folder";
+  }
   return answer;
 }
 

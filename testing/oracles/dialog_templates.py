@@ -20,6 +20,8 @@ WS_BORDER, WS_VSCROLL, WS_SYSMENU, WS_TABSTOP = 0x00800000, 0x00200000, 0x000800
 DS_SETFONT, DS_MODALFRAME = 0x40, 0x80
 WS_EX_APPWINDOW, WS_EX_RIGHT = 0x00040000, 0x00001000
 BS_DEFPUSHBUTTON, SS_ICON, SS_RIGHT, ES_AUTOHSCROLL, CBS_DROPDOWNLIST = 1, 3, 2, 0x80, 3
+WS_THICKFRAME, WS_GROUP, WS_EX_STATICEDGE = 0x00040000, 0x00020000, 0x00020000
+SS_NOTIFY, SS_CENTERIMAGE, ES_MULTILINE, ES_READONLY, BS_AUTOCHECKBOX = 0x100, 0x200, 0x4, 0x800, 3
 
 
 def text(s):
@@ -76,6 +78,18 @@ FIXTURES = {
         ('Probe', 0x1234, WS_VISIBLE, WS_EX_RIGHT, (7, 23, 275, 88), 301, b'xyz'),
         (0x82, 'Halvern -', WS_VISIBLE | SS_RIGHT, 0, (112, 186, 43, 12), 1011, b''),
         (0x80, 'Install', WS_VISIBLE | WS_TABSTOP, 0, (82, 242, -5, 14), 1, b''),
+    ]),
+    # winplat-rc's compilation of platform/tools/tests/data/sample.dlg.
+    'rc': extended(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_APPWINDOW, 0,
+                   'Sample \u2014 \u03a9', (0, 0, 250, 120), (8, 0, 0, 1, 'MS Sans Serif'), [
+        (0x82, 'What\'s in the "package"', WS_VISIBLE | SS_CENTERIMAGE | SS_NOTIFY, WS_EX_RIGHT, (7, 5, 91, 10),
+         1008, b''),
+        ('RichEdit20A', 'EULA', WS_VISIBLE | WS_VSCROLL | ES_READONLY | ES_MULTILINE, WS_EX_STATICEDGE,
+         (7, 23, 236, 60), 1005, b''),
+        (0x80, 'I agree', WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, (7, 90, 100, 10), 1006, b''),
+        (0x81, '', WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | 0x4000, 0, (110, 90, 100, 12), 1001, b''),
+        (0x82, 117, WS_VISIBLE | SS_ICON, 0, (220, 5, 0, 0), 1020, b''),
+        (0x80, 'Install', WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, (95, 102, 60, 14), 1, b''),
     ]),
     'plain': classic(DIALOG, 'Plain', (0, 0, 40, 16), None, [
         (0x82, 'no font', WS_VISIBLE, 0, (4, 8, 36, 8), 7, b''),

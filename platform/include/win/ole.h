@@ -71,6 +71,18 @@ struct IPersistFile : public IPersist {
 };
 extern const IID IID_IPersistFile;
 
+// {00000002-0000-0000-C000-000000000046}: a task allocator. Free takes NULL.
+struct IMalloc : public IUnknown {
+  virtual LPVOID STDMETHODCALLTYPE Alloc(SIZE_T size) = 0;
+  virtual LPVOID STDMETHODCALLTYPE Realloc(LPVOID block, SIZE_T size) = 0;
+  virtual void STDMETHODCALLTYPE Free(LPVOID block) = 0;
+  virtual SIZE_T STDMETHODCALLTYPE GetSize(LPVOID block) = 0;
+  virtual int STDMETHODCALLTYPE DidAlloc(LPVOID block) = 0;
+  virtual void STDMETHODCALLTYPE HeapMinimize() = 0;
+};
+typedef IMalloc* LPMALLOC;
+extern const IID IID_IMalloc;
+
 #define COINIT_MULTITHREADED 0x0
 #define COINIT_APARTMENTTHREADED 0x2
 #define CLSCTX_INPROC_SERVER 0x1

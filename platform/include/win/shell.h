@@ -51,3 +51,49 @@ struct IShellLinkA : public IUnknown {
 extern const IID IID_IShellLinkA;
 // {00021401-0000-0000-C000-000000000046}
 extern const CLSID CLSID_ShellLink;
+
+// An item list of the shell's namespace. The layer's lists hold one item, a file-system
+// path; product code only passes them back to the shell and frees them.
+struct SHITEMID {
+  USHORT cb;
+  BYTE abID[1];
+};
+struct ITEMIDLIST {
+  SHITEMID mkid;
+};
+typedef ITEMIDLIST* LPITEMIDLIST;
+typedef const ITEMIDLIST* LPCITEMIDLIST;
+
+// The folder browser's callback: `message` BFFM_INITIALIZED once the browser window
+// exists (`window` then takes BFFM_SETSELECTIONA), `data` the caller's lParam.
+typedef int(CALLBACK* BFFCALLBACK)(HWND window, UINT message, LPARAM lParam, LPARAM data);
+
+#define BFFM_INITIALIZED 1
+// wParam TRUE: lParam is a path (LPCSTR); FALSE: an item list.
+#define BFFM_SETSELECTIONA (0x0400 + 102)
+
+struct BROWSEINFOA {
+  HWND hwndOwner;
+  LPCITEMIDLIST pidlRoot;
+  LPSTR pszDisplayName;  // MAX_PATH characters: the chosen folder's name
+  LPCSTR lpszTitle;
+  UINT ulFlags;
+  BFFCALLBACK lpfn;
+  LPARAM lParam;
+  int iImage;
+};
+typedef BROWSEINFOA* LPBROWSEINFOA;
+
+// The folder browser. Nothing is shown: the browser window is made hidden, the callback
+// gets BFFM_INITIALIZED (a BFFM_SETSELECTIONA it sends is the first selection), and the
+// answer comes from the test (winplat::Ui().AnswerBrowse) or from ROOT/ui-script.txt
+// (`browse "<title>": "C:\Data"` or `cancel`); with neither the user cancels. The
+// transcript records the title, the first selection and the answer ("Browse"). The
+// chosen folder as an item list (free it through SHGetMalloc), or NULL on cancel.
+LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA info);
+// The path of an item list, into `path` (MAX_PATH characters); FALSE for a null list
+// or one that holds no path (`path` then empty).
+BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path);
+// The shell's allocator, which frees the item lists it returns (E_OUTOFMEMORY-style
+// failures only by fault injection: "SHGetMalloc").
+HRESULT WINAPI SHGetMalloc(IMalloc** allocator);

@@ -47,6 +47,19 @@ class UiDriver {
   // Layer side: the next queued message-box answer, used up; nullopt when none is left.
   std::optional<int> TakeMessageBoxAnswer();
 
+  // The folder browser (SHBrowseForFolderA) answers with these, one each, in order,
+  // before any `browse` line of ROOT/ui-script.txt: a folder, or nullopt to cancel.
+  void AnswerBrowse(const std::optional<std::string>& folder);
+  // Layer side: the next answer for a browser with this title, used up (the queue's,
+  // else the script's); `answered` false when neither has one. `how` says where it
+  // came from, for the transcript.
+  struct BrowseAnswer {
+    bool answered = false;
+    std::optional<std::string> folder;
+    std::string how;
+  };
+  BrowseAnswer TakeBrowseAnswer(const std::string& title);
+
   // Acting. Each posts what a keyboard or mouse would and then pumps until idle.
   // Click at the centre of the client area, or at client coordinates (outside the
   // client area: the frame, such as the close box).
@@ -108,6 +121,7 @@ class UiDriver {
   // Adds lines in the grammar of ROOT/ui-script.txt, taken before the file's:
   //   dialog "<caption>": click 1006; settext 1001 "C:\X"; type "abc"; press enter; alt y
   //   messagebox "<caption>": yes
+  //   browse "<title>": "C:\Data"         (or: cancel)
   // Each dialog line serves the first idle modal run with that caption (any, without
   // one) once; message-box lines answer as the file's do.
   void RunScript(const std::string& text);

@@ -7,9 +7,13 @@
 // LIST has one resource a line, "TYPE ID FILE", and comment lines starting with '#':
 //   BINARY 130 archive.bin      a named type (matched in upper case)
 //   RT_DIALOG 103 dialog.bin    a numeric type by its name, or as a decimal number
+//   RT_DIALOG 103 setup.dlg     a dialog description, made into DLGTEMPLATEEX bytes
+//                               (compiled_resources.h gives its grammar)
+//   RT_GROUP_ICON 117 sizes: 32x32 16x16    an icon group of these sizes, no images
 // ID is a number from 1 to 65535; FILE (the rest of the line) is relative to the list's
 // folder unless absolute; an empty file is an empty resource. DEPFILE names the list and the files, for
 // the build to redo the table when one changes. Exit status 1 with the reason on error.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "compiled_resources.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,6 +40,8 @@ struct Entry {
   std::string file;  // absolute
   std::uintmax_t size = 0;
   std::uint64_t digest = 0;
+  bool made = false;  // bytes made here rather than taken from the file
+  std::vector<unsigned char> bytes;
 };
 
 const std::map<std::string, unsigned> kNumericTypes = {
@@ -50,6 +58,15 @@ bool ParseNumber(const std::string& text, unsigned long max, unsigned& out) {
 }
 
 // FNV-1a over the file, so that the generated source changes whenever a file does.
+std::uint64_t DigestOf(const std::vector<unsigned char>& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char b : bytes) {
+    h ^= b;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
 std::uint64_t DigestOf(const std::string& path, std::uintmax_t& size) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Fail("cannot read " + path);
@@ -98,8 +115,26 @@ std::vector<Entry> ReadList(const std::string& listPath) {
     for (const Entry& other : entries)
       if (other.typeName == e.typeName && other.typeId == e.typeId && other.id == e.id)
         Fail(where + "the resource " + type + " " + id + " is listed twice");
-    e.file = fs::absolute(folder / file).lexically_normal().string();
-    e.digest = DigestOf(e.file, e.size);
+    if (e.typeName.empty() && e.typeId == 14 && file.rfind("sizes:", 0) == 0) {
+      try {
+        e.bytes = winplat::rc::IconGroupOfSizes(file.substr(6));
+      } catch (const std::runtime_error& error) {
+        Fail(where + error.what());
+      }
+      e.made = true;
+    } else {
+      e.file = fs::absolute(folder / file).lexically_normal().string();
+      if (e.typeName.empty() && e.typeId == 5 && fs::path(e.file).extension() == ".dlg") {
+        e.bytes = winplat::rc::CompileDialog(e.file);
+        e.made = true;
+      }
+    }
+    if (e.made) {
+      e.size = e.bytes.size();
+      e.digest = DigestOf(e.bytes);
+    } else {
+      e.digest = DigestOf(e.file, e.size);
+    }
     entries.push_back(e);
   }
   return entries;
@@ -135,9 +170,18 @@ std::string Source(const std::string& listPath, const std::vector<Entry>& entrie
     text << "# fnv1a64 " << digest << "\n"
          << ".section .rodata.winplat_resources,\"a\",@progbits\n"
          << ".balign 16\n"
-         << label << ":\n"
-         << ".incbin " << AsmString(e.file) << "\n"
-         << ".if . - " << label << " - " << e.size << "\n"
+         << label << ":\n";
+    if (e.made) {
+      for (size_t at = 0; at < e.bytes.size(); at += 16) {
+        text << ".byte ";
+        for (size_t k = at; k < std::min(at + 16, e.bytes.size()); ++k)
+          text << (k > at ? "," : "") << static_cast<unsigned>(e.bytes[k]);
+        text << "\n";
+      }
+    } else {
+      text << ".incbin " << AsmString(e.file) << "\n";
+    }
+    text << ".if . - " << label << " - " << e.size << "\n"
          << ".error \"" << label << " changed size since winplat-rc read it\"\n"
          << ".endif\n"
          << ".previous\n";
@@ -192,7 +236,8 @@ int main(int argc, char** argv) {
     WriteWhole(argv[2], Source(argv[1], entries));
     if (argc == 4) {
       std::string deps = DepPath(argv[2]) + ": " + DepPath(fs::absolute(argv[1]).string());
-      for (const Entry& e : entries) deps += " \\\n  " + DepPath(e.file);
+      for (const Entry& e : entries)
+        if (!e.file.empty()) deps += " \\\n  " + DepPath(e.file);
       WriteWhole(argv[3], deps + "\n");
     }
   } catch (const std::exception& e) {
