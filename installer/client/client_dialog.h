@@ -4,18 +4,24 @@
 
 #include <string>
 
-// What main hands the dialog and gets back: the choices are main's own, changed in place.
+#include "win/win.h"
+
+// What main hands the dialog and gets back: the choices are main's own, changed in
+// place when Install is pressed.
 struct ClientInstallerOptions {
-  std::string buttonText;  // "Install", "Upgrade" or "Replace"
   bool* acceptEula = nullptr;
   std::string* installDir = nullptr;
   bool* allUsers = nullptr;
   bool* createDesktopIcon = nullptr;
   bool* runClientWhenDone = nullptr;
+  std::string buttonText;  // "Install", "Upgrade" or "Replace"
 };
 
-// IDOK to install, IDCANCEL otherwise. The dialog is not built yet: the road ends here
-// with IDCANCEL, so an interactive run changes nothing.
+// The procedure of dialog resource 103; WM_INITDIALOG's lParam is the options block.
+// It ends the dialog with IDOK (the choices read back) or IDCANCEL (nothing changed).
+INT_PTR CALLBACK ClientInstallerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// IDOK to install, IDCANCEL otherwise.
 int RunClientInstallerDialog(ClientInstallerOptions* options);
 
 // "Install" when nothing is installed; "Upgrade" when the installed version compares

@@ -6,6 +6,8 @@
 inline constexpr char ProductShortName[] = "Trevalane";
 inline constexpr char ProductFullName[] = "Quarvel Trevalane";
 inline constexpr char ProductVersion[] = "4.29";
+// The product's web page, named by the usage text and opened by the dialog's link.
+inline constexpr char ProductWebAddress[] = "https://www.quarvel.example/trevalane/";
 
 // Below HKEY_LOCAL_MACHINE: the uninstall entry of the installed client.
 inline constexpr char UninstallKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Trevalane";

@@ -82,9 +82,9 @@ void ChooseOptions(CmdLine& cmdLine, Choices& choices) {
 
   if (options.m_interactive) {
     std::string installDir = options.m_installDir.Str();
-    ClientInstallerOptions dialog{
-        InstallButtonText(installedVersion), &options.m_acceptEula,     &installDir, &choices.allUsers,
-        &choices.createDesktopIcon,          &choices.runClientWhenDone};
+    ClientInstallerOptions dialog{&options.m_acceptEula,      &installDir,
+                                  &choices.allUsers,          &choices.createDesktopIcon,
+                                  &choices.runClientWhenDone, InstallButtonText(installedVersion)};
     const int result =
         DialogStandIn<ClientInstallerOptions>::Run(dialog, [&] { return RunClientInstallerDialog(&dialog); });
     if (result != IDOK) throw SilentExit(202);

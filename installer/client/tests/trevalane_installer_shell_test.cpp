@@ -17,6 +17,7 @@
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/registry.h"
 #include "winplat/testing.h"
@@ -79,6 +80,25 @@ TEST_F(TrevalaneShell, WithoutTheLicenceNothingChanges) {
             "End-User License Agreement. Please run this installer without parameters to\n"
             "read the EULA, then supply -acceptEULA for unattended installation.\n");
   EXPECT_THAT(before.Diff(), IsEmpty());
+}
+
+// Without arguments the dialog road: ROOT/ui-script.txt ticks the licence and presses
+// Install; without a script the dialog stalls, the run ends with 202 and nothing changes.
+TEST_F(TrevalaneShell, TheDialogFollowsTheUiScript) {
+  Make("xp-admin");
+  {
+    steptest::MachineBefore before;
+    const Outcome run = Start("");
+    EXPECT_EQ(run.code, 202);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(before.Diff(), IsEmpty());
+  }
+  qtest::WriteFile(winplat::RootFile("ui-script.txt"),
+                   "dialog \"Quarvel Trevalane 4.29 Installer\": click 1006; click 1\n");
+  const Outcome run = Start("");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, ::testing::EndsWith(kCompleted));
+  EXPECT_TRUE(steptest::Exists("C:\\Program Files\\Quarvel Trevalane\\trevalane.exe"));
 }
 
 TEST_F(TrevalaneShell, SystemCheck) {

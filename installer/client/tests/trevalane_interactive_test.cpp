@@ -220,6 +220,30 @@ TEST(TrevalaneInteractive, CancelAndTheEarlierInstallation) {
   }
 }
 
+// The dialog itself on the road: driven by a script, or stalled with nothing to drive
+// it, which cancels and changes nothing.
+TEST(TrevalaneInteractive, TheDialogOnTheRoad) {
+  {
+    Machine machine;
+    const steptest::MachineBefore before;
+    const Result run = RunInteractive();
+    EXPECT_EQ(run.code, 202);
+    EXPECT_THAT(winplat::Transcript().Texts("Stalled"),
+                ElementsAre("modal loop stalled: Quarvel Trevalane 4.29 Installer"));
+    EXPECT_THAT(before.Diff(), IsEmpty());
+  }
+  Machine machine;
+  Client client;
+  winplat::Ui().RunScript(
+      "dialog \"Quarvel Trevalane 4.29 Installer\": click 1006; settext 1001 \"C:\\T\"; click 1013; click 1\n");
+  const Result run = RunInteractive();
+  client.Release(false);
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_TRUE(steptest::Exists("C:\\T\\trevalane.exe"));
+  EXPECT_THAT(winplat::Transcript().Texts("ProcessStart"), IsEmpty());
+  EXPECT_THAT(winplat::Transcript().Texts("Stalled"), IsEmpty());
+}
+
 // The question and error boxes of the road.
 TEST(TrevalaneInteractive, TheBoxesOfTheRoad) {
   const std::string uninstall = "Uninstaller failed with error code 13: Uninstallation failed partally or completely";
