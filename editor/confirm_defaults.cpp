@@ -147,16 +147,6 @@ void ConfirmDefaultsDialog::OnCheckBox(HWND window, HWND box) {
                client.right - client.left - 20, m_confirmWarningHeight, SWP_NOZORDER);
 }
 
-bool MemberMapHasSubPages(MemberMapEvaluator& evaluator) {
-  for (auto& [name, member] : evaluator.GetMemberMap().m_byName) {
-    if (member.m_kind != kMemberConstructed || member.m_nested == nullptr) continue;
-    Evaluator& nested = *member.m_nested;
-    const bool embedded = member.m_nestedIsMemberMap && nested.IsMemberMap();
-    if (embedded ? nested.HasSubPages() : !nested.UsesOwnDialog()) return true;
-  }
-  return false;
-}
-
 INT_PTR ConfirmSetDefaults(MemberMapEvaluator& evaluator, HWND pageWindow, HFONT pageFont) {
   MessageBeep(MB_ICONQUESTION);
   ConfirmDefaultsDialog dialog(pageWindow, pageFont, evaluator.HasSubPages());

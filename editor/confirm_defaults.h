@@ -50,11 +50,6 @@ class ConfirmDefaultsDialog : public Dialog {
   std::exception_ptr m_initError;
 };
 
-// Some nested section (in the member map's key order) has a page of its own in the
-// navigation tree (it is not drawn inside this page and has no dialog of its own), or
-// is drawn inside this page and has sub-pages itself.
-bool MemberMapHasSubPages(MemberMapEvaluator& evaluator);
-
 // The page's "Load Defaults": MessageBeep(MB_ICONQUESTION), then the dialog over the
 // page. On OK the evaluator's RefreshControls resets and shows the defaults, in mode 3
 // (descendant pages too) when the box was ticked, else in mode 2, and the settings

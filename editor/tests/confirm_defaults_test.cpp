@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "config/sections/binding.h"
-#include "evaluators/editor_page.h"
-#include "evaluators/password_evaluator.h"
 #include "evaluators/root_evaluator.h"
 #include "evaluators/tests/demo_section.h"
+#include "member_pages.h"
 #include "ui/window_metrics.h"
 #include "winplat/faults.h"
 #include "winplat/testing.h"
@@ -24,86 +22,6 @@
 namespace {
 
 using winplat::Ui;
-
-// The part of a member-map page the dialog relies on: its sub-pages, and its refresh
-// written into a log. Password evaluators have dialogs of their own.
-class TestPage : public EditorPage {
- public:
-  TestPage(Evaluator& owner, std::vector<std::string>* log) : m_owner(owner), m_log(log) {}
-
-  void RefreshControls(int mode) override { m_log->push_back("RefreshControls(" + std::to_string(mode) + ")"); }
-  bool HasSubPages() override {
-    auto* map = dynamic_cast<MemberMapEvaluator*>(&m_owner);
-    return map != nullptr && MemberMapHasSubPages(*map);
-  }
-  bool UsesOwnDialog() override { return dynamic_cast<PasswordEvaluator*>(&m_owner) != nullptr; }
-
-  void ResetEditor() override {}
-  void DestroyEditor() override {}
-  void CreateEditor(HTREEITEM, const CodePageText&, const CodePageText&, bool, HWND, Evaluator*) override {}
-  void DescribeColumns(std::vector<WString>&, std::vector<WString>&, const WString&, const WString&) override {}
-  void GetColumnText(WString&, const WString&) override {}
-  int GetPageHeight() override { return 0; }
-  void HideEditor() override {}
-  void ShowEditor() override {}
-  int OnSize(int, int) override { return 0; }
-  void ExecuteCommand(int) override {}
-  void OnEnterKey() override {}
-  void ConfirmSetDefaults() override {}
-  void GetControlRect(RECT&) override {}
-  void EnableControls(bool) override {}
-  bool UpdateButtons() override { return true; }
-  bool HasHelp() override { return false; }
-  void ToggleAllHelp() override {}
-  int MeasureLabelWidth() override { return 0; }
-  bool ValidateMembers() override { return true; }
-  bool SaveLayout() override { return false; }
-  bool LoadSavedLayout(datavect<BYTE>&) override { return false; }
-  DialogTemplate& GetDialogTemplate(DialogTemplate& out) override { return out; }
-  bool OnCommand(HWND, WPARAM, HWND) override { return false; }
-  int OnNotify(HWND, int, LPARAM) override { return 0; }
-
- private:
-  Evaluator& m_owner;
-  std::vector<std::string>* m_log;
-};
-
-class TestPages : public EditorPageFactory {
- public:
-  std::unique_ptr<EditorPage> CreatePage(Evaluator& evaluator) override {
-    return std::make_unique<TestPage>(evaluator, &log);
-  }
-  std::vector<std::string> log;
-};
-
-// Sections with one nested member each.
-class WithPassword : public MemberMapEvaluator {
- public:
-  void RegisterMembers(MemberMap& map) override { AddMember(map, MemberInfo::MakeConstructed(u"password", &password)); }
-  ProxyPasswordEvaluator password;
-};
-class WithEmbedded : public MemberMapEvaluator {
- public:
-  void RegisterMembers(MemberMap& map) override {
-    AddMember(map, MemberInfo::MakeConstructed(u"inner", &inner).UpdateNestedFlag());
-    AddMember(map, MemberInfo::MakeConstructed(u"password", &password));
-  }
-  demo::InnerSection inner;
-  ProxyPasswordEvaluator password;
-};
-class WithList : public MemberMapEvaluator {
- public:
-  void RegisterMembers(MemberMap& map) override { AddMember(map, MemberInfo::MakeConstructed(u"bindings", &list)); }
-  BindingsList list;
-};
-// An embedded section whose own nested section has a page of its own.
-class WithDeepPage : public MemberMapEvaluator {
- public:
-  void RegisterMembers(MemberMap& map) override {
-    AddMember(map, MemberInfo::MakeConstructed(u"demo", &demo).UpdateNestedFlag());
-  }
-  demo::DemoSection demo;
-};
 
 class ConfirmDefaults : public ::testing::Test {
  protected:
@@ -148,22 +66,6 @@ class ConfirmDefaults : public ::testing::Test {
   HWND m_page = nullptr;
   HFONT m_font = nullptr;
 };
-
-TEST_F(ConfirmDefaults, SubPagesAreNestedPagesOfTheirOwn) {
-  struct Case {
-    const char* what;
-    std::function<bool()> hasSubPages;
-    bool expected;
-  } cases[] = {
-      {"a link to a section with a page of its own", [] { return demo::DemoSection().HasSubPages(); }, true},
-      {"a password (own dialog)", [] { return WithPassword().HasSubPages(); }, false},
-      {"an embedded section without nested pages", [] { return WithEmbedded().HasSubPages(); }, false},
-      {"a list", [] { return WithList().HasSubPages(); }, true},
-      {"an embedded section with a nested page", [] { return WithDeepPage().HasSubPages(); }, true},
-      {"members of no nested kind", [] { return demo::InnerSection().HasSubPages(); }, false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.hasSubPages(), c.expected) << c.what;
-}
 
 TEST_F(ConfirmDefaults, DialogWithAndWithoutTheCheckBox) {
   struct Case {
