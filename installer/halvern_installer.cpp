@@ -127,7 +127,8 @@ void Install(const CodePageText& settingsFile, bool& startControlPanel) {
     std::vector<InstalledSite> sites = ReadInstalledSites(kProductWord);
     options.m_installDir = Ansi(DefaultInstallFolder(sites));
     InstallerDialogParams params{&options.m_acceptEula, &options.m_installDir, &startControlPanel, &sites};
-    const int result = DialogStandIn<InstallerDialogParams>::Run(params, [&] { return InstallerDialog::Run(&params); });
+    const int result = DialogStandIn<InstallerDialogParams>::Run(
+        params, [&] { return InstallerDialog::Run(InstallerDialogProc, &params); });
     if (result != IDOK) throw SilentExit(202);
   } else if (!options.m_acceptEula) {
     PrintError(kEulaMissing);

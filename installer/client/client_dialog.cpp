@@ -4,6 +4,8 @@
 
 #include "VoRarEzu/containers/datavect.h"
 #include "installer/client/client_texts.h"
+#include "installer/installer_dialog.h"
+#include "installer/package_window.h"
 #include "installer/resources.h"
 #include "ui/anchor_layout.h"
 #include "ui/colors.h"
@@ -15,7 +17,6 @@
 #include "ui/window_geometry.h"
 #include "ui/window_metrics.h"
 #include "win/shell.h"
-#include "zizer/dll_loader.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ enum Control : int {
 
 // The longest folder the dialog hands back.
 constexpr int kFolderLimit = 260;
-// The package window tells its owner that it closed.
-constexpr UINT kPackageClosed = WM_USER + 1;
-
 // What the procedure keeps while its dialog lives; made anew at each WM_INITDIALOG.
 struct DialogState {
   HFONT boldFont = nullptr;
@@ -65,16 +63,6 @@ std::string FolderText(HWND dialog) {
   char buffer[kFolderLimit + 1] = {};
   GetDlgItemTextA(dialog, kFolder, buffer, sizeof buffer);
   return buffer;
-}
-
-// Install is enabled only while the licence box is ticked; the bold font marks the one
-// of the two that the user acts on next.
-void UpdateInstallButton(HWND dialog, HFONT normalFont, HFONT boldFont) {
-  const bool accepted = Checked(dialog, kAccept);
-  const HWND install = GetDlgItem(dialog, IDOK);
-  EnableWindow(install, accepted);
-  SendMessageA(install, WM_SETFONT, reinterpret_cast<WPARAM>(accepted ? boldFont : normalFont), TRUE);
-  SendDlgItemMessageA(dialog, kAccept, WM_SETFONT, reinterpret_cast<WPARAM>(accepted ? normalFont : boldFont), TRUE);
 }
 
 HFONT DialogFont(HWND dialog) { return reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)); }
@@ -205,6 +193,18 @@ void ChooseFolder(HWND dialog) {
   }
 }
 
+// Opens the package window, or gives it the focus when it is open.
+void ShowPackage(HWND dialog) {
+  DialogState& s = State();
+  if (s.packageWindow) {
+    SetFocus(s.packageWindow);
+    return;
+  }
+  s.packageWindow =
+      CreateDialogIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(s.packageTemplate.Data()),
+                                 dialog, PackageContentsProc, 0);
+}
+
 void OnMinMaxInfo(HWND dialog, MINMAXINFO* info) {
   NONCLIENTMETRICSA metrics{};
   if (!info || !GetNonClientMetrics(metrics)) return;
@@ -234,10 +234,13 @@ INT_PTR CALLBACK ClientInstallerDialogProc(HWND dialog, UINT message, WPARAM wPa
         case kFolderLink:
           ChooseFolder(dialog);
           return TRUE;
+        case kPackageLink:
+          ShowPackage(dialog);
+          return TRUE;
         default:
           return FALSE;
       }
-    case kPackageClosed:
+    case kPackageWindowClosed:
       State().packageWindow = nullptr;
       return TRUE;
     case WM_GETMINMAXINFO:
@@ -259,10 +262,7 @@ INT_PTR CALLBACK ClientInstallerDialogProc(HWND dialog, UINT message, WPARAM wPa
 }
 
 int RunClientInstallerDialog(ClientInstallerOptions* options) {
-  // The licence view's class comes with the rich-edit library, kept until exit.
-  static const DllLoader richEdit(false, CodePageText("RICHED20.DLL", kTextAll, GetACP()), false);
-  return static_cast<int>(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(103), nullptr,
-                                          ClientInstallerDialogProc, reinterpret_cast<LPARAM>(options)));
+  return InstallerDialog::Run(ClientInstallerDialogProc, options);
 }
 
 std::string InstallButtonText(const std::string& installedVersion) {

@@ -86,7 +86,7 @@ TEST(Resources, AnEmptyResourceIsAFailure) {
 
 TEST(Resources, TextsComeWhole) {
   FreshMachine machine;
-  EXPECT_EQ(LoadResourceText(129), qtest::ReadFile(qtest::SourceFile("installer/tests/data/licence.rtf")));
+  EXPECT_EQ(LoadResourceText(129), qtest::ReadFile(qtest::SourceFile("installer/main/licence.rtf")));
   // Zero bytes do not end the text.
   qtest::TempDir dir("resources");
   qtest::Shell("mkdir -p " + qtest::Quote(dir.File("RTF")));
