@@ -205,13 +205,6 @@ void ShowPackage(HWND dialog) {
                                  dialog, PackageContentsProc, 0);
 }
 
-void OnMinMaxInfo(HWND dialog, MINMAXINFO* info) {
-  NONCLIENTMETRICSA metrics{};
-  if (!info || !GetNonClientMetrics(metrics)) return;
-  info->ptMinTrackSize.x = DialogXToPixels(dialog, 240) + 2 * metrics.iBorderWidth + 6;
-  info->ptMinTrackSize.y = DialogYToPixels(dialog, 200) + metrics.iCaptionHeight + 2 * metrics.iBorderWidth + 7;
-}
-
 }  // namespace
 
 INT_PTR CALLBACK ClientInstallerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -244,7 +237,7 @@ INT_PTR CALLBACK ClientInstallerDialogProc(HWND dialog, UINT message, WPARAM wPa
       State().packageWindow = nullptr;
       return TRUE;
     case WM_GETMINMAXINFO:
-      OnMinMaxInfo(dialog, reinterpret_cast<MINMAXINFO*>(lParam));
+      if (lParam) SetMinTrackSize(dialog, *reinterpret_cast<MINMAXINFO*>(lParam), 240, 200);
       return TRUE;
     case WM_SIZE:
       if (State().layout.Get()) CentreButtons(dialog, LOWORD(lParam));

@@ -21,6 +21,7 @@ struct ClientInstallerOptions {
 // It ends the dialog with IDOK (the choices read back) or IDCANCEL (nothing changed).
 INT_PTR CALLBACK ClientInstallerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The engine's InstallerDialog::Run with ClientInstallerDialogProc and the options:
 // IDOK to install, IDCANCEL otherwise.
 int RunClientInstallerDialog(ClientInstallerOptions* options);
 

@@ -232,6 +232,38 @@ TEST_F(ClientDialog, TheFolderBrowser) {
   EXPECT_EQ(m_block.installDir, "C:\\Data");
 }
 
+// "What's in the package" twice: one window over RTF 130, focused the second time. The
+// web link opens the product's page.
+TEST_F(ClientDialog, ThePackageWindowAndTheWebLink) {
+  const std::string caption = "Quarvel Trevalane 4.29 Package Contents";
+  const auto captioned = [&] {
+    std::vector<HWND> found;
+    for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+      if (IsWindowVisible(w) && Ui().Text(w) == caption) found.push_back(w);
+    return found;
+  };
+  std::vector<HWND> first, second;
+  HWND focused = nullptr;
+  winplat::RichEditInfo view;
+  Run([&](HWND dialog) {
+    Ui().Click(Item(dialog, 1008));
+    first = captioned();
+    SetFocus(Item(dialog, 1001));
+    Ui().Click(Item(dialog, 1008));
+    second = captioned();
+    focused = GetAncestor(Ui().Focus(), GA_ROOT);
+    if (!second.empty()) view = Ui().RichEdit(Ui().FindChild(second.front(), "RichEdit20A"));
+    Ui().Click(Item(dialog, 1002));
+  });
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(focused, first.front());
+  EXPECT_EQ(view.background, GetSysColor(COLOR_INFOBK));
+  EXPECT_TRUE(view.text.starts_with("Quarvel Trevalane package contents")) << view.text;
+  EXPECT_EQ(winplat::Transcript().Texts("ShellExecute"),
+            std::vector<std::string>{"\"open\" \"https://www.quarvel.example/trevalane/\" null 1"});
+}
+
 // Larger and smaller: the licence view keeps its distances, the buttons their centre,
 // and the smallest size is the one WM_GETMINMAXINFO gives.
 TEST_F(ClientDialog, Resizing) {
