@@ -13,6 +13,7 @@
 #include "testing/judges.h"
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
+#include "winplat/machine.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -72,6 +73,31 @@ TEST_F(HalvernInstallerShell, InstallsFromAShell) {
   const std::string quoted = "\"C:\\Program Files\\Quarvel Halvern\\Halvern.exe\"";
   EXPECT_THAT(started, ElementsAre(HasSubstr(quoted + " -service"), HasSubstr(quoted + " -install")));
   EXPECT_EQ(notified.size(), 1u);
+}
+
+// Without arguments the dialog road: ROOT/ui-script.txt ticks the licence and presses
+// Install, the completion box keeps its default; without a script the dialog stalls,
+// the run ends with 202 and nothing changes.
+TEST_F(HalvernInstallerShell, TheDialogFollowsTheUiScript) {
+  {
+    const steptest::MachineBefore before;
+    const runtest::Run run = Start("");
+    EXPECT_EQ(run.code, 202);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(before.Diff(), ::testing::IsEmpty());
+  }
+  qtest::WriteFile(winplat::RootFile("ui-script.txt"),
+                   "dialog \"Quarvel Halvern 4.28 Installer\": click 1006; click 1\n");
+  const runtest::Run run = Start("");
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_EQ(runtest::Lines(run.out).back(), "Quarvel Halvern 4.28 installation completed.");
+  std::vector<std::string> started;
+  for (const winplat::TranscriptEntry& entry : winplat::testing::MachineTranscript())
+    if (entry.kind == "ProcessStart") started.push_back(entry.text);
+  const std::string folder = "\"C:\\Program Files\\Quarvel Halvern\\";
+  EXPECT_THAT(started, ElementsAre(HasSubstr(folder + "Halvern.exe\" -service"),
+                                   HasSubstr(folder + "Halvern.exe\" -install -interactive"),
+                                   HasSubstr(folder + "pelmoth.exe\" -FirstTime")));
 }
 
 // The payload as built decodes with xz and with python3's lzma alike, and holds every
