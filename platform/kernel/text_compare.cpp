@@ -1,4 +1,5 @@
-// Case-insensitive comparison in the ANSI code page: lstrcmpiA and _mbsicmp.
+// Comparison in the ANSI code page: lstrcmpiA and _mbsicmp without regard to case,
+// _mbscmp with it.
 #include "win/win.h"
 
 namespace {
@@ -31,17 +32,18 @@ AnsiPage CurrentPage() {
   return page;
 }
 
-// Character by character; the two bytes of a double-byte character compare as one unit.
-int Compare(const unsigned char* a, const unsigned char* b) {
+// Character by character; the two bytes of a double-byte character compare as one unit,
+// single bytes folded to upper case when `fold`.
+int Compare(const unsigned char* a, const unsigned char* b, bool fold = true) {
   AnsiPage page = CurrentPage();
   for (;;) {
     unsigned ca = *a, cb = *b;
     bool leadA = ca && page.IsLead(static_cast<unsigned char>(ca)) && a[1];
     bool leadB = cb && page.IsLead(static_cast<unsigned char>(cb)) && b[1];
     if (leadA) ca = (ca << 8) | a[1];
-    else ca = Upper(static_cast<unsigned char>(ca), page.latin1);
+    else if (fold) ca = Upper(static_cast<unsigned char>(ca), page.latin1);
     if (leadB) cb = (cb << 8) | b[1];
-    else cb = Upper(static_cast<unsigned char>(cb), page.latin1);
+    else if (fold) cb = Upper(static_cast<unsigned char>(cb), page.latin1);
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
     a += leadA ? 2 : 1;
@@ -57,3 +59,5 @@ int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) {
 }
 
 int _mbsicmp(const unsigned char* a, const unsigned char* b) { return Compare(a, b); }
+
+int _mbscmp(const unsigned char* a, const unsigned char* b) { return Compare(a, b, false); }

@@ -21,6 +21,10 @@ int _strcmpi(const char* a, const char* b);
 // as units; negative, 0 or positive.
 int _mbsicmp(const unsigned char* a, const unsigned char* b);
 
+// Compares in the ANSI code page, double-byte characters as units (a lead byte and its
+// trail as one value above every single byte); -1, 0 or 1.
+int _mbscmp(const unsigned char* a, const unsigned char* b);
+
 // As _mbsicmp over at most `count` characters (a double-byte character counts once).
 int _mbsnicmp(const unsigned char* a, const unsigned char* b, size_t count);
 

@@ -35,4 +35,29 @@ TEST(TextCompare, CaseInsensitiveInTheAnsiCodePage) {
   }
 }
 
+TEST(TextCompare, MultibyteCompareKeepsCase) {
+  struct Case {
+    UINT codePage;
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {1252, "abc", "abc", 0},
+      {1252, "ABC", "abc", -1},
+      {1252, "abc", "abcd", -1},
+      {1252, "\xE9", "z", 1},                // bytes compare unsigned
+      {932, "\xDF", "\x82\x41", -1},         // a double-byte character above every single byte
+      {932, "\x82\x41", "\x82\x61", -1},
+      {932, "\x82\x41x", "\x82\x41x", 0},
+  };
+  for (const Case& c : cases) {
+    FreshMachine machine;
+    machine.SetCodePages(c.codePage);
+    EXPECT_EQ(_mbscmp(reinterpret_cast<const unsigned char*>(c.a), reinterpret_cast<const unsigned char*>(c.b)), c.sign)
+        << c.a << " / " << c.b << " @" << c.codePage;
+    EXPECT_EQ(_mbscmp(reinterpret_cast<const unsigned char*>(c.b), reinterpret_cast<const unsigned char*>(c.a)), -c.sign)
+        << c.b << " / " << c.a << " @" << c.codePage;
+  }
+}
+
 }  // namespace
