@@ -1,0 +1,81 @@
+#include "editor/evaluator_page.h"
+
+#include "editor/editor_registry.h"
+#include "editor/os_error.h"
+#include "evaluators/root_evaluator.h"
+#include "winwrap/registry.h"
+
+void EvaluatorPage::ResetEditor() {
+  m_pageWindow = nullptr;
+  m_pageFont = nullptr;
+}
+
+void EvaluatorPage::DestroyEditor() { EvaluatorPage::ResetEditor(); }
+
+void EvaluatorPage::HideEditor() { ShowWindow(m_pageWindow, SW_HIDE); }
+
+void EvaluatorPage::ShowEditor() {
+  RootEvaluator* root = SettingsWindow();
+  const EvaluatorEditorState& state = m_evaluator.EditorState();
+  if (root != nullptr) InvalidateRect(root->Window().m_description, nullptr, FALSE);
+  ShowWindow(m_pageWindow, SW_SHOW);
+  if (root != nullptr) {
+    root->SetPageTitle(state.m_displayName);
+    root->SetPagePath(state.m_pathText);
+  }
+  m_evaluator.UpdateButtons();
+  if (root != nullptr) root->PositionLoadDefaultsLink();
+}
+
+bool EvaluatorPage::LoadSavedLayout(datavect<BYTE>& buffer) {
+  RootEvaluator* root = SettingsWindow();
+  if (root == nullptr || !root->Window().m_rememberLayout) return false;
+  buffer.Clear();
+  datavect<BYTE> value;
+  RUDuv::RegValueReader reader(kEvaluatorsKeyPath, m_evaluator.EditorState().m_contextName.Str().c_str(), value,
+                               REG_BINARY);
+  if (!reader.Succeeded()) return false;
+  buffer = value;
+  return true;
+}
+
+HWND EvaluatorPage::CreatePageDialog(const datavect<BYTE>& dialogTemplate, HWND parent, DLGPROC procedure,
+                                     LPARAM parameter) {
+  RootEvaluator* root = SettingsWindow();
+  m_pageWindow = CreateDialogIndirectParamA(root != nullptr ? root->Window().m_instance : nullptr,
+                                            reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.Data()), parent, procedure,
+                                            parameter);
+  if (m_pageWindow == nullptr) ThrowLastOsError("CreateDialogIndirectParam call failed", "CreateDialogIndirectParam");
+  return m_pageWindow;
+}
+
+void EvaluatorPage::LayoutPage() {
+  if (m_evaluator.UsesOwnDialog()) return;
+  const EvaluatorEditorState& state = m_evaluator.EditorState();
+  if (state.m_nested) {
+    RECT parent{};
+    GetClientRect(GetParent(m_pageWindow), &parent);
+    SetWindowPos(m_pageWindow, nullptr, 0, 0, parent.right - 10, 80, SWP_NOZORDER | SWP_NOMOVE);
+    return;
+  }
+  RootEvaluator* root = SettingsWindow();
+  if (root == nullptr) return;
+  SettingsWindowState& window = root->Window();
+  HWND tabPage = window.m_tabPages[0];
+  RECT frame{};
+  GetWindowRect(tabPage, &frame);
+  const int height = frame.bottom - frame.top;
+  RECT client{};
+  if (!GetClientRect(tabPage, &client)) return;
+  // The splitter right of the navigation tree, in the tab page's client coordinates.
+  RECT splitter{};
+  if (GetWindowRect(window.m_splitter, &splitter))
+    MapWindowPoints(nullptr, tabPage, reinterpret_cast<POINT*>(&splitter), 2);
+  else
+    splitter = RECT{};
+  const int width = client.right - splitter.right - 4;
+  int description = root->ShowHeaderText(state.m_description, width - 10);
+  if (description != 0) description += 10;
+  SetWindowPos(m_pageWindow, nullptr, splitter.right, description + 38, width, height - description - 40,
+               SWP_NOZORDER | SWP_DEFERERASE);
+}
