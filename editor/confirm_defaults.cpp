@@ -1,11 +1,10 @@
 #include "editor/confirm_defaults.h"
 
-#include <cryptopp/cryptlib.h>
-
 #include <exception>
 #include <utility>
 
 #include "VoRarEzu/containers/ref_counted.h"
+#include "editor/os_error.h"
 #include "evaluators/member_map.h"
 #include "evaluators/root_evaluator.h"
 #include "ui/hyperlink.h"
@@ -123,8 +122,7 @@ void ConfirmDefaultsDialog::OnInitDialog(HWND window) {
   if (m_confirmWarning != nullptr) SubclassWindow(m_confirmWarning, RefPtr<SubclassHandler>(new NoFocusHandler));
   if (question == nullptr || icon == nullptr || ok == nullptr || cancel == nullptr || box == nullptr ||
       m_confirmWarning == nullptr)
-    throw CryptoPP::OS_Error(CryptoPP::Exception::OTHER_ERROR, "Error creating messagebox content.", "CreateWindow",
-                             static_cast<int>(GetLastError()));
+    ThrowLastOsError("Error creating messagebox content.", "CreateWindow");
 
   SetRichEditText(m_confirmWarning, CodePageText(kWarning, sizeof kWarning - 1, GetACP()), 2);
   const LRESULT lines = SendMessageA(m_confirmWarning, EM_GETLINECOUNT, 0, 0);

@@ -39,6 +39,14 @@ bool EvaluatorPage::LoadSavedLayout(datavect<BYTE>& buffer) {
   return true;
 }
 
+bool EvaluatorPage::StoreSavedLayout(const datavect<BYTE>& bytes) {
+  RootEvaluator* root = SettingsWindow();
+  if (root == nullptr || !root->Window().m_rememberLayout || bytes.Size() == 0) return false;
+  RUDuv::RegValueWriter writer(kEvaluatorsKeyPath, m_evaluator.EditorState().m_contextName.Str().c_str(), bytes,
+                               REG_BINARY);
+  return writer.Succeeded();
+}
+
 HWND EvaluatorPage::CreatePageDialog(const datavect<BYTE>& dialogTemplate, HWND parent, DLGPROC procedure,
                                      LPARAM parameter) {
   RootEvaluator* root = SettingsWindow();

@@ -26,6 +26,10 @@ class EvaluatorPage : public EditorPage {
   // named by the context name under HKEY_CURRENT_USER\Software\Quarvel\Evaluators.
   // Any failure (no key or value, another type) is false, never an error.
   bool LoadSavedLayout(datavect<BYTE>& buffer) override;
+  // Writes the bytes as that value, the key made when missing. False without writing
+  // when layouts are not remembered or there are no bytes (no empty value is made),
+  // and on any failure, which is not reported.
+  bool StoreSavedLayout(const datavect<BYTE>& bytes);
 
   void CreateEditor(HTREEITEM, const CodePageText&, const CodePageText&, bool, HWND, Evaluator*) override {}
   void RefreshControls(int) override {}

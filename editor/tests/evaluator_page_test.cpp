@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/editor_registry.h"
+#include "editor/help_layout.h"
 #include "evaluators/root_evaluator.h"
 #include "host_dialog.h"
 #include "ui/dialog_template.h"
@@ -263,6 +264,52 @@ TEST(EvaluatorPage, NothingIsReadOrMadeWhenNotRemembered) {
   EXPECT_FALSE(w.evaluator->LoadSavedLayout(buffer));
   HKEY key = nullptr;
   EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Evaluators", 0, KEY_READ, &key), ERROR_SUCCESS);
+}
+
+// The value's type and bytes as the registry calls read them; type 0 when missing.
+std::vector<BYTE> ReadValue(const char* name, DWORD* type) {
+  *type = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Evaluators", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  BYTE data[16] = {};
+  DWORD size = sizeof data;
+  if (RegQueryValueExA(key, name, nullptr, type, data, &size) != ERROR_SUCCESS) *type = 0;
+  RegCloseKey(key);
+  return *type == 0 ? std::vector<BYTE>() : std::vector<BYTE>(data, data + size);
+}
+
+TEST(EvaluatorPage, StoredLayoutIsTheContextNamesValue) {
+  FreshMachine machine;
+  Window w("Server");
+  w.root->Window().m_rememberLayout = true;
+  ASSERT_TRUE(w.evaluator->Page().StoreSavedLayout(EncodeHelpLayout({true, false, true})));
+  DWORD type = 0;
+  EXPECT_EQ(ReadValue("Server", &type), (std::vector<BYTE>{1, 0, 1}));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  datavect<BYTE> buffer;
+  ASSERT_TRUE(w.evaluator->LoadSavedLayout(buffer));
+  EXPECT_EQ(Bytes(buffer), (std::vector<BYTE>{1, 0, 1}));
+
+  // A later layout replaces the value whole.
+  ASSERT_TRUE(w.evaluator->Page().StoreSavedLayout(EncodeHelpLayout({false})));
+  EXPECT_EQ(ReadValue("Server", &type), std::vector<BYTE>{0});
+}
+
+TEST(EvaluatorPage, NoLayoutStoredWhenNotRememberedOrWithoutHelpRows) {
+  struct Case {
+    const char* what;
+    bool remember;
+    std::vector<bool> rows;
+  } cases[] = {{"layouts not remembered", false, {true, true}}, {"a page without help rows", true, {}}};
+  for (const Case& c : cases) {
+    FreshMachine machine;
+    Window w("Logging");
+    w.root->Window().m_rememberLayout = c.remember;
+    EXPECT_FALSE(w.evaluator->Page().StoreSavedLayout(EncodeHelpLayout(c.rows))) << c.what;
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Evaluators", 0, KEY_READ, &key), ERROR_SUCCESS)
+        << c.what << ": no key made";
+  }
 }
 
 }  // namespace
