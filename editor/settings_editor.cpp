@@ -1,5 +1,6 @@
 #include "editor/settings_editor.h"
 
+#include "editor/error_balloons.h"
 #include "evaluators/evaluator.h"
 #include "win/win.h"
 
@@ -32,9 +33,13 @@ void SettingsEditor::EnableEditing(RootEvaluator& root, bool enable) {
 HWND SettingsEditor::CreateDialog(RootEvaluator&, HWND) { return nullptr; }
 bool SettingsEditor::LoadWindowSize(RootEvaluator&, const CodePageText&, int32_t&, int32_t&) { return false; }
 bool SettingsEditor::SaveWindowSize(RootEvaluator&, const CodePageText&, int32_t, int32_t) { return false; }
-void SettingsEditor::ShowBalloonTip(RootEvaluator&, HWND, const WString&, const WString&) {}
-bool SettingsEditor::HideBalloonTip(RootEvaluator&) { return false; }
-void SettingsEditor::PositionBalloonTip(RootEvaluator&, HWND) {}
+void SettingsEditor::ShowBalloonTip(RootEvaluator& root, HWND control, const WString& message, const WString& title) {
+  ::ShowBalloonTip(root.Window(), control, message, title);
+}
+bool SettingsEditor::HideBalloonTip(RootEvaluator& root) { return ::HideBalloonTip(root.Window()); }
+void SettingsEditor::PositionBalloonTip(RootEvaluator& root, HWND control) {
+  ::PositionBalloonTip(root.Window(), control);
+}
 HTREEITEM SettingsEditor::AddNavigationItem(RootEvaluator&, HTREEITEM, const CodePageText&, Evaluator*) {
   return nullptr;
 }

@@ -150,3 +150,7 @@ void MemberMapEvaluator::Process(const WString& instruction, RootEvaluator& root
   }
   OnMembersChanged();
 }
+
+void MemberMapEvaluator::ScrollIntoView(HWND) {}
+
+const MemberMapEvaluator::HelpRow* MemberMapEvaluator::FindHelpRow(const MemberInfo*) { return nullptr; }

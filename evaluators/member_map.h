@@ -84,6 +84,18 @@ class MemberMapEvaluator : public Evaluator {
   // no member named '<name>' could be found".
   MemberInfo& AccessMemberInfo(const WString& name);
 
+  // --- The section's page (filled in with the member-map page) ---
+  // One help toggle of the page with its pane.
+  struct HelpRow {
+    HWND toggle = nullptr;
+    bool expanded = false;
+    HWND pane = nullptr;
+  };
+  // Scrolls the page until `control` is fully visible; nothing yet.
+  virtual void ScrollIntoView(HWND control);
+  // The help row of the member's help toggle; null when it has none (always, yet).
+  virtual const HelpRow* FindHelpRow(const MemberInfo* member);
+
  protected:
   MemberMap* m_memberMap = nullptr;
 
