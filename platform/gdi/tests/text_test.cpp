@@ -28,10 +28,17 @@ TEST(GdiText, FontsMeasureByTheProfilesTable) {
     LONG weight;
     LONG width, cell, ascent;
   } cases[] = {
-      {"MS Shell Dlg", -11, FW_NORMAL, 6, 13, 11},   {"MS Shell Dlg 2", -11, FW_NORMAL, 6, 13, 11},
-      {"MS Sans Serif", -11, FW_NORMAL, 6, 13, 11},  {"MS Shell Dlg", -11, FW_BOLD, 7, 13, 11},
-      {"MS Shell Dlg", -11, FW_SEMIBOLD, 7, 13, 11}, {"Arial", 0, FW_NORMAL, 6, 13, 11},
-      {"Arial", -22, FW_NORMAL, 12, 26, 22},         {"Courier New", 26, FW_NORMAL, 12, 26, 22},
+      {"MS Shell Dlg", -11, FW_NORMAL, 6, 13, 11},
+      {"MS Shell Dlg 2", -11, FW_NORMAL, 6, 13, 11},
+      {"MS Sans Serif", -11, FW_NORMAL, 6, 13, 11},
+      {"MS Shell Dlg", -11, FW_BOLD, 7, 13, 11},
+      {"MS Shell Dlg", -11, FW_SEMIBOLD, 7, 13, 11},
+      {"Arial", 0, FW_NORMAL, 6, 13, 11},
+      {"Arial", -22, FW_NORMAL, 12, 26, 22},
+      {"Courier New", 26, FW_NORMAL, 12, 26, 22},
+      {"Arial", -16, 600, 8, 18, 15},
+      {"Courier New", -11, FW_NORMAL, 7, 12, 9},
+      {"Courier New", -12, 500, 7, 14, 10},
   };
   HDC dc = CreateCompatibleDC(nullptr);
   for (const Case& c : cases) {

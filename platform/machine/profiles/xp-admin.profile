@@ -17,13 +17,17 @@ bias=0
 ; a face at a LOGFONT height as "width,cell height,ascent" in pixels. Faces and
 ; heights not listed are scaled from the default entry; a bold font (weight 600 and
 ; more) is one pixel wider a character. The dialog faces at 8 points, 96 dpi
-; (height -11) make dialog base units of 6 x 13.
+; (height -11) make dialog base units of 6 x 13. Arial at -16 (12 points) and
+; Courier New at -11 and -12 are the settings window's title, path and query fonts.
 default_width=6
 default_height=13
 default_ascent=11
 MS Shell Dlg|-11=6,13,11
 MS Shell Dlg 2|-11=6,13,11
 MS Sans Serif|-11=6,13,11
+Arial|-16=7,18,15
+Courier New|-11=7,12,9
+Courier New|-12=7,14,10
 
 ; The screen and the system metrics by SM_ name without its prefix, in pixels;
 ; workarea is left, top, right, bottom (the task bar takes the bottom 30 pixels).
