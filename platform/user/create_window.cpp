@@ -1,5 +1,7 @@
 // CreateWindowExA and DestroyWindow.
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 #include "platform/user/window_manager.h"
 #include "win/kernel.h"
@@ -33,25 +35,85 @@ void MarkDestroying(const std::shared_ptr<Window>& w) {
     if (std::shared_ptr<Window> c = Find(child)) MarkDestroying(c);
 }
 
+// Runs a step of a teardown that must go on when a procedure throws: the first
+// exception is kept for the caller, later ones are dropped.
+template <class Step>
+void Continue(std::exception_ptr& first, Step step) {
+  try {
+    step();
+  } catch (...) {
+    if (!first) first = std::current_exception();
+  }
+}
+
 // WM_DESTROY: the window first, then its children.
-void SendDestroy(const std::shared_ptr<Window>& w) {
-  Deliver(w, WM_DESTROY, 0, 0);
+void SendDestroy(const std::shared_ptr<Window>& w, std::exception_ptr& first) {
+  Continue(first, [&] { Deliver(w, WM_DESTROY, 0, 0); });
   std::vector<HWND> children = w->children;
   for (HWND child : children)
-    if (std::shared_ptr<Window> c = Find(child)) SendDestroy(c);
+    if (std::shared_ptr<Window> c = Find(child)) SendDestroy(c, first);
 }
 
 // WM_NCDESTROY: the children first, the window last; each leaves the tables after
 // its message, even when its procedure throws.
-void SendNcDestroy(const std::shared_ptr<Window>& w) {
-  struct Remover {
-    std::shared_ptr<Window> w;
-    ~Remover() { Remove(w); }
-  } remover{w};
+void SendNcDestroy(const std::shared_ptr<Window>& w, std::exception_ptr& first) {
   std::vector<HWND> children = w->children;
   for (HWND child : children)
-    if (std::shared_ptr<Window> c = Find(child)) SendNcDestroy(c);
-  Deliver(w, WM_NCDESTROY, 0, 0);
+    if (std::shared_ptr<Window> c = Find(child)) SendNcDestroy(c, first);
+  Continue(first, [&] { Deliver(w, WM_NCDESTROY, 0, 0); });
+  Remove(w);
+}
+
+// A window whose creation an exception cut short: destroyed (only WM_NCDESTROY when
+// WM_NCCREATE never succeeded) and out of the tables whatever its procedure does.
+void Discard(const std::shared_ptr<Window>& w, bool ncCreated) {
+  std::exception_ptr ignored;
+  if (!Find(w->handle)) return;
+  if (ncCreated) {
+    Continue(ignored, [&] { DestroyWindow(w->handle); });
+  } else {
+    w->destroying = true;
+    SendNcDestroy(w, ignored);
+  }
+  if (Find(w->handle)) Remove(w);
+}
+
+// The messages of creation, from WM_GETMINMAXINFO to the showing.
+HWND FinishCreation(const std::shared_ptr<Window>& w, CREATESTRUCTA& cs, DWORD style,
+                    const std::function<void(const std::shared_ptr<Window>&)>& prepare, bool* ncCreated) {
+  const HWND handle = w->handle;
+  const bool child = (style & WS_CHILD) != 0;
+  if (prepare) prepare(w);
+  if (!child) {
+    MINMAXINFO info{};
+    Deliver(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  if (!Deliver(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    // Refused: only WM_NCDESTROY follows.
+    if (Find(handle)) {
+      w->destroying = true;
+      struct Remover {
+        std::shared_ptr<Window> w;
+        ~Remover() { Remove(w); }
+      } remover{w};
+      Deliver(w, WM_NCDESTROY, 0, 0);
+    }
+    return nullptr;
+  }
+  *ncCreated = true;
+  RecalcClient(w);
+  if (Deliver(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(handle);
+    return nullptr;
+  }
+  if (!Find(handle)) return nullptr;
+  w->created = true;
+  const RECT client = ClientRectOf(*w);
+  Deliver(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  Deliver(w, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+  if (!Find(handle)) return nullptr;
+  if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
+  return Find(handle) ? handle : nullptr;
 }
 
 POINT DefaultPosition(bool child) {
@@ -130,39 +192,15 @@ HWND winplat::user::CreateWindowWith(DWORD exStyle, LPCSTR className, LPCSTR win
   }
   if (child) parentWindow->children.push_back(w->handle);
 
-  HWND handle = w->handle;
-  if (prepare) prepare(w);
-  if (!child) {
-    MINMAXINFO info{};
-    Deliver(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  }
   CREATESTRUCTA cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
-  if (!Deliver(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
-    // Refused: only WM_NCDESTROY follows.
-    if (Find(handle)) {
-      w->destroying = true;
-      struct Remover {
-        std::shared_ptr<Window> w;
-        ~Remover() { winplat::user::Remove(w); }
-      } remover{w};
-      Deliver(w, WM_NCDESTROY, 0, 0);
-    }
-    return nullptr;
+  bool ncCreated = false;
+  try {
+    return FinishCreation(w, cs, style, prepare, &ncCreated);
+  } catch (...) {
+    Discard(w, ncCreated);
+    throw;
   }
-  RecalcClient(w);
-  if (Deliver(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-    DestroyWindow(handle);
-    return nullptr;
-  }
-  if (!Find(handle)) return nullptr;
-  w->created = true;
-  const RECT client = ClientRectOf(*w);
-  Deliver(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  Deliver(w, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
-  if (!Find(handle)) return nullptr;
-  if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
-  return Find(handle) ? handle : nullptr;
 }
 
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -180,10 +218,13 @@ BOOL WINAPI DestroyWindow(HWND window) {
   }
   if (w->destroying) return TRUE;
   MarkDestroying(w);
+  // A procedure that throws does not stop the teardown: every window of the tree
+  // leaves the tables, then the first exception goes on to the caller.
+  std::exception_ptr first;
   // Owned windows go first.
   for (HWND other : AllWindows()) {
     std::shared_ptr<Window> o = Find(other);
-    if (o && !o->IsChild() && o->owner == window && !o->destroying) DestroyWindow(other);
+    if (o && !o->IsChild() && o->owner == window && !o->destroying) Continue(first, [&] { DestroyWindow(other); });
   }
   const bool wasActive = Thread().active == window;
   w->style &= ~WS_VISIBLE;
@@ -193,9 +234,11 @@ BOOL WINAPI DestroyWindow(HWND window) {
   if (wasActive) {
     t.active = nullptr;
     std::shared_ptr<Window> owner = Find(w->owner);
-    if (owner && EnabledChain(*owner) && (owner->style & WS_VISIBLE)) Activate(owner->handle, WA_ACTIVE);
+    if (owner && EnabledChain(*owner) && (owner->style & WS_VISIBLE))
+      Continue(first, [&] { Activate(owner->handle, WA_ACTIVE); });
   }
-  SendDestroy(w);
-  SendNcDestroy(w);
+  SendDestroy(w, first);
+  SendNcDestroy(w, first);
+  if (first) std::rethrow_exception(first);
   return TRUE;
 }

@@ -44,6 +44,51 @@ void DialogSetFocus(HWND control) {
   if ((code & DLGC_HASSETSEL) && Find(control)) SendMessageA(control, EM_SETSEL, 0, -1);
 }
 
+namespace {
+
+// After the dialog window exists: the font, the controls, WM_INITDIALOG, the first
+// focus and the showing.
+HWND FinishDialog(HWND dialog, const DialogSpec& spec, DialogState* state, HINSTANCE instance, LPARAM param,
+                  bool visible, ModalRun* run) {
+  if (spec.hasFont) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+  for (const DialogItemSpec& item : spec.items) {
+    if (!Find(dialog)) return nullptr;
+    std::string itemClass = item.cls.ordinal ? ClassOfOrdinal(item.cls.number) : ToAnsi(item.cls.text);
+    std::string itemTitle = item.title.ordinal ? OrdinalTitle(item.title.number) : ToAnsi(item.title.text);
+    // The control's rectangle mapped as MapDialogRect maps it: by its edges.
+    const LONG left = Scale(item.x, state->baseX, 4);
+    const LONG top = Scale(item.y, state->baseY, 8);
+    const LONG right = Scale(item.x + Size(item.cx), state->baseX, 4);
+    const LONG bottom = Scale(item.y + Size(item.cy), state->baseY, 8);
+    HWND control = CreateWindowExA(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), itemTitle.c_str(),
+                                   item.style | WS_CHILD, left, top, right - left, bottom - top, dialog,
+                                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), instance,
+                                   const_cast<BYTE*>(item.creationData));
+    if (!control) {
+      if (spec.style & DS_NOFAILCREATE) continue;
+      const DWORD error = GetLastError();
+      DestroyWindow(dialog);
+      SetLastError(error);
+      return nullptr;
+    }
+    if (spec.hasFont) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+    if (!state->defId && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && itemClass == "Button")
+      state->defId = static_cast<WORD>(item.id);
+  }
+  if (!Find(dialog)) return nullptr;
+
+  HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && Find(dialog)) {
+    if (!Find(first) || !IsDescendant(dialog, first)) first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (first) DialogSetFocus(first);
+  }
+  if (!Find(dialog)) return nullptr;
+  if (visible && !(run && run->ended)) ShowWindow(dialog, SW_SHOWNORMAL);
+  return dialog;
+}
+
+}  // namespace
+
 HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC procedure,
                               LPARAM param, ModalRun* run) {
   if (!dialogTemplate) {
@@ -100,54 +145,34 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, HW
   std::string className = kDialogClass;
   if (spec.cls.present) className = spec.cls.ordinal ? ClassOfOrdinal(spec.cls.number) : ToAnsi(spec.cls.text);
   const std::string title = ToAnsi(spec.title);
-  HWND dialog = CreateWindowWith(exStyle, className.c_str(), title.c_str(), style, x, y, width, height, owner, nullptr,
-                                 instance, reinterpret_cast<LPVOID>(param), [&](const std::shared_ptr<Window>& w) {
-                                   w->dialog = state;
-                                   if (w->extra.size() >= static_cast<size_t>(DLGWINDOWEXTRA)) {
-                                     LONG_PTR proc = reinterpret_cast<LONG_PTR>(procedure);
-                                     std::memcpy(w->extra.data() + DWLP_DLGPROC, &proc, sizeof proc);
-                                   }
-                                 });
-  if (!dialog) {
-    if (state->ownsFont) DeleteObject(state->font);
-    return nullptr;
-  }
-  if (spec.hasFont) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
-
-  for (const DialogItemSpec& item : spec.items) {
-    if (!Find(dialog)) return nullptr;
-    std::string itemClass = item.cls.ordinal ? ClassOfOrdinal(item.cls.number) : ToAnsi(item.cls.text);
-    std::string itemTitle = item.title.ordinal ? OrdinalTitle(item.title.number) : ToAnsi(item.title.text);
-    // The control's rectangle mapped as MapDialogRect maps it: by its edges.
-    const LONG left = Scale(item.x, state->baseX, 4);
-    const LONG top = Scale(item.y, state->baseY, 8);
-    const LONG right = Scale(item.x + Size(item.cx), state->baseX, 4);
-    const LONG bottom = Scale(item.y + Size(item.cy), state->baseY, 8);
-    HWND control = CreateWindowExA(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), itemTitle.c_str(),
-                                   item.style | WS_CHILD, left, top, right - left, bottom - top, dialog,
-                                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), instance,
-                                   const_cast<BYTE*>(item.creationData));
-    if (!control) {
-      if (spec.style & DS_NOFAILCREATE) continue;
-      const DWORD error = GetLastError();
-      DestroyWindow(dialog);
-      SetLastError(error);
+  HWND dialog = nullptr;
+  try {
+    dialog = CreateWindowWith(exStyle, className.c_str(), title.c_str(), style, x, y, width, height, owner, nullptr,
+                              instance, reinterpret_cast<LPVOID>(param), [&](const std::shared_ptr<Window>& w) {
+                                w->dialog = state;
+                                if (w->extra.size() >= static_cast<size_t>(DLGWINDOWEXTRA)) {
+                                  LONG_PTR proc = reinterpret_cast<LONG_PTR>(procedure);
+                                  std::memcpy(w->extra.data() + DWLP_DLGPROC, &proc, sizeof proc);
+                                }
+                              });
+    if (!dialog) {
+      if (state->ownsFont) DeleteObject(state->font);
       return nullptr;
     }
-    if (spec.hasFont) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
-    if (!state->defId && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && itemClass == "Button")
-      state->defId = static_cast<WORD>(item.id);
+    return FinishDialog(dialog, spec, state.get(), instance, param, visible, run);
+  } catch (...) {
+    // The caller never gets the handle: nothing of the dialog may stay behind.
+    try {
+      if (dialog && Find(dialog)) DestroyWindow(dialog);
+    } catch (...) {
+      // The first exception is the one the caller gets.
+    }
+    if (state->ownsFont) {
+      DeleteObject(state->font);
+      state->ownsFont = false;
+    }
+    throw;
   }
-  if (!Find(dialog)) return nullptr;
-
-  HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-  if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && Find(dialog)) {
-    if (!Find(first) || !IsDescendant(dialog, first)) first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    if (first) DialogSetFocus(first);
-  }
-  if (!Find(dialog)) return nullptr;
-  if (visible && !(run && run->ended)) ShowWindow(dialog, SW_SHOWNORMAL);
-  return dialog;
 }
 
 }  // namespace winplat::user

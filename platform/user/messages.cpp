@@ -357,13 +357,19 @@ LRESULT WINAPI DispatchMessageA(const MSG* message) {
   if (!message->hwnd) return 0;
   std::shared_ptr<Window> w = Require(message->hwnd);
   if (!w) return 0;
-  LRESULT result = Deliver(w, message->message, message->wParam, message->lParam);
-  if (message->message == WM_PAINT && w->needsPaint) {
-    // A procedure that did not validate its window would be asked again forever.
-    w->needsPaint = false;
-    w->erase = false;
-  }
-  return result;
+  // A procedure that did not validate its window, or threw while painting, would be
+  // asked again forever.
+  struct Validate {
+    const MSG* message;
+    Window* w;
+    ~Validate() {
+      if (message->message == WM_PAINT && w->needsPaint) {
+        w->needsPaint = false;
+        w->erase = false;
+      }
+    }
+  } validate{message, w.get()};
+  return Deliver(w, message->message, message->wParam, message->lParam);
 }
 
 LONG WINAPI GetMessageTime() { return static_cast<LONG>(Thread().messageTime); }
