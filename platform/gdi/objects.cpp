@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "win/win.h"
 #include "winplat/draw.h"
@@ -191,7 +192,8 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (auto code = winplat::Faults().Check("CreateFontIndirectA")) {
+  if (auto code = winplat::Faults().Check("CreateFontIndirectA",
+                                          std::string(font->lfFaceName, strnlen(font->lfFaceName, LF_FACESIZE)))) {
     SetLastError(*code);
     return nullptr;
   }

@@ -6,6 +6,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
 #include "win/kernel.h"
+#include "winplat/faults.h"
 #include "winplat/machine.h"
 
 namespace winplat::user {
@@ -97,6 +98,11 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, HW
   }
   if (owner && !Require(owner)) return nullptr;
   const DialogSpec spec = ParseDialogTemplate(dialogTemplate);
+  if (auto code =
+          winplat::Faults().Check(run ? "DialogBoxIndirectParamA" : "CreateDialogIndirectParamA", ToAnsi(spec.title))) {
+    SetLastError(*code);
+    return nullptr;
+  }
 
   auto state = std::make_shared<DialogState>();
   state->run = run;

@@ -5,6 +5,7 @@
 
 #include "comctl_test_support.h"
 #include "win/win.h"
+#include "winplat/faults.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
@@ -174,6 +175,21 @@ TEST(Tooltip, TrackingBalloonReadsBack) {
   GetClassNameA(balloon, name, sizeof name);
   EXPECT_EQ(std::string(name), "tooltips_class32");
   EXPECT_FALSE(winplat::Ui().Tooltip(edit).valid);
+}
+
+TEST(Tooltip, AFaultNamingTheClassFailsOnlyTheTooltip) {
+  FreshMachine machine;
+  HWND dialog = cctest::MakeDialog();
+  winplat::Faults().Add("CreateWindowExA", ERROR_NOT_ENOUGH_MEMORY, 1, TOOLTIPS_CLASSA);
+  EXPECT_NE(cctest::Child(dialog, "Static", 0, 0, 0, 10, 10, 1), nullptr);
+  auto balloon = [&] {
+    return CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_BALLOON | TTS_NOPREFIX, 0, 0, 0, 0, dialog, nullptr,
+                           nullptr, nullptr);
+  };
+  SetLastError(0);
+  EXPECT_EQ(balloon(), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_NE(balloon(), nullptr);
 }
 
 TEST(Tooltip, RelayedMovesShowAnActiveTool) {
