@@ -149,6 +149,17 @@ void PaintFrame(const std::shared_ptr<Window>& w) {
   ReleaseDC(w->handle, dc);
 }
 
+// The sizes a window may take when nothing answers WM_GETMINMAXINFO: at most the
+// screen with the frame around it, at least the profile's tracking minimum.
+void DefaultMinMax(const Window& w, MINMAXINFO* info) {
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  const RECT insets = FrameInsets(w.style, w.exStyle, false, false);
+  info->ptMaxSize = {cx + insets.left + insets.right, cy + insets.top + insets.bottom};
+  info->ptMaxPosition = {-insets.left, -insets.top};
+  info->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info->ptMaxTrackSize = info->ptMaxSize;
+}
+
 LRESULT ControlColor(HDC dc, UINT message) {
   const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -274,13 +285,19 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
       return MA_ACTIVATE;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      if (!info) return 0;
-      const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-      const RECT insets = FrameInsets(w->style, w->exStyle, false, false);
-      info->ptMaxSize = {cx + insets.left + insets.right, cy + insets.top + insets.bottom};
-      info->ptMaxPosition = {-insets.left, -insets.top};
-      info->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-      info->ptMaxTrackSize = info->ptMaxSize;
+      if (info) DefaultMinMax(*w, info);
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      // A sizeable or overlapped top-level window keeps within its tracking sizes.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      const bool framed = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));
+      if (!pos || (pos->flags & SWP_NOSIZE) || w->IsChild() || w->minimized || !framed) return 0;
+      MINMAXINFO info{};
+      DefaultMinMax(*w, &info);
+      SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      pos->cx = std::max(info.ptMinTrackSize.x, std::min(pos->cx, info.ptMaxTrackSize.x));
+      pos->cy = std::max(info.ptMinTrackSize.y, std::min(pos->cy, info.ptMaxTrackSize.y));
       return 0;
     }
     case WM_WINDOWPOSCHANGED: {

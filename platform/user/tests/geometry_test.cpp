@@ -172,4 +172,51 @@ TEST(Geometry, PointsInRectangles) {
   EXPECT_FALSE(PtInRect(nullptr, POINT{0, 0}));
 }
 
+// A window procedure that asks for 500 x 240 at least, as the settings window does.
+LRESULT CALLBACK AtLeast500By240(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETMINMAXINFO) {
+    reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {500, 240};
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(Geometry, SizeableAndOverlappedWindowsKeepTheirTrackingSizes) {
+  FreshMachine machine;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = AtLeast500By240;
+  wc.lpszClassName = "AtLeast";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND top = uitest::MakeTopLevel("top");
+  struct Case {
+    const char* what;
+    const char* cls;
+    DWORD style;
+    bool child;
+    int width, height;  // asked for
+    LONG wantWidth, wantHeight;
+  } cases[] = {
+      {"own minimum, thick frame", "AtLeast", WS_POPUP | WS_THICKFRAME, false, 100, 300, 500, 300},
+      {"own minimum, overlapped", "AtLeast", WS_CAPTION, false, 600, 100, 600, 240},
+      {"own minimum, fixed popup", "AtLeast", WS_POPUP, false, 100, 100, 100, 100},
+      {"own minimum, child", "AtLeast", WS_CHILD | WS_THICKFRAME, true, 100, 100, 100, 100},
+      {"profile minimum", "Recorder", WS_OVERLAPPEDWINDOW, false, 20, 10, 112, 27},
+      {"screen maximum", "Recorder", WS_POPUP | WS_THICKFRAME, false, 3000, 2000, 1024 + 8, 768 + 8},
+  };
+  for (const Case& c : cases) {
+    HWND w =
+        CreateWindowExA(0, c.cls, "w", c.style, 0, 0, 600, 300, c.child ? top : nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr) << c.what;
+    MoveWindow(w, 5, 5, c.width, c.height, TRUE);
+    const RECT r = Screen(w);
+    EXPECT_EQ(r.right - r.left, c.wantWidth) << c.what;
+    EXPECT_EQ(r.bottom - r.top, c.wantHeight) << c.what;
+    // Moving alone leaves the size.
+    SetWindowPos(w, nullptr, 1, 1, 1, 1, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(Screen(w).right - Screen(w).left, c.wantWidth) << c.what;
+    DestroyWindow(w);
+  }
+}
+
 }  // namespace
