@@ -177,6 +177,34 @@ TEST(TreeView, RefusalsAndChildrenAskedOfTheParent) {
   EXPECT_EQ(info.selected, f.sites);
 }
 
+// As the settings window passes over a disabled item: the parent refuses it and, for
+// a key, selects another item while the change is being asked.
+TEST(TreeView, AParentMaySelectAnotherItemWhileRefusing) {
+  FreshMachine machine;
+  Fixture f{};
+  f = Make([&](NMHDR* h) -> LRESULT {
+    if (h->code != TVN_SELCHANGINGA) return 0;
+    const auto* change = reinterpret_cast<NMTREEVIEWA*>(h);
+    if (change->itemNew.hItem != f.sites) return 0;
+    if (change->action == TVC_BYKEYBOARD)
+      SendMessageA(f.tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(f.keys));
+    return TRUE;
+  });
+  SendMessageA(f.tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(f.settings));
+  SetFocus(f.tree);
+  Log().clear();
+  winplat::Ui().Press(VK_DOWN);
+  EXPECT_EQ(Selected(f.tree), f.keys);
+  EXPECT_EQ(Only({"TVN_SELCHANGINGA", "TVN_SELCHANGEDA"}),
+            (std::vector<std::string>{"TVN_SELCHANGINGA id 200 action 2", "TVN_SELCHANGINGA id 200 action 0",
+                                      "TVN_SELCHANGEDA id 200 action 0"}));
+  Log().clear();
+  winplat::Ui().Click(f.tree, 2 + 19 * 2 + 5, kRow + 4);
+  EXPECT_EQ(Selected(f.tree), f.keys);
+  EXPECT_EQ(Only({"TVN_SELCHANGINGA", "TVN_SELCHANGEDA"}),
+            std::vector<std::string>{"TVN_SELCHANGINGA id 200 action 1"});
+}
+
 TEST(TreeView, CustomDrawColoursItems) {
   FreshMachine machine;
   Fixture f = Make([](NMHDR* h) -> LRESULT {
