@@ -56,6 +56,48 @@ TEST(Queue, GetMessageHooksSeeWhatIsRemovedAndMayChangeIt) {
   EXPECT_EQ(SetWindowsHookExA(2 /* WH_KEYBOARD */, GetMessageHook, nullptr, GetCurrentThreadId()), nullptr);
 }
 
+// Like the editor's hook: the open entry dialogs process their keys before the loop.
+std::vector<HWND> g_entryDialogs;
+
+LRESULT CALLBACK EntryDialogsHook(int code, WPARAM wParam, LPARAM lParam) {
+  MSG* message = reinterpret_cast<MSG*>(lParam);
+  if (code >= 0 && wParam == PM_REMOVE && message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST) {
+    for (HWND dialog : g_entryDialogs) {
+      if (IsDialogMessageA(dialog, message)) {
+        message->message = WM_NULL;
+        message->wParam = 0;
+        message->lParam = 0;
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(Queue, KeysAGetMessageHookHandledAreNotHandledAgain) {
+  FreshMachine machine;
+  uitest::Template t(WS_POPUP | WS_VISIBLE, 120, 80, "entry");
+  t.Item("Edit", "", WS_VISIBLE | WS_TABSTOP, 5, 5, 50, 12, 10)
+      .Item("Edit", "", WS_VISIBLE | WS_TABSTOP, 5, 20, 50, 12, 11)
+      .Item("Edit", "", WS_VISIBLE | WS_TABSTOP, 5, 35, 50, 12, 12);
+  HWND top = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, uitest::TestDialogProc, 0);
+  HWND entry = CreateDialogIndirectParamA(nullptr, t.Get(), top, uitest::TestDialogProc, 0);
+  ASSERT_TRUE(top && entry);
+  g_entryDialogs = {entry};
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, EntryDialogsHook, nullptr, GetCurrentThreadId());
+  SetFocus(GetDlgItem(entry, 10));
+  winplat::Ui().Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(entry, 11));
+  winplat::Ui().Type("ab");
+  EXPECT_EQ(winplat::Ui().Text(GetDlgItem(entry, 11)), "ab");
+  // The top window's keys still reach it through the loop.
+  SetFocus(GetDlgItem(top, 10));
+  winplat::Ui().Press(VK_TAB);
+  winplat::Ui().Type("c");
+  EXPECT_EQ(winplat::Ui().Text(GetDlgItem(top, 11)), "c");
+  UnhookWindowsHookEx(hook);
+  g_entryDialogs.clear();
+}
+
 std::vector<std::string> g_timerLog;
 
 LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
