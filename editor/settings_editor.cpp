@@ -29,21 +29,12 @@ void SettingsEditor::EnableEditing(RootEvaluator& root, bool enable) {
   if (w.m_currentPage != nullptr) w.m_currentPage->UpdateButtons();
 }
 
-// Not built yet: the window, balloons and the Configuration tab.
-HWND SettingsEditor::CreateDialog(RootEvaluator&, HWND) { return nullptr; }
-bool SettingsEditor::LoadWindowSize(RootEvaluator&, const CodePageText&, int32_t&, int32_t&) { return false; }
-bool SettingsEditor::SaveWindowSize(RootEvaluator&, const CodePageText&, int32_t, int32_t) { return false; }
 void SettingsEditor::ShowBalloonTip(RootEvaluator& root, HWND control, const WString& message, const WString& title) {
   ::ShowBalloonTip(root.Window(), control, message, title);
 }
+
 bool SettingsEditor::HideBalloonTip(RootEvaluator& root) { return ::HideBalloonTip(root.Window()); }
+
 void SettingsEditor::PositionBalloonTip(RootEvaluator& root, HWND control) {
   ::PositionBalloonTip(root.Window(), control);
 }
-HTREEITEM SettingsEditor::AddNavigationItem(RootEvaluator&, HTREEITEM, const CodePageText&, Evaluator*) {
-  return nullptr;
-}
-void SettingsEditor::SetPageTitle(RootEvaluator&, const CodePageText&) {}
-void SettingsEditor::SetPagePath(RootEvaluator&, const CodePageText&) {}
-int SettingsEditor::ShowHeaderText(RootEvaluator&, const WString&, int) { return 0; }
-void SettingsEditor::PositionLoadDefaultsLink(RootEvaluator&) {}
