@@ -154,6 +154,9 @@ LRESULT CALLBACK QueryInputProc(HWND input, UINT message, WPARAM wParam, LPARAM 
   auto* root = reinterpret_cast<RootEvaluator*>(GetWindowLongPtrA(input, GWLP_USERDATA));
   if (root == nullptr) return 0;
   SettingsWindowState& w = root->Window();
+  // The input is multiline only so that dialogs hand it Enter: the key never types a
+  // line break.
+  if (message == WM_CHAR && (wParam == '\r' || wParam == '\n')) return 0;
   if (message == WM_KEYDOWN) {
     switch (wParam) {
       case VK_RETURN: {
