@@ -13,6 +13,7 @@
 #include "testing/child_case.h"
 #include "ui/window_metrics.h"
 #include "win/commctrl.h"
+#include "win/ole.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
@@ -424,6 +425,44 @@ TEST_F(StubWindowTest, InjectedFailures) {
   Faults().Clear();
   // A window opens again afterwards.
   EXPECT_NE(Open(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// COM is initialised on the thread: a probe's CoInitializeEx is not the first.
+bool ComInitialized() {
+  const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (SUCCEEDED(result)) CoUninitialize();
+  return result != S_OK;
+}
+
+// The window pairs its own CoInitializeEx: the host's COM outlives it in every model.
+TEST(SettingsWindowCom, PairedWithTheHostsInitialisation) {
+  const struct {
+    const char* label;
+    int hostModel;  // -1: the host has no COM
+  } cases[] = {
+      {"host apartment", COINIT_APARTMENTTHREADED}, {"host multithreaded", COINIT_MULTITHREADED}, {"no host COM", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FreshMachine machine;
+    StubNode top("Settings");
+    RootEvaluator root(top);
+    SettingsHost host(root);
+    CoUninitialize();  // the host's own; this case sets its model
+    if (c.hostModel >= 0) {
+      ASSERT_EQ(CoInitializeEx(nullptr, static_cast<DWORD>(c.hostModel)), S_OK);
+    }
+    ASSERT_NE(host.Open(), nullptr);
+    EXPECT_TRUE(ComInitialized());
+    EXPECT_EQ(root.Window().m_comInitialized, c.hostModel != COINIT_MULTITHREADED);
+    host.Close();
+    EXPECT_EQ(ComInitialized(), c.hostModel >= 0);
+    if (c.hostModel >= 0) CoUninitialize();
+    EXPECT_FALSE(ComInitialized());
+  }
 }
 
 }  // namespace
