@@ -466,3 +466,40 @@ TEST(SettingsWindowCom, PairedWithTheHostsInitialisation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys in an entry dialog in front of the top-level window.
+TEST(EntryDialogKeys, TabMovesOnceAndAltCFocusesItsTree) {
+  FreshMachine machine;
+  StubNode top("Settings");
+  RootEvaluator root(top);
+  SettingsHost host(root);
+  ASSERT_NE(host.Open(), nullptr);
+  StubNode entry("Entry");
+  entry.subPages = true;
+  RootEvaluator child(top);
+  child.InitFromParent(root, &entry, host.Window());
+  entry.SetEditorContext(&child, &child, CodePageText("Entry", kTextAll, GetACP()));
+  HWND dialog = child.CreateDialog(host.Window());
+  ASSERT_NE(dialog, nullptr);
+  SetForegroundWindow(dialog);
+  const SettingsWindowState& w = child.Window();
+  SetFocus(w.m_loadDefaults);
+  const HWND next = GetNextDlgTabItem(dialog, w.m_loadDefaults, FALSE);
+  ASSERT_NE(next, w.m_loadDefaults);
+  Ui().Press(VK_TAB);
+  Ui().PumpUntilIdle();
+  EXPECT_EQ(GetFocus(), next);
+  SetFocus(w.m_loadDefaults);
+  Ui().Alt('c');
+  Ui().PumpUntilIdle();
+  EXPECT_EQ(GetFocus(), w.m_navTree);
+  Ui().Alt('a');
+  Ui().PumpUntilIdle();
+  EXPECT_EQ(entry.commands, std::vector<int>{2});
+  EXPECT_TRUE(top.commands.empty());
+  DestroyWindow(dialog);
+}
+
+}  // namespace
