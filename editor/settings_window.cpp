@@ -277,7 +277,8 @@ INT_PTR OnNotify(RootEvaluator& root, HWND window, const NMHDR& header) {
       info.lpszText = const_cast<char*>("Query tab: use Alt + Q to switch to this tab");
     }
   }
-  (void)window;
+  // Handled, with 0 for the sender (TCN_SELCHANGING: allowed).
+  SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
   return TRUE;
 }
 

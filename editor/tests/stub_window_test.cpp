@@ -143,6 +143,13 @@ TEST_F(StubWindowTest, SizeLayoutMinimumAndGrip) {
   // The lower-right corner is the sizing corner.
   GetWindowRect(window, &rect);
   EXPECT_EQ(SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(rect.right - 5, rect.bottom - 5)), HTBOTTOMRIGHT);
+  // A click on the Query tab's item still switches (the tab change is allowed).
+  RECT item = {};
+  ASSERT_TRUE(SendMessageA(W().m_tabControl, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item)));
+  Ui().Click(W().m_tabControl, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  Ui().PumpUntilIdle();
+  EXPECT_EQ(SelectedTab(W()), 1);
+  EXPECT_TRUE(IsWindowVisible(W().m_tabPages[1]));
 }
 
 std::string FaceOf(HFONT font) {
