@@ -8,6 +8,7 @@
 #include "editor/settings_editor.h"
 #include "editor/settings_window.h"
 #include "evaluators/evaluator.h"
+#include "ui/dialog_items.h"
 #include "ui/dialog_template.h"
 #include "ui/hyperlink.h"
 #include "ui/splitter.h"
@@ -139,6 +140,7 @@ BOOL InitConfigTab(RootEvaluator& root, HWND page) {
   SendMessageA(w.m_pathLabel, WM_SETFONT, reinterpret_cast<WPARAM>(w.m_pathFont), FALSE);
   SubclassWindow(w.m_pathLabel, RefPtr<SubclassHandler>(new PathLabelSubclass));
 
+  const RichEditItem loadsTheRichEditClass;
   w.m_description = CreateChildOrThrow(page, "RichEdit20A", "", 0x44000804, 200, 5, 100, 10, w.m_instance);
   SendMessageA(w.m_description, WM_SETFONT, reinterpret_cast<WPARAM>(w.m_dialogFont), FALSE);
   SendMessageA(w.m_description, EM_AUTOURLDETECT, TRUE, 0);

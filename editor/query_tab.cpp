@@ -6,6 +6,7 @@
 #include "editor/os_error.h"
 #include "editor/settings_window.h"
 #include "evaluators/evaluation_err.h"
+#include "ui/dialog_items.h"
 #include "ui/dialog_template.h"
 #include "ui/theme.h"
 #include "ui/window_metrics.h"
@@ -92,6 +93,7 @@ BOOL InitQueryTab(RootEvaluator& root, HWND page) {
   w.m_inputFont = CreateEditorFont("Courier New", -12, kMediumWeight, false);
   SendMessageA(w.m_queryInput, WM_SETFONT, reinterpret_cast<WPARAM>(w.m_inputFont), FALSE);
 
+  const RichEditItem loadsTheRichEditClass;
   w.m_queryResults = CreateWindowExA(WS_EX_STATICEDGE, "RichEdit20A", "Results will appear here.\r\n", 0x50013844, 0, 0,
                                      0, 0, page, reinterpret_cast<HMENU>(1000), w.m_instance, nullptr);
   if (w.m_queryResults == nullptr) ThrowLastOsError("CreateWindow call failed", "CreateWindow");

@@ -510,3 +510,31 @@ TEST(EntryDialogKeys, TabMovesOnceAndAltCFocusesItsTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Balloons through the root: one at a time, hidden by a mouse activation, and OK
+// waits while one shows.
+TEST(SettingsWindowBalloons, ThroughTheRoot) {
+  FreshMachine machine;
+  StubNode top("Settings");
+  RootEvaluator root(top);
+  SettingsHost host(root);
+  HostOptions options;
+  options.useBalloons = true;
+  ASSERT_NE(host.Open(options), nullptr);
+  const SettingsWindowState& w = root.Window();
+  EXPECT_EQ(w.m_messageBar, nullptr);
+  root.SetModified(true);
+  root.ShowBalloonTip(w.m_cancelButton, u"Bad value", u"Error");
+  ASSERT_NE(w.m_balloon, nullptr);
+  Ui().Click(w.m_okButton);
+  EXPECT_TRUE(host.Commands().empty());
+  SendMessageA(host.Window(), WM_MOUSEACTIVATE, 0, 0);
+  EXPECT_EQ(w.m_balloon, nullptr);
+  EXPECT_FALSE(root.HideBalloonTip());
+  Ui().Click(w.m_okButton);
+  ASSERT_EQ(host.Commands().size(), 1u);
+}
+
+}  // namespace
