@@ -320,6 +320,8 @@ TEST_F(StubWindowTest, EntryDialogSize) {
       width = static_cast<int>(c.savedWidth);
       height = static_cast<int>(c.savedHeight);
     }
+    // The window's minimum tracking size holds too.
+    width = std::max(width, kSettingsMinWidth);
     if (!c.subPages) {
       EXPECT_EQ(GetWindowWidth(child.Window().m_navTree), 0);
       EXPECT_FALSE(IsWindowVisible(child.Window().m_navTree));
