@@ -1,5 +1,5 @@
 // The page base on a stub evaluator: showing and hiding, placing the page in the
-// settings window, creating the page dialog, and the saved layout in the registry.
+// settings window, creating the page dialog and its failure, and the saved layout in the registry.
 #include "editor/evaluator_page.h"
 
 #include <cryptopp/cryptlib.h>
@@ -310,6 +310,30 @@ TEST(EvaluatorPage, NoLayoutStoredWhenNotRememberedOrWithoutHelpRows) {
     EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Evaluators", 0, KEY_READ, &key), ERROR_SUCCESS)
         << c.what << ": no key made";
   }
+}
+
+TEST(EvaluatorPage, AFailedPageDialogIsReported) {
+  FreshMachine machine;
+  Window w;
+  DialogTemplate layout;
+  layout.SetFont(8, Utf16Text(u"MS Shell Dlg"));
+  layout.SetStyle(WS_CHILD | DS_CONTROL);
+  layout.SetTitle(Utf16Text(u"Logging page"));
+  layout.SetWidth(100);
+  layout.SetHeight(50);
+  const datavect<BYTE> bytes = layout.Build();
+  winplat::Faults().Add("CreateDialogIndirectParamA", ERROR_NOT_ENOUGH_MEMORY, 1, "Logging page");
+  try {
+    w.evaluator->Page().CreatePageDialog(bytes, w.root->Window().m_tabPages[0], PageProc, 0);
+    ADD_FAILURE() << "no failure";
+  } catch (const CryptoPP::OS_Error& error) {
+    EXPECT_EQ(error.GetWhat(), "CreateDialogIndirectParam call failed");
+    EXPECT_EQ(error.GetOperation(), "CreateDialogIndirectParam");
+    EXPECT_EQ(error.GetErrorCode(), ERROR_NOT_ENOUGH_MEMORY);
+  }
+  EXPECT_EQ(w.evaluator->Page().PageWindow(), nullptr);
+  // The rule is used up: the same page is made now.
+  EXPECT_NE(w.evaluator->Page().CreatePageDialog(bytes, w.root->Window().m_tabPages[0], PageProc, 0), nullptr);
 }
 
 }  // namespace
