@@ -1,6 +1,10 @@
 // The Configuration tab over a stub tree: header layout, disabled items, the splitter,
-// the path label and the Load Defaults link.
+// description links, the path label and the Load Defaults link.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "editor/config_tab.h"
 #include "editor/path_label.h"
@@ -9,6 +13,7 @@
 #include "ui/window_metrics.h"
 #include "win/commctrl.h"
 #include "winplat/testing.h"
+#include "winplat/transcript.h"
 #include "winplat/ui.h"
 
 namespace {
@@ -116,6 +121,17 @@ TEST_F(ConfigTabTest, Description) {
   EXPECT_GT(wrapped, one);
 }
 
+TEST_F(ConfigTabTest, DescriptionLinkOpens) {
+  Select(m_server);
+  const char* url = "http://example.com/x";
+  ASSERT_GT(m_root.ShowHeaderText(u"http://example.com/x", 300), 0);
+  winplat::Transcript().Clear();
+  Ui().MoveTo(W().m_description, 3, 5);
+  Ui().Click(W().m_description, 3, 5);
+  EXPECT_EQ(winplat::Transcript().Texts("ShellExecute"),
+            std::vector<std::string>{"\"open\" \"" + std::string(url) + "\" null 1"});
+}
+
 TEST_F(ConfigTabTest, DisabledItems) {
   m_access.SetEnabled(false);
   // Custom draw: grey text for the disabled item only.
@@ -135,6 +151,15 @@ TEST_F(ConfigTabTest, DisabledItems) {
     EXPECT_EQ(GetWindowLongPtrA(tab, DWLP_MSGRESULT), disabled ? CDRF_NEWFONT : CDRF_DODEFAULT);
     EXPECT_EQ(draw.clrText, disabled ? kDisabledItemColor : 0u);
   }
+
+  // The tree itself draws the disabled item grey.
+  InvalidateRect(W().m_navTree, nullptr, TRUE);
+  std::map<std::string, COLORREF> drawn;
+  for (const winplat::DrawEntry& e : Ui().DrawLog(W().m_navTree))
+    if (e.kind == winplat::DrawKind::Text) drawn[e.text] = e.color;
+  ASSERT_EQ(drawn.count("Access"), 1u);
+  EXPECT_EQ(drawn["Access"], RGB(172, 168, 153));
+  EXPECT_NE(drawn["Logging"], RGB(172, 168, 153));
 
   Select(m_server);
   Select(m_access);  // refused
