@@ -147,4 +147,31 @@ TEST(ComboChoice, TypingAndClearing) {
   DestroyWindow(c.dialog);
 }
 
+TEST(ComboChoice, TypedTextIsCheckedWhenTheFocusLeaves) {
+  const struct {
+    const char* typed;
+    const char* after;
+  } cases[] = {
+      {"alpha", "Alpha"},  // another case: put back
+      {"Beta", "Beta"},    // a match stays
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.typed);
+    FreshMachine machine;
+    Combo c = MakeCombo();
+    SetWindowTextA(c.edit, "Alpha");
+    winplat::Ui().Click(c.edit, 2, 2);
+    SendMessageA(c.edit, EM_SETSEL, 0, -1);
+    winplat::Ui().Type(t.typed);
+    EXPECT_EQ(winplat::Ui().Text(c.edit), t.typed);
+    g_commands.clear();
+    winplat::Ui().Click(c.other);
+    winplat::Ui().PumpUntilIdle();
+    EXPECT_EQ(winplat::Ui().Text(c.edit), t.after);
+    EXPECT_EQ(c.choice->LastValidText().Str(), t.after);
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
+    DestroyWindow(c.dialog);
+  }
+}
+
 }  // namespace
