@@ -5,18 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "installer/dialog_stand_in.h"
 #include "installer/installer_dialog.h"
 #include "installer/tests/installer_run.h"
 #include "installer/tests/step_support.h"
+#include "installer/tests/unwaited_program.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -88,36 +86,12 @@ std::vector<std::string> Left(const steptest::MachineBefore& before) {
   return lines;
 }
 
-// The control panel's stand-in: it holds on until the test lets it go, and tells
-// whether the installer had returned by then.
-struct ControlPanel {
-  std::atomic<bool> installerReturned{false};
-  std::atomic<int> sawReturn{-1};  // -1 until the stand-in ends
-
-  void Register() {
-    winplat::Programs().Register("pelmoth.exe", [this](winplat::ProgramContext&) -> DWORD {
-      for (int i = 0; i < 1000 && !installerReturned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      sawReturn = installerReturned ? 1 : 0;
-      return 0;
-    });
-  }
-  // After the run: lets the stand-in go and, when it was started, waits for it; what
-  // it saw.
-  int Release(bool started) {
-    installerReturned = true;
-    for (int i = 0; i < 1000 && started && sawReturn < 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return sawReturn;
-  }
-};
-
 TEST(HalvernInteractive, InstallsWithTheCompletionBoxThenTheControlPanel) {
   for (bool controlPanel : {true, false}) {
     SCOPED_TRACE(controlPanel ? "control panel ticked" : "control panel unticked");
     runtest::Machine machine;
     winplat::Programs().UseDefaults();
-    ControlPanel panel;
-    panel.Register();
+    UnwaitedProgram panel("pelmoth.exe");
     Dialog dialog(PanelTicked(controlPanel));
     const runtest::Run run = RunInstaller("", true);
     const int sawReturn = panel.Release(controlPanel);

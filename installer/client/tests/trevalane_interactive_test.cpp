@@ -6,18 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "installer/client/client_dialog.h"
 #include "installer/client/trevalane_installer.h"
 #include "installer/dialog_stand_in.h"
 #include "installer/tests/step_support.h"
+#include "installer/tests/unwaited_program.h"
 #include "testing/child_case.h"
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
@@ -126,34 +124,11 @@ std::string Box(const std::string& caption, const std::string& text, UINT flags)
   return caption + " | " + text + " | " + hex;
 }
 
-// The client's stand-in: it holds on until the test lets it go, and tells whether the
-// installer had returned by then.
-struct Client {
-  std::atomic<bool> installerReturned{false};
-  std::atomic<int> sawReturn{-1};  // -1 until the stand-in ends
-
-  Client() {
-    winplat::Programs().Register("trevalane.exe", [this](winplat::ProgramContext&) -> DWORD {
-      for (int i = 0; i < 1000 && !installerReturned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      sawReturn = installerReturned ? 1 : 0;
-      return 0;
-    });
-  }
-  // After the run: lets the stand-in go and, when it was started, waits for it; what
-  // it saw.
-  int Release(bool started) {
-    installerReturned = true;
-    for (int i = 0; i < 1000 && started && sawReturn < 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return sawReturn;
-  }
-};
-
 TEST(TrevalaneInteractive, CompletesWithTheBoxThenStartsTheClient) {
   for (bool runClient : {true, false}) {
     SCOPED_TRACE(runClient ? "run when done" : "not run");
     Machine machine;
-    Client client;
+    UnwaitedProgram client("trevalane.exe");
     Dialog dialog(RunClient(runClient));
     const Result run = RunInteractive();
     const int sawReturn = client.Release(runClient);
@@ -183,7 +158,7 @@ TEST(TrevalaneInteractive, CompletesWithTheBoxThenStartsTheClient) {
 
 TEST(TrevalaneInteractive, ForTheUserWhenAllUsersIsUnticked) {
   Machine machine;
-  Client client;
+  UnwaitedProgram client("trevalane.exe");
   Choices choices = RunClient(false);
   choices.allUsers = choices.desktopIcon = false;
   Dialog dialog(choices);
@@ -233,7 +208,7 @@ TEST(TrevalaneInteractive, TheDialogOnTheRoad) {
     EXPECT_THAT(before.Diff(), IsEmpty());
   }
   Machine machine;
-  Client client;
+  UnwaitedProgram client("trevalane.exe");
   winplat::Ui().RunScript(
       "dialog \"Quarvel Trevalane 4.29 Installer\": click 1006; settext 1001 \"C:\\T\"; click 1013; click 1\n");
   const Result run = RunInteractive();
