@@ -1,7 +1,5 @@
 #include "editor/config_tab.h"
 
-#include <cryptopp/cryptlib.h>
-
 #include "editor/evaluator_page.h"
 #include "editor/os_error.h"
 #include "editor/path_label.h"
@@ -188,19 +186,11 @@ HWND CreateConfigTab(HWND rootWindow, DLGPROC procedure, RootEvaluator& root) {
   dialog.SetTitle(Utf16Text(u"Settings"));
   dialog.AddItem(Item(u"SysTreeView32", u"NavigationTreeView", 0x50B10037, 3, 3, 42, 32));
   dialog.AddItem(Item(u"STATIC", u"", 0x50800100, 125, 3, -122, 159));
-  const datavect<BYTE> bytes = dialog.Build();
-  HWND page = CreateDialogIndirectParamA(root.Window().m_instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
-                                         rootWindow, procedure, reinterpret_cast<LPARAM>(&root));
-  if (page == nullptr) ThrowLastOsError("CreateDialogIndirectParam call failed", "CreateDialogIndirectParam");
-  return page;
+  return CreateRootDialog(root, dialog.Build(), rootWindow, procedure);
 }
 
 INT_PTR CALLBACK ConfigTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    if (lParam == 0) throw CryptoPP::InvalidArgument("lParam must point to a RootEvaluator");
-    SetWindowLongPtrA(page, DWLP_USER, lParam);
-    return InitConfigTab(*reinterpret_cast<RootEvaluator*>(lParam), page);
-  }
+  if (message == WM_INITDIALOG) return InitConfigTab(AttachRoot(page, lParam), page);
   RootEvaluator* root = RootOfWindow(page);
   if (root == nullptr) return FALSE;
   SettingsWindowState& w = root->Window();

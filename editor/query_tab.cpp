@@ -1,6 +1,5 @@
 #include "editor/query_tab.h"
 
-#include <cryptopp/cryptlib.h>
 #include <algorithm>
 
 #include "editor/os_error.h"
@@ -121,19 +120,11 @@ HWND CreateQueryTab(HWND rootWindow, DLGPROC procedure, RootEvaluator& root) {
   input.SetSize(390, 210);
   input.SetId(0);
   dialog.AddItem(input);
-  const datavect<BYTE> bytes = dialog.Build();
-  HWND page = CreateDialogIndirectParamA(root.Window().m_instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
-                                         rootWindow, procedure, reinterpret_cast<LPARAM>(&root));
-  if (page == nullptr) ThrowLastOsError("CreateDialogIndirectParam call failed", "CreateDialogIndirectParam");
-  return page;
+  return CreateRootDialog(root, dialog.Build(), rootWindow, procedure);
 }
 
 INT_PTR CALLBACK QueryTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    if (lParam == 0) throw CryptoPP::InvalidArgument("lParam must point to a RootEvaluator");
-    SetWindowLongPtrA(page, DWLP_USER, lParam);
-    return InitQueryTab(*reinterpret_cast<RootEvaluator*>(lParam), page);
-  }
+  if (message == WM_INITDIALOG) return InitQueryTab(AttachRoot(page, lParam), page);
   RootEvaluator* root = RootOfWindow(page);
   if (root == nullptr) return FALSE;
   SettingsWindowState& w = root->Window();

@@ -309,6 +309,19 @@ RootEvaluator* RootOfWindow(HWND window) {
   return reinterpret_cast<RootEvaluator*>(GetWindowLongPtrA(window, DWLP_USER));
 }
 
+RootEvaluator& AttachRoot(HWND window, LPARAM lParam) {
+  if (lParam == 0) throw CryptoPP::InvalidArgument("lParam must point to a RootEvaluator");
+  SetWindowLongPtrA(window, DWLP_USER, lParam);
+  return *reinterpret_cast<RootEvaluator*>(lParam);
+}
+
+HWND CreateRootDialog(RootEvaluator& root, const datavect<BYTE>& bytes, HWND parent, DLGPROC procedure) {
+  HWND window = CreateDialogIndirectParamA(root.Window().m_instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
+                                           parent, procedure, reinterpret_cast<LPARAM>(&root));
+  if (window == nullptr) ThrowLastOsError("CreateDialogIndirectParam call failed", "CreateDialogIndirectParam");
+  return window;
+}
+
 CodePageText WindowSizeName(const RootEvaluator& root) {
   const SettingsWindowState& w = root.Window();
   if (w.m_kind != 0 && w.m_entry != nullptr) return w.m_entry->EditorState().m_contextName;
@@ -331,10 +344,7 @@ datavect<BYTE> BuildSettingsTemplate(const RootEvaluator& root) {
 }
 
 HWND SettingsEditor::CreateDialog(RootEvaluator& root, HWND parent) {
-  const datavect<BYTE> bytes = BuildSettingsTemplate(root);
-  HWND window = CreateDialogIndirectParamA(root.Window().m_instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
-                                           parent, SettingsDialogProc, reinterpret_cast<LPARAM>(&root));
-  if (window == nullptr) ThrowLastOsError("CreateDialogIndirectParam call failed", "CreateDialogIndirectParam");
+  HWND window = CreateRootDialog(root, BuildSettingsTemplate(root), parent, SettingsDialogProc);
   root.Window().m_window = window;
   return window;
 }
@@ -379,11 +389,7 @@ void SetInitialSize(RootEvaluator& root) {
 }
 
 INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    if (lParam == 0) throw CryptoPP::InvalidArgument("lParam must point to a RootEvaluator");
-    SetWindowLongPtrA(window, DWLP_USER, lParam);
-    return InitDialog(*reinterpret_cast<RootEvaluator*>(lParam), window);
-  }
+  if (message == WM_INITDIALOG) return InitDialog(AttachRoot(window, lParam), window);
   RootEvaluator* root = RootOfWindow(window);
   if (root == nullptr) return FALSE;
   SettingsWindowState& w = root->Window();

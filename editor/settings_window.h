@@ -20,6 +20,12 @@ datavect<BYTE> BuildSettingsTemplate(const RootEvaluator& root);
 INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The root stored in a window's DWLP_USER (null before WM_INITDIALOG).
 RootEvaluator* RootOfWindow(HWND window);
+// At WM_INITDIALOG: stores the root given as lParam in DWLP_USER and returns it; throws
+// CryptoPP::InvalidArgument when there is none.
+RootEvaluator& AttachRoot(HWND window, LPARAM lParam);
+// A modeless dialog of the template, its procedure getting the root; throws
+// CryptoPP::OS_Error "CreateDialogIndirectParam call failed".
+HWND CreateRootDialog(RootEvaluator& root, const datavect<BYTE>& bytes, HWND parent, DLGPROC procedure);
 
 // Deletes the tree and has the owner (top-level) or the entry build its pages.
 void BuildPages(RootEvaluator& root);
