@@ -4,6 +4,7 @@
 
 #include "ui/gdi_holders.h"
 #include "ui/images.h"
+#include "zizer/win_security.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ LRESULT HelpToggleSubclass::WndProc(HWND window, UINT message, WPARAM wParam, LP
       Paint(window);
       return 0;
     case WM_SETCURSOR:
-      SetCursor(m_cursor);
+      if (IsNt5OrLater()) SetCursor(m_cursor);
       return 1;
     case BM_SETSTATE:
       if (wParam == 0) return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host_dialog.h"
+#include "testing/child_case.h"
 #include "winplat/draw.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
@@ -146,5 +147,24 @@ TEST_F(HelpToggle, BitmapsGoWithTheButton) {
   m_dialog = nullptr;
   EXPECT_EQ(winplat::LiveGdiObjectCount(), m_objectsBefore);
 }
+
+// Before Windows 2000 the toggle keeps the cursor it has; in a child, as the Windows
+// version is read once per process.
+CHILD_TEST(HelpToggleCursor, Nt4) {
+  FreshMachine machine("nt4-sp5-admin");
+  HWND dialog = MakeHostDialog(RecordPresses);
+  ASSERT_NE(dialog, nullptr);
+  HWND toggle = CreateWindowExA(0, "Button", "", 0x5001400B, 10, 30, 18, 17, dialog, reinterpret_cast<HMENU>(7009),
+                                nullptr, nullptr);
+  ASSERT_TRUE(SubclassWindow(toggle, RefPtr<SubclassHandler>(new HelpToggleSubclass)));
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  EXPECT_EQ(SendMessageA(toggle, WM_SETCURSOR, reinterpret_cast<WPARAM>(toggle), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+            1);
+  EXPECT_EQ(GetCursor(), arrow);
+  DestroyWindow(dialog);
+}
+
+TEST(HelpToggleCursor, NoHandBeforeWindows2000) { EXPECT_EQ(qtest::RunChild("HelpToggleCursor.Nt4"), 0); }
 
 }  // namespace
