@@ -28,6 +28,7 @@ namespace {
 
 using runtest::kCompleted;
 using runtest::kDefaultLine;
+using runtest::Left;
 using runtest::Lines;
 using runtest::RunInstaller;
 using ::testing::ElementsAre;
@@ -73,17 +74,6 @@ std::string Box(const std::string& caption, const std::string& text, UINT flags)
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", flags);
   return caption + " | " + text + " | " + hex;
-}
-
-// What the machine holds beyond `before`, less the maker's key and the settings
-// files' ProgID tree, which a failed run may leave.
-std::vector<std::string> Left(const steptest::MachineBefore& before) {
-  std::vector<std::string> lines = before.Diff();
-  std::erase_if(lines, [](const std::string& line) {
-    return line == "key added: HKLM [SOFTWARE\\Quarvel]" ||
-           line.starts_with("key added: HKLM [SOFTWARE\\Classes\\Quarvel.Halvern.4.28.Settings");
-  });
-  return lines;
 }
 
 TEST(HalvernInteractive, InstallsWithTheCompletionBoxThenTheControlPanel) {

@@ -22,6 +22,7 @@ namespace {
 using runtest::kCompleted;
 using runtest::kDefaultLine;
 using runtest::kEntry;
+using runtest::Left;
 using runtest::Lines;
 using runtest::RegText;
 using runtest::RunInstaller;
@@ -30,17 +31,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 const char kFolder[] = "C:\\Program Files\\Quarvel Halvern";
-
-// What the machine holds beyond `before`, less what a failed run may leave: the maker's
-// key and the settings files' ProgID tree.
-std::vector<std::string> Left(const steptest::MachineBefore& before) {
-  std::vector<std::string> lines = before.Diff();
-  std::erase_if(lines, [](const std::string& line) {
-    return line == "key added: HKLM [SOFTWARE\\Quarvel]" ||
-           line.starts_with("key added: HKLM [SOFTWARE\\Classes\\Quarvel.Halvern.4.28.Settings");
-  });
-  return lines;
-}
 
 TEST(HalvernInstaller, RefusedCommandLinesChangeNothing) {
   const std::string usage = UsageText();

@@ -2,15 +2,12 @@
 // on both streams caught, the exit code kept.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "installer/halvern_installer.h"
-#include "testing/temp_dir.h"
+#include "installer/tests/step_support.h"
+#include "testing/captured_output.h"
 #include "win/win.h"
 #include "winplat/command_line.h"
 #include "winplat/paths.h"
@@ -35,30 +32,26 @@ struct Run {
 // `merged`: standard error goes to `out` too, in the order written.
 inline Run RunInstaller(const std::string& arguments, bool merged = false) {
   winplat::SetProcessCommandLine(winplat::HostToWide("HalvernInstaller" + arguments));
-  qtest::TempDir dir("streams");
-  const std::string out = dir.File("out"), err = dir.File("err");
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const int savedOut = dup(1), savedErr = dup(2);
-  const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(outFd, 1);
-  dup2(merged ? 1 : errFd, 2);
-  close(outFd);
-  close(errFd);
+  qtest::CapturedOutput streams(merged ? qtest::CapturedOutput::kBothMerged : qtest::CapturedOutput::kBothApart);
   Run run;
   run.code = HalvernInstallerMain();
   // The Windows version the run read stays in the process: later cases read their own.
   *OsVersionCache::Instance() = OsVersion();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  dup2(savedOut, 1);
-  dup2(savedErr, 2);
-  close(savedOut);
-  close(savedErr);
-  run.out = qtest::ReadFile(out);
-  run.err = qtest::ReadFile(err);
+  streams.End();
+  run.out = streams.Out();
+  run.err = streams.Err();
   return run;
+}
+
+// What the machine holds beyond `before`, less what a failed run may leave: the maker's
+// key and the settings files' ProgID tree.
+inline std::vector<std::string> Left(const steptest::MachineBefore& before) {
+  std::vector<std::string> lines = before.Diff();
+  std::erase_if(lines, [](const std::string& line) {
+    return line == "key added: HKLM [SOFTWARE\\Quarvel]" ||
+           line.starts_with("key added: HKLM [SOFTWARE\\Classes\\Quarvel.Halvern.4.28.Settings");
+  });
+  return lines;
 }
 
 // The lines of a text, without their line feeds.

@@ -2,9 +2,6 @@
 // lines caught, and the machine as it was before, to compare after a rollback.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -13,6 +10,7 @@
 
 #include "installer/install_errors.h"
 #include "installer/install_options.h"
+#include "testing/captured_output.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/machine_diff.h"
@@ -46,13 +44,7 @@ struct Outcome {
 // Runs `call`, catching standard output, SilentExit and InstallError.
 template <class Call>
 Outcome Caught(Call call) {
-  qtest::TempDir dir("stdout");
-  const std::string file = dir.File("stdout");
-  std::fflush(stdout);
-  const int saved = dup(1);
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, 1);
-  close(fd);
+  qtest::CapturedOutput streams;
   Outcome outcome;
   try {
     call();
@@ -61,10 +53,8 @@ Outcome Caught(Call call) {
   } catch (const InstallError& e) {
     outcome.error = e.what();
   }
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  outcome.printed = qtest::ReadFile(file);
+  streams.End();
+  outcome.printed = streams.Out();
   return outcome;
 }
 

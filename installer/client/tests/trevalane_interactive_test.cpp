@@ -1,10 +1,8 @@
 // The client installer's interactive road in this process: the dialog's answers given
 // by a stand-in, the completion box, the client started after it, the per-user road,
 // and the question and error boxes.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "installer/dialog_stand_in.h"
 #include "installer/tests/step_support.h"
 #include "installer/tests/unwaited_program.h"
+#include "testing/captured_output.h"
 #include "testing/child_case.h"
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
@@ -96,24 +95,11 @@ struct Result {
 // The installer run without arguments, as from the Start menu.
 Result RunInteractive() {
   std::u16string line = u"\"C:\\Setup\\TrevalaneInstaller.exe\"";
-  qtest::TempDir dir("streams");
-  const std::string file = dir.File("out");
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const int savedOut = dup(1), savedErr = dup(2);
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, 1);
-  dup2(fd, 2);
-  close(fd);
+  qtest::CapturedOutput streams(qtest::CapturedOutput::kBothMerged);
   Result run;
   run.code = TrevalaneInstallerRun(line.data());
-  std::fflush(stdout);
-  std::fflush(stderr);
-  dup2(savedOut, 1);
-  dup2(savedErr, 2);
-  close(savedOut);
-  close(savedErr);
-  run.out = qtest::ReadFile(file);
+  streams.End();
+  run.out = streams.Out();
   return run;
 }
 
