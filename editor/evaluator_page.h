@@ -64,6 +64,8 @@ class EvaluatorPage : public EditorPage {
   void LayoutPage();
 
   HWND PageWindow() const { return m_pageWindow; }
+  // The page procedure records the dialog while it is being made.
+  void SetPageWindow(HWND window) { m_pageWindow = window; }
   HFONT PageFont() const { return m_pageFont; }
   // The page procedure records the dialog's font when the dialog is made.
   void SetPageFont(HFONT font) { m_pageFont = font; }

@@ -1,12 +1,16 @@
 #include "editor/settings_editor.h"
 
 #include "editor/error_balloons.h"
+#include "editor/member_map_page.h"
 #include "evaluators/evaluator.h"
 #include "win/win.h"
 
 void InstallSettingsEditor() {
   static SettingsEditor editor;
   InstallSettingsWindowOps(&editor);
+  // A host (or a test) that installed pages of its own keeps them.
+  static EditorPages pages;
+  if (InstalledEditorPageFactory() == nullptr) InstallEditorPageFactory(&pages);
 }
 
 void SettingsEditor::SetModified(RootEvaluator& root, bool modified) {

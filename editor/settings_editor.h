@@ -26,5 +26,6 @@ class SettingsEditor : public SettingsWindowOps {
   void PositionLoadDefaultsLink(RootEvaluator& root) override;
 };
 
-// Installs the editor's operations for the process (idempotent).
+// Installs the editor's operations and, unless pages are installed, its pages for the
+// process (idempotent).
 void InstallSettingsEditor();

@@ -151,6 +151,11 @@ void MemberMapEvaluator::Process(const WString& instruction, RootEvaluator& root
   OnMembersChanged();
 }
 
-void MemberMapEvaluator::ScrollIntoView(HWND) {}
+void MemberMapEvaluator::ScrollIntoView(HWND control) {
+  if (auto* page = dynamic_cast<MemberMapPageOps*>(AttachedPage())) page->ScrollIntoView(control);
+}
 
-const MemberMapEvaluator::HelpRow* MemberMapEvaluator::FindHelpRow(const MemberInfo*) { return nullptr; }
+const MemberMapEvaluator::HelpRow* MemberMapEvaluator::FindHelpRow(const MemberInfo* member) {
+  auto* page = dynamic_cast<MemberMapPageOps*>(AttachedPage());
+  return page != nullptr ? page->FindHelpRow(member) : nullptr;
+}

@@ -2,9 +2,9 @@
 // members each described once by a MemberInfo in RegisterMembers. On that
 // declaration the section gets SetDefaults, IsDefault, the instructions
 // ("SetDefaults", "<member> <value>", "<member>.<instruction>") and the queries ("?",
-// "*", "%", "<member>", "<member>.<query>"). Every error is EvaluationErr. The page
-// state of its editor page (MemberMapPageState: control lists, window maps, fonts) is
-// the editor's and lives in the page attached to the evaluator.
+// "*", "%", "<member>", "<member>.<query>"). Every error is EvaluationErr. The state
+// of its editor page (rows, window maps, fonts) is the editor's and lives in the page
+// attached to the evaluator.
 #pragma once
 
 #include <cstdint>
@@ -84,16 +84,16 @@ class MemberMapEvaluator : public Evaluator {
   // no member named '<name>' could be found".
   MemberInfo& AccessMemberInfo(const WString& name);
 
-  // --- The section's page (filled in with the member-map page) ---
+  // --- The section's page ---
   // One help toggle of the page with its pane.
   struct HelpRow {
     HWND toggle = nullptr;
     bool expanded = false;
     HWND pane = nullptr;
   };
-  // Scrolls the page until `control` is fully visible; nothing yet.
+  // Scrolls the page until `control` is fully visible (the page's, when it has one).
   virtual void ScrollIntoView(HWND control);
-  // The help row of the member's help toggle; null when it has none (always, yet).
+  // The help row of the member's help toggle; null when it has none or there is no page.
   virtual const HelpRow* FindHelpRow(const MemberInfo* member);
 
  protected:
@@ -116,3 +116,12 @@ class MemberMapEvaluator : public Evaluator {
 // not a string.
 WString DescribeEvaluatorMembers(const WString& query, Evaluator& evaluator, RootEvaluator& root, const WString& path,
                                  const WString& indent, const WString& name);
+
+// What a member-map page offers its section beyond the slots; the section reaches it
+// through the attached page.
+class MemberMapPageOps {
+ public:
+  virtual ~MemberMapPageOps() = default;
+  virtual void ScrollIntoView(HWND control) = 0;
+  virtual const MemberMapEvaluator::HelpRow* FindHelpRow(const MemberInfo* member) = 0;
+};

@@ -1,0 +1,19 @@
+#include "editor/member_map_page.h"
+#include "evaluators/password_evaluator.h"
+
+namespace {
+
+// A password is edited in a dialog of its own.
+class PasswordPage : public EvaluatorPage {
+ public:
+  using EvaluatorPage::EvaluatorPage;
+  bool UsesOwnDialog() override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<EditorPage> EditorPages::CreatePage(Evaluator& evaluator) {
+  if (auto* section = dynamic_cast<MemberMapEvaluator*>(&evaluator)) return std::make_unique<MemberMapPage>(*section);
+  if (dynamic_cast<PasswordEvaluator*>(&evaluator) != nullptr) return std::make_unique<PasswordPage>(evaluator);
+  return std::make_unique<EvaluatorPage>(evaluator);
+}

@@ -1,0 +1,186 @@
+// MemberMapPage: the page of a settings section. One row per member in the order of
+// the member map: a help toggle, a label, the control of the member's kind with an
+// optional side control, and a hidden help pane under the row. Separators are etched
+// lines; a nested section recorded as a member map is drawn inline as an embedded
+// page, any other nested evaluator gets a link and a page (or dialog) of its own.
+//
+// The page dialog keeps its section in DWLP_USER; every member control and help toggle
+// keeps its MemberInfo in GWLP_USERDATA. The code is split by topic:
+//   member_page_build.cpp    template, CreateEditor, rows, reset and destruction
+//   member_page_windows.cpp  the window creators and the help pane
+//   member_page_values.cpp   values, enabling, conditions, saved layout, defaults
+//   member_page_help.cpp     help panes opening and closing, rows moving
+//   member_page_proc.cpp     the page procedure, brush, showing and measuring
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "VoRarEzu/containers/ref_counted.h"
+#include "editor/evaluator_page.h"
+#include "evaluators/member_map.h"
+
+class ComboChoiceSubclass;
+
+// The controls of member rows (InsertControl's first argument).
+enum ControlType : int {
+  kComboBoxControl = 1,
+  kIpAddressControl = 2,
+  kEditBoxControl = 3,
+  kCheckBoxControl = 4,
+  kPasswordControl = 5,
+  kLinkControl = 6,
+  kEmbeddedPageControl = 7,
+  kSeparatorControl = 8,
+};
+
+// Window identifiers of a member page.
+enum MemberPageId : int {
+  kEditBoxId = 7000,
+  kComboBoxId = 7001,
+  kLinkId = 7002,
+  kIpAddressId = 7003,
+  kCheckBoxId = 7004,
+  kPasswordId = 7005,
+  kHelpPaneId = 7006,
+  kLabelId = 7007,
+  kSeparatorId = 7008,
+  kHelpToggleId = 7009,
+};
+
+// Where a member keeps its row's windows (MemberInfo::m_editorWindows).
+enum MemberWindow : int {
+  kHelpToggleWindow = 0,
+  kHelpPaneWindow = 1,
+  kLabelWindow = 2,
+  kControlWindow = 3,
+  kSideControlWindow = 4,
+};
+HWND GetMemberWindow(const MemberInfo& member, MemberWindow which);
+void SetMemberWindow(MemberInfo& member, MemberWindow which, HWND window);
+
+// A page's direct children with their rectangles in its client coordinates.
+using ChildRects = std::map<HWND, RECT>;
+// Fills `children` with the direct children of `window` (each once).
+void CollectChildRects(HWND window, ChildRects& children);
+
+class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
+ public:
+  using HelpRow = MemberMapEvaluator::HelpRow;
+
+  explicit MemberMapPage(MemberMapEvaluator& section);
+  ~MemberMapPage() override;
+
+  MemberMapEvaluator& Section() const { return m_section; }
+  // The page of a section, when it has a member-map page attached.
+  static MemberMapPage* Of(Evaluator& evaluator);
+
+  // --- member_page_build.cpp ---
+  // Empties the page state (maps, lists, flags, heights); the brush is not deleted.
+  void ResetEditor() override;
+  // The base destruction, then the page brush deleted.
+  void DestroyEditor() override;
+  DialogTemplate& GetDialogTemplate(DialogTemplate& out) override;
+  void CreateEditor(HTREEITEM parentItem, const CodePageText& displayName, const CodePageText& pathText, bool nested,
+                    HWND parentWindow, Evaluator* parentEvaluator) override;
+  // One member row; `embeddedPage` for kEmbeddedPageControl only. Throws
+  // CryptoPP::InvalidArgument for another control type.
+  void InsertControl(int controlType, MemberInfo& member, HWND embeddedPage = nullptr);
+  // A separator line; kSeparatorControl only.
+  void InsertControl(int controlType);
+
+  // --- member_page_windows.cpp ---
+  // Children of the page in the settings window's instance; each throws
+  // CryptoPP::OS_Error "CreateWindow call failed" when its window cannot be made.
+  HWND CreateLabel(const WString& text, int x, int y, int width, int height, HFONT font);
+  HWND CreateLink(const WString& text, int x, int y, int width, int height);
+  HWND CreateEditBox(const WString& text, int x, int y, int width, int height);
+  HWND CreateComboBox(const WString& text, int x, int y, int width, int height, bool editable);
+  HWND CreateIpAddressField(const WString& text, int x, int y, int width, int height);
+  HWND CreateCheckBox(const WString& text, int x, int y, int width, int height);
+  HWND CreatePasswordEdit(const WString& text, int x, int y, int width, int height);
+  HWND CreateSeparator(const WString& text, int x, int y, int width, int height);
+  HWND CreateHelpPane(const WString& markup, int x, int y, int width, int height, bool expanded);
+
+  // --- member_page_values.cpp ---
+  void RefreshControls(int mode) override;
+  void EnableControls(bool enable) override;
+  bool HasSubPages() override;
+  bool HasHelp() override;
+  bool UpdateButtons() override;
+  bool SaveLayout() override;
+  void ConfirmSetDefaults() override;
+
+  // --- member_page_help.cpp ---
+  void ToggleAllHelp() override;
+  int OnNotify(HWND page, int controlId, LPARAM notification) override;
+  const HelpRow* FindHelpRow(const MemberInfo* member) override;
+  void ToggleHelpRow(HelpRow& row);
+  void ShowHelpPanes();
+  ChildRects& ApplyHelpState(ChildRects& children, ChildRects& parentChildren, bool state);
+  bool AllHelpRowsIn(bool state);
+  void SetAllHelpExpanded(bool flag) { m_allHelpExpanded = flag; }
+  void ShiftChildrenBelow(ChildRects& children, int y, int delta);
+  void ShiftChildrenBelowRow(ChildRects& children, const HelpRow& row, int delta);
+  void MoveChildren(const ChildRects& children);
+  void OnHelpToggleState(HWND toggle);
+
+  // --- member_page_proc.cpp ---
+  static INT_PTR CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void ShowEditor() override;
+  bool OnCommand(HWND page, WPARAM wParam, HWND control) override;
+  void ScrollIntoView(HWND control) override;
+  int GetPageHeight() override;
+  void GetControlRect(RECT& rect) override;
+  int MeasureLabelWidth() override;
+  void UpdateScrollRange();
+
+  // --- page state ---
+  const std::map<HWND, HelpRow>& HelpRows() const { return m_helpRows; }
+  const std::map<HWND, Evaluator*>& Links() const { return m_links; }
+  const std::vector<Evaluator*>& EmbeddedPages() const { return m_embeddedPages; }
+  const std::vector<HWND>& SeparatorLines() const { return m_separatorLines; }
+  HWND AllHelpLink() const { return m_allHelpLink; }
+  HBRUSH PageBrush() const { return m_pageBrush; }
+  bool AllHelpExpanded() const { return m_allHelpExpanded; }
+  int ContentHeight() const { return m_contentHeight; }
+  int LabelColumnWidth() const { return m_labelColumnWidth; }
+  int ScrollOffset() const { return m_scrollOffset; }
+  // 80 horizontal dialog units in pixels; shared by all pages.
+  static int MinimumControlWidth() { return s_minimumControlWidth; }
+
+ private:
+  MemberMapEvaluator& m_section;
+
+  // Help toggle window -> its row, description row included.
+  std::map<HWND, HelpRow> m_helpRows;
+  // Link window -> the nested evaluator with a page or dialog of its own.
+  std::map<HWND, Evaluator*> m_links;
+  // Enumeration combo box -> (list index -> value).
+  std::map<HWND, std::map<int, uint32_t>> m_enumLists;
+  std::vector<Evaluator*> m_embeddedPages;
+  std::vector<HWND> m_separatorLines;
+  HWND m_allHelpLink = nullptr;
+  HBRUSH m_pageBrush = nullptr;
+  bool m_allHelpExpanded = false;
+  // The y coordinate below the last row, in page pixels.
+  int m_contentHeight = 0;
+  int m_labelColumnWidth = 0;
+  // Negative when scrolled down.
+  int m_scrollOffset = 0;
+  // Each member row's expanded flag and suggestion handler.
+  struct MemberRow {
+    bool expanded = false;
+    RefPtr<ComboChoiceSubclass> suggestions;
+  };
+  std::map<const MemberInfo*, MemberRow> m_memberRows;
+
+  static int s_minimumControlWidth;
+};
+
+// The editor's pages: a MemberMapPage for every settings section, an own-dialog page
+// for passwords, the base page for the rest.
+class EditorPages : public EditorPageFactory {
+ public:
+  std::unique_ptr<EditorPage> CreatePage(Evaluator& evaluator) override;
+};
