@@ -10,7 +10,8 @@
 //   member_page_windows.cpp  the window creators and the help pane
 //   member_page_values.cpp   values, enabling, conditions, saved layout, defaults
 //   member_page_help.cpp     help panes opening and closing, rows moving
-//   member_page_proc.cpp     the page procedure, brush, showing and measuring
+//   member_page_proc.cpp     the page procedure and brush, measuring labels
+//   member_page_show.cpp     showing the page, its commands, its rectangle
 #pragma once
 
 #include <map>
@@ -127,12 +128,14 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
 
   // --- member_page_proc.cpp ---
   static INT_PTR CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  int GetPageHeight() override;
+  int MeasureLabelWidth() override;
+
+  // --- member_page_show.cpp ---
   void ShowEditor() override;
   bool OnCommand(HWND page, WPARAM wParam, HWND control) override;
   void ScrollIntoView(HWND control) override;
-  int GetPageHeight() override;
   void GetControlRect(RECT& rect) override;
-  int MeasureLabelWidth() override;
   void UpdateScrollRange();
 
   // --- page state ---
