@@ -30,6 +30,14 @@ class HelpPaneSubclass : public SubclassHandler, public RefCountedBase {
   const CodePageText& Text() const { return m_text; }
   HWND Window() const { return m_window; }
 
+  // The height of the pane's content as it last asked for it (EN_REQUESTRESIZE); 0
+  // until the owner records it.
+  int RequestedHeight() const { return m_requestedHeight; }
+  void SetRequestedHeight(int height) { m_requestedHeight = height; }
+  // Whether the pane is shown expanded under its row; starts cleared.
+  bool Expanded() const { return m_expanded; }
+  void SetExpanded(bool expanded) { m_expanded = expanded; }
+
  private:
   void RecordMargins(HWND window, WPARAM relative, const RECT* rect);
   void DrawBorder(HWND window);
@@ -40,6 +48,8 @@ class HelpPaneSubclass : public SubclassHandler, public RefCountedBase {
   HPEN m_borderPen = nullptr;
   int m_horizontalMargins = 0;
   int m_verticalMargins = 0;
+  int m_requestedHeight = 0;
+  bool m_expanded = false;
   CodePageText m_text;
   HWND m_window = nullptr;
   HFONT m_font;

@@ -73,6 +73,8 @@ TEST_F(HelpPane, AttachingSetsColoursFontLinksAndTheInset) {
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(m_pane, WM_GETFONT, 0, 0)), m_font);
   EXPECT_EQ(GetWindowLongPtrA(m_pane, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(m_handler));
   EXPECT_EQ(m_handler->Window(), m_pane);
+  EXPECT_EQ(m_handler->RequestedHeight(), 0);
+  EXPECT_FALSE(m_handler->Expanded());
 
   // A rectangle relative to the client area: both sides' insets.
   RECT rect{10, 4, kWidth - 20, kHeight - 10};
