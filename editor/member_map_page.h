@@ -15,10 +15,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "VoRarEzu/containers/ref_counted.h"
 #include "editor/evaluator_page.h"
+#include "editor/page_geometry.h"
 #include "evaluators/member_map.h"
 
 class ComboChoiceSubclass;
@@ -89,6 +91,8 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   void InsertControl(int controlType, MemberInfo& member, HWND embeddedPage = nullptr);
   // A separator line; kSeparatorControl only.
   void InsertControl(int controlType);
+  // The pixel sizes of the dialog units a page's rows use, in the page's font.
+  static PageUnits MeasureUnits(HWND page);
 
   // --- member_page_windows.cpp ---
   // Children of the page in the settings window's instance; each throws
@@ -102,6 +106,11 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   HWND CreatePasswordEdit(const WString& text, int x, int y, int width, int height);
   HWND CreateSeparator(const WString& text, int x, int y, int width, int height);
   HWND CreateHelpPane(const WString& markup, int x, int y, int width, int height, bool expanded);
+  // A help toggle (owner-drawn button) with its handlers; not tied to a member.
+  HWND CreateHelpToggle(const WString& text, int x, int y);
+  // A child of the page, made with CreateWindowExA; throws as the creators do.
+  HWND CreateChildWindow(DWORD exStyle, const char* className, const char* text, DWORD style, int x, int y, int width,
+                         int height, int id);
 
   // --- member_page_values.cpp ---
   void RefreshControls(int mode) override;
@@ -130,6 +139,8 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   static INT_PTR CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int GetPageHeight() override;
   int MeasureLabelWidth() override;
+  // The page procedure records the brush it made; DestroyEditor deletes it.
+  void SetPageBrush(HBRUSH brush) { m_pageBrush = brush; }
 
   // --- member_page_show.cpp ---
   void ShowEditor() override;
@@ -177,6 +188,15 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
     RefPtr<ComboChoiceSubclass> suggestions;
   };
   std::map<const MemberInfo*, MemberRow> m_memberRows;
+
+  // Construction: the row geometry while CreateEditor adds rows.
+  std::optional<PageGeometry> m_geometry;
+  // Construction: adds the separator line of a box.
+  void AddSeparatorLine(const PageBox& box);
+  // Construction: the row of a nested evaluator (embedded page or link).
+  void InsertNestedRow(MemberInfo& member, const WString& labelText);
+  // Construction: keeps m_contentHeight with the geometry's.
+  void SyncContentHeight();
 
   static int s_minimumControlWidth;
 };

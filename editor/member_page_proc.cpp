@@ -1,5 +1,126 @@
-#include "editor/member_map_page.h"
+#include <cryptopp/cryptlib.h>
 
-INT_PTR CALLBACK MemberMapPage::PageDialogProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+#include <algorithm>
+
+#include "editor/member_map_page.h"
+#include "editor/os_error.h"
+#include "evaluators/evaluation_err.h"
+#include "evaluators/root_evaluator.h"
+#include "ui/colors.h"
+#include "ui/text_measure.h"
+
+namespace {
+
+constexpr COLORREF kThemedPageColor = RGB(248, 247, 243);
+constexpr float kLowColorLightening = 0.18f;
+constexpr UINT kHelpToggleState = 0xF3;
+
+MemberMapEvaluator* SectionOfPage(HWND page) {
+  return reinterpret_cast<MemberMapEvaluator*>(GetWindowLongPtrA(page, DWLP_USER));
+}
+
+bool Themed(const MemberMapEvaluator& section) {
+  const RootEvaluator* root = section.EditorState().m_settingsWindow;
+  return root != nullptr && root->Window().m_themed;
+}
+
+// The background of a page: the button face, or a soft colour when themed (lightened
+// on displays of fewer than 32 bits per pixel).
+HBRUSH CreatePageBrush(bool themed) {
+  if (!themed) return CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  HDC screen = GetDC(nullptr);
+  const int depth = screen != nullptr ? GetDeviceCaps(screen, BITSPIXEL) : 32;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  if (depth >= 32) return CreateSolidBrush(kThemedPageColor);
+  HslColor hsl = HslColor::FromColorRef(kThemedPageColor);
+  AdjustLightness(hsl, kLowColorLightening);
+  return CreateSolidBrush(HslToRgb(hsl).ToColorRef());
+}
+
+INT_PTR InitPage(HWND window, LPARAM lParam) {
+  if (lParam == 0) throw CryptoPP::InvalidArgument("lParam must point to a MemberMapEvaluator");
+  SetWindowLongPtrA(window, DWLP_USER, lParam);
+  auto& section = *reinterpret_cast<MemberMapEvaluator*>(lParam);
+  MemberMapPage* page = MemberMapPage::Of(section);
+  if (page == nullptr) return TRUE;
+  page->SetPageWindow(window);
+  auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+  if (font == nullptr) ThrowLastOsError("WM_GETFONT message returned invalid font handle", "WM_GETFONT");
+  page->SetPageFont(font);
+  page->SetPageBrush(CreatePageBrush(Themed(section)));
+  page->LayoutPage();
+  return TRUE;
+}
+
+INT_PTR RunCommand(MemberMapEvaluator& section, HWND window, WPARAM wParam, LPARAM lParam) {
+  try {
+    return static_cast<BYTE>(section.OnCommand(window, wParam, reinterpret_cast<HWND>(lParam)));
+  } catch (const EvaluationErr& error) {
+    MessageBoxW(window, error.Message().c_str(), nullptr, MB_ICONINFORMATION);
+  } catch (...) {
+    MessageBoxA(nullptr, "Program terminated by unrecognized exception.", nullptr, MB_ICONERROR);
+  }
+  return 0;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK MemberMapPage::PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return InitPage(window, lParam);
+  MemberMapEvaluator* section = SectionOfPage(window);
+  if (section == nullptr) return 0;
+  switch (message) {
+    case WM_DESTROY:
+      section->SaveLayout();
+      section->DestroyEditor();
+      section->ResetEditor();
+      return 0;
+    case WM_NOTIFY:
+      return section->OnNotify(window, static_cast<int>(wParam), lParam);
+    case kHelpToggleState:
+      if (MemberMapPage* page = Of(*section)) page->OnHelpToggleState(reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_COMMAND:
+      return RunCommand(*section, window, wParam, lParam);
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORDLG: {
+      MemberMapPage* page = Of(*section);
+      if (page == nullptr || !Themed(*section)) return 0;
+      if (message != WM_CTLCOLORDLG) SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      return reinterpret_cast<INT_PTR>(page->PageBrush());
+    }
+    default:
+      return 0;
+  }
+}
+
 int MemberMapPage::GetPageHeight() { return m_contentHeight + 10; }
-int MemberMapPage::MeasureLabelWidth() { return 0; }
+
+int MemberMapPage::MeasureLabelWidth() {
+  RootEvaluator* root = SettingsWindow();
+  const EvaluatorEditorState& state = m_section.EditorState();
+  int widest = 0;
+  for (auto& [name, member] : m_section.GetMemberMap().m_byName) {
+    HFONT font = PageFont();
+    if (root != nullptr) {
+      const SettingsWindowState& w = root->Window();
+      if (member.m_inSortOrder && member.m_unique)
+        font = w.m_boldLinkFont;
+      else if (member.m_inSortOrder)
+        font = w.m_boldFont;
+      else if (member.m_unique)
+        font = w.m_linkFont;
+    }
+    const WString label = member.m_caption.Length() != 0 ? WString(member.m_caption) : WString(member.m_name);
+    widest = std::max<int>(widest, GetTextExtentW(Utf16Text(label), PageWindow(), font).cx);
+    if (member.m_kind != kMemberConstructed || member.m_nested == nullptr || !member.m_nestedIsMemberMap) continue;
+    Evaluator& nested = *member.m_nested;
+    nested.SetEditorContext(state.m_settingsWindow, state.m_modelRoot, CodePageText(label, GetACP()));
+    // The nested page measures in this page's font until it has a window of its own.
+    MemberMapPage* nestedPage = dynamic_cast<MemberMapPage*>(nested.EditorState().m_page.GetOrCreate(nested));
+    if (nestedPage != nullptr && nestedPage->PageWindow() == nullptr) nestedPage->SetPageFont(PageFont());
+    widest = std::max(widest, nested.MeasureLabelWidth());
+  }
+  return widest;
+}

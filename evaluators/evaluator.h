@@ -120,6 +120,8 @@ class Evaluator {
   virtual int OnNotify(HWND page, int controlId, LPARAM notification);
 
   const EvaluatorEditorState& EditorState() const { return m_editor; }
+  // The editor's pages write the state they own (names, nesting, parent, description).
+  EvaluatorEditorState& EditorState() { return m_editor; }
   // The item of this evaluator in the settings window's navigation tree.
   void SetNavigationItem(HTREEITEM item) { m_editor.m_navItem = item; }
   // The attached page, or null; never makes one.

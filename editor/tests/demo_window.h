@@ -18,6 +18,14 @@ class DemoPages : public demo::DemoSection {
  public:
   static constexpr const char16_t* kInnerHelp = u"The [B]inner[/B] part of the demo.";
 
+  // The base constructor built the member map before this class existed (without the
+  // members below): build it again with them.
+  DemoPages() {
+    delete m_memberMap;
+    m_memberMap = nullptr;
+    GetMemberMap();
+  }
+
   void RegisterMembers(MemberMap& map) override {
     demo::DemoSection::RegisterMembers(map);
     map.m_byName.at(u"inner").SetHelp(kInnerHelp);

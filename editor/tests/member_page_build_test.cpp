@@ -8,7 +8,11 @@ namespace {
 TEST(MemberPageBuild, TheDemoSectionGetsItsPage) {
   DemoWindow demo;
   ASSERT_NE(demo.window, nullptr);
-  EXPECT_NE(MemberMapPage::Of(demo.section), nullptr);
+  MemberMapPage& page = demo.Page();
+  ASSERT_NE(page.PageWindow(), nullptr);
+  EXPECT_EQ(page.Links().size(), 3u);
+  EXPECT_EQ(page.EmbeddedPages().size(), 1u);
+  EXPECT_GT(page.ContentHeight(), 0);
 }
 
 }  // namespace
