@@ -10,10 +10,20 @@ class PasswordPage : public EvaluatorPage {
   bool UsesOwnDialog() override { return true; }
 };
 
+// Lists, event lists and client keys until their own pages come: a parent page's
+// reset (its refresh in a non-zero mode) resets them too.
+class PendingPage : public EvaluatorPage {
+ public:
+  using EvaluatorPage::EvaluatorPage;
+  void RefreshControls(int mode) override {
+    if (mode != 0) Owner().SetDefaults(true);
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<EditorPage> EditorPages::CreatePage(Evaluator& evaluator) {
   if (auto* section = dynamic_cast<MemberMapEvaluator*>(&evaluator)) return std::make_unique<MemberMapPage>(*section);
   if (dynamic_cast<PasswordEvaluator*>(&evaluator) != nullptr) return std::make_unique<PasswordPage>(evaluator);
-  return std::make_unique<EvaluatorPage>(evaluator);
+  return std::make_unique<PendingPage>(evaluator);
 }
