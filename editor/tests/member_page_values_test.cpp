@@ -155,14 +155,7 @@ TEST_F(MemberPageValues, EachKindFillsItsControl) {
       {u"address", [&] { s.address = 0xC0A80102; }, "192.168.1.2"},
       {u"title", [&] { s.title = u"Zo\u00eb \u263a"; }, "Zo\xEB ?"},
       {u"legacy", [&] { s.legacy = "na\xEFve"; }, "na\xEFve"},
-      {u"name",
-       [&] {
-         s.name = NoCrtString(
-             "\xC3\xBC"
-             "ber");
-       },
-       "\xFC"
-       "ber"},
+      {u"name", [&] { s.name = NoCrtString("\303\274ber"); }, "\374ber"},
       {u"name", [&] { s.name = NoCrtString(); }, ""},
       {u"secret", [&] { Seal(s.secret, u"hunter2"); }, "******* hunter2"},
       {u"blob", [&] { s.blob = std::string("\x0A\x0B\xFF", 3); }, "0A0BFF"},
@@ -516,6 +509,8 @@ TEST_F(MemberPageEndToEnd, LoadDefaultsOnTheServerPageIsServerSetDefaults) {
     } else {
       EXPECT_EQ(Shell("load C:\\settings.bin\nq server.bindings.%\n"), bindings);
       EXPECT_EQ(Shell("load C:\\settings.bin\nq server.acceptDelayMs\n"), "200\n");
+      // The logging page has a page of its own: untouched.
+      EXPECT_EQ(Shell("load C:\\settings.bin\nq server.logging.logFileRolloverMb\n"), "64\n");
     }
   }
 }
