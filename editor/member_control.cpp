@@ -18,7 +18,8 @@ void ScrollFocusedIntoView(MemberMapEvaluator& page, HWND control) {
   page.ScrollIntoView(row->toggle == control && row->expanded ? row->pane : control);
 }
 
-// The balloon follows its tool, which the scrolling may have moved.
+}  // namespace
+
 void FollowBalloon(RootEvaluator& root) {
   HWND balloon = root.Window().m_balloon;
   if (balloon == nullptr || !SendMessageA(balloon, TTM_GETCURRENTTOOLA, 0, 0)) return;
@@ -27,8 +28,6 @@ void FollowBalloon(RootEvaluator& root) {
   if (SendMessageA(balloon, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(&tool)))
     root.PositionBalloonTip(tool.hwnd);
 }
-
-}  // namespace
 
 LRESULT MemberControlSubclass::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* page = reinterpret_cast<MemberMapEvaluator*>(GetWindowLongPtrA(m_pageWindow, DWLP_USER));

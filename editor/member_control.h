@@ -7,6 +7,8 @@
 #include "VoRarEzu/containers/ref_counted.h"
 #include "ui/subclass.h"
 
+class RootEvaluator;
+
 class MemberControlSubclass : public SubclassHandler, public RefCountedBase {
  public:
   explicit MemberControlSubclass(HWND pageWindow) : m_pageWindow(pageWindow) {}
@@ -21,3 +23,6 @@ class MemberControlSubclass : public SubclassHandler, public RefCountedBase {
  private:
   HWND m_pageWindow;
 };
+
+// A shown balloon moves to its current tool's window, which may have moved.
+void FollowBalloon(RootEvaluator& root);
