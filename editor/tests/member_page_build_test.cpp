@@ -15,6 +15,7 @@
 #include "member_pages.h"
 #include "testing/child_case.h"
 #include "ui/dialog_template.h"
+#include "ui/window_metrics.h"
 #include "winplat/transcript.h"
 
 namespace {
@@ -213,16 +214,16 @@ TEST(MemberPageBuild, ControlsByDataType) {
       {u"enabled", kHelpToggleWindow, "Button", 7009, 0x5001400B, 0, "enabled"},
       {u"enabled", kHelpPaneWindow, "RichEdit20A", 7006, 0x50000804, WS_EX_STATICEDGE, nullptr},
       {u"count", kLabelWindow, "Static", 7007, 0x50000000, 0, "count"},
-      {u"count", kControlWindow, "Edit", 7000, 0x50010080 | ES_NUMBER, WS_EX_CLIENTEDGE, ""},
+      {u"count", kControlWindow, "Edit", 7000, 0x50010080 | ES_NUMBER, WS_EX_CLIENTEDGE, nullptr},
       {u"level", kControlWindow, "ComboBox", 7001, 0x50010603, 0, nullptr},
       {u"address", kControlWindow, "Edit", 7003, 0x50010000, 0x10200, nullptr},
-      {u"small", kControlWindow, "Edit", 7000, 0x50010080 | ES_NUMBER, WS_EX_CLIENTEDGE, ""},
+      {u"small", kControlWindow, "Edit", 7000, 0x50010080 | ES_NUMBER, WS_EX_CLIENTEDGE, nullptr},
       {u"color", kControlWindow, "ComboBox", 7001, 0x50010603, 0, nullptr},
-      {u"title", kControlWindow, "Edit", 7000, 0x50010080, WS_EX_CLIENTEDGE, ""},
-      {u"legacy", kControlWindow, "Edit", 7000, 0x50010080, WS_EX_CLIENTEDGE, ""},
-      {u"name", kControlWindow, "Edit", 7000, 0x50010080, WS_EX_CLIENTEDGE, ""},
-      {u"secret", kControlWindow, "Edit", 7005, 0x50010080, WS_EX_CLIENTEDGE, ""},
-      {u"blob", kControlWindow, "Edit", 7000, 0x50010080, WS_EX_CLIENTEDGE, ""},
+      {u"title", kControlWindow, "Edit", 7000, 0x50010080, WS_EX_CLIENTEDGE, nullptr},
+      {u"legacy", kControlWindow, "Edit", 7000, 0x50010080, WS_EX_CLIENTEDGE, nullptr},
+      {u"name", kControlWindow, "Edit", 7000, 0x50010080, WS_EX_CLIENTEDGE, nullptr},
+      {u"secret", kControlWindow, "Edit", 7005, 0x50010080, WS_EX_CLIENTEDGE, nullptr},
+      {u"blob", kControlWindow, "Edit", 7000, 0x50010080, WS_EX_CLIENTEDGE, nullptr},
       {u"ratio", kControlWindow, "ComboBox", 7001, 0x50210642, 0, nullptr},
       {u"tiny", kControlWindow, "Static", 7002, 0x54010100, 0, "tiny"},
       {u"password", kControlWindow, "Static", 7002, 0x54010100, 0, "password"},
@@ -263,8 +264,9 @@ TEST(MemberPageBuild, ControlsByDataType) {
   ASSERT_EQ(SendMessageA(level, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(ComboText(level, 0), "low");
   EXPECT_EQ(ComboText(level, 2), "high");
-  ASSERT_EQ(demo.Page().SeparatorLines().size(), 1u);
-  const ChildInfo line = Describe(demo.Page().SeparatorLines()[0]);
+  // The separator under the "Expand / Collapse all help" link, then the member one.
+  ASSERT_EQ(demo.Page().SeparatorLines().size(), 2u);
+  const ChildInfo line = Describe(demo.Page().SeparatorLines()[1]);
   EXPECT_EQ(line.id, 7008);
   EXPECT_EQ(line.rect.left, 5);
   EXPECT_EQ(line.rect.bottom - line.rect.top, 4);
@@ -355,6 +357,33 @@ TEST(MemberPageBuild, FirstRowTops) {
     EXPECT_EQ(toggle.rect.top, 28);
     EXPECT_TRUE(DemoWindow::Page(w.section.inner).HelpRows().size() == 1);
   }
+}
+
+// A top page with help: the "Expand / Collapse all help" link at (5, 12) sized to
+// 90 x 10 dialog units, a separator at y 36, the first row at 58.
+TEST(MemberPageBuild, TopPageWithHelp) {
+  SectionWindow<FiveHelpSection> w;
+  w.Open();
+  MemberMapPage& page = w.Page();
+  ASSERT_NE(page.AllHelpLink(), nullptr);
+  const ChildInfo link = Describe(page.AllHelpLink());
+  EXPECT_EQ(link.text, "Expand / Collapse all help");
+  EXPECT_EQ(link.id, 7002);
+  EXPECT_EQ(link.style, 0x54010100u);
+  EXPECT_EQ(link.rect.left, 5);
+  EXPECT_EQ(link.rect.top, 12);
+  EXPECT_EQ(link.rect.right - link.rect.left, DialogXToPixels(page.PageWindow(), 90));
+  EXPECT_EQ(link.rect.bottom - link.rect.top, DialogYToPixels(page.PageWindow(), 10));
+  ASSERT_EQ(page.SeparatorLines().size(), 1u);
+  const ChildInfo line = Describe(page.SeparatorLines()[0]);
+  EXPECT_EQ(line.rect.left, 5);
+  EXPECT_EQ(line.rect.top, 36);
+  EXPECT_EQ(line.rect.bottom - line.rect.top, 4);
+  const ChildInfo toggle = Describe(Window(w.section, u"one", kHelpToggleWindow));
+  EXPECT_EQ(toggle.rect.left, 10);
+  EXPECT_EQ(toggle.rect.top, 58);
+  // A click on the link reaches the page as command 7002.
+  EXPECT_EQ(GetParent(page.AllHelpLink()), page.PageWindow());
 }
 
 TEST(MemberPageBuild, EmbeddedPageWithDescription) {
@@ -560,7 +589,7 @@ TEST(MemberPageBuild, PageProcedureErrors) {
   // A dialog without a font.
   DemoWindow demo;
   demo::TinySection section;
-  ASSERT_FALSE(section.HasHelp());  // makes its page
+  ASSERT_NE(section.EditorState().m_page.GetOrCreate(section), nullptr);
   DialogTemplate noFont;
   noFont.SetStyle(WS_CHILD);
   const datavect<BYTE> bytes = noFont.Build();
