@@ -1,14 +1,8 @@
 #include "editor/member_map_page.h"
+#include "editor/password_page.h"
 #include "evaluators/password_evaluator.h"
 
 namespace {
-
-// A password is edited in a dialog of its own.
-class PasswordPage : public EvaluatorPage {
- public:
-  using EvaluatorPage::EvaluatorPage;
-  bool UsesOwnDialog() override { return true; }
-};
 
 // Lists, event lists and client keys until their own pages come: a parent page's
 // reset (its refresh in a non-zero mode) resets them too.
@@ -24,6 +18,6 @@ class PendingPage : public EvaluatorPage {
 
 std::unique_ptr<EditorPage> EditorPages::CreatePage(Evaluator& evaluator) {
   if (auto* section = dynamic_cast<MemberMapEvaluator*>(&evaluator)) return std::make_unique<MemberMapPage>(*section);
-  if (dynamic_cast<PasswordEvaluator*>(&evaluator) != nullptr) return std::make_unique<PasswordPage>(evaluator);
+  if (auto* password = dynamic_cast<PasswordEvaluator*>(&evaluator)) return std::make_unique<PasswordPage>(*password);
   return std::make_unique<PendingPage>(evaluator);
 }

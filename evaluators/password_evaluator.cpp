@@ -65,8 +65,8 @@ void PasswordEvaluator::CheckCodePageForCopy(const PasswordEvaluator& other) con
 }
 
 bool PasswordEvaluator::GetSummary(WString& out) {
-  out.clear();
-  return !IsDefault();
+  out = IsDefault() ? u"not set" : u"set";
+  return true;
 }
 
 WString PasswordEvaluator::StoredHex() {

@@ -38,6 +38,7 @@ class PasswordEvaluator : public Evaluator {
   // code page" when the code pages differ.
   void CheckCodePageForCopy(const PasswordEvaluator& other) const;
 
+  // "not set" when nothing is stored, else "set"; true.
   bool GetSummary(WString& out) override;
   // "SetDefaults", "Set <plaintext>" and "Crypt <ciphertext>"; throws EvaluationErr
   // (prefix "PasswordEvaluator: Input '<line>': ", the value of a "Set" line shown
