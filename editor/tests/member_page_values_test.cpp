@@ -262,10 +262,11 @@ TEST_F(MemberPageValues, LinksKeepTheirCaptionsAndShowSummariesBeside) {
   const RECT box = Ui().Rect(side);
   EXPECT_EQ(box.right - box.left, GetTextExtentW(MakeUtf16Text(summary), side, demo.Page().PageFont()).cx + 10);
   // Links without a side label (an empty summary) keep their captions.
-  for (const char16_t* name : {u"tiny", u"password"}) {
-    EXPECT_EQ(Row(s, name, kSideControlWindow), nullptr);
-    EXPECT_EQ(Ui().Text(Control(s, name)), WideToUtf8(WString(name)));
-  }
+  EXPECT_EQ(Row(s, u"tiny", kSideControlWindow), nullptr);
+  EXPECT_EQ(Ui().Text(Control(s, u"tiny")), "tiny");
+  // A password's summary tells whether one is set.
+  EXPECT_EQ(Ui().Text(Row(s, u"password", kSideControlWindow)), "not set");
+  EXPECT_EQ(Ui().Text(Control(s, u"password")), "password");
 }
 
 TEST_F(MemberPageValues, EnableControlsReachesEmbeddedRows) {
