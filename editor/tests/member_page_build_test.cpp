@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "VoRarEzu/crypto/nocrt_random.h"
 #include "demo_window.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/tests/demo_section.h"
 #include "member_pages.h"
 #include "testing/child_case.h"
 #include "ui/dialog_template.h"
+#include "ui/help_pane.h"
+#include "ui/text_measure.h"
 #include "ui/window_metrics.h"
 #include "winplat/transcript.h"
 
@@ -81,9 +84,12 @@ class FlagsSection : public MemberMapEvaluator {
     AddMember(map, MemberInfo::MakeUnicodeString(u"sorted", &sorted, u"").SetSortKey());
     AddMember(map, MemberInfo::MakeUnicodeString(u"unique", &unique, u"").SetUnique());
     AddMember(map, MemberInfo::MakeUnicodeString(u"both", &both, u"").SetSortKey().SetUnique());
-    AddMember(map, MemberInfo::MakeWord32Enum(u"mode", &mode, 1, Modes()).SetCaption(u"Working mode"));
+    AddMember(
+        map,
+        MemberInfo::MakeWord32Enum(u"mode", &mode, 1, Modes()).SetCaption(u"Working mode").SetHelp(u"How it works."));
+    AddMember(map, MemberInfo::MakeUnicodeString(u"file", &file, u"").SetBrowseKind(1));
   }
-  WString plain, sorted, unique, both;
+  WString plain, sorted, unique, both, file;
   uint32_t mode = 0;
 };
 
@@ -106,6 +112,16 @@ class EmbeddedLast : public MemberMapEvaluator {
   }
   WString title;
   demo::InnerSection inner;
+};
+
+// A section that records its page's commands.
+class RecordingSection : public FiveHelpSection {
+ public:
+  bool OnCommand(HWND page, WPARAM wParam, HWND control) override {
+    commands.push_back({wParam, control});
+    return FiveHelpSection::OnCommand(page, wParam, control);
+  }
+  std::vector<std::pair<WPARAM, HWND>> commands;
 };
 
 // A section whose page commands throw.
@@ -442,11 +458,108 @@ TEST(MemberPageBuild, LabelFontsByFlags) {
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(Window(w.section, u"plain", kLabelWindow), WM_GETFONT, 0, 0)),
             w.Page().PageFont());
 
-  // A caption names the row; a value's caption stands for it in the list.
+  // A caption names the row and its help toggle; a value's caption stands for it in
+  // the list.
   EXPECT_EQ(Describe(Window(w.section, u"mode", kLabelWindow)).text, "Working mode");
+  EXPECT_EQ(Describe(Window(w.section, u"mode", kHelpToggleWindow)).text, "Working mode");
   HWND mode = Window(w.section, u"mode", kControlWindow);
   EXPECT_EQ(ComboText(mode, 0), "Fast and loose");
   EXPECT_EQ(ComboText(mode, 1), "safe");
+}
+
+// A file member's "browse" link right of its edit box, sized to its text.
+TEST(MemberPageBuild, BrowseLink) {
+  SectionWindow<FlagsSection> w;
+  w.Open();
+  MemberMapPage& page = w.Page();
+  HWND browse = Window(w.section, u"file", kSideControlWindow);
+  ASSERT_NE(browse, nullptr);
+  const ChildInfo info = Describe(browse);
+  const ChildInfo edit = Describe(Window(w.section, u"file", kControlWindow));
+  EXPECT_EQ(info.text, "browse");
+  EXPECT_EQ(info.id, 7002);
+  EXPECT_EQ(info.rect.left, edit.rect.right + 25);
+  const SIZE text = GetTextExtentW(Utf16Text(u"browse"), browse, page.PageFont());
+  EXPECT_EQ(info.rect.right - info.rect.left, text.cx + 2);
+  EXPECT_EQ(Window(w.section, u"plain", kSideControlWindow), nullptr);
+}
+
+// Typing in any member control marks the window modified; a link reports its
+// activation to the page as command 7002; the password field masks with '*'.
+TEST(MemberPageBuild, ControlHandlers) {
+  // The password field draws its keys from the program's random source.
+  CodecLog log;
+  ASSERT_TRUE(NoCrtRandom::Init(log));
+  DemoWindow demo;
+  DemoPages& s = demo.section;
+  HWND address = Window(s, u"address", kControlWindow);
+  std::vector<HWND> parts;
+  for (HWND part = GetWindow(address, GW_CHILD); part; part = GetWindow(part, GW_HWNDNEXT)) parts.push_back(part);
+  ASSERT_EQ(parts.size(), 4u);
+  std::vector<HWND> controls = {Window(s, u"count", kControlWindow), Window(s, u"level", kControlWindow),
+                                Window(s, u"enabled", kControlWindow), Window(s, u"secret", kControlWindow),
+                                Window(s, u"tiny", kControlWindow)};
+  controls.insert(controls.end(), parts.begin(), parts.end());
+  for (HWND control : controls) {
+    demo.Root().SetModified(false);
+    ASSERT_FALSE(demo.State().m_modified);
+    SendMessageA(control, WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(demo.State().m_modified) << Describe(control).className << " " << Describe(control).id;
+  }
+  HWND secret = Window(s, u"secret", kControlWindow);
+  SendMessageA(secret, WM_CHAR, 'x', 1);
+  SendMessageA(secret, WM_CHAR, 'y', 1);
+  EXPECT_EQ(Describe(secret).text, "**");
+  NoCrtRandom::Release();
+}
+
+TEST(MemberPageBuild, LinksReportToThePage) {
+  SectionWindow<RecordingSection> w;
+  w.Open();
+  HWND link = w.Page().AllHelpLink();
+  ASSERT_NE(link, nullptr);
+  winplat::Ui().Click(link);
+  winplat::Ui().PumpUntilIdle();
+  std::vector<WPARAM> fromLink;
+  for (const auto& [wParam, control] : w.section.commands)
+    if (control == link) fromLink.push_back(wParam);
+  EXPECT_EQ(fromLink, std::vector<WPARAM>{MAKEWPARAM(7002, STN_CLICKED)});
+}
+
+// The rows of an embedded page line up with its parent's: one label column for both.
+TEST(MemberPageBuild, EmbeddedRowsLineUp) {
+  DemoWindow demo;
+  MemberMapPage& page = demo.Page();
+  MemberMapPage& inner = DemoWindow::Page(demo.section.inner);
+  EXPECT_EQ(inner.LabelColumnWidth(), page.LabelColumnWidth());
+  RECT depth{}, title{};
+  GetWindowRect(Window(demo.section.inner, u"depth", kControlWindow), &depth);
+  GetWindowRect(Window(demo.section, u"title", kControlWindow), &title);
+  EXPECT_EQ(depth.left, title.left);
+  EXPECT_EQ(MemberMapPage::MinimumControlWidth(), DialogXToPixels(page.PageWindow(), 80));
+}
+
+TEST(MemberPageBuild, InvalidControlTypes) {
+  DemoWindow demo;
+  MemberMapPage& page = demo.Page();
+  MemberInfo& title = Member(demo.section, u"title");
+  const size_t children = [&] {
+    size_t n = 0;
+    for (HWND c = GetWindow(page.PageWindow(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+    return n;
+  }();
+  for (int type : {0, 8, 9}) {
+    try {
+      page.InsertControl(type, title);
+      ADD_FAILURE() << type;
+    } catch (const CryptoPP::InvalidArgument& e) {
+      EXPECT_STREQ(e.what(), "MemberMapEvaluator::InsertControl() - invalid control type");
+    }
+  }
+  for (int type : {1, 7}) EXPECT_THROW(page.InsertControl(type), CryptoPP::InvalidArgument) << type;
+  size_t after = 0;
+  for (HWND c = GetWindow(page.PageWindow(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++after;
+  EXPECT_EQ(after, children);
 }
 
 // Rows with help get a toggle and a hidden pane; flagged members without help get
@@ -518,6 +631,13 @@ TEST(MemberPageBuild, SavedLayoutExpandsRows) {
       HWND toggle = Window(w.section, name, kHelpToggleWindow);
       const MemberMapPage::HelpRow& row = w.Page().HelpRows().at(toggle);
       expanded.push_back(row.expanded);
+      // An expanded pane is as high as its text asked, its insets and 2.
+      auto* pane = reinterpret_cast<HelpPaneSubclass*>(GetWindowLongPtrA(row.pane, GWLP_USERDATA));
+      ASSERT_NE(pane, nullptr);
+      const ChildInfo paneInfo = Describe(row.pane);
+      const int height = paneInfo.rect.bottom - paneInfo.rect.top;
+      EXPECT_EQ(height, row.expanded ? pane->RequestedHeight() + pane->VerticalMargins() + 2 : 80);
+      EXPECT_EQ(pane->Expanded(), row.expanded);
       // Each row lies below the one before, lower still after an expanded pane.
       const int rowTop = Describe(toggle).rect.top;
       EXPECT_GT(rowTop, top);
