@@ -12,6 +12,8 @@
 //   member_page_help.cpp     help panes opening and closing, rows moving
 //   member_page_proc.cpp     the page procedure and brush, measuring labels
 //   member_page_show.cpp     showing the page, its commands, its rectangle
+//   member_page_scroll.cpp   scrolling, sizing, the embedded page's frame
+//   member_page_columns.cpp  the section as columns of a list
 #pragma once
 
 #include <map>
@@ -148,6 +150,22 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   void ScrollIntoView(HWND control) override;
   void GetControlRect(RECT& rect) override;
   void UpdateScrollRange();
+
+  // --- member_page_scroll.cpp ---
+  int OnSize(int width, int height) override;
+  // WM_VSCROLL with its code in LOWORD(wParam).
+  void OnVerticalScroll(WPARAM wParam);
+  // WM_MOUSEWHEEL: a page down or up per message, whatever the delta.
+  void OnMouseWheel(WPARAM wParam);
+  // WM_ERASEBKGND of an embedded page: the group frame with its title.
+  void PaintGroupFrame(HDC dc);
+  int StretchedControlWidth(const RECT& page, HWND control);
+
+  // --- member_page_columns.cpp ---
+  void DescribeColumns(std::vector<WString>& paths, std::vector<WString>& headers, const WString& prefix,
+                       const WString& caption) override;
+  void GetColumnText(WString& result, const WString& path) override;
+  void ExecuteCommand(int command) override;
 
   // --- page state ---
   const std::map<HWND, HelpRow>& HelpRows() const { return m_helpRows; }
