@@ -318,7 +318,8 @@ TEST_F(MemberPageValues, LayoutIsSavedWhenTheWindowCloses) {
     }
     EXPECT_EQ(SavedLayouts(), saved);
   }
-  // A fresh machine: every row collapsed; one byte per help row.
+  // A fresh machine: every row starts collapsed; the rows opened by their toggles are
+  // saved open.
   {
     winplat::testing::FreshMachine machine;
     DemoPages section;
@@ -327,9 +328,14 @@ TEST_F(MemberPageValues, LayoutIsSavedWhenTheWindowCloses) {
     HostOptions options;
     options.rememberLayout = true;
     ASSERT_NE(host.Open(options), nullptr);
+    Ui().PumpUntilIdle();
+    Ui().Click(Row(section, u"enabled", kHelpToggleWindow));
+    // Below the visible part of the page: pressed as the page procedure passes it on.
+    MemberMapPage::Of(section.inner)->OnHelpToggleState(Row(section.inner, u"depth", kHelpToggleWindow));
+    Ui().PumpUntilIdle();
     host.Close();
     const std::map<std::string, std::string> expected = {
-        {"Settings", std::string("\x00", 1)}, {"inner", std::string("\x00\x00", 2)}, {"tiny", std::string("\x00", 1)}};
+        {"Settings", std::string("\x01", 1)}, {"inner", std::string("\x00\x01", 2)}, {"tiny", std::string("\x00", 1)}};
     EXPECT_EQ(SavedLayouts(), expected);
   }
   // A page without help writes no value.
