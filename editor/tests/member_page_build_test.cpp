@@ -42,6 +42,7 @@ class SectionWindow {
   void Close() { m_host.reset(); }
   MemberMapPage& Page() { return DemoWindow::Page(section); }
   RootEvaluator& Root() { return m_root; }
+  winplat::testing::FreshMachine& Machine() { return m_machine; }
 
  private:
   winplat::testing::FreshMachine m_machine;
@@ -428,6 +429,38 @@ TEST(MemberPageBuild, EmbeddedPageWithDescription) {
   EXPECT_EQ(Describe(depthToggle).rect.top, 20 + units.w4 + 6 + 2);
 }
 
+void SaveLayout(const char* name, const std::vector<BYTE>& bytes) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Evaluators", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+  RegCloseKey(key);
+}
+
+// The first saved byte of an embedded page is its description's: an expanded
+// description pushes the rows down by its height and 20.
+TEST(MemberPageBuild, EmbeddedDescriptionFromSavedLayout) {
+  SectionWindow<DemoPages> w;
+  SaveLayout("inner", {1, 0});
+  HostOptions options;
+  options.rememberLayout = true;
+  w.Open(options);
+  MemberMapPage& inner = DemoWindow::Page(w.section.inner);
+  const PageUnits units = MemberMapPage::MeasureUnits(inner.PageWindow());
+  HWND depth = Window(w.section.inner, u"depth", kHelpToggleWindow);
+  ASSERT_EQ(inner.HelpRows().size(), 2u);
+  EXPECT_FALSE(inner.HelpRows().at(depth).expanded);
+  for (const auto& [toggle, row] : inner.HelpRows()) {
+    if (toggle == depth) continue;
+    ASSERT_TRUE(row.expanded);
+    const ChildInfo pane = Describe(row.pane);
+    const int height = pane.rect.bottom - pane.rect.top;
+    EXPECT_GT(height, 18);
+    EXPECT_EQ(Describe(depth).rect.top, 20 + height + 20 + units.w4 + 6 + 2);
+  }
+}
+
 TEST(MemberPageBuild, EmbeddedPageIsLastInTheTabOrder) {
   SectionWindow<EmbeddedLast> w;
   w.Open();
@@ -465,6 +498,9 @@ TEST(MemberPageBuild, LabelFontsByFlags) {
   HWND mode = Window(w.section, u"mode", kControlWindow);
   EXPECT_EQ(ComboText(mode, 0), "Fast and loose");
   EXPECT_EQ(ComboText(mode, 1), "safe");
+  // The label column: the widest label (the caption) and 30.
+  EXPECT_EQ(w.Page().LabelColumnWidth(),
+            GetTextExtentW(Utf16Text(u"Working mode"), w.Page().PageWindow(), w.Page().PageFont()).cx + 30);
 }
 
 // A file member's "browse" link right of its edit box, sized to its text.
@@ -616,12 +652,7 @@ TEST(MemberPageBuild, SavedLayoutExpandsRows) {
   };
   for (const Case& c : cases) {
     SectionWindow<FiveHelpSection> w;
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Evaluators", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "Settings", 0, REG_BINARY, c.saved.data(), static_cast<DWORD>(c.saved.size()));
-    RegCloseKey(key);
+    SaveLayout("Settings", c.saved);
     HostOptions options;
     options.rememberLayout = c.remember;
     w.Open(options);
@@ -674,15 +705,27 @@ TEST(MemberPageBuild, ResetAndDestroy) {
 }
 
 TEST(MemberPageBuild, ThemedPagesColourTheirControls) {
-  for (bool themed : {false, true}) {
+  struct Case {
+    bool themed;
+    const char* bitsPixel;
+    COLORREF color;
+  } cases[] = {
+      {false, "32", 0},
+      {true, "32", RGB(248, 247, 243)},
+      // Fewer colours: the soft colour 18% lighter.
+      {true, "16", RGB(249, 248, 245)},
+  };
+  for (const Case& c : cases) {
+    const bool themed = c.themed;
     SectionWindow<NoHelpSection> w;
+    w.Machine().SetProfileValue("metrics", "bitspixel", c.bitsPixel);
     HostOptions options;
     options.themed = themed;
     w.Open(options);
     MemberMapPage& page = w.Page();
     LOGBRUSH log{};
     ASSERT_EQ(GetObjectA(page.PageBrush(), sizeof log, &log), static_cast<int>(sizeof log));
-    EXPECT_EQ(log.lbColor, themed ? RGB(248, 247, 243) : GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(log.lbColor, themed ? c.color : GetSysColor(COLOR_BTNFACE)) << c.bitsPixel;
     HWND label = Window(w.section, u"port", kLabelWindow);
     HDC dc = GetDC(label);
     const auto expected = themed ? reinterpret_cast<INT_PTR>(page.PageBrush()) : 0;
