@@ -373,6 +373,15 @@ TEST_F(PasswordDialog, FailuresToOpenAreErrorsAndChangeNothing) {
     EXPECT_EQ(e.GetWhat(), "GetDlgItem call failed");
     EXPECT_EQ(e.GetOperation(), "GetDlgItem");
   }
+  winplat::Faults().Add("DialogBoxIndirectParamA", ERROR_NOT_ENOUGH_MEMORY, 1, "Proxy password");
+  try {
+    Show([](HWND dialog) { EndDialog(dialog, IDOK); });
+    ADD_FAILURE() << "no exception";
+  } catch (const CryptoPP::OS_Error& e) {
+    EXPECT_EQ(e.GetWhat(), "DialogBoxIndirectParam call failed");
+    EXPECT_EQ(e.GetOperation(), "DialogBoxIndirectParam");
+    EXPECT_EQ(e.GetErrorCode(), ERROR_NOT_ENOUGH_MEMORY);
+  }
   // Without its handler a field would show the password as typed.
   winplat::Faults().Add("SetPropA", ERROR_NOT_ENOUGH_MEMORY, 1, "QUARVEL_SUBWND");
   try {
