@@ -33,8 +33,9 @@ struct TreePage {
 // inline gets a page, its own pages after it. Those of an inline section follow its
 // parent's, labelled "<inline title>: <title>". Lists, passwords, the event list and
 // the client keys have no page of their own.
+// Each inline section goes into `inlinePages` with the section whose page holds it.
 void CollectTreePages(MemberMapEvaluator& section, const std::string& path, const std::string& inlineTitle,
-                      std::vector<TreePage>& pages) {
+                      std::vector<TreePage>& pages, std::vector<std::pair<Evaluator*, Evaluator*>>& inlinePages) {
   MemberMap& map = section.GetMemberMap();
   for (const MemberOrderEntry& entry : map.m_order) {
     if (entry.m_kind != MemberOrderEntry::kMember) continue;
@@ -48,11 +49,12 @@ void CollectTreePages(MemberMapEvaluator& section, const std::string& path, cons
     const std::string title = member.m_caption.Length() != 0 ? Ansi(member.m_caption) : name;
     const std::string nestedPath = path.empty() ? name : path + "." + name;
     if (member.m_nestedIsMemberMap) {
-      CollectTreePages(*nested, nestedPath, title, pages);
+      inlinePages.emplace_back(nested, &section);
+      CollectTreePages(*nested, nestedPath, title, pages, inlinePages);
       continue;
     }
     pages.push_back({nested, title, nestedPath, inlineTitle.empty() ? title : inlineTitle + ": " + title});
-    CollectTreePages(*nested, nestedPath, "", pages);
+    CollectTreePages(*nested, nestedPath, "", pages, inlinePages);
   }
 }
 
@@ -82,8 +84,16 @@ TEST(MemberPageShow, DownInTheTreeShowsEveryPageOfTheDefaultTree) {
   const SettingsWindowState& w = host.State();
   auto& top = dynamic_cast<MemberMapEvaluator&>(*w.m_owner);
   std::vector<TreePage> expected{{&top, "Settings", "", "Settings"}};
-  CollectTreePages(top, "", "", expected);
+  std::vector<std::pair<Evaluator*, Evaluator*>> inlinePages;
+  CollectTreePages(top, "", "", expected, inlinePages);
   ASSERT_GT(expected.size(), 3u);
+  ASSERT_FALSE(inlinePages.empty());
+  for (const auto& [nested, parent] : inlinePages) {
+    MemberMapPage* page = MemberMapPage::Of(*nested);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(GetParent(page->PageWindow()), MemberMapPage::Of(*parent)->PageWindow());
+    EXPECT_EQ(nested->EditorState().m_navItem, parent->EditorState().m_navItem);
+  }
   EXPECT_EQ(static_cast<size_t>(SendMessageA(w.m_navTree, TVM_GETCOUNT, 0, 0)), expected.size());
 
   SetFocus(w.m_navTree);
@@ -105,7 +115,9 @@ TEST(MemberPageShow, DownInTheTreeShowsEveryPageOfTheDefaultTree) {
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(shown->PageWindow(), nullptr);
     EXPECT_TRUE(HasStyle(shown->PageWindow(), WS_VISIBLE));
-    if (shownBefore != nullptr) EXPECT_FALSE(HasStyle(shownBefore, WS_VISIBLE));
+    if (shownBefore != nullptr) {
+      EXPECT_FALSE(HasStyle(shownBefore, WS_VISIBLE));
+    }
     shownBefore = shown->PageWindow();
   }
   Ui().Press(VK_DOWN);
