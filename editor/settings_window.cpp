@@ -83,6 +83,10 @@ void ReleaseThreadParts(SettingsWindowState& w, HWND window) {
     RemoveEditorKeys();
     DeleteFontSlot(w.m_titleFont);
     DeleteFontSlot(w.m_pathFont);
+    // The label fonts of the pages go with the window that made them too.
+    DeleteFontSlot(w.m_boldFont);
+    DeleteFontSlot(w.m_linkFont);
+    DeleteFontSlot(w.m_boldLinkFont);
     DeleteFontSlot(w.m_resultsFont);
     DeleteFontSlot(w.m_inputFont);
   } else {
