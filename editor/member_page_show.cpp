@@ -2,10 +2,12 @@
 #include "evaluators/root_evaluator.h"
 
 void MemberMapPage::ShowEditor() {
-  LayoutPage();
+  const EvaluatorEditorState& state = m_section.EditorState();
+  // An embedded page keeps the height its row gave it: the base layout makes it 80
+  // pixels high, which nothing corrects until the page sizes itself to its parent.
+  if (state.m_nested == 0) LayoutPage();
   UpdateScrollRange();
   RootEvaluator* root = SettingsWindow();
-  const EvaluatorEditorState& state = m_section.EditorState();
   if (root != nullptr) {
     InvalidateRect(root->Window().m_description, nullptr, FALSE);
     // An embedded page shows inside its parent, under the parent's header.
