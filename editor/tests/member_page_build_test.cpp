@@ -229,7 +229,8 @@ TEST(MemberPageBuild, ControlsByDataType) {
   } rows[] = {
       {u"enabled", kControlWindow, "Button", 7004, 0x50014023, 0, "enabled"},
       {u"enabled", kHelpToggleWindow, "Button", 7009, 0x5001400B, 0, "enabled"},
-      {u"enabled", kHelpPaneWindow, "RichEdit20A", 7006, 0x50000804, WS_EX_STATICEDGE, nullptr},
+      // Collapsed, so hidden once the page was shown.
+      {u"enabled", kHelpPaneWindow, "RichEdit20A", 7006, 0x40000804, WS_EX_STATICEDGE, nullptr},
       {u"count", kLabelWindow, "Static", 7007, 0x50000000, 0, "count"},
       {u"count", kControlWindow, "Edit", 7000, 0x50010080 | ES_NUMBER, WS_EX_CLIENTEDGE, nullptr},
       {u"level", kControlWindow, "ComboBox", 7001, 0x50010603, 0, nullptr},
