@@ -172,6 +172,82 @@ TEST(MemberPageShow, ScrollRangeAndControlRectFollowTheContent) {
   EXPECT_EQ(info.nMax, top.ContentHeight() + 20);
 }
 
+// Every help row of a page and of its embedded pages.
+std::vector<MemberMapPage::HelpRow> AllHelpRows(MemberMapPage& page) {
+  std::vector<MemberMapPage::HelpRow> rows;
+  for (const auto& [toggle, row] : page.HelpRows()) rows.push_back(row);
+  for (Evaluator* embedded : page.EmbeddedPages()) {
+    for (const MemberMapPage::HelpRow& row : AllHelpRows(*MemberMapPage::Of(*embedded))) rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(MemberPageShow, ShowingAParentShowsEveryPaneByItsState) {
+  HostOptions options;
+  options.rememberLayout = true;
+  DemoWindow demo(options);
+  // Saved layouts open the first help row of each page: the demo's "enabled" and the
+  // description of the embedded "inner".
+  demo.Host().Close();
+  datavect<BYTE> firstOpen(1u);
+  firstOpen[0] = 1;
+  for (const char* name : {"Settings", "inner"}) {
+    RUDuv::RegValueWriter writer(kEvaluatorsKeyPath, name, firstOpen, REG_BINARY);
+    ASSERT_TRUE(writer.Succeeded()) << name;
+  }
+  ASSERT_NE(demo.Host().Open(options), nullptr);
+  Ui().PumpUntilIdle();
+  MemberMapPage& top = demo.Page();
+  MemberMapPage& inner = demo.Page(demo.section.inner);
+  ASSERT_FALSE(inner.HelpRows().empty());
+
+  std::vector<MemberMapPage::HelpRow> rows = AllHelpRows(top);
+  size_t expanded = 0;
+  for (const MemberMapPage::HelpRow& row : rows) expanded += row.expanded ? 1 : 0;
+  ASSERT_EQ(expanded, 2u) << "the saved layouts were read";
+  ASSERT_GT(rows.size(), expanded);
+  const bool innerExpanded = inner.HelpRows().begin()->second.expanded;
+  EXPECT_TRUE(innerExpanded);
+
+  // Every pane shown the wrong way, then the parent shown.
+  for (const MemberMapPage::HelpRow& row : rows) ShowWindow(row.pane, row.expanded ? SW_HIDE : SW_SHOW);
+  top.ShowEditor();
+  for (const MemberMapPage::HelpRow& row : rows) EXPECT_EQ(HasStyle(row.pane, WS_VISIBLE), row.expanded);
+  EXPECT_TRUE(HasStyle(inner.PageWindow(), WS_VISIBLE));
+  RECT box{};
+  GetWindowRect(inner.PageWindow(), &box);
+  EXPECT_EQ(box.bottom - box.top, inner.GetPageHeight()) << "the embedded page keeps its row's height";
+  EXPECT_EQ(Ui().Text(demo.State().m_pageTitle), "Settings") << "an embedded page keeps its parent's title";
+}
+
+TEST(MemberPageShow, TheAllHelpLinkIsTheOnlyCommandHandledSoFar) {
+  DemoWindow demo;
+  MemberMapPage& top = demo.Page();
+  HWND link = top.AllHelpLink();
+  ASSERT_NE(link, nullptr);
+  // Focus notifications stay unhandled.
+  const MemberInfo& count = demo.section.AccessMemberInfo(u"count");
+  HWND edit = GetMemberWindow(count, kControlWindow);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(top.OnCommand(top.PageWindow(), MAKEWPARAM(kEditBoxId, EN_SETFOCUS), edit));
+
+  const std::vector<MemberMapPage::HelpRow> before = AllHelpRows(top);
+  ASSERT_GT(before.size(), 2u);
+  for (const MemberMapPage::HelpRow& row : before) ASSERT_FALSE(row.expanded);
+  Ui().Click(link);
+  Ui().PumpUntilIdle();
+  for (const MemberMapPage::HelpRow& row : AllHelpRows(top)) {
+    EXPECT_TRUE(row.expanded);
+    EXPECT_TRUE(HasStyle(row.pane, WS_VISIBLE));
+  }
+  EXPECT_FALSE(top.OnCommand(top.PageWindow(), MAKEWPARAM(kLinkId, STN_CLICKED), link));
+  Ui().PumpUntilIdle();
+  for (const MemberMapPage::HelpRow& row : AllHelpRows(top)) {
+    EXPECT_FALSE(row.expanded);
+    EXPECT_FALSE(HasStyle(row.pane, WS_VISIBLE));
+  }
+}
+
 // The reference count of a counted object (RefCountedBase keeps it protected).
 struct CountPeek : RefCountedBase {
   static LONG Of(RefCounted& object) { return (dynamic_cast<RefCountedBase&>(object).*&CountPeek::RefCount)(); }
