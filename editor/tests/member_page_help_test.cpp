@@ -93,7 +93,9 @@ TEST(MemberPageHelp, PressingAToggleMovesTheRowsBelowItsPane) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DemoWindow demo;
+    HostOptions tall;  // every row in sight, for the clicks
+    tall.rect = {0, 0, 700, 1000};
+    DemoWindow demo(tall);
     MemberMapPage& top = demo.Page();
     MemberMapPage& page = c.embedded ? DemoWindow::Page(demo.section.inner) : top;
     const HelpRow& row = RowOf(page, c.member);
@@ -108,7 +110,13 @@ TEST(MemberPageHelp, PressingAToggleMovesTheRowsBelowItsPane) {
     const int d = GetWindowHeight(row.pane) + 20;
 
     for (int delta : {d, -d}) {
-      Press(row.toggle);
+      // Opened by a click, closed by the state message a click sends.
+      if (delta > 0) {
+        winplat::Ui().Click(row.toggle);
+        winplat::Ui().PumpUntilIdle();
+      } else {
+        Press(row.toggle);
+      }
       const bool expanded = delta > 0;
       EXPECT_EQ(row.expanded, expanded);
       EXPECT_EQ(Handler(row.pane)->Expanded(), expanded);
@@ -217,6 +225,24 @@ TEST(MemberPageHelp, APaneWithoutHandlerLeavesItsRowAlone) {
   EXPECT_EQ(page.ContentHeight(), height);
   ExpectShifted(page.PageWindow(), before, 0, 0, nullptr);
   SetWindowLongPtrA(row.pane, GWLP_USERDATA, handler);
+}
+
+TEST(MemberPageHelp, TheAllHelpLinkStopsAtAPaneWithoutHandler) {
+  DemoWindow demo;
+  MemberMapPage& top = demo.Page();
+  MemberMapPage& inner = DemoWindow::Page(demo.section.inner);
+  const HelpRow& description = RowOf(inner, nullptr);
+  const HelpRow& depth = RowOf(inner, u"depth");
+  ASSERT_LT(description.toggle, depth.toggle);  // the rows' order
+  const LONG_PTR handler = SetWindowLongPtrA(depth.pane, GWLP_USERDATA, 0);
+
+  top.ToggleAllHelp();
+  winplat::Ui().PumpUntilIdle();
+  EXPECT_TRUE(RowOf(top, u"enabled").expanded);
+  EXPECT_TRUE(description.expanded);
+  EXPECT_FALSE(depth.expanded);
+  EXPECT_FALSE(winplat::Ui().Visible(depth.pane));
+  SetWindowLongPtrA(depth.pane, GWLP_USERDATA, handler);
 }
 
 TEST(MemberPageHelp, NotificationResults) {
