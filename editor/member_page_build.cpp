@@ -166,7 +166,6 @@ void MemberMapPage::CreateEditor(HTREEITEM parentItem, const CodePageText& displ
     if (HasLayoutByte(member)) row.expanded = layout.Next();
 
     const WString label = LabelText(member);
-    HWND control = nullptr;
     switch (member.m_kind) {
       case kMemberBoolean:
         InsertControl(kCheckBoxControl, member);
@@ -224,7 +223,7 @@ void MemberMapPage::CreateEditor(HTREEITEM parentItem, const CodePageText& displ
       default:
         break;
     }
-    control = GetMemberWindow(member, kControlWindow);
+    HWND control = GetMemberWindow(member, kControlWindow);
     if (member.m_kind != kMemberConstructed && control != nullptr)
       SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&member));
   }

@@ -13,7 +13,8 @@ namespace {
 
 constexpr COLORREF kThemedPageColor = RGB(248, 247, 243);
 constexpr float kLowColorLightening = 0.18f;
-constexpr UINT kHelpToggleState = 0xF3;
+// A help toggle reports its new state to the page (lParam the toggle).
+constexpr UINT kHelpToggleState = BM_SETSTATE;
 
 MemberMapEvaluator* SectionOfPage(HWND page) {
   return reinterpret_cast<MemberMapEvaluator*>(GetWindowLongPtrA(page, DWLP_USER));
