@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VoRarEzu/crypto/nocrt_random.h"
+#include "demo_window.h"
 #include "editor/settings_editor.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/password_evaluator.h"
@@ -419,6 +420,39 @@ TEST_F(PasswordDialog, AFailureToStoreLeavesTheDialogAndKeepsThePassword) {
   EXPECT_TRUE(IsWindowEnabled(m_root.Window().m_window));
   EXPECT_EQ(Stored(), before);
   EXPECT_FALSE(Modified());
+}
+
+// The member page gives the password its caption and path; the dialog is titled by it.
+TEST(PasswordMember, TheDialogOfAPageMember) {
+  CodecLog log;
+  ASSERT_TRUE(NoCrtRandom::Init(log));
+  {
+    DemoWindow demo;
+    ASSERT_NE(demo.window, nullptr);
+    ProxyPasswordEvaluator& password = demo.section.password;
+    const PasswordPage* page = PasswordPage::Of(password);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PathText().Str(), "password");
+    std::string title;
+    Ui().OnIdle([&](winplat::ModalContext& m) {
+      if (m.window == nullptr) return;
+      if (m.idleCalls != 1) {
+        EndDialog(m.window, -2);
+        return;
+      }
+      title = Ui().Text(m.window);
+      TypeInto(m.window, PasswordPage::kPasswordEditId, "x");
+      TypeInto(m.window, PasswordPage::kConfirmationEditId, "x");
+      Ui().Click(GetDlgItem(m.window, PasswordPage::kOkId));
+    });
+    password.ShowEditor();
+    Ui().OnIdle(nullptr);
+    EXPECT_EQ(title, page->DisplayName().Str());
+    EXPECT_EQ(title, "password");
+    EXPECT_FALSE(password.IsDefault());
+    EXPECT_TRUE(demo.State().m_modified);
+  }
+  NoCrtRandom::Release();
 }
 
 }  // namespace
