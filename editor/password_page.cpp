@@ -174,6 +174,8 @@ void PasswordPage::OnInitDialog(HWND dialog) {
     *item.window = GetDlgItem(dialog, item.id);
     if (*item.window == nullptr) ThrowLastOsError("GetDlgItem call failed", "GetDlgItem");
   }
+  // Emptying the fields at opening is no edit: OK stays disabled until the user types.
+  m_opening = true;
   SessionCryptBlock empty;
   for (HWND field : {m_passwordEdit, m_confirmationEdit}) {
     // A plain edit would show the password as typed: without its handler the dialog
@@ -182,6 +184,7 @@ void PasswordPage::OnInitDialog(HWND dialog) {
       ThrowLastOsError("SubclassWindow call failed", "SubclassWindow");
     SecurePasswordEdit_SetCryptBlock(field, &empty);
   }
+  m_opening = false;
   CenterWindow(dialog, kCenterOnWorkArea);
   SetFocus(m_passwordEdit);
 }
@@ -195,7 +198,8 @@ void PasswordPage::OnDialogCommand(HWND dialog, WPARAM wParam, HWND control) {
     OnOk(dialog);
   } else if (id == kClearId && code == BN_CLICKED) {
     m_password.ConfirmSetDefaults();
-  } else if (code == EN_CHANGE && control != nullptr && (control == m_passwordEdit || control == m_confirmationEdit)) {
+  } else if (code == EN_CHANGE && !m_opening && control != nullptr &&
+             (control == m_passwordEdit || control == m_confirmationEdit)) {
     m_password.UpdateButtons();
   }
 }

@@ -72,4 +72,5 @@ class PasswordPage : public EvaluatorPage {
   HWND m_clear = nullptr;
   HWND m_passwordEdit = nullptr;
   HWND m_confirmationEdit = nullptr;
+  bool m_opening = false;
 };

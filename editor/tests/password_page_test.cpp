@@ -153,9 +153,10 @@ TEST_F(PasswordDialog, AStoredPasswordOpensAsTwoEmptyFieldsAndIsNeverShown) {
   std::vector<std::string> opened, typed;
   std::vector<int> ids;
   HWND owner = nullptr;
-  bool focused = false, bothEmpty = false, centred = false;
+  bool focused = false, bothEmpty = false, centred = false, okEnabled = true;
   Show([&](HWND dialog) {
     opened = WindowTexts(dialog);
+    okEnabled = Ui().Enabled(GetDlgItem(dialog, PasswordPage::kOkId));
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
       ids.push_back(GetDlgCtrlID(child));
     owner = GetWindow(dialog, GW_OWNER);
@@ -179,6 +180,8 @@ TEST_F(PasswordDialog, AStoredPasswordOpensAsTwoEmptyFieldsAndIsNeverShown) {
   EXPECT_EQ(owner, m_root.Window().m_window);
   EXPECT_TRUE(focused);
   EXPECT_TRUE(bothEmpty);
+  // Enter at once must not discard the stored password.
+  EXPECT_FALSE(okEnabled);
   EXPECT_TRUE(centred);
   ASSERT_EQ(typed.size(), 9u);
   EXPECT_EQ(typed[4], "******");
@@ -195,7 +198,7 @@ TEST_F(PasswordDialog, OkIsEnabledOnlyForEqualTexts) {
     bool ok;
     bool clear;
   } cases[] = {
-      {"", "", true, false},      {"abc", "", false, true},   {"abc", "abd", false, true},
+      {"", "", false, true},      {"abc", "", false, true},   {"abc", "abd", false, true},
       {"abc", "ab", false, true}, {"abc", "abc", true, true}, {"abx\bc", "abc", true, true},
       {"a\b", "", true, false},   {"", "x", false, true},
   };
@@ -228,7 +231,7 @@ TEST_F(PasswordDialog, OkCancelAndClearOnTheStoredPassword) {
     bool modified;
   } cases[] = {
       {"new password, OK", {"pw:new", "confirm:new", "ok"}, kReplaced, true},
-      {"both empty, OK", {"ok"}, kDiscarded, true},
+      {"both empty at opening, OK refused", {"ok", "enter", "cancel"}, kKept, false},
       {"typed and erased, OK", {"pw:x\b", "ok"}, kDiscarded, true},
       {"new password, Cancel", {"pw:new", "confirm:new", "cancel"}, kKept, false},
       {"new password, Escape", {"pw:new", "confirm:new", "escape"}, kKept, false},
