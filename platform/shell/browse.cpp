@@ -1,49 +1,21 @@
-// The folder browser and the shell's allocator. The browser shows nothing: a hidden
-// window of its own takes the callback's BFFM_SETSELECTIONA, and the answer comes from
-// the test or the UI script.
+// The folder browser and the shell's allocator (ole32's task allocator). The browser
+// shows nothing: a hidden window of its own takes the callback's BFFM_SETSELECTIONA,
+// and the answer comes from the test or the UI script.
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "win/win.h"
+#include "winplat/com.h"
 #include "winplat/faults.h"
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 #include "winplat/window_classes.h"
 
-const IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
 namespace {
 
 constexpr char kBrowserClass[] = "winplat.BrowseForFolder";
-
-// Lives for the process; references are not counted.
-class TaskAllocator : public IMalloc {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IMalloc) {
-      *object = static_cast<IMalloc*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  LPVOID STDMETHODCALLTYPE Alloc(SIZE_T size) override { return std::malloc(size ? size : 1); }
-  LPVOID STDMETHODCALLTYPE Realloc(LPVOID block, SIZE_T size) override { return std::realloc(block, size ? size : 1); }
-  void STDMETHODCALLTYPE Free(LPVOID block) override { std::free(block); }
-  SIZE_T STDMETHODCALLTYPE GetSize(LPVOID) override { return static_cast<SIZE_T>(-1); }
-  int STDMETHODCALLTYPE DidAlloc(LPVOID) override { return -1; }
-  void STDMETHODCALLTYPE HeapMinimize() override {}
-};
-
-TaskAllocator& Allocator() {
-  static TaskAllocator* const allocator = new TaskAllocator;
-  return *allocator;
-}
 
 // What the browser window keeps: the first selection its callback asked for.
 struct BrowserState {
@@ -70,7 +42,7 @@ LRESULT CALLBACK BrowserProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // One item holding the path and its terminator, then the empty item that ends a list.
 LPITEMIDLIST ListOfPath(const std::string& path) {
   const size_t itemSize = sizeof(USHORT) + path.size() + 1;
-  auto* bytes = static_cast<BYTE*>(Allocator().Alloc(itemSize + sizeof(USHORT)));
+  auto* bytes = static_cast<BYTE*>(winplat::TaskAllocator().Alloc(itemSize + sizeof(USHORT)));
   const USHORT cb = static_cast<USHORT>(itemSize);
   const USHORT end = 0;
   std::memcpy(bytes, &cb, sizeof cb);
@@ -96,21 +68,23 @@ LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA info) {
   if (browser != nullptr) SetWindowLongPtrA(browser, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   if (info->lpfn != nullptr) info->lpfn(browser, BFFM_INITIALIZED, 0, info->lParam);
 
-  winplat::UiDriver::BrowseAnswer answer = winplat::Ui().TakeBrowseAnswer(title);
+  winplat::UiDriver::PathAnswer answer = winplat::Ui().TakeBrowseAnswer(title);
   if (browser != nullptr) DestroyWindow(browser);
-  winplat::Transcript().Append("Browse", Quoted(title) + " selection " +
+  char flags[24] = "";
+  if (info->ulFlags != 0) std::snprintf(flags, sizeof flags, " flags 0x%08X", info->ulFlags);
+  winplat::Transcript().Append("Browse", Quoted(title) + flags + " selection " +
                                              (state.selected ? Quoted(state.selection) : "none") + " -> " +
-                                             (answer.folder ? Quoted(*answer.folder) : "cancel") + " " + answer.how);
-  if (!answer.folder) return nullptr;
+                                             (answer.path ? Quoted(*answer.path) : "cancel") + " " + answer.how);
+  if (!answer.path) return nullptr;
   if (info->pszDisplayName != nullptr) {
-    std::string name = *answer.folder;
+    std::string name = *answer.path;
     while (name.size() > 3 && name.back() == '\\') name.pop_back();
     const size_t slash = name.find_last_of('\\');
     if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
     name.resize(std::min<size_t>(name.size(), MAX_PATH - 1));
     std::memcpy(info->pszDisplayName, name.c_str(), name.size() + 1);
   }
-  return ListOfPath(*answer.folder);
+  return ListOfPath(*answer.path);
 }
 
 BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path) {
@@ -132,6 +106,6 @@ HRESULT WINAPI SHGetMalloc(IMalloc** allocator) {
   if (allocator == nullptr) return E_POINTER;
   *allocator = nullptr;
   if (auto code = winplat::Faults().Check("SHGetMalloc", "")) return static_cast<HRESULT>(0x80070000u | *code);
-  *allocator = &Allocator();
+  *allocator = &winplat::TaskAllocator();
   return S_OK;
 }

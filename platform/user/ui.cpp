@@ -20,6 +20,7 @@ struct UiState {
   std::mutex lock;
   std::deque<int> messageBoxAnswers;
   std::deque<std::optional<std::string>> browseAnswers;
+  std::deque<std::optional<std::string>> openFileAnswers;
   std::function<void(ModalContext&)> driver;
 };
 
@@ -30,6 +31,7 @@ UiState& State() {
       std::lock_guard<std::mutex> guard(s->lock);
       s->messageBoxAnswers.clear();
       s->browseAnswers.clear();
+      s->openFileAnswers.clear();
       s->driver = nullptr;
     });
     return s;
@@ -111,36 +113,57 @@ void UiDriver::AnswerBrowse(const std::optional<std::string>& folder) {
   st.browseAnswers.push_back(folder);
 }
 
-UiDriver::BrowseAnswer UiDriver::TakeBrowseAnswer(const std::string& title) {
-  BrowseAnswer answer;
+void UiDriver::AnswerOpenFile(const std::optional<std::string>& file) {
+  UiState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.openFileAnswers.push_back(file);
+}
+
+namespace {
+
+// The queue's next answer, else the script's next `kind` line for the title: a path
+// in double quotes, or the word cancel. `noun` names what the path should be.
+UiDriver::PathAnswer TakePathAnswer(std::deque<std::optional<std::string>> UiState::*queue, const char* kind,
+                                    const char* noun, const std::string& title) {
+  UiDriver::PathAnswer answer;
   {
     UiState& st = State();
     std::lock_guard<std::mutex> guard(st.lock);
-    if (!st.browseAnswers.empty()) {
+    std::deque<std::optional<std::string>>& answers = st.*queue;
+    if (!answers.empty()) {
       answer.answered = true;
-      answer.folder = st.browseAnswers.front();
+      answer.path = answers.front();
       answer.how = "queued";
-      st.browseAnswers.pop_front();
+      answers.pop_front();
       return answer;
     }
   }
-  std::optional<std::string> line = TakeUiScriptLine("browse", title);
+  std::optional<std::string> line = TakeUiScriptLine(kind, title);
   if (!line) {
     answer.how = "unscripted";
     return answer;
   }
-  // A folder in double quotes, or the word cancel.
   if (line->size() >= 2 && line->front() == '"' && line->back() == '"') {
     answer.answered = true;
-    answer.folder = line->substr(1, line->size() - 2);
+    answer.path = line->substr(1, line->size() - 2);
     answer.how = "scripted";
   } else if (EqualNoCase(*line, "cancel")) {
     answer.answered = true;
     answer.how = "scripted";
   } else {
-    answer.how = "unscripted: the script's \"" + *line + "\" names no folder";
+    answer.how = "unscripted: the script's \"" + *line + "\" names no " + noun;
   }
   return answer;
+}
+
+}  // namespace
+
+UiDriver::PathAnswer UiDriver::TakeBrowseAnswer(const std::string& title) {
+  return TakePathAnswer(&UiState::browseAnswers, "browse", "folder", title);
+}
+
+UiDriver::PathAnswer UiDriver::TakeOpenFileAnswer(const std::string& title) {
+  return TakePathAnswer(&UiState::openFileAnswers, "openfile", "file", title);
 }
 
 HWND UiDriver::FindChild(HWND parent, int id) {

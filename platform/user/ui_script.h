@@ -4,6 +4,7 @@
 //   messagebox "Quarvel Halvern": yes      a box with exactly this caption
 //   messagebox: no                         any box
 //   browse "<title>": "C:\Data"            the folder browser's answer (or: cancel)
+//   openfile "<title>": "C:\Data\a.txt"    the open-file dialog's answer (or: cancel)
 //
 // `kind` first, an optional caption in double quotes (it ends at the first `":`),
 // then a colon and the actions. Blank lines and lines starting with "#" or ";" are

@@ -83,6 +83,9 @@ struct IMalloc : public IUnknown {
 typedef IMalloc* LPMALLOC;
 extern const IID IID_IMalloc;
 
+// Frees a block of the task allocator (an item list of the shell); NULL is ignored.
+void WINAPI CoTaskMemFree(LPVOID block);
+
 #define COINIT_MULTITHREADED 0x0
 #define COINIT_APARTMENTTHREADED 0x2
 #define CLSCTX_INPROC_SERVER 0x1

@@ -72,6 +72,9 @@ typedef int(CALLBACK* BFFCALLBACK)(HWND window, UINT message, LPARAM lParam, LPA
 // wParam TRUE: lParam is a path (LPCSTR); FALSE: an item list.
 #define BFFM_SETSELECTIONA (0x0400 + 102)
 
+// The resizable browser with its own "Make New Folder" button.
+#define BIF_NEWDIALOGSTYLE 0x00000040
+
 struct BROWSEINFOA {
   HWND hwndOwner;
   LPCITEMIDLIST pidlRoot;
@@ -88,8 +91,9 @@ typedef BROWSEINFOA* LPBROWSEINFOA;
 // gets BFFM_INITIALIZED (a BFFM_SETSELECTIONA it sends is the first selection), and the
 // answer comes from the test (winplat::Ui().AnswerBrowse) or from ROOT/ui-script.txt
 // (`browse "<title>": "C:\Data"` or `cancel`); with neither the user cancels. The
-// transcript records the title, the first selection and the answer ("Browse"). The
-// chosen folder as an item list (free it through SHGetMalloc), or NULL on cancel.
+// transcript records the title, the flags when there are any, the first selection and
+// the answer ("Browse"). The chosen folder as an item list of the task allocator (free
+// it through SHGetMalloc or CoTaskMemFree), or NULL on cancel.
 LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA info);
 // The path of an item list, into `path` (MAX_PATH characters); FALSE for a null list
 // or one that holds no path (`path` then empty).

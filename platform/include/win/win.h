@@ -16,6 +16,7 @@
 #include "win/richedit.h"
 #include "win/ole.h"
 #include "win/shell.h"
+#include "win/commdlg.h"
 #include "win/ui_types.h"
 #include "win/crt.h"
 #include "win/dll_version.h"

@@ -5,6 +5,7 @@
 //   winplat::RegisterComClass(CLSID_ShellLink, [](REFIID iid, void** object) { ... });
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,5 +29,12 @@ std::optional<HRESULT> ComFault(const std::string& function, const std::string& 
 
 // "{00021401-0000-0000-C000-000000000046}".
 std::string GuidText(REFGUID guid);
+
+// The task allocator: SHGetMalloc's, and what CoTaskMemFree frees through. A block it
+// does not hold is not freed; the transcript records the call ("TaskMemory").
+IMalloc& TaskAllocator();
+// Blocks of the task allocator not yet freed on this machine: what a test checks for
+// leaks. A new machine frees them.
+size_t TaskBlocksInUse();
 
 }  // namespace winplat

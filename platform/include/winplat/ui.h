@@ -50,15 +50,20 @@ class UiDriver {
   // The folder browser (SHBrowseForFolderA) answers with these, one each, in order,
   // before any `browse` line of ROOT/ui-script.txt: a folder, or nullopt to cancel.
   void AnswerBrowse(const std::optional<std::string>& folder);
-  // Layer side: the next answer for a browser with this title, used up (the queue's,
-  // else the script's); `answered` false when neither has one. `how` says where it
-  // came from, for the transcript.
-  struct BrowseAnswer {
+  // The open-file dialog (GetOpenFileNameA) answers with these, one each, in order,
+  // before any `openfile` line of ROOT/ui-script.txt: a file's path, or nullopt to
+  // cancel.
+  void AnswerOpenFile(const std::optional<std::string>& file);
+  // Layer side: the next answer for a browser or open-file dialog with this title,
+  // used up (the queue's, else the script's); `answered` false when neither has one.
+  // `how` says where it came from, for the transcript.
+  struct PathAnswer {
     bool answered = false;
-    std::optional<std::string> folder;
+    std::optional<std::string> path;
     std::string how;
   };
-  BrowseAnswer TakeBrowseAnswer(const std::string& title);
+  PathAnswer TakeBrowseAnswer(const std::string& title);
+  PathAnswer TakeOpenFileAnswer(const std::string& title);
 
   // Acting. Each posts what a keyboard or mouse would and then pumps until idle.
   // Click at the centre of the client area, or at client coordinates (outside the
@@ -122,6 +127,7 @@ class UiDriver {
   //   dialog "<caption>": click 1006; settext 1001 "C:\X"; type "abc"; press enter; alt y
   //   messagebox "<caption>": yes
   //   browse "<title>": "C:\Data"         (or: cancel)
+  //   openfile "<title>": "C:\Data\a.txt" (or: cancel)
   // Each dialog line serves the first idle modal run with that caption (any, without
   // one) once; message-box lines answer as the file's do.
   void RunScript(const std::string& text);

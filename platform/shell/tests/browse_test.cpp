@@ -7,6 +7,7 @@
 
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/com.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
@@ -105,6 +106,31 @@ TEST(Browse, CallbackOnceWithTheBrowserWindowAndNoSelection) {
   ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
   allocator->Free(list);
   allocator->Free(nullptr);
+}
+
+TEST(Browse, FlagsAreRecordedAndCoTaskMemFreeFreesTheList) {
+  FreshMachine machine;
+  char name[MAX_PATH + 1] = "";
+  BROWSEINFOA info{};
+  info.pszDisplayName = name;
+  info.lpszTitle = "Banner folder";
+  info.ulFlags = BIF_NEWDIALOGSTYLE;
+  winplat::Ui().AnswerBrowse(std::string("C:\\Data"));
+  winplat::Ui().AnswerBrowse(std::nullopt);
+  winplat::Ui().AnswerBrowse(std::string("C:\\Kept"));
+  LPITEMIDLIST list = SHBrowseForFolderA(&info);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(winplat::TaskBlocksInUse(), 1u);
+  CoTaskMemFree(list);
+  EXPECT_EQ(winplat::TaskBlocksInUse(), 0u);
+  EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+  EXPECT_EQ(winplat::TaskBlocksInUse(), 0u);
+  list = SHBrowseForFolderA(&info);  // never freed: the test sees it
+  EXPECT_EQ(winplat::TaskBlocksInUse(), 1u);
+  EXPECT_EQ(winplat::Transcript().Texts("Browse"),
+            (std::vector<std::string>{"\"Banner folder\" flags 0x00000040 selection none -> \"C:\\Data\" queued",
+                                      "\"Banner folder\" flags 0x00000040 selection none -> cancel queued",
+                                      "\"Banner folder\" flags 0x00000040 selection none -> \"C:\\Kept\" queued"}));
 }
 
 TEST(Browse, ItemListsAndTheAllocatorFail) {
