@@ -277,6 +277,10 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
       SetCursor(LoadCursorA(nullptr, IDC_ARROW));
       return TRUE;
     }
+    case WM_MOUSEWHEEL:
+      // Unhandled, the wheel goes up to the parent.
+      if (w->IsChild() && w->parent) return SendMessageA(w->parent, WM_MOUSEWHEEL, wParam, lParam);
+      return 0;
     case WM_MOUSEACTIVATE:
       if (w->IsChild() && w->parent) {
         LRESULT answer = SendMessageA(w->parent, WM_MOUSEACTIVATE, wParam, lParam);

@@ -99,6 +99,24 @@ void UiDriver::ButtonUp(HWND window, int x, int y) {
   PumpUntilIdle();
 }
 
+void UiDriver::Wheel(HWND window, int delta, unsigned modifiers) {
+  RECT client{};
+  if (!GetClientRect(window, &client)) return;
+  POINT at = user::Thread().cursorPos;
+  ScreenToClient(window, &at);
+  if (!PtInRect(&client, at)) MoveTo(window, client.right / 2, client.bottom / 2);
+  Modifiers(modifiers, false);
+  QueuedMessage q;
+  q.route = QueuedMessage::Wheel;
+  q.msg.message = WM_MOUSEWHEEL;
+  q.msg.wParam = MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta)));
+  q.msg.pt = user::Thread().cursorPos;
+  q.msg.lParam = MAKELPARAM(q.msg.pt.x, q.msg.pt.y);
+  user::PostInput(q);
+  PumpUntilIdle();
+  Modifiers(modifiers, true);
+}
+
 void UiDriver::Click(HWND window) {
   RECT client{};
   if (!GetClientRect(window, &client)) return;

@@ -112,7 +112,14 @@ bool TakeQueued(MSG* message, HWND filter, UINT first, UINT last, bool remove, b
   for (size_t i = 0; i < t.queue.size(); ++i) {
     QueuedMessage q = t.queue[i];
     if ((q.route != QueuedMessage::Posted) != input) continue;
-    if (q.route == QueuedMessage::Keyboard) {
+    if (q.route == QueuedMessage::Wheel) {
+      q.msg.hwnd = KeyboardTarget();
+      q.msg.wParam = MAKEWPARAM(MouseKeys(), HIWORD(q.msg.wParam));
+      if (!q.msg.hwnd) {
+        if (remove) t.queue.erase(t.queue.begin() + static_cast<long>(i--));
+        continue;
+      }
+    } else if (q.route == QueuedMessage::Keyboard) {
       q.msg.hwnd = KeyboardTarget();
       if (!q.msg.hwnd) {
         // No window takes keys: the key still changes the keyboard's state.

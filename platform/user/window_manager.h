@@ -99,8 +99,9 @@ struct Window {
 struct QueuedMessage {
   MSG msg{};
   // Keyboard input goes to the focus window and mouse input to the window under the
-  // pointer (or the capture window) when it is taken from the queue.
-  enum Route { Posted, Keyboard, Mouse } route = Posted;
+  // pointer (or the capture window) when it is taken from the queue. The wheel goes
+  // to the focus window, the delta in HIWORD(wParam); the keys are added when taken.
+  enum Route { Posted, Keyboard, Mouse, Wheel } route = Posted;
   BYTE keyDown = 0;  // keyboard: the key this message presses (1) or releases (2)
 };
 

@@ -75,6 +75,13 @@ class UiDriver {
   // there first: a drag is ButtonDown, MoveTo ..., ButtonUp.
   void ButtonDown(HWND window, int x, int y);
   void ButtonUp(HWND window, int x, int y);
+  // The wheel rolled by `delta` (WHEEL_DELTA a notch away from the user, negative
+  // towards), modifiers held around it, with the pointer over the window: where it is
+  // when already in the client area, else moved to its centre. As on Windows,
+  // WM_MOUSEWHEEL goes to the focus window (else the active window): the delta in
+  // HIWORD(wParam), MK_ keys in LOWORD, the pointer's screen position in lParam; a
+  // child that leaves it to DefWindowProcA passes it to its parent.
+  void Wheel(HWND window, int delta, unsigned modifiers = kNoModifiers);
   // A key with modifiers held around it: Press(VK_TAB, kShift).
   void Press(UINT key, unsigned modifiers = kNoModifiers);
   // Characters as typed on the keyboard (a character no key types arrives as WM_CHAR).
