@@ -12,12 +12,15 @@
 //   member_page_help.cpp     help panes opening and closing, rows moving
 //   member_page_proc.cpp     the page procedure and brush, measuring labels
 //   member_page_show.cpp     showing the page, its commands, its rectangle
+//   member_page_edit.cpp     editing: values read back, checked, browsed, suggested
 //   member_page_scroll.cpp   scrolling, sizing, the embedded page's frame
 //   member_page_columns.cpp  the section as columns of a list
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "VoRarEzu/containers/ref_counted.h"
@@ -151,6 +154,26 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   void GetControlRect(RECT& rect) override;
   void UpdateScrollRange();
 
+  // --- member_page_edit.cpp ---
+  // The commands after the all-help link: false when handled or ignored, true for a
+  // notification not handled.
+  bool OnMemberCommand(HWND page, WPARAM wParam, HWND control);
+  // Stores the member from `text`; `check` runs the validators and shows a failure as
+  // an "Error" balloon on `control`. True when stored.
+  bool ReadControl(bool check, MemberInfo& member, const WString& text, HWND control);
+  bool CheckBooleanMember(bool check, MemberInfo& member, BYTE value, HWND control);
+  // Every stored value of the page and its nested sections checked; the first failure
+  // shown on its page.
+  bool ValidateMembers() override;
+  void OnEnterKey() override;
+  // The password edit's text into the member's field, in the member's code page.
+  void ReadPasswordControl(MemberInfo& member, HWND control);
+  // The member's password (in its code page) into the password edit.
+  static void ShowPasswordControl(const MemberInfo& member, HWND control);
+  // The browse button of a member: a file (kind 1) or folder (kind 2) chosen in the
+  // dialog becomes the control's text and the member's value.
+  void BrowseFor(HWND page, MemberInfo& member);
+
   // --- member_page_scroll.cpp ---
   int OnSize(int width, int height) override;
   // WM_VSCROLL with its code in LOWORD(wParam).
@@ -218,6 +241,14 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
 
   static int s_minimumControlWidth;
 };
+
+// --- member_page_edit.cpp ---
+// A word as typed: white space skipped, an optional sign (a minus negates modulo 2^32),
+// the leading digits; 0 without digits, 4294967295 above it.
+uint32_t ParseWordText(const WString& text);
+// A byte member's number as typed, signed: white space skipped, an optional sign, the
+// leading digits; 0 without digits; saturated at the 64-bit limits.
+int64_t ParseSignedText(const std::string& text);
 
 // The editor's pages: a MemberMapPage for every settings section, an own-dialog page
 // for passwords, the base page for the rest.

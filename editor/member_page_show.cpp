@@ -23,16 +23,13 @@ void MemberMapPage::ShowEditor() {
   ShowWindow(PageWindow(), SW_SHOW);
 }
 
-bool MemberMapPage::OnCommand(HWND, WPARAM, HWND control) {
+bool MemberMapPage::OnCommand(HWND page, WPARAM wParam, HWND control) {
   if (control != nullptr && control == m_allHelpLink) {
     m_section.ToggleAllHelp();
     return false;
   }
-  // The rest of the commands are not handled yet.
-  return true;
+  return OnMemberCommand(page, wParam, control);
 }
-
-void MemberMapPage::ScrollIntoView(HWND) {}
 
 void MemberMapPage::GetControlRect(RECT& rect) {
   RECT client{};

@@ -80,7 +80,7 @@ void MemberMapPage::RefreshControls(int mode) {
         SetAnsiText(control, CodePageBytesText(member.m_ncField->c_str(), member.m_ncField->size(), member.m_codePage));
         break;
       case kMemberEncryptedString:
-        SecurePasswordEdit_SetCryptBlock(control, member.m_cryptField);
+        ShowPasswordControl(member, control);
         break;
       case kMemberBinaryString:
         SetAnsiText(control, HexEncodeBytes(member.m_bytesField->data(), member.m_bytesField->size()));

@@ -69,9 +69,10 @@ std::string Shown(MemberMapEvaluator& section, const char16_t* name) {
   }
 }
 
-// Seals the text as the password field keeps it (UTF-16 units).
+// Seals the text as the demo's password member keeps it (UTF-8).
 void Seal(CryptBlock& block, const std::u16string& text) {
-  block.Plain().Assign(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size() * 2));
+  const std::string bytes = WideToUtf8(WString(text));
+  block.Plain().Assign(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
   CodecLog log;
   ASSERT_TRUE(block.SetCryptFromPlain(log));
   block.ClearPlain();

@@ -1,0 +1,479 @@
+// Editing on a member page: control contents read back into the section, checked by
+// the members' validators with "Error" balloons, the commands of the rows (links,
+// check boxes, enumerations, suggestion combos), the check of every stored value
+// before the settings are applied, Enter and scrolling a control into view.
+#include <cryptopp/cryptlib.h>
+
+#include <limits>
+#include <string>
+
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/crypto/crypt_block.h"
+#include "VoRarEzu/crypto/wipe.h"
+#include "VoRarEzu/text/hex_text.h"
+#include "VoRarEzu/text/number_text.h"
+#include "VoRarEzu/text/string_helpers.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "editor/combo_choice.h"
+#include "editor/error_balloons.h"
+#include "editor/member_map_page.h"
+#include "evaluators/expression_result.h"
+#include "evaluators/hex_input.h"
+#include "evaluators/root_evaluator.h"
+#include "ui/ip_address_field.h"
+#include "ui/password_edit.h"
+#include "win/commctrl.h"
+
+namespace {
+
+bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+WString WindowText(HWND window) {
+  const int length = GetWindowTextLengthA(window);
+  std::string bytes(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  const int read = GetWindowTextA(window, bytes.data(), static_cast<int>(bytes.size()));
+  bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
+  WString text;
+  if (!bytes.empty()) BytesToWide(StrRef(bytes.data(), bytes.size()), text, GetACP());
+  return text;
+}
+
+WString DisplayName(const MemberInfo& member) {
+  return member.m_caption.Length() != 0 ? WString(member.m_caption) : WString(member.m_name);
+}
+
+MemberInfo* MemberOf(HWND control) {
+  if (control == nullptr) return nullptr;
+  return reinterpret_cast<MemberInfo*>(GetWindowLongPtrA(control, GWLP_USERDATA));
+}
+
+WString CodePageBytesText(const char* bytes, size_t length, uint32_t codePage) {
+  WString text;
+  if (length != 0) BytesToWide(StrRef(bytes, length), text, codePage);
+  return text;
+}
+
+HTREEITEM TreeSelection(HWND tree) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// The text ValidateMembers checks a member by; false for a member it does not check.
+bool StoredText(const MemberInfo& member, WString& text) {
+  switch (member.m_kind) {
+    case kMemberWord32:
+    case kMemberWord32Enum:
+      text = UIntToWideString(*member.m_word32Field);
+      return true;
+    case kMemberByte:
+      // What the control shows: a value out of a byte's range is never stored, so the
+      // field alone would pass.
+      if (HWND control = GetMemberWindow(member, kControlWindow)) {
+        text = WindowText(control);
+        return true;
+      }
+      text = UIntToWideString(*member.m_byteField);
+      return true;
+    case kMemberByteEnum:
+      text = UIntToWideString(*member.m_byteField);
+      return true;
+    case kMemberUnicodeString:
+      text = *member.m_wideField;
+      return true;
+    case kMemberCodePageString:
+      text = CodePageBytesText(member.m_bytesField->data(), member.m_bytesField->size(), member.m_codePage);
+      return true;
+    case kMemberCodePageStringNc:
+      text = CodePageBytesText(member.m_ncField->c_str(), member.m_ncField->size(), member.m_codePage);
+      return true;
+    case kMemberBinaryString:
+      text = HexEncodeBytes(member.m_bytesField->data(), member.m_bytesField->size());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One pass over the page; `reselect` allows showing the page once.
+bool ValidatePage(MemberMapPage& page, bool reselect) {
+  MemberMapEvaluator& section = page.Section();
+  MemberMap& map = section.GetMemberMap();
+  for (const MemberOrderEntry& entry : map.m_order) {
+    if (entry.m_kind == MemberOrderEntry::kSeparator) continue;
+    auto found = map.m_byName.find(entry.m_name);
+    if (found == map.m_byName.end()) continue;
+    MemberInfo& member = found->second;
+    HWND control = GetMemberWindow(member, kControlWindow);
+    bool passed = true;
+    WString text;
+    if (member.m_kind == kMemberBoolean) {
+      passed = page.CheckBooleanMember(true, member, *member.m_boolField, control);
+    } else if (member.m_kind == kMemberConstructed) {
+      if (member.m_nested != nullptr && !member.m_nested->ValidateMembers()) return false;
+    } else if (StoredText(member, text)) {
+      passed = page.ReadControl(true, member, text, control);
+    }
+    if (passed) continue;
+
+    RootEvaluator* root = section.EditorState().m_settingsWindow;
+    const HTREEITEM item = section.EditorState().m_navItem;
+    HWND tree = root != nullptr ? root->Window().m_navTree : nullptr;
+    if (tree == nullptr || item == nullptr || TreeSelection(tree) == item) {
+      if (root != nullptr) root->PositionBalloonTip(control);
+      return false;
+    }
+    if (!reselect) return false;
+    // Show the page, then run again so that the balloon is on the visible page; a tree
+    // that refuses the page (a disabled one) ends it here.
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    if (TreeSelection(tree) == item) ValidatePage(page, false);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t ParseWordText(const WString& text) {
+  size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  uint64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - u'0');
+    if (value > UINT32_MAX) value = static_cast<uint64_t>(UINT32_MAX) + 1;
+  }
+  uint32_t word = value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+  if (negative) word = 0u - word;
+  return word;
+}
+
+int64_t ParseSignedText(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (value > kLimit) value = kLimit + 1;
+  }
+  if (negative) return value > kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
+  return value > kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
+}
+
+bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& text, HWND control) {
+  RootEvaluator* root = SettingsWindow();
+  if (root != nullptr) root->HideBalloonTip();
+  Validator* validators = member.m_validators.Get();
+  WString message;
+  auto numberPasses = [&](uint32_t value) {
+    return validators == nullptr || validators->CheckNumberChain(member, check, value, message);
+  };
+  auto stringPasses = [&] {
+    return validators == nullptr || validators->CheckStringChain(member, check, text, message);
+  };
+  bool passed = false;
+  switch (member.m_kind) {
+    case kMemberWord32:
+    case kMemberWord32Enum: {
+      const uint32_t value = ParseWordText(text);
+      passed = numberPasses(value);
+      if (passed) *member.m_word32Field = value;
+      break;
+    }
+    case kMemberByte:
+    case kMemberByteEnum: {
+      const int64_t value = ParseSignedText(CodePageText(text, GetACP()).Str());
+      passed = numberPasses(static_cast<uint32_t>(value));
+      if (passed && (value < 0 || value > 255)) {
+        // A byte is never stored truncated: while typing the field keeps its value, a
+        // checked text fails as a range would.
+        if (!check) return false;
+        RefPtr<Validator> range(new RangeValidator(0, 255));
+        range->CheckNumber(member, true, 256, message);
+        passed = false;
+      }
+      if (passed) *member.m_byteField = static_cast<BYTE>(value);
+      break;
+    }
+    case kMemberUnicodeString:
+      passed = stringPasses();
+      if (passed) *member.m_wideField = text;
+      break;
+    case kMemberCodePageString:
+      passed = stringPasses();
+      if (passed) WideToBytes(text, *member.m_bytesField, member.m_codePage);
+      break;
+    case kMemberCodePageStringNc:
+      passed = stringPasses();
+      if (passed) {
+        NoCrtString converted;
+        WideToBytes(text, converted, member.m_codePage);
+        member.m_ncField->Assign(converted);
+      }
+      break;
+    case kMemberBinaryString: {
+      datavect<uint8_t> bytes;
+      HexDecodeInto(WideToUtf8(text), bytes);
+      const StrRef decoded(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+      passed = validators == nullptr || validators->CheckBinaryChain(member, check, decoded, message);
+      if (passed) member.m_bytesField->assign(decoded.Ptr(), decoded.Length());
+      break;
+    }
+    default:
+      break;
+  }
+  if (passed) return true;
+
+  HWND focus = GetFocus();
+  if (focus != nullptr && GetWindowClassName(focus) == "ComboBox") SendMessageA(focus, CB_SHOWDROPDOWN, FALSE, 0);
+  ScrollIntoView(control);
+  if (root != nullptr) root->ShowBalloonTip(control, message + u" (" + DisplayName(member) + u")", u"Error");
+  return false;
+}
+
+bool MemberMapPage::CheckBooleanMember(bool check, MemberInfo& member, BYTE value, HWND control) {
+  if (member.m_kind != kMemberBoolean) return true;
+  WString message;
+  if (member.m_validators && !member.m_validators->CheckBooleanChain(member, check, value, message)) {
+    ScrollIntoView(control);
+    if (RootEvaluator* root = SettingsWindow()) root->ShowBalloonTip(control, message, u"Error");
+    return false;
+  }
+  *member.m_boolField = value;
+  return true;
+}
+
+bool MemberMapPage::ValidateMembers() { return ValidatePage(*this, true); }
+
+void MemberMapPage::OnEnterKey() {
+  HWND page = PageWindow();
+  HWND focus = GetFocus();
+  if (page != nullptr && focus != nullptr && IsChild(page, focus)) PostMessageA(page, WM_NEXTDLGCTL, 0, 0);
+}
+
+void MemberMapPage::ScrollIntoView(HWND control) {
+  HWND scroller = PageWindow();
+  if (scroller == nullptr || control == nullptr) return;
+  if (m_section.EditorState().m_nested) scroller = GetParent(scroller);
+  if (scroller == nullptr || !IsChild(scroller, control)) return;
+  auto measure = [&](RECT& item, RECT& view) {
+    GetWindowRect(control, &item);
+    GetClientRect(scroller, &view);
+    MapWindowPoints(scroller, nullptr, reinterpret_cast<POINT*>(&view), 2);
+  };
+  RECT item{}, view{};
+  measure(item, view);
+  const bool down = item.bottom >= view.bottom;
+  if (!down && item.top > view.top) return;
+  // Stops also when a step no longer moves the control.
+  for (;;) {
+    const LONG before = item.top;
+    SendMessageA(scroller, WM_VSCROLL, down ? SB_LINEDOWN : SB_LINEUP, 0);
+    measure(item, view);
+    if (item.top == before) return;
+    if (down ? item.bottom < view.bottom : item.top > view.top) return;
+  }
+}
+
+void MemberMapPage::ReadPasswordControl(MemberInfo& member, HWND control) {
+  if (member.m_cryptField == nullptr) return;
+  CodePageText plain(member.m_codePage);
+  if (SecurePasswordEdit_GetText(control, plain) != 1) return;
+  CryptBlock& block = *member.m_cryptField;
+  const std::string& bytes = plain.Str();
+  bool stored =
+      block.Plain().Assign(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())) == 0;
+  WipeNarrowText(plain);
+  if (stored) {
+    CodecLog log;
+    if (bytes.empty() || !block.SetCryptFromPlain(log)) block.ClearCrypt();
+  }
+  if (block.Plain().Size() != 0) WipeWithZeros(block.Plain().Data(), block.Plain().Size());
+  block.ClearPlain();
+}
+
+void MemberMapPage::ShowPasswordControl(const MemberInfo& member, HWND control) {
+  if (member.m_cryptField == nullptr) return;
+  CryptBlock& block = *member.m_cryptField;
+  if (block.IsEmpty()) {
+    SecurePasswordEdit_Clear(control);
+    return;
+  }
+  CodecLog log;
+  if (!block.SetPlainFromCrypt(log)) return;
+  CodePageText plain(reinterpret_cast<const char*>(block.Plain().Data()), block.Plain().Size(), member.m_codePage);
+  if (block.Plain().Size() != 0) WipeWithZeros(block.Plain().Data(), block.Plain().Size());
+  block.ClearPlain();
+  SecurePasswordEdit_SetTextWiped(control, plain, true);
+}
+
+namespace {
+
+// The suggestions of a combo: the query's lines, each evaluated as a value.
+void FillSuggestions(RootEvaluator& model, const MemberInfo& member, ComboChoiceSubclass& choices, HWND combo) {
+  choices.ClearItems();
+  ExpressionResult result;
+  model.Evaluate(WString(member.m_valuesQuery), result, RootEvaluator::kQueryContext);
+  WString rest;
+  result.ToString(rest, false);
+  for (;;) {
+    rest = TrimLeft(rest);
+    const size_t end = rest.find(u"\r\n");
+    if (end == WString::npos) break;
+    ExpressionResult line;
+    model.Evaluate(rest.substr(0, end), line, RootEvaluator::kValueContext);
+    WString text;
+    line.ToString(text, false);
+    choices.AddItem(CodePageText(text, GetACP()));
+    rest.erase(0, end + 2);
+  }
+  SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+}
+
+// Set while a completion changes the combo's text: those changes are not typing.
+bool g_completing = false;
+
+// Typing in a suggestion combo: the text completed from the first item it starts.
+void CompleteSuggestion(ComboChoiceSubclass& choices, HWND combo) {
+  if (g_completing) return;
+  const int length = GetWindowTextLengthA(combo);
+  if (length == 0) SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  // A text put back after the focus left is no typing either.
+  if (!choices.Typing() || !IsChild(combo, GetFocus())) {
+    choices.Validate(false);
+    return;
+  }
+  struct Completing {
+    Completing() { g_completing = true; }
+    ~Completing() { g_completing = false; }
+  } completing;
+  std::string typed(static_cast<size_t>(length) + 1, '\0');
+  typed.resize(static_cast<size_t>(std::max(0, GetWindowTextA(combo, typed.data(), length + 1))));
+  const LRESULT selection = SendMessageA(combo, CB_GETEDITSEL, 0, 0);
+  const bool valid = selection != -1;
+  const WORD start = LOWORD(static_cast<DWORD>(selection));
+  const WORD end = HIWORD(static_cast<DWORD>(selection));
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  if (arrow == nullptr) return;
+  SetCursor(arrow);
+  SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  if (SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str())) ==
+      CB_ERR) {
+    SetWindowTextA(combo, typed.c_str());
+    if (valid) SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+  }
+  if (valid && end < typed.size())
+    SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+  else
+    SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(valid ? end : typed.size(), -1));
+  choices.Validate(false);
+}
+
+}  // namespace
+
+bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
+  const WORD code = HIWORD(wParam);
+  const WORD id = LOWORD(wParam);
+  RootEvaluator* root = SettingsWindow();
+  auto setModified = [&] {
+    if (root != nullptr) root->SetModified(true);
+  };
+
+  if (code == BN_CLICKED && id == kLinkId) {
+    auto link = m_links.find(control);
+    if (link != m_links.end()) {
+      Evaluator& nested = *link->second;
+      if (!nested.UsesOwnDialog()) {
+        if (root != nullptr) {
+          HWND tree = root->Window().m_navTree;
+          SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(nested.EditorState().m_navItem));
+          PostMessageA(root->Window().m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tree), TRUE);
+        }
+        return false;
+      }
+      try {
+        nested.ShowEditor();
+      } catch (const CryptoPP::Exception& error) {
+        MessageBoxA(nullptr, error.what(), nullptr, MB_ICONERROR);
+      }
+      UpdateButtons();
+      return false;
+    }
+    for (auto& [name, member] : m_section.GetMemberMap().m_byName)
+      if (control != nullptr && GetMemberWindow(member, kSideControlWindow) == control) BrowseFor(page, member);
+    return false;
+  }
+
+  MemberInfo* member = MemberOf(control);
+  switch (code) {
+    case EN_CHANGE: {
+      if (member == nullptr) return false;
+      // What the program itself writes into a control is not a typed value.
+      if (GetFocus() == control && member->m_kind != kMemberEncryptedString)
+        ReadControl(false, *member, WindowText(control), control);
+      UpdateButtons();
+      return false;
+    }
+    case EN_KILLFOCUS: {
+      if (member == nullptr) return false;
+      if (root != nullptr) root->HideBalloonTip();
+      if (id == kIpAddressId)
+        SendMessageA(control, kIpAddressGet, reinterpret_cast<WPARAM>(member->m_word32Field), 0);
+      else if (id == kPasswordId)
+        ReadPasswordControl(*member, control);
+      else if (id == kEditBoxId || id == 0)
+        ReadControl(true, *member, WindowText(control), control);
+      UpdateButtons();
+      setModified();
+      return false;
+    }
+    case BN_CLICKED:
+      if (id != kCheckBoxId || member == nullptr) return false;
+      *member->m_boolField = (SendMessageA(control, BM_GETSTATE, 0, 0) & 1) != 0 ? 1 : 0;
+      setModified();
+      UpdateButtons();
+      return false;
+    case CBN_SELCHANGE: {
+      if (member == nullptr) return false;
+      if (root != nullptr) root->HideBalloonTip();
+      setModified();
+      auto row = m_memberRows.find(member);
+      if (member->m_valuesQuery.Length() != 0 && row != m_memberRows.end() && row->second.suggestions)
+        row->second.suggestions->Validate(false);
+      if (member->m_kind == kMemberWord32Enum || member->m_kind == kMemberByteEnum) {
+        const int index = static_cast<int>(SendMessageA(control, CB_GETCURSEL, 0, 0));
+        auto list = m_enumLists.find(control);
+        if (list != m_enumLists.end()) {
+          auto value = list->second.find(index);
+          if (value != list->second.end()) ReadControl(true, *member, UIntToWideString(value->second), control);
+        }
+      }
+      UpdateButtons();
+      return false;
+    }
+    case CBN_SETFOCUS:
+    case CBN_DROPDOWN: {
+      if (member == nullptr || member->m_valuesQuery.Length() == 0) return false;
+      auto row = m_memberRows.find(member);
+      RootEvaluator* model = m_section.EditorState().m_modelRoot;
+      if (row == m_memberRows.end() || !row->second.suggestions || model == nullptr) return false;
+      FillSuggestions(*model, *member, *row->second.suggestions, control);
+      return false;
+    }
+    case CBN_EDITUPDATE: {
+      if (id != kComboBoxId || member == nullptr) return false;
+      auto row = m_memberRows.find(member);
+      if (row == m_memberRows.end() || !row->second.suggestions) return false;
+      CompleteSuggestion(*row->second.suggestions, control);
+      return false;
+    }
+    default:
+      // Codes 2, 4, 5 and those above 7.
+      return true;
+  }
+}
+
+void MemberMapPage::BrowseFor(HWND, MemberInfo&) {}

@@ -1,0 +1,398 @@
+// Editing on a member page: controls read back per kind, typing and leaving, error
+// balloons, byte ranges, suggestions, links, the check of stored values before OK,
+// Enter, and the password edit in the member's code page.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "VoRarEzu/crypto/nocrt_random.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "config/rules/proxy_profile_list.h"
+#include "demo_window.h"
+#include "editor/combo_choice.h"
+#include "ui/ip_address_field.h"
+#include "ui/password_edit.h"
+#include "win/commctrl.h"
+
+namespace {
+
+using winplat::Ui;
+
+HWND Control(MemberMapEvaluator& section, const char16_t* name) {
+  return GetMemberWindow(section.AccessMemberInfo(name), kControlWindow);
+}
+
+// Focuses the control, selects its whole text and types over it.
+void TypeOver(HWND control, const std::string& text) {
+  SetFocus(control);
+  Ui().PumpUntilIdle();
+  HWND edit = GetFocus();
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  Ui().Type(text);
+}
+
+std::string Bytes(const std::string& s) { return s; }
+
+// A section with what the demo lacks: the proxy profiles with a member suggesting
+// their names, a captioned port, browse members.
+class EditSection : public MemberMapEvaluator {
+ public:
+  EditSection() {
+    SetDefaults(false);
+    ResetNames();
+  }
+  void ResetNames() {
+    profile = NoCrtString("Corp");
+    port = 22;
+  }
+  void RegisterMembers(MemberMap& map) override {
+    AddMember(map, MemberInfo::MakeConstructed(u"proxyProfiles", &proxyProfiles));
+    AddMember(map, MemberInfo::MakeCodePageStringNc(u"profile", &profile, "Default", 65001)
+                       .SetCaption(u"Proxy profile")
+                       .SetValuesQuery(u"$proxyProfiles.All.profileName"));
+    AddMember(
+        map, MemberInfo::MakeWord32(u"port", &port, 22).SetCaption(u"Port").SetValidator(new RangeValidator(1, 65535)));
+    AddMember(map, MemberInfo::MakeCodePageString(u"logFile", &logFile, "", 1252).SetBrowseKind(1));
+    AddMember(map,
+              MemberInfo::MakeCodePageString(u"logDir", &logDir, "", 1252).SetCaption(u"Log folder").SetBrowseKind(2));
+  }
+  ProxyProfileList proxyProfiles;
+  NoCrtString profile;
+  uint32_t port = 0;
+  std::string logFile;
+  std::string logDir;
+};
+
+// The edit section as the top of a settings window, profiles "Corp" and "Default".
+class EditWindow {
+ public:
+  explicit EditWindow(const HostOptions& options = {}) : m_machine("xp-admin"), m_root(section) {
+    m_root.Process(u"proxyProfiles.New.profileName \"Corp\"");
+    m_root.Process(u"proxyProfiles.NewCommit");
+    section.ResetNames();
+    m_host = std::make_unique<SettingsHost>(m_root);
+    window = m_host->Open(options);
+    Ui().PumpUntilIdle();
+  }
+  ~EditWindow() { m_host.reset(); }
+  const SettingsWindowState& State() const { return m_root.Window(); }
+
+ private:
+  winplat::testing::FreshMachine m_machine;
+
+ public:
+  EditSection section;
+  HWND window = nullptr;
+
+ private:
+  RootEvaluator m_root;
+  std::unique_ptr<SettingsHost> m_host;
+};
+
+// The balloon's title and text, or the message bar's text with an empty title.
+std::pair<std::string, std::string> ShownError(const SettingsWindowState& w) {
+  if (w.m_balloon != nullptr) {
+    const winplat::TooltipInfo tip = Ui().Tooltip(w.m_balloon);
+    return {tip.title, tip.text};
+  }
+  if (w.m_messageBar != nullptr && IsWindowVisible(w.m_messageBar)) return {"", Ui().Text(w.m_messageBar)};
+  return {"", ""};
+}
+
+HTREEITEM TreeSelection(const SettingsWindowState& w) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(w.m_navTree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+class MemberPageEdit : public ::testing::Test {
+ protected:
+  NoCrtRandomScope m_random;
+};
+
+TEST(MemberPageEditParsing, NumbersAsTyped) {
+  const struct {
+    const char16_t* text;
+    uint32_t word;
+    int64_t signedValue;
+  } cases[] = {
+      {u"  12abc", 12, 12},
+      {u"", 0, 0},
+      {u"abc", 0, 0},
+      {u"4294967295", 4294967295u, 4294967295},
+      {u"4294967296", 4294967295u, 4294967296},
+      {u"99999999999999999999999", 4294967295u, INT64_MAX},
+      {u"-5", 4294967291u, -5},
+      {u"+7", 7, 7},
+      {u"\t\r\n 70000", 70000, 70000},
+      {u"- 5", 0, 0},
+      {u"-99999999999999999999999", 1, INT64_MIN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(WString(c.text)));
+    EXPECT_EQ(ParseWordText(c.text), c.word);
+    EXPECT_EQ(ParseSignedText(WideToUtf8(WString(c.text))), c.signedValue);
+  }
+}
+
+TEST_F(MemberPageEdit, ReadBackPerKind) {
+  DemoWindow demo;
+  ASSERT_NE(demo.window, nullptr);
+  DemoPages& s = demo.section;
+  MemberMapPage& page = demo.Page();
+  const std::map<std::u16string, std::function<std::string()>> stored = {
+      {u"ratio", [&] { return std::to_string(s.ratio); }},
+      {u"count", [&] { return std::to_string(s.count); }},
+      {u"small", [&] { return std::to_string(s.small); }},
+      {u"title", [&] { return WideToUtf8(s.title); }},
+      {u"legacy", [&] { return s.legacy; }},
+      {u"name", [&] { return std::string(s.name.c_str(), s.name.size()); }},
+      {u"blob", [&] { return s.blob; }},
+  };
+  const struct {
+    const char16_t* member;
+    const char16_t* text;
+    bool check;
+    bool result;
+    std::string value;
+  } cases[] = {
+      {u"ratio", u"  12abc", true, true, "12"},
+      {u"ratio", u"", true, true, "0"},
+      {u"ratio", u"4294967296", true, true, "4294967295"},
+      {u"ratio", u"-5", true, true, "4294967291"},
+      {u"count", u"0", false, true, "0"},  // ranges pass while typing
+      {u"count", u"10000", true, false, "0"},
+      {u"small", u"  12abc", true, true, "12"},
+      {u"small", u"70000", false, false, "12"},  // never the low 8 bits (112)
+      {u"small", u"70000", true, false, "12"},
+      {u"small", u"-1", true, false, "12"},
+      {u"small", u"255", false, true, "255"},
+      {u"title", u"h\u00e9llo", true, true, "h\xC3\xA9llo"},
+      {u"legacy", u"caf\u00e9", true, true, Bytes("caf\xE9")},
+      {u"name", u"caf\u00e9", true, true, Bytes("caf\xC3\xA9")},
+      {u"blob", u"0a:0B zz f-f", true, true, Bytes("\x0A\x0B\xFF")},
+      {u"blob", u"", true, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(WString(c.member)) + " '" + WideToUtf8(WString(c.text)) + "'");
+    MemberInfo& member = s.AccessMemberInfo(c.member);
+    EXPECT_EQ(page.ReadControl(c.check, member, c.text, Control(s, c.member)), c.result);
+    EXPECT_EQ(stored.at(c.member)(), c.value);
+  }
+  // The failures were shown in the bar, the last one for the byte.
+  EXPECT_EQ(ShownError(demo.State()).second, "The value must be between 0 and 255. (small)");
+  // Kinds without a text form store nothing.
+  EXPECT_FALSE(page.ReadControl(true, s.AccessMemberInfo(u"enabled"), u"1", Control(s, u"enabled")));
+}
+
+TEST_F(MemberPageEdit, TypingWritesOnlyWhileTheControlHasTheFocus) {
+  DemoWindow demo;
+  ASSERT_NE(demo.window, nullptr);
+  DemoPages& s = demo.section;
+  HWND title = Control(s, u"title");
+  SetFocus(Control(s, u"legacy"));
+  SetWindowTextA(title, "written by the program");
+  Ui().PumpUntilIdle();
+  EXPECT_EQ(WideToUtf8(s.title), "Demo");
+
+  TypeOver(title, "Typed");
+  EXPECT_EQ(WideToUtf8(s.title), "Typed");
+  EXPECT_FALSE(demo.State().m_modified) << "typing alone does not mark the settings";
+  Ui().Press(VK_TAB);
+  EXPECT_NE(GetFocus(), title);
+  EXPECT_TRUE(demo.State().m_modified);
+  EXPECT_EQ(WideToUtf8(s.title), "Typed");
+}
+
+TEST_F(MemberPageEdit, LeavingABadValueShowsTheError) {
+  for (bool balloons : {true, false}) {
+    SCOPED_TRACE(balloons ? "balloon" : "bar");
+    HostOptions options;
+    options.useBalloons = balloons;
+    EditWindow host(options);
+    ASSERT_NE(host.window, nullptr);
+    HWND port = Control(host.section, u"port");
+    TypeOver(port, "0");
+    EXPECT_EQ(host.section.port, 0u) << "stored as typed";
+    Ui().Press(VK_TAB);
+    const auto [title, text] = ShownError(host.State());
+    EXPECT_EQ(text, "The value must be between 1 and 65535. (Port)");
+    if (balloons) {
+      EXPECT_EQ(title, "Error");
+      EXPECT_EQ(Ui().Tooltip(host.State().m_balloon).toolWindow, port);
+    }
+    EXPECT_FALSE(host.section.ValidateMembers()) << "OK stays refused";
+    TypeOver(port, "2222");
+    Ui().Press(VK_TAB);
+    EXPECT_EQ(host.section.port, 2222u);
+    EXPECT_TRUE(host.section.ValidateMembers());
+  }
+}
+
+TEST_F(MemberPageEdit, AByteOutOfRangeIsNeverStoredAndKeepsOkRefused) {
+  HostOptions options;
+  options.useBalloons = true;
+  DemoWindow demo(options);
+  ASSERT_NE(demo.window, nullptr);
+  DemoPages& s = demo.section;
+  HWND small = Control(s, u"small");
+  TypeOver(small, "700");  // the edit takes three digits
+  EXPECT_EQ(s.small, 7) << "not 700 & 255";
+  Ui().Press(VK_TAB);
+  EXPECT_EQ(ShownError(demo.State()),
+            std::make_pair(std::string("Error"), std::string("The value must be between 0 and 255. (small)")));
+  EXPECT_EQ(s.small, 7);
+  EXPECT_FALSE(s.ValidateMembers());
+  EXPECT_EQ(Ui().Tooltip(demo.State().m_balloon).toolWindow, small);
+  TypeOver(small, "200");
+  Ui().Press(VK_TAB);
+  EXPECT_EQ(s.small, 200);
+  EXPECT_TRUE(s.ValidateMembers());
+}
+
+TEST_F(MemberPageEdit, CheckBoxEnumerationAndAddressWriteAndMarkModified) {
+  const struct {
+    const char* what;
+    std::function<void(DemoPages&)> act;
+    std::function<bool(DemoPages&)> written;
+  } cases[] = {
+      {"check box", [](DemoPages& s) { Ui().Click(Control(s, u"enabled")); },
+       [](DemoPages& s) { return s.enabled == 0; }},
+      {"enumeration",
+       [](DemoPages& s) {
+         HWND combo = Control(s, u"level");
+         SendMessageA(combo, CB_SETCURSEL, 2, 0);
+         SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(kComboBoxId, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(combo));
+       },
+       [](DemoPages& s) { return s.level == 3; }},
+      {"address",
+       [](DemoPages& s) {
+         HWND field = Control(s, u"address");
+         SendMessageA(field, kIpAddressSet, 0x0A000102, 0);
+         SetFocus(GetWindow(field, GW_CHILD));
+         Ui().PumpUntilIdle();
+         SetFocus(Control(s, u"title"));
+       },
+       [](DemoPages& s) { return s.address == 0x0A000102u; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoWindow demo;
+    ASSERT_NE(demo.window, nullptr);
+    EXPECT_FALSE(demo.State().m_modified);
+    c.act(demo.section);
+    Ui().PumpUntilIdle();
+    EXPECT_TRUE(c.written(demo.section));
+    EXPECT_TRUE(demo.State().m_modified);
+  }
+}
+
+TEST_F(MemberPageEdit, SuggestionsListAndComplete) {
+  EditWindow host;
+  ASSERT_NE(host.window, nullptr);
+  HWND combo = Control(host.section, u"profile");
+  SetFocus(combo);
+  Ui().PumpUntilIdle();
+  ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+  char item[64] = {};
+  SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+  EXPECT_STREQ(item, "Corp");
+  SendMessageA(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
+  EXPECT_STREQ(item, "Default");
+
+  SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+  Ui().Type("De");
+  EXPECT_EQ(Ui().Text(combo), "Default");
+  const DWORD selection = static_cast<DWORD>(SendMessageA(combo, CB_GETEDITSEL, 0, 0));
+  EXPECT_EQ(LOWORD(selection), 2);
+  EXPECT_EQ(HIWORD(selection), 7) << "\"fault\" selected";
+
+  Ui().Press(VK_BACK);
+  EXPECT_EQ(Ui().Text(combo), "De") << "Backspace does not complete";
+  Ui().Type("x");
+  EXPECT_EQ(Ui().Text(combo), "Dex");
+  Ui().Press(VK_TAB);
+  EXPECT_EQ(Ui().Text(combo), "Default") << "a text matching no item is put back";
+  EXPECT_EQ(std::string(host.section.profile.c_str()), "Default");
+}
+
+TEST_F(MemberPageEdit, LinkToAPageOfItsOwnSelectsItAndFocusesTheTree) {
+  DemoWindow demo;
+  ASSERT_NE(demo.window, nullptr);
+  Ui().Click(Control(demo.section, u"tiny"));
+  EXPECT_EQ(TreeSelection(demo.State()), demo.section.tiny.EditorState().m_navItem);
+  EXPECT_EQ(GetFocus(), demo.State().m_navTree);
+}
+
+TEST_F(MemberPageEdit, ValidateMembersShowsTheFailingPage) {
+  HostOptions options;
+  options.useBalloons = true;
+  DemoWindow demo(options);
+  ASSERT_NE(demo.window, nullptr);
+  DemoPages& s = demo.section;
+  const SettingsWindowState& w = demo.State();
+  const HTREEITEM top = s.EditorState().m_navItem;
+  const HTREEITEM tiny = s.tiny.EditorState().m_navItem;
+
+  // A bad value on a hidden page: the tree switches to it, the balloon is there.
+  SendMessageA(w.m_navTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(tiny));
+  Ui().PumpUntilIdle();
+  s.count = 0;
+  EXPECT_FALSE(s.ValidateMembers());
+  Ui().PumpUntilIdle();
+  EXPECT_EQ(TreeSelection(w), top);
+  EXPECT_EQ(ShownError(w).second, "The value must be between 1 and 9999. (count)");
+  EXPECT_EQ(Ui().Tooltip(w.m_balloon).toolWindow, Control(s, u"count"));
+  s.count = 5;
+
+  // On a disabled page the tree refuses: false once, the tree stays.
+  SetWindowTextA(Control(s.tiny, u"size"), "700");
+  s.tiny.EditorState().m_enabled = 0;
+  EXPECT_FALSE(s.ValidateMembers());
+  EXPECT_EQ(TreeSelection(w), top);
+  s.tiny.EditorState().m_enabled = 1;
+  EXPECT_FALSE(s.ValidateMembers());
+  EXPECT_EQ(TreeSelection(w), tiny);
+  SetWindowTextA(Control(s.tiny, u"size"), "9");
+  EXPECT_TRUE(s.ValidateMembers());
+}
+
+TEST_F(MemberPageEdit, EnterMovesToTheNextControl) {
+  DemoWindow demo;
+  ASSERT_NE(demo.window, nullptr);
+  HWND title = Control(demo.section, u"title");
+  SetFocus(title);
+  Ui().PumpUntilIdle();
+  Ui().Press(VK_RETURN);
+  HWND focus = GetFocus();
+  EXPECT_NE(focus, title);
+  EXPECT_TRUE(IsChild(demo.Page().PageWindow(), focus));
+}
+
+TEST_F(MemberPageEdit, PasswordEditWorksInTheMembersCodePage) {
+  DemoWindow demo;
+  ASSERT_NE(demo.window, nullptr);
+  DemoPages& s = demo.section;
+  HWND edit = Control(s, u"secret");
+  Utf16Text typed(u"p\u00e4sswort");
+  SecurePasswordEdit_SetPlainText(edit, &typed);
+  SetFocus(edit);
+  Ui().PumpUntilIdle();
+  Ui().Press(VK_TAB);
+  CodecLog log;
+  ASSERT_TRUE(s.secret.SetPlainFromCrypt(log));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.secret.Plain().Data()), s.secret.Plain().Size()),
+            "p\xC3\xA4sswort");
+  s.secret.ClearPlain();
+  EXPECT_TRUE(demo.State().m_modified);
+
+  // Shown again from the stored value: the same UTF-16 text.
+  SecurePasswordEdit_Clear(edit);
+  demo.Page().RefreshControls(0);
+  Utf16Text shown;
+  ASSERT_EQ(SecurePasswordEdit_GetPlainText(edit, &shown), 1);
+  EXPECT_EQ(shown.Str(), u"p\u00e4sswort");
+}
+
+}  // namespace
