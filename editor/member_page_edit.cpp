@@ -156,8 +156,8 @@ int64_t ParseSignedText(const std::string& text) {
   constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   uint64_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    if (value > kLimit) value = kLimit + 1;
+    const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+    value = value > (kLimit - digit) / 10 ? kLimit + 1 : value * 10 + digit;
   }
   if (negative) return value > kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
   return value > kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
@@ -237,7 +237,7 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
 bool MemberMapPage::CheckBooleanMember(bool check, MemberInfo& member, BYTE value, HWND control) {
   if (member.m_kind != kMemberBoolean) return true;
   WString message;
-  if (member.m_validators && !member.m_validators->CheckBooleanChain(member, check, value, message)) {
+  if (member.m_validators.Get() != nullptr && !member.m_validators->CheckBooleanChain(member, check, value, message)) {
     ScrollIntoView(control);
     if (RootEvaluator* root = SettingsWindow()) root->ShowBalloonTip(control, message, u"Error");
     return false;
@@ -441,7 +441,7 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
       if (root != nullptr) root->HideBalloonTip();
       setModified();
       auto row = m_memberRows.find(member);
-      if (member->m_valuesQuery.Length() != 0 && row != m_memberRows.end() && row->second.suggestions)
+      if (member->m_valuesQuery.Length() != 0 && row != m_memberRows.end() && row->second.suggestions.Get() != nullptr)
         row->second.suggestions->Validate(false);
       if (member->m_kind == kMemberWord32Enum || member->m_kind == kMemberByteEnum) {
         const int index = static_cast<int>(SendMessageA(control, CB_GETCURSEL, 0, 0));
@@ -459,14 +459,14 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
       if (member == nullptr || member->m_valuesQuery.Length() == 0) return false;
       auto row = m_memberRows.find(member);
       RootEvaluator* model = m_section.EditorState().m_modelRoot;
-      if (row == m_memberRows.end() || !row->second.suggestions || model == nullptr) return false;
+      if (row == m_memberRows.end() || row->second.suggestions.Get() == nullptr || model == nullptr) return false;
       FillSuggestions(*model, *member, *row->second.suggestions, control);
       return false;
     }
     case CBN_EDITUPDATE: {
       if (id != kComboBoxId || member == nullptr) return false;
       auto row = m_memberRows.find(member);
-      if (row == m_memberRows.end() || !row->second.suggestions) return false;
+      if (row == m_memberRows.end() || row->second.suggestions.Get() == nullptr) return false;
       CompleteSuggestion(*row->second.suggestions, control);
       return false;
     }

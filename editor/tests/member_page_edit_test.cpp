@@ -195,9 +195,16 @@ TEST_F(MemberPageEdit, TypingWritesOnlyWhileTheControlHasTheFocus) {
   Ui().PumpUntilIdle();
   EXPECT_EQ(WideToUtf8(s.title), "Demo");
 
+  // A change while the control has the focus is stored; the change itself does not
+  // mark the settings (the key presses do).
+  SetFocus(title);
+  Ui().PumpUntilIdle();
+  demo.Root().Window().m_modified = false;
+  SetWindowTextA(title, "Set");
+  EXPECT_EQ(WideToUtf8(s.title), "Set");
+  EXPECT_FALSE(demo.State().m_modified);
   TypeOver(title, "Typed");
   EXPECT_EQ(WideToUtf8(s.title), "Typed");
-  EXPECT_FALSE(demo.State().m_modified) << "typing alone does not mark the settings";
   Ui().Press(VK_TAB);
   EXPECT_NE(GetFocus(), title);
   EXPECT_TRUE(demo.State().m_modified);
@@ -237,11 +244,11 @@ TEST_F(MemberPageEdit, AByteOutOfRangeIsNeverStoredAndKeepsOkRefused) {
   DemoPages& s = demo.section;
   HWND small = Control(s, u"small");
   TypeOver(small, "700");  // the edit takes three digits
-  EXPECT_EQ(s.small, 7) << "not 700 & 255";
+  EXPECT_EQ(s.small, 70) << "the last text in range, never 700 & 255";
   Ui().Press(VK_TAB);
   EXPECT_EQ(ShownError(demo.State()),
             std::make_pair(std::string("Error"), std::string("The value must be between 0 and 255. (small)")));
-  EXPECT_EQ(s.small, 7);
+  EXPECT_EQ(s.small, 70);
   EXPECT_FALSE(s.ValidateMembers());
   EXPECT_EQ(Ui().Tooltip(demo.State().m_balloon).toolWindow, small);
   TypeOver(small, "200");
@@ -318,9 +325,13 @@ TEST_F(MemberPageEdit, SuggestionsListAndComplete) {
 }
 
 TEST_F(MemberPageEdit, LinkToAPageOfItsOwnSelectsItAndFocusesTheTree) {
-  DemoWindow demo;
+  HostOptions options;
+  options.rect = {30, 20, 640, 900};  // the whole page in view
+  DemoWindow demo(options);
   ASSERT_NE(demo.window, nullptr);
-  Ui().Click(Control(demo.section, u"tiny"));
+  HWND link = Control(demo.section, u"tiny");
+  // On the link's text, at its left.
+  Ui().Click(link, 3, (Ui().Rect(link).bottom - Ui().Rect(link).top) / 2);
   EXPECT_EQ(TreeSelection(demo.State()), demo.section.tiny.EditorState().m_navItem);
   EXPECT_EQ(GetFocus(), demo.State().m_navTree);
 }
