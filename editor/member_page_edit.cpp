@@ -23,6 +23,10 @@
 #include "ui/ip_address_field.h"
 #include "ui/password_edit.h"
 #include "win/commctrl.h"
+#include "win/commdlg.h"
+#include "win/ole.h"
+#include "win/shell.h"
+#include "zizer/os_version.h"
 
 namespace {
 
@@ -476,4 +480,43 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
   }
 }
 
-void MemberMapPage::BrowseFor(HWND, MemberInfo&) {}
+void MemberMapPage::BrowseFor(HWND page, MemberInfo& member) {
+  HWND control = GetMemberWindow(member, kControlWindow);
+  if (control == nullptr) return;
+  char path[261] = {};
+  if (member.m_browseKind == 1) {
+    char title[257] = {};
+    OPENFILENAMEA dialog{};
+    // Windows NT 4.0 and earlier know the structure without its last members.
+    dialog.lStructSize = OsVersion().IsAtLeast(VER_PLATFORM_WIN32_NT, 5, 0)
+                             ? static_cast<DWORD>(sizeof(OPENFILENAMEA))
+                             : static_cast<DWORD>(OPENFILENAME_SIZE_VERSION_400A);
+    dialog.hwndOwner = page;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = 260;
+    dialog.lpstrFileTitle = title;
+    dialog.nMaxFileTitle = 256;
+    dialog.Flags = OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (!GetOpenFileNameA(&dialog)) return;
+  } else if (member.m_browseKind == 2) {
+    char display[261] = {};
+    const CodePageText title(DisplayName(member), GetACP());
+    BROWSEINFOA info{};
+    info.hwndOwner = page;
+    info.pszDisplayName = display;
+    info.lpszTitle = title.Data();
+    info.ulFlags = BIF_NEWDIALOGSTYLE;
+    LPITEMIDLIST list = SHBrowseForFolderA(&info);
+    const bool found = list != nullptr && SHGetPathFromIDListA(list, path);
+    if (list != nullptr) CoTaskMemFree(list);
+    if (!found) return;
+  } else {
+    return;
+  }
+  if (path[0] == '\0') return;
+  SetWindowTextA(control, path);
+  WString text;
+  BytesToWide(StrRef(path), text, GetACP());
+  ReadControl(true, member, text, control);
+  if (RootEvaluator* root = SettingsWindow()) root->SetModified(true);
+}

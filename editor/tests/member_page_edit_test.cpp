@@ -15,6 +15,8 @@
 #include "ui/ip_address_field.h"
 #include "ui/password_edit.h"
 #include "win/commctrl.h"
+#include "win/commdlg.h"
+#include "winplat/com.h"
 
 namespace {
 
@@ -68,7 +70,8 @@ class EditSection : public MemberMapEvaluator {
 // The edit section as the top of a settings window, profiles "Corp" and "Default".
 class EditWindow {
  public:
-  explicit EditWindow(const HostOptions& options = {}) : m_machine("xp-admin"), m_root(section) {
+  explicit EditWindow(const HostOptions& options = {}, const std::string& profile = "xp-admin")
+      : m_machine(profile), m_root(section) {
     m_root.Process(u"proxyProfiles.New.profileName \"Corp\"");
     m_root.Process(u"proxyProfiles.NewCommit");
     section.ResetNames();
@@ -404,6 +407,70 @@ TEST_F(MemberPageEdit, PasswordEditWorksInTheMembersCodePage) {
   Utf16Text shown;
   ASSERT_EQ(SecurePasswordEdit_GetPlainText(edit, &shown), 1);
   EXPECT_EQ(shown.Str(), u"p\u00e4sswort");
+}
+
+void MakeFile(const char* folder, const char* path) {
+  CreateDirectoryA(folder, nullptr);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+}
+
+// Clicks a member's browse link on its text.
+void ClickBrowse(EditSection& section, const char16_t* name) {
+  HWND link = GetMemberWindow(section.AccessMemberInfo(name), kSideControlWindow);
+  ASSERT_NE(link, nullptr);
+  Ui().Click(link, 3, (Ui().Rect(link).bottom - Ui().Rect(link).top) / 2);
+}
+
+TEST_F(MemberPageEdit, BrowseForAFile) {
+  const struct {
+    const char* profile;
+    size_t size;
+  } cases[] = {{"xp-admin", sizeof(OPENFILENAMEA)}, {"nt4-sp6-admin", OPENFILENAME_SIZE_VERSION_400A}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    EditWindow host({}, c.profile);
+    ASSERT_NE(host.window, nullptr);
+    MakeFile("C:\\Logs", "C:\\Logs\\a.log");
+    HWND control = Control(host.section, u"logFile");
+    winplat::Transcript().Clear();
+    Ui().AnswerOpenFile(std::nullopt);
+    ClickBrowse(host.section, u"logFile");
+    EXPECT_EQ(Ui().Text(control), "");
+    EXPECT_EQ(host.section.logFile, "");
+    EXPECT_FALSE(host.State().m_modified) << "Cancel changes nothing";
+
+    Ui().AnswerOpenFile(std::string("C:\\Logs\\a.log"));
+    ClickBrowse(host.section, u"logFile");
+    EXPECT_EQ(Ui().Text(control), "C:\\Logs\\a.log");
+    EXPECT_EQ(host.section.logFile, "C:\\Logs\\a.log");
+    EXPECT_TRUE(host.State().m_modified);
+    const std::vector<std::string> calls = winplat::Transcript().Texts("OpenFile");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[1].find(" flags 0x00801800 size " + std::to_string(c.size) + " "), std::string::npos) << calls[1];
+  }
+}
+
+TEST_F(MemberPageEdit, BrowseForAFolder) {
+  EditWindow host;
+  ASSERT_NE(host.window, nullptr);
+  CreateDirectoryA("C:\\Data", nullptr);
+  HWND control = Control(host.section, u"logDir");
+  winplat::Transcript().Clear();
+  Ui().AnswerBrowse(std::nullopt);
+  ClickBrowse(host.section, u"logDir");
+  EXPECT_EQ(host.section.logDir, "");
+  EXPECT_FALSE(host.State().m_modified);
+  Ui().AnswerBrowse(std::string("C:\\Data"));
+  ClickBrowse(host.section, u"logDir");
+  EXPECT_EQ(Ui().Text(control), "C:\\Data");
+  EXPECT_EQ(host.section.logDir, "C:\\Data");
+  EXPECT_TRUE(host.State().m_modified);
+  EXPECT_EQ(winplat::TaskBlocksInUse(), 0u) << "the item list is freed";
+  EXPECT_EQ(winplat::Transcript().Texts("Browse"),
+            (std::vector<std::string>{"\"Log folder\" flags 0x00000040 selection none -> cancel queued",
+                                      "\"Log folder\" flags 0x00000040 selection none -> \"C:\\Data\" queued"}));
 }
 
 }  // namespace
