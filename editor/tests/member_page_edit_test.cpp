@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <cryptopp/cryptlib.h>
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "VoRarEzu/text/text_convert.h"
+
 #include "config/rules/proxy_profile_list.h"
 #include "demo_window.h"
 #include "editor/combo_choice.h"
+#include "editor/password_page.h"
 #include "ui/ip_address_field.h"
 #include "ui/password_edit.h"
 #include "win/commctrl.h"
@@ -37,6 +40,14 @@ void TypeOver(HWND control, const std::string& text) {
 
 std::string Bytes(const std::string& s) { return s; }
 
+// A password whose dialog fails with a cryptographic error.
+class FailingPassword : public ProxyPasswordEvaluator {
+ public:
+  void ShowEditor() override {
+    throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "The keys are unreadable.");
+  }
+};
+
 // A section with what the demo lacks: the proxy profiles with a member suggesting
 // their names, a captioned port, browse members.
 class EditSection : public MemberMapEvaluator {
@@ -59,8 +70,10 @@ class EditSection : public MemberMapEvaluator {
     AddMember(map, MemberInfo::MakeCodePageString(u"logFile", &logFile, "", 1252).SetBrowseKind(1));
     AddMember(map,
               MemberInfo::MakeCodePageString(u"logDir", &logDir, "", 1252).SetCaption(u"Log folder").SetBrowseKind(2));
+    AddMember(map, MemberInfo::MakeConstructed(u"failing", &failing));
   }
   ProxyProfileList proxyProfiles;
+  FailingPassword failing;
   NoCrtString profile;
   uint32_t port = 0;
   std::string logFile;
@@ -471,6 +484,40 @@ TEST_F(MemberPageEdit, BrowseForAFolder) {
   EXPECT_EQ(winplat::Transcript().Texts("Browse"),
             (std::vector<std::string>{"\"Log folder\" flags 0x00000040 selection none -> cancel queued",
                                       "\"Log folder\" flags 0x00000040 selection none -> \"C:\\Data\" queued"}));
+}
+
+TEST_F(MemberPageEdit, LinksToDialogsRunThemAndShowTheirSummary) {
+  HostOptions options;
+  options.rect = {30, 20, 640, 900};  // the whole page in view
+  DemoWindow demo(options);
+  ASSERT_NE(demo.window, nullptr);
+  HWND link = Control(demo.section, u"password");
+  Ui().OnIdle([](winplat::ModalContext& m) {
+    if (m.window == nullptr) return;
+    if (m.idleCalls != 1) {
+      EndDialog(m.window, IDCANCEL);
+      return;
+    }
+    for (int field : {PasswordPage::kPasswordEditId, PasswordPage::kConfirmationEditId}) {
+      SetFocus(GetDlgItem(m.window, field));
+      Ui().Type("pw");
+    }
+    Ui().Click(GetDlgItem(m.window, PasswordPage::kOkId));
+  });
+  Ui().Click(link, 3, (Ui().Rect(link).bottom - Ui().Rect(link).top) / 2);
+  Ui().OnIdle(nullptr);
+  EXPECT_FALSE(demo.section.password.IsDefault());
+  EXPECT_EQ(Ui().Text(GetMemberWindow(demo.section.AccessMemberInfo(u"password"), kSideControlWindow)), "set");
+}
+
+TEST_F(MemberPageEdit, ACryptographicErrorFromALinkedDialogBecomesAnErrorBox) {
+  EditWindow host;
+  ASSERT_NE(host.window, nullptr);
+  winplat::Transcript().Clear();
+  HWND link = Control(host.section, u"failing");
+  Ui().Click(link, 3, (Ui().Rect(link).bottom - Ui().Rect(link).top) / 2);
+  EXPECT_EQ(winplat::Transcript().Texts("MessageBox"),
+            std::vector<std::string>{"Error | The keys are unreadable. | 0x00000010"});
 }
 
 }  // namespace
