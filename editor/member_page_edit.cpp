@@ -114,7 +114,13 @@ bool ValidatePage(MemberMapPage& page, bool reselect) {
     } else if (member.m_kind == kMemberConstructed) {
       if (member.m_nested != nullptr && !member.m_nested->ValidateMembers()) return false;
     } else if (StoredText(member, text)) {
+      // Checking changes nothing stored: code-page bytes that do not convert both ways
+      // are kept as they are.
+      const std::string bytes = member.m_kind == kMemberCodePageString ? *member.m_bytesField : std::string();
+      const NoCrtString nc = member.m_kind == kMemberCodePageStringNc ? *member.m_ncField : NoCrtString();
       passed = page.ReadControl(true, member, text, control);
+      if (member.m_kind == kMemberCodePageString) *member.m_bytesField = bytes;
+      if (member.m_kind == kMemberCodePageStringNc) member.m_ncField->Assign(nc);
     }
     if (passed) continue;
 

@@ -382,7 +382,10 @@ TEST_F(MemberPageEdit, ValidateMembersShowsTheFailingPage) {
   EXPECT_FALSE(s.ValidateMembers());
   EXPECT_EQ(TreeSelection(w), tiny);
   SetWindowTextA(Control(s.tiny, u"size"), "9");
+  // Checking stores nothing: bytes that are no UTF-8 stay.
+  s.name = NoCrtString("\xFF\xFE");
   EXPECT_TRUE(s.ValidateMembers());
+  EXPECT_EQ(std::string(s.name.c_str(), s.name.size()), "\xFF\xFE");
 }
 
 TEST_F(MemberPageEdit, EnterMovesToTheNextControl) {
