@@ -283,10 +283,8 @@ TEST_F(MemberPageEdit, CheckBoxEnumerationAndAddressWriteAndMarkModified) {
        [](DemoPages& s) { return s.enabled == 0; }},
       {"enumeration",
        [](DemoPages& s) {
-         HWND combo = Control(s, u"level");
-         SendMessageA(combo, CB_SETCURSEL, 2, 0);
-         SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(kComboBoxId, CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(combo));
+         SetFocus(Control(s, u"level"));  // "mid"
+         Ui().Press(VK_DOWN);
        },
        [](DemoPages& s) { return s.level == 3; }},
       {"address",
