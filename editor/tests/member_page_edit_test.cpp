@@ -3,6 +3,7 @@
 // Enter, and the password edit in the member's code page.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "VoRarEzu/text/text_convert.h"
 
 #include "config/rules/proxy_profile_list.h"
+#include "config/sections/settings_root.h"
 #include "demo_window.h"
 #include "editor/combo_choice.h"
 #include "editor/password_page.h"
+#include "testing/source_tree.h"
 #include "ui/ip_address_field.h"
 #include "ui/password_edit.h"
 #include "win/commctrl.h"
@@ -519,6 +522,94 @@ TEST_F(MemberPageEdit, ACryptographicErrorFromALinkedDialogBecomesAnErrorBox) {
   Ui().Click(link, 3, (Ui().Rect(link).bottom - Ui().Rect(link).top) / 2);
   EXPECT_EQ(winplat::Transcript().Texts("MessageBox"),
             std::vector<std::string>{"Error | The keys are unreadable. | 0x00000010"});
+}
+
+// The settings window over a cfgshell settings file, edited as a user would.
+class MemberPageEditEndToEnd : public ::testing::Test {
+ protected:
+  std::string Shell(const std::string& script) {
+    const std::string input = m_machine.Root() + "/script.txt";
+    std::ofstream(input) << script;
+    return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
+  }
+  static void Select(SettingsHost& host, Evaluator& page) {
+    SendMessageA(host.State().m_navTree, TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(page.EditorState().m_navItem));
+    Ui().PumpUntilIdle();
+  }
+  static void Tick(HWND box) {
+    SetFocus(box);
+    Ui().Press(VK_SPACE);
+  }
+
+  NoCrtRandomScope m_random;
+  winplat::testing::FreshMachine m_machine;
+};
+
+TEST_F(MemberPageEditEndToEnd, EditedPagesSaveWhatInstructionsSet) {
+  ASSERT_EQ(Shell("save C:\\settings.bin\n"), "");
+  const std::string defaultLevel = Shell("load C:\\settings.bin\nq server.logging.logFileLevel\n");
+  MakeFile("C:\\Data", "C:\\Data\\banner.txt");
+  {
+    HostOptions options;
+    options.useBalloons = true;
+    options.rect = {0, 0, 1000, 900};  // every row in view
+    SettingsHost host("C:\\settings.bin");
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_NE(host.Open(options), nullptr);
+    Ui().PumpUntilIdle();
+    auto& root = dynamic_cast<SettingsRoot&>(host.Store().RootNode());
+    Select(host, root.server);
+    TypeOver(Control(root.server, u"acceptDelayMs"), "300");
+    Tick(Control(root.server, u"omitVersion"));
+    Select(host, root.server.logging);
+    SetFocus(Control(root.server.logging, u"logFileLevel"));
+    Ui().Press(VK_DOWN);
+    Tick(Control(root.server.logging, u"logFileRolloverByTime"));
+    HWND baseHour = Control(root.server.logging, u"logFileRolloverBaseHr");
+    ASSERT_TRUE(Ui().Enabled(baseHour));
+    TypeOver(baseHour, "700");
+    Ui().Press(VK_TAB);
+    EXPECT_EQ(root.server.logging.logFileRolloverBaseHr, 70) << "the last text in a byte's range, never 700 & 255";
+    EXPECT_EQ(Ui().Tooltip(host.State().m_balloon).text,
+              "The value must be between 0 and 23. (Textual log file rollover: Base time)");
+    // Away to another page, the balloon gone: OK checks the stored values and takes the
+    // user back.
+    Select(host, root.session);
+    host.Root().HideBalloonTip();
+    Ui().Click(host.State().m_okButton);
+    Ui().PumpUntilIdle();
+    EXPECT_TRUE(host.Commands().empty()) << "OK refused";
+    EXPECT_EQ(host.State().m_currentPage, &root.server.logging) << "the failing page is shown";
+    EXPECT_EQ(Ui().Tooltip(host.State().m_balloon).toolWindow, baseHour);
+    TypeOver(baseHour, "5");
+    Ui().Press(VK_TAB);
+    Select(host, root.session);
+    Ui().AnswerOpenFile(std::string("C:\\Data\\banner.txt"));
+    HWND browse = GetMemberWindow(root.session.AccessMemberInfo(u"bannerFile"), kSideControlWindow);
+    ASSERT_NE(browse, nullptr);
+    Ui().Click(browse, 3, (Ui().Rect(browse).bottom - Ui().Rect(browse).top) / 2);
+    EXPECT_EQ(Ui().Text(Control(root.session, u"bannerFile")), "C:\\Data\\banner.txt");
+    Ui().Click(host.State().m_okButton);
+    Ui().PumpUntilIdle();
+    ASSERT_EQ(host.Commands().size(), 1u);
+    EXPECT_TRUE(host.Saved());
+  }
+  const std::string level = Shell("load C:\\settings.bin\nq server.logging.logFileLevel\n");
+  EXPECT_NE(level, defaultLevel);
+  const std::string edited = Shell("load C:\\settings.bin\nq %\n");
+  ASSERT_EQ(Shell("save C:\\settings.bin\n"), "");
+  const std::string instructed = Shell(
+      "load C:\\settings.bin\n"
+      "server.acceptDelayMs 300\n"
+      "server.omitVersion 1\n"
+      "server.logging.logFileLevel " +
+      level +
+      "server.logging.logFileRolloverByTime 1\n"
+      "server.logging.logFileRolloverBaseHr 5\n"
+      "session.bannerFile \"C:\\\\Data\\\\banner.txt\"\n"
+      "q %\n");
+  EXPECT_EQ(edited, instructed);
 }
 
 }  // namespace
