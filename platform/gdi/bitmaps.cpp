@@ -24,6 +24,7 @@ HBITMAP NewBitmap(LONG width, LONG height, WORD bitsPixel) {
   o.bitmap.bmBitsPixel = bitsPixel;
   o.pixels = std::make_shared<PixelSurface>(width, height);
   o.pixels->Fill({0, 0, width, height}, 0);
+  o.log = std::make_shared<DrawLog>();
   return static_cast<HBITMAP>(AddObject(o));
 }
 
@@ -31,6 +32,7 @@ namespace {
 
 struct DcView {
   std::shared_ptr<PixelSurface> pixels;
+  std::shared_ptr<DrawLog> log;
   POINT origin{0, 0};
   RECT bounds{};
   WORD bitsPixel = 32;
@@ -42,6 +44,7 @@ bool ViewOf(HDC dc, DcView* view) {
   bool memory = false;
   if (!WithDc(dc, [&](DcState& s) {
         view->pixels = s.pixels;
+        view->log = s.log;
         view->origin = s.origin;
         view->bounds = s.bounds;
         bitmap = s.bitmap;
@@ -200,7 +203,25 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!to.state.pixels || !from.pixels || width <= 0 || height <= 0) return TRUE;
+  if (width <= 0 || height <= 0) return TRUE;
+  // What was drawn in the copied part of a bitmap reaches the target's log, moved
+  // from the source's coordinates to the target's.
+  if (rop == SRCCOPY && from.log && to.state.log && from.log != to.state.log) {
+    const RECT copied{sx, sy, sx + width, sy + height};
+    const LONG dx = x - sx, dy = y - sy;
+    for (winplat::DrawEntry e : from.log->Entries()) {
+      // A line's rectangle is its two ends: at least one pixel either way.
+      const RECT box = e.kind != winplat::DrawKind::Line
+                           ? e.rect
+                           : RECT{std::min(e.rect.left, e.rect.right), std::min(e.rect.top, e.rect.bottom),
+                                  std::max(e.rect.left, e.rect.right) + 1, std::max(e.rect.top, e.rect.bottom) + 1};
+      if (winplat::gdi::IsEmpty(winplat::gdi::Intersect(box, copied))) continue;
+      e.rect = {e.rect.left + dx, e.rect.top + dy, e.rect.right + dx, e.rect.bottom + dy};
+      e.clip = {e.clip.left + dx, e.clip.top + dy, e.clip.right + dx, e.clip.bottom + dy};
+      to.Log(e);
+    }
+  }
+  if (!to.state.pixels || !from.pixels) return TRUE;
   const POINT at = to.ToDevice(POINT{x, y});
   const LONG fx = sx - from.origin.x, fy = sy - from.origin.y;
   // A copy within one surface in several pieces reads the surface as it was before.

@@ -189,6 +189,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         previous = s.bitmap;
         s.bitmap = static_cast<HBITMAP>(object);
         s.pixels = found->pixels;
+        s.log = found->log;
         s.bounds = {0, 0, found->bitmap.bmWidth, found->bitmap.bmHeight};
         break;
       case winplat::gdi::ObjectKind::Region:

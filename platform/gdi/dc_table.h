@@ -11,7 +11,7 @@
 namespace winplat::gdi {
 
 struct DcState {
-  std::shared_ptr<DrawLog> log;          // null: a memory or screen DC
+  std::shared_ptr<DrawLog> log;          // a memory DC's: its bitmap's; null: a screen DC
   std::shared_ptr<PixelSurface> pixels;  // the window's surface or the selected bitmap's
   HBITMAP bitmap = nullptr;              // a memory DC's selected bitmap
   POINT origin{0, 0};                    // SetWindowOrgEx: the logical point at device (0, 0)

@@ -20,8 +20,8 @@ bool Inside(const RECT& inner, const RECT& outer) {
          inner.bottom <= outer.bottom;
 }
 
-// Adds an entry to the DC's surface; false on a dead DC. Memory and screen DCs keep
-// no log: what they draw is accepted and lost.
+// Adds an entry to the DC's surface; false on a dead DC. The screen DC and a memory
+// DC without a bitmap of its own keep no log: what they draw is accepted and lost.
 bool AddToDc(HDC dc, DrawEntry entry) {
   std::shared_ptr<DrawLog> log;
   if (!gdi::WithDc(dc, [&](gdi::DcState& s) {

@@ -20,7 +20,10 @@ struct GdiObject {
   LOGPEN pen{};
   BITMAP bitmap{};                       // bmBits always null; a pattern brush's bitmap
   std::shared_ptr<PixelSurface> pixels;  // a bitmap's, or a pattern brush's copy of one
-  RECT region{};                         // a rectangle region, device coordinates
+  // What was drawn on a bitmap (not the default one); a copy of the bitmap with SRCCOPY
+  // carries the entries it covers to the target's log.
+  std::shared_ptr<DrawLog> log;
+  RECT region{};  // a rectangle region, device coordinates
   WORD paletteEntries = 0;
 };
 

@@ -1,6 +1,8 @@
 // Bitmaps, pixels, copies between DCs, the window origin and the nearest colours.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "win/win.h"
 #include "winplat/draw.h"
 #include "winplat/testing.h"
@@ -98,6 +100,38 @@ TEST(GdiPixels, BitBltCopiesBetweenSurfacesClipped) {
   DeleteDC(dead);
   EXPECT_FALSE(BitBlt(to.dc, 0, 0, 1, 1, dead, 0, 0, SRCCOPY));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(GdiPixels, ACopyCarriesWhatWasDrawnInItsPartToTheTargetsLog) {
+  FreshMachine machine;
+  Canvas from, to;
+  ASSERT_NE(winplat::SurfaceLog(from.dc), nullptr);
+  HDC bare = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(winplat::SurfaceLog(bare), nullptr) << "the default bitmap keeps none";
+  DeleteDC(bare);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  const RECT inside{1, 1, 4, 3}, outside{16, 6, 19, 9};
+  FillRect(from.dc, &inside, blue);
+  FillRect(from.dc, &outside, blue);
+  DeleteObject(blue);
+  RECT text{2, 0, 14, 8};
+  SetTextColor(from.dc, RGB(0, 70, 213));
+  DrawTextA(from.dc, "ab", 2, &text, DT_SINGLELINE);
+  // The part (0, 0)-(10, 5) of the source goes to (5, 2): entries move by (5, 2).
+  ASSERT_TRUE(BitBlt(to.dc, 5, 2, 10, 5, from.dc, 0, 0, SRCCOPY));
+  const std::vector<winplat::DrawEntry> entries = winplat::SurfaceLog(to.dc)->Entries();
+  ASSERT_EQ(entries.size(), 2u) << "the fill outside the copied part stays behind";
+  EXPECT_EQ(entries[0].kind, winplat::DrawKind::Fill);
+  EXPECT_EQ(entries[0].rect.left, 6);
+  EXPECT_EQ(entries[0].rect.bottom, 5);
+  EXPECT_EQ(entries[1].kind, winplat::DrawKind::Text);
+  EXPECT_EQ(entries[1].text, "ab");
+  EXPECT_EQ(entries[1].color, RGB(0, 70, 213));
+  EXPECT_EQ(entries[1].rect.left, 7);
+  EXPECT_EQ(entries[1].clip.right, 19);
+  // Masks combine pixels only.
+  ASSERT_TRUE(BitBlt(to.dc, 0, 0, 10, 5, from.dc, 0, 0, SRCAND));
+  EXPECT_EQ(winplat::SurfaceLog(to.dc)->Entries().size(), 2u);
 }
 
 TEST(GdiPixels, BitmapsFromBitsAndBrushesFromRecords) {

@@ -118,7 +118,9 @@ class DrawLog {
 // its own coordinates. Released with CloseSurfaceDc.
 HDC OpenSurfaceDc(std::shared_ptr<DrawLog> log, const RECT& bounds, bool nonClient);
 void CloseSurfaceDc(HDC dc);
-// The log behind a DC, null for a memory or screen DC.
+// The log behind a DC: a window's surface's, a memory DC's bitmap's (null for the
+// default bitmap and the screen DC). BitBlt with SRCCOPY copies the entries a bitmap's
+// copied part holds to the target's log.
 std::shared_ptr<DrawLog> SurfaceLog(HDC dc);
 // The pixels a DC draws on (a window's surface, a memory DC's bitmap); null for the
 // screen DC.
