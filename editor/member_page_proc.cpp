@@ -83,6 +83,20 @@ INT_PTR CALLBACK MemberMapPage::PageDialogProc(HWND window, UINT message, WPARAM
       return 0;
     case WM_COMMAND:
       return RunCommand(*section, window, wParam, lParam);
+    case WM_SIZE:
+      return section->OnSize(LOWORD(lParam), HIWORD(lParam));
+    case WM_VSCROLL:
+      if (MemberMapPage* page = Of(*section)) page->OnVerticalScroll(wParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (MemberMapPage* page = Of(*section)) page->OnMouseWheel(wParam);
+      return 0;
+    case WM_ERASEBKGND: {
+      MemberMapPage* page = Of(*section);
+      if (page == nullptr || section->EditorState().m_nested == 0) return 0;
+      page->PaintGroupFrame(reinterpret_cast<HDC>(wParam));
+      return 1;
+    }
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORDLG: {
