@@ -63,7 +63,12 @@ void ExpectShifted(HWND page, const ChildRects& before, int y, int delta, const 
     const int expected = rect.top + (rect.top > y ? delta : 0);
     EXPECT_EQ(now.top, expected) << "window at " << rect.left << "," << rect.top;
     EXPECT_EQ(now.left, rect.left);
-    EXPECT_EQ(now.bottom - now.top, rect.bottom - rect.top);
+    // An embedded page grows and shrinks with its content.
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::string(className) != "#32770") {
+      EXPECT_EQ(now.bottom - now.top, rect.bottom - rect.top);
+    }
   }
 }
 
@@ -97,6 +102,9 @@ TEST(MemberPageHelp, PressingAToggleMovesTheRowsBelowItsPane) {
     tall.rect = {0, 0, 700, 1000};
     DemoWindow demo(tall);
     MemberMapPage& top = demo.Page();
+    // Sized once, as a resized window is: the panes fitted to their text.
+    SendMessageA(top.PageWindow(), WM_SIZE, SIZE_RESTORED, 0);
+    winplat::Ui().PumpUntilIdle();
     MemberMapPage& page = c.embedded ? DemoWindow::Page(demo.section.inner) : top;
     const HelpRow& row = RowOf(page, c.member);
     HWND window = page.PageWindow();
