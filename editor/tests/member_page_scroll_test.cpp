@@ -18,9 +18,6 @@ namespace {
 
 using HelpRow = MemberMapPage::HelpRow;
 
-// One notch of the wheel.
-constexpr int kNotch = 120;
-
 RECT InPage(HWND page, HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
@@ -49,9 +46,17 @@ void Resize(HWND window, int width, int height) {
   winplat::Ui().PumpUntilIdle();
 }
 
-// A wheel notch (or any delta) over the page.
+// The wheel rolled by `delta` over a page whose control has the focus: the control
+// leaves it to its page.
 void Wheel(HWND page, int delta) {
-  SendMessageA(page, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))), 0);
+  HWND control = GetWindow(page, GW_CHILD);
+  for (char name[32] = {}; control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+    GetClassNameA(control, name, sizeof name);
+    if (std::string(name) == "Edit") break;
+  }
+  ASSERT_NE(control, nullptr);
+  SetFocus(control);
+  winplat::Ui().Wheel(control, delta);
   winplat::Ui().PumpUntilIdle();
 }
 
@@ -143,8 +148,8 @@ TEST(MemberPageScroll, LinesPagesAndWheelNotches) {
       {"page up", [&] { Scroll(window, SB_PAGEUP); }, 10},
       {"page up past the top", [&] { Scroll(window, SB_PAGEUP); }, 0},
       {"page up at the top", [&] { Scroll(window, SB_PAGEUP); }, 0},
-      {"wheel, three notches at once", [&] { Wheel(window, -3 * kNotch); }, 20},
-      {"wheel, one notch", [&] { Wheel(window, -kNotch); }, 40},
+      {"wheel, three notches at once", [&] { Wheel(window, -3 * WHEEL_DELTA); }, 20},
+      {"wheel, one notch", [&] { Wheel(window, -WHEEL_DELTA); }, 40},
       {"wheel away, a small delta", [&] { Wheel(window, 1); }, 20},
       {"thumb track", [&] { Scroll(window, SB_THUMBTRACK, 55); }, 55},
       {"end of scrolling", [&] { Scroll(window, SB_ENDSCROLL); }, 55},
@@ -168,7 +173,7 @@ TEST(MemberPageScroll, TheWheelHidesTheBalloon) {
   HWND window = demo.Page().PageWindow();
   demo.Root().ShowBalloonTip(Window(demo.section, u"title", kControlWindow), u"Bad", u"Error");
   ASSERT_NE(demo.State().m_balloon, nullptr);
-  Wheel(window, -kNotch);
+  Wheel(window, -WHEEL_DELTA);
   EXPECT_EQ(demo.State().m_balloon, nullptr);
   EXPECT_EQ(demo.Page().ScrollOffset(), -20);
 }
