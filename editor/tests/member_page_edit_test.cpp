@@ -524,6 +524,37 @@ TEST_F(MemberPageEdit, ACryptographicErrorFromALinkedDialogBecomesAnErrorBox) {
             std::vector<std::string>{"Error | The keys are unreadable. | 0x00000010"});
 }
 
+// Whether the whole control lies inside the page's client area.
+bool InView(HWND page, HWND control) {
+  const RECT item = Ui().Rect(control);
+  RECT view{};
+  GetClientRect(page, &view);
+  MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&view), 2);
+  return item.top > view.top && item.bottom < view.bottom;
+}
+
+TEST_F(MemberPageEdit, AFailureIsScrolledIntoView) {
+  HostOptions options;
+  options.useBalloons = true;
+  DemoWindow demo(options);
+  ASSERT_NE(demo.window, nullptr);
+  DemoPages& s = demo.section;
+  MemberMapPage& page = demo.Page();
+  MemberInfo& ratio = s.AccessMemberInfo(u"ratio");
+  ratio.SetValidator(new RangeValidator(5, 10));
+  HWND control = Control(s, u"ratio");
+  ASSERT_FALSE(InView(page.PageWindow(), control)) << "below the window";
+  EXPECT_FALSE(page.ReadControl(true, ratio, u"1", control));
+  EXPECT_TRUE(InView(page.PageWindow(), control));
+  EXPECT_LT(page.ScrollOffset(), 0);
+  EXPECT_EQ(Ui().Tooltip(demo.State().m_balloon).toolWindow, control);
+  // Back up to a control above.
+  HWND first = Control(s, u"enabled");
+  ASSERT_FALSE(InView(page.PageWindow(), first));
+  page.ScrollIntoView(first);
+  EXPECT_TRUE(InView(page.PageWindow(), first));
+}
+
 // The settings window over a cfgshell settings file, edited as a user would.
 class MemberPageEditEndToEnd : public ::testing::Test {
  protected:
