@@ -3,9 +3,7 @@
 
 void MemberMapPage::ShowEditor() {
   const EvaluatorEditorState& state = m_section.EditorState();
-  // An embedded page keeps the height its row gave it: the base layout makes it 80
-  // pixels high, which nothing corrects until the page sizes itself to its parent.
-  if (state.m_nested == 0) LayoutPage();
+  LayoutPage();
   UpdateScrollRange();
   RootEvaluator* root = SettingsWindow();
   if (root != nullptr) {

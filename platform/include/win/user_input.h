@@ -56,7 +56,7 @@ WINPLAT_DECLARE_HANDLE(HACCEL);
 // The wheel: WM_MOUSEWHEEL's delta for one notch (positive away from the user), and
 // the signed delta and the key flags of its wParam.
 #define WHEEL_DELTA 120
-#define GET_WHEEL_DELTA_WRPARAM(wParam) (static_cast<short>(HIWORD(wParam)))
+#define GET_WHEEL_DELTA_WPARAM(wParam) (static_cast<short>(HIWORD(wParam)))
 #define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
 
 // Focus and activation: SetFocus sends WM_KILLFOCUS to the old and WM_SETFOCUS to the

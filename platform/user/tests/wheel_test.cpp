@@ -37,7 +37,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     char name[32] = "";
     GetWindowTextA(window, name, sizeof name);
     Seen().push_back({name,
-                      GET_WHEEL_DELTA_WRPARAM(wParam),
+                      GET_WHEEL_DELTA_WPARAM(wParam),
                       GET_KEYSTATE_WPARAM(wParam),
                       {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}});
     if (std::string(name) == "keeps") return 0;
