@@ -160,7 +160,8 @@ TEST_F(MemberPageColumns, UnknownNamesAreErrors) {
 }
 
 // A virtual account: its password as "<caption> state", its client keys as "Public keys
-// imported"; the unflagged on-logon and on-logoff commands give none.
+// imported", its shares list as "<caption> entries"; the unflagged on-logon and
+// on-logoff commands give none.
 TEST_F(MemberPageColumns, AccountPasswordAndKeys) {
   VirtAccount account;
   const Columns columns = Describe(account);
@@ -174,6 +175,7 @@ TEST_F(MemberPageColumns, AccountPasswordAndKeys) {
       {u"keys", u"Public keys imported", u"0 keys"},
       {u"maxSessions", u"Maximal concurrent sessions", u"2"},
       {u"terminalShell", u"Terminal shell", u"cmd.exe"},
+      {u"shares", u"Shares to map entries", u"0 entries"},
   };
   for (const auto& c : cases) {
     const std::string what = WideToUtf8(WString(c.path));
