@@ -67,6 +67,10 @@ enum MemberWindow : int {
 HWND GetMemberWindow(const MemberInfo& member, MemberWindow which);
 void SetMemberWindow(MemberInfo& member, MemberWindow which, HWND window);
 
+// The members of the map's order list, in order; separators and names the map does
+// not hold are skipped.
+std::vector<MemberInfo*> OrderedMembers(MemberMap& map);
+
 // A page's direct children with their rectangles in its client coordinates.
 using ChildRects = std::map<HWND, RECT>;
 // Fills `children` with the direct children of `window` (each once).

@@ -41,6 +41,16 @@ void SetMemberWindow(MemberInfo& member, MemberWindow which, HWND window) {
   member.m_editorWindows[which] = reinterpret_cast<UINT_PTR>(window);
 }
 
+std::vector<MemberInfo*> OrderedMembers(MemberMap& map) {
+  std::vector<MemberInfo*> members;
+  for (const MemberOrderEntry& entry : map.m_order) {
+    if (entry.m_kind == MemberOrderEntry::kSeparator) continue;
+    auto found = map.m_byName.find(entry.m_name);
+    if (found != map.m_byName.end()) members.push_back(&found->second);
+  }
+  return members;
+}
+
 MemberMapPage::MemberMapPage(MemberMapEvaluator& section) : EvaluatorPage(section), m_section(section) {}
 
 MemberMapPage::~MemberMapPage() = default;

@@ -101,11 +101,8 @@ bool StoredText(const MemberInfo& member, WString& text) {
 bool ValidatePage(MemberMapPage& page, bool reselect) {
   MemberMapEvaluator& section = page.Section();
   MemberMap& map = section.GetMemberMap();
-  for (const MemberOrderEntry& entry : map.m_order) {
-    if (entry.m_kind == MemberOrderEntry::kSeparator) continue;
-    auto found = map.m_byName.find(entry.m_name);
-    if (found == map.m_byName.end()) continue;
-    MemberInfo& member = found->second;
+  for (MemberInfo* ordered : OrderedMembers(map)) {
+    MemberInfo& member = *ordered;
     HWND control = GetMemberWindow(member, kControlWindow);
     bool passed = true;
     WString text;

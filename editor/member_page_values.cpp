@@ -42,11 +42,8 @@ void MemberMapPage::RefreshControls(int mode) {
   MemberMap& map = m_section.GetMemberMap();
   // Resets this section's own members only: nested sections come below.
   if (mode != 0) m_section.SetDefaults(false);
-  for (const MemberOrderEntry& entry : map.m_order) {
-    if (entry.m_kind == MemberOrderEntry::kSeparator) continue;
-    auto found = map.m_byName.find(entry.m_name);
-    if (found == map.m_byName.end()) continue;
-    MemberInfo& member = found->second;
+  for (MemberInfo* ordered : OrderedMembers(map)) {
+    MemberInfo& member = *ordered;
     HWND control = GetMemberWindow(member, kControlWindow);
     switch (member.m_kind) {
       case kMemberBoolean:
@@ -163,11 +160,8 @@ bool MemberMapPage::SaveLayout() {
   // The description row of an embedded page first.
   for (const auto& [toggle, row] : m_helpRows)
     if (memberToggles.count(toggle) == 0) expanded.push_back(row.expanded);
-  for (const MemberOrderEntry& entry : map.m_order) {
-    if (entry.m_kind == MemberOrderEntry::kSeparator) continue;
-    auto found = map.m_byName.find(entry.m_name);
-    if (found == map.m_byName.end()) continue;
-    auto row = m_helpRows.find(GetMemberWindow(found->second, kHelpToggleWindow));
+  for (const MemberInfo* member : OrderedMembers(map)) {
+    auto row = m_helpRows.find(GetMemberWindow(*member, kHelpToggleWindow));
     if (row != m_helpRows.end()) expanded.push_back(row->second.expanded);
   }
   return StoreSavedLayout(EncodeHelpLayout(expanded));

@@ -11,6 +11,7 @@
 #include "evaluators/root_evaluator.h"
 #include "evaluators/tests/demo_section.h"
 #include "settings_host.h"
+#include "ui/window_geometry.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
@@ -64,3 +65,11 @@ class DemoWindow {
   RootEvaluator m_root;
   std::unique_ptr<SettingsHost> m_host;
 };
+
+// A window's rectangle in the page's client coordinates.
+inline RECT InPage(HWND page, HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  RectScreenToClient(page, rect);
+  return rect;
+}

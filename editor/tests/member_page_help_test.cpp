@@ -16,13 +16,6 @@ namespace {
 
 using HelpRow = MemberMapPage::HelpRow;
 
-RECT InPage(HWND page, HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  RectScreenToClient(page, rect);
-  return rect;
-}
-
 HelpPaneSubclass* Handler(HWND pane) {
   return reinterpret_cast<HelpPaneSubclass*>(GetWindowLongPtrA(pane, GWLP_USERDATA));
 }

@@ -18,13 +18,6 @@ namespace {
 
 using HelpRow = MemberMapPage::HelpRow;
 
-RECT InPage(HWND page, HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  RectScreenToClient(page, rect);
-  return rect;
-}
-
 HWND Window(MemberMapEvaluator& section, const char16_t* name, MemberWindow which) {
   return GetMemberWindow(section.GetMemberMap().m_byName.at(name), which);
 }
