@@ -1,12 +1,10 @@
 // Printed lines, converted whole to the console's code page, judged by iconv.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "installer/console.h"
+#include "testing/captured_output.h"
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
@@ -18,18 +16,10 @@ using winplat::testing::FreshMachine;
 
 // What PrintLine writes to standard output.
 std::string Printed(const std::string& line) {
-  qtest::TempDir dir("console");
-  const std::string file = dir.File("stdout");
-  std::fflush(stdout);
-  const int saved = dup(1);
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, 1);
-  close(fd);
+  qtest::CapturedOutput output;
   PrintLine(line);
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  return qtest::ReadFile(file);
+  output.End();
+  return output.Out();
 }
 
 TEST(Console, LinesAreConvertedWholeToTheConsoleCodePage) {

@@ -1,11 +1,8 @@
 // The maker's key: created, given the access list of SOFTWARE, and every way its
 // failure is reported, unattended and interactive.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +10,8 @@
 #include "installer/install_errors.h"
 #include "installer/install_options.h"
 #include "installer/maker_key.h"
+#include "testing/captured_output.h"
 #include "testing/child_case.h"
-#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
@@ -35,24 +32,16 @@ Outcome CreateKey(bool interactive, bool force) {
   InstallOptions& options = InstallOptions::Global();
   options.m_interactive = interactive;
   options.m_force = force;
-  qtest::TempDir dir("stdout");
-  const std::string file = dir.File("stdout");
-  std::fflush(stdout);
-  const int saved = dup(1);
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, 1);
-  close(fd);
+  qtest::CapturedOutput output;
   Outcome outcome;
   try {
     CreateMakerRegistryKey();
   } catch (const SilentExit& e) {
     outcome.exit = e.Code();
   }
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
+  output.End();
   options.m_interactive = options.m_force = false;
-  outcome.printed = qtest::ReadFile(file);
+  outcome.printed = output.Out();
   return outcome;
 }
 
