@@ -67,6 +67,9 @@ enum MemberWindow : int {
 HWND GetMemberWindow(const MemberInfo& member, MemberWindow which);
 void SetMemberWindow(MemberInfo& member, MemberWindow which, HWND window);
 
+// A member's label: its caption, else its name.
+WString MemberLabel(const MemberInfo& member);
+
 // The members of the map's order list, in order; separators and names the map does
 // not hold are skipped.
 std::vector<MemberInfo*> OrderedMembers(MemberMap& map);
@@ -148,6 +151,9 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   static INT_PTR CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int GetPageHeight() override;
   int MeasureLabelWidth() override;
+  // The font of a member's label: the page font, or the settings window's bold, link
+  // or bold link font when the member is a sort key, unique, or both.
+  HFONT LabelFont(const MemberInfo& member) const;
   // The page procedure records the brush it made; DestroyEditor deletes it.
   void SetPageBrush(HBRUSH brush) { m_pageBrush = brush; }
 

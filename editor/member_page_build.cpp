@@ -25,10 +25,6 @@ constexpr const char16_t* kAllHelpText = u"Expand / Collapse all help";
   throw CryptoPP::InvalidArgument("MemberMapEvaluator::InsertControl() - invalid control type");
 }
 
-WString LabelText(const MemberInfo& member) {
-  return member.m_caption.Length() != 0 ? WString(member.m_caption) : WString(member.m_name);
-}
-
 bool HasSuggestions(const MemberInfo& member) { return member.m_valuesQuery.Length() != 0; }
 
 }  // namespace
@@ -39,6 +35,10 @@ HWND GetMemberWindow(const MemberInfo& member, MemberWindow which) {
 
 void SetMemberWindow(MemberInfo& member, MemberWindow which, HWND window) {
   member.m_editorWindows[which] = reinterpret_cast<UINT_PTR>(window);
+}
+
+WString MemberLabel(const MemberInfo& member) {
+  return member.m_caption.Length() != 0 ? WString(member.m_caption) : WString(member.m_name);
 }
 
 std::vector<MemberInfo*> OrderedMembers(MemberMap& map) {
@@ -175,7 +175,7 @@ void MemberMapPage::CreateEditor(HTREEITEM parentItem, const CodePageText& displ
     row = MemberRow{};
     if (HasLayoutByte(member)) row.expanded = layout.Next();
 
-    const WString label = LabelText(member);
+    const WString label = MemberLabel(member);
     switch (member.m_kind) {
       case kMemberBoolean:
         InsertControl(kCheckBoxControl, member);
@@ -292,7 +292,7 @@ void MemberMapPage::InsertControl(int controlType, MemberInfo& member, HWND embe
   const bool embedded = state.m_nested != 0;
   if (!m_geometry) m_geometry.emplace(embedded, GetClientWidth(page), MeasureUnits(page));
 
-  const WString label = LabelText(member);
+  const WString label = MemberLabel(member);
   const bool withHelp = member.m_help.Length() != 0 && controlType != kEmbeddedPageControl;
 
   if (m_labelColumnWidth == 0) {
@@ -332,16 +332,7 @@ void MemberMapPage::InsertControl(int controlType, MemberInfo& member, HWND embe
   }
 
   RootEvaluator* root = SettingsWindow();
-  HFONT labelFont = PageFont();
-  if (root != nullptr) {
-    const SettingsWindowState& w = root->Window();
-    if (member.m_inSortOrder && member.m_unique)
-      labelFont = w.m_boldLinkFont;
-    else if (member.m_inSortOrder)
-      labelFont = w.m_boldFont;
-    else if (member.m_unique)
-      labelFont = w.m_linkFont;
-  }
+  const HFONT labelFont = LabelFont(member);
 
   auto addLabel = [&] {
     const PageBox& b = boxes.label;

@@ -52,7 +52,7 @@ void MemberMapPage::DescribeColumns(std::vector<WString>& paths, std::vector<WSt
       continue;
     }
     paths.push_back(path);
-    headers.push_back(member.m_caption.Length() != 0 ? WString(member.m_caption) : entry.m_name);
+    headers.push_back(MemberLabel(member));
   }
 }
 

@@ -42,10 +42,6 @@ WString WindowText(HWND window) {
   return text;
 }
 
-WString DisplayName(const MemberInfo& member) {
-  return member.m_caption.Length() != 0 ? WString(member.m_caption) : WString(member.m_name);
-}
-
 MemberInfo* MemberOf(HWND control) {
   if (control == nullptr) return nullptr;
   return reinterpret_cast<MemberInfo*>(GetWindowLongPtrA(control, GWLP_USERDATA));
@@ -237,7 +233,7 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
   HWND focus = GetFocus();
   if (focus != nullptr && GetWindowClassName(focus) == "ComboBox") SendMessageA(focus, CB_SHOWDROPDOWN, FALSE, 0);
   ScrollIntoView(control);
-  if (root != nullptr) root->ShowBalloonTip(control, message + u" (" + DisplayName(member) + u")", u"Error");
+  if (root != nullptr) root->ShowBalloonTip(control, message + u" (" + MemberLabel(member) + u")", u"Error");
   return false;
 }
 
@@ -503,7 +499,7 @@ void MemberMapPage::BrowseFor(HWND page, MemberInfo& member) {
     if (!GetOpenFileNameA(&dialog)) return;
   } else if (member.m_browseKind == 2) {
     char display[261] = {};
-    const CodePageText title(DisplayName(member), GetACP());
+    const CodePageText title(MemberLabel(member), GetACP());
     BROWSEINFOA info{};
     info.hwndOwner = page;
     info.pszDisplayName = display;

@@ -112,23 +112,22 @@ INT_PTR CALLBACK MemberMapPage::PageDialogProc(HWND window, UINT message, WPARAM
 
 int MemberMapPage::GetPageHeight() { return m_contentHeight + 10; }
 
-int MemberMapPage::MeasureLabelWidth() {
+HFONT MemberMapPage::LabelFont(const MemberInfo& member) const {
   RootEvaluator* root = SettingsWindow();
+  if (root == nullptr) return PageFont();
+  const SettingsWindowState& w = root->Window();
+  if (member.m_inSortOrder && member.m_unique) return w.m_boldLinkFont;
+  if (member.m_inSortOrder) return w.m_boldFont;
+  if (member.m_unique) return w.m_linkFont;
+  return PageFont();
+}
+
+int MemberMapPage::MeasureLabelWidth() {
   const EvaluatorEditorState& state = m_section.EditorState();
   int widest = 0;
   for (auto& [name, member] : m_section.GetMemberMap().m_byName) {
-    HFONT font = PageFont();
-    if (root != nullptr) {
-      const SettingsWindowState& w = root->Window();
-      if (member.m_inSortOrder && member.m_unique)
-        font = w.m_boldLinkFont;
-      else if (member.m_inSortOrder)
-        font = w.m_boldFont;
-      else if (member.m_unique)
-        font = w.m_linkFont;
-    }
-    const WString label = member.m_caption.Length() != 0 ? WString(member.m_caption) : WString(member.m_name);
-    widest = std::max<int>(widest, GetTextExtentW(Utf16Text(label), PageWindow(), font).cx);
+    const WString label = MemberLabel(member);
+    widest = std::max<int>(widest, GetTextExtentW(Utf16Text(label), PageWindow(), LabelFont(member)).cx);
     if (member.m_kind != kMemberConstructed || member.m_nested == nullptr || !member.m_nestedIsMemberMap) continue;
     Evaluator& nested = *member.m_nested;
     nested.SetEditorContext(state.m_settingsWindow, state.m_modelRoot, CodePageText(label, GetACP()));
