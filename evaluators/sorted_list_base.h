@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "evaluators/evaluator.h"
 #include "win/types.h"
 
 class ExpressionResult;
 class ParseContext;
+class RootEvaluator;
 
 class SortedListEvaluatorBase : public Evaluator {
  public:
@@ -56,6 +58,55 @@ class SortedListEvaluatorBase : public Evaluator {
   // an entry that cannot stay becomes the pending entry and EvaluationErr is thrown.
   virtual int RepositionAfterInstruction(const WString& instruction, uint32_t index) = 0;
 
+  // --- The list page and its entry dialogs ---
+  // Entry-edit modes.
+  static constexpr int32_t kNoEntryEdit = 0;
+  static constexpr int32_t kEditEntry = 2;
+  static constexpr int32_t kAddEntry = 3;
+  struct EntryEditState {
+    int32_t mode = kNoEntryEdit;
+    // The element an entry dialog edits (mode 2) or was copied from (Copy); the pending
+    // element for Add. Null when no dialog is open.
+    Evaluator* edited = nullptr;
+    // Mode 2: the entry index of the edited entry.
+    int32_t editIndex = 0;
+  };
+  EntryEditState& EntryEdit() { return m_entryEdit; }
+  // The edited entry becomes none and the mode 0.
+  void EndEntryEdit() { m_entryEdit = EntryEditState(); }
+  // The root that hosts the entry dialogs, its owner this list; made on first use.
+  RootEvaluator& EntryRoot();
+
+  uint32_t EntryCount() { return ListedCount(); }
+  uint32_t EntryIdAt(uint32_t index) { return ListedIdAt(index); }
+  Evaluator& EntryAt(uint32_t index) { return ListedEntryAt(index); }
+  void EraseEntryAt(uint32_t index) { EraseListedAt(index); }
+  // The index of the entry whose element is `element`, or -1.
+  int32_t IndexOfElement(const Evaluator* element);
+  // The pending element without making one (null when none).
+  Evaluator* PendingElement() {
+    uint32_t id = 0;
+    return PendingEntry(id);
+  }
+
+  virtual bool HasDefaultEntry() const = 0;
+  // The pending element (made when there is none) takes `source`'s values by the element
+  // type's assignment and keeps its id; false when none can be made or `source` is not
+  // of the element type.
+  virtual bool AssignNewFrom(Evaluator& source) = 0;
+  // The backup element (a plain element at its defaults, made on first use) takes
+  // `entry`'s values; RestoreFromBackup gives them back to `entry`. Both do nothing
+  // for an evaluator that is not of the element type.
+  virtual void BackupEntry(Evaluator& entry) = 0;
+  virtual void RestoreFromBackup(Evaluator& entry) = 0;
+  // For the entry at `index`: every other entry is distinct from it in content; no
+  // other entry compares equal to it in sort order.
+  virtual bool IsUniqueContentAt(uint32_t index) = 0;
+  virtual bool IsUniqueInSortOrderAt(uint32_t index) = 0;
+  // Re-sorts the changed entry at `index`: 1 moved, 0 in place; a negative result when
+  // it could not stay, and then it is the pending entry (the one before is deleted).
+  virtual int RepositionEntry(uint32_t index) = 0;
+
   // The "?" answer.
   static WString HelpText();
   // The number of an id: decimal after optional white space and sign (a minus negates
@@ -63,10 +114,12 @@ class SortedListEvaluatorBase : public Evaluator {
   static uint32_t ParseEntryId(const WString& text);
 
  protected:
-  SortedListEvaluatorBase() = default;
-  // The Evaluator part is not copied: a list copy starts without editor state.
-  SortedListEvaluatorBase(const SortedListEvaluatorBase&) : Evaluator() {}
+  SortedListEvaluatorBase();
+  // The Evaluator part is not copied: a list copy starts without editor state, entry
+  // dialog or entry edit.
+  SortedListEvaluatorBase(const SortedListEvaluatorBase&);
   SortedListEvaluatorBase& operator=(const SortedListEvaluatorBase&) { return *this; }
+  ~SortedListEvaluatorBase() override;
 
   // The entries, in sort order, as the grammar sees them.
   virtual uint32_t ListedCount() = 0;
@@ -96,4 +149,7 @@ class SortedListEvaluatorBase : public Evaluator {
   WString Dump(const WString& verb, RootEvaluator& root, const WString& path, const WString& indent);
   // The pending entry, or the creation error through the context.
   Evaluator& RequireNew(const ParseContext& context);
+
+  EntryEditState m_entryEdit;
+  std::unique_ptr<RootEvaluator> m_entryRoot;
 };

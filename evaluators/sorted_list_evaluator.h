@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "evaluators/entry_list.h"
 #include "evaluators/sorted_list_base.h"
@@ -118,8 +119,37 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
     RaiseRepositionError(instruction, out->id, result);
   }
 
+  bool AssignNewFrom(Evaluator& source) override {
+    auto* typed = dynamic_cast<T*>(&source);
+    T* pending = typed != nullptr ? GetNew() : nullptr;
+    if (pending == nullptr) return false;
+    if (pending != typed) *pending = *typed;
+    return true;
+  }
+  void BackupEntry(Evaluator& entry) override {
+    auto* typed = dynamic_cast<T*>(&entry);
+    if (typed == nullptr) return;
+    if (m_backup == nullptr) m_backup = std::make_unique<T>();
+    *m_backup = *typed;
+  }
+  void RestoreFromBackup(Evaluator& entry) override {
+    auto* typed = dynamic_cast<T*>(&entry);
+    if (typed != nullptr && m_backup != nullptr) *typed = *m_backup;
+  }
+  bool IsUniqueContentAt(uint32_t index) override { return this->IsUniqueContent(this->GetAt(index)); }
+  bool IsUniqueInSortOrderAt(uint32_t index) override { return this->IsUniqueInSortOrder(this->GetAt(index)); }
+  int RepositionEntry(uint32_t index) override {
+    Holder* out = nullptr;
+    const int result = this->Reposition(index, out);
+    if (out != nullptr) {
+      NewClear();
+      m_new = out;
+    }
+    return result;
+  }
+
   void SetHasDefaultEntry(bool on) { m_hasDefaultEntry = on; }
-  bool HasDefaultEntry() const { return m_hasDefaultEntry; }
+  bool HasDefaultEntry() const override { return m_hasDefaultEntry; }
   // The factory, the default-entry flag, then SetDefaults: one entry, id 1.
   void EnableDefaultEntry(Factory factory) {
     this->SetFactory(factory);
@@ -152,4 +182,6 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
  private:
   bool m_hasDefaultEntry = false;
   Holder* m_new = nullptr;
+  // Entry dialogs: the values an edited entry had before, for Cancel. Never copied.
+  std::unique_ptr<T> m_backup;
 };
