@@ -89,4 +89,11 @@ class ListPage : public EvaluatorPage {
   int32_t m_selectedItem = -1;
   // The last header click; all zero when the rows were not sorted since the build.
   NMHEADERA m_sortState = {};
+
+  // --- Entries (list_page_entry.cpp) ---
+  // The windows of the entry operations.
+  class EntryHost;
+  // The element of the selected row, the row into `row` (-1 when none); null when no
+  // row is selected or its item data cannot be read.
+  Evaluator* SelectedElement(int32_t& row);
 };
