@@ -31,14 +31,6 @@ HWND CreateChild(HWND dialog, DWORD exStyle, const char* className, const char* 
   return child;
 }
 
-// Resizes a control to a size in dialog units of its dialog; its pixel size.
-SIZE ResizeInDialogUnits(HWND dialog, HWND control, int width, int height) {
-  const POINT pixels = DialogPointToPixels(dialog, POINT{width, height});
-  const SIZE size{pixels.x, pixels.y};
-  SetWindowSize(control, size);
-  return size;
-}
-
 }  // namespace
 
 ConfirmDefaultsDialog::ConfirmDefaultsDialog(HWND pageWindow, HFONT pageFont, bool hasSubPages)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "editor/command_guard.h"
 #include "editor/member_map_page.h"
 #include "editor/os_error.h"
-#include "evaluators/evaluation_err.h"
 #include "evaluators/root_evaluator.h"
 #include "ui/colors.h"
 #include "ui/text_measure.h"
@@ -54,14 +54,9 @@ INT_PTR InitPage(HWND window, LPARAM lParam) {
 }
 
 INT_PTR RunCommand(MemberMapEvaluator& section, HWND window, WPARAM wParam, LPARAM lParam) {
-  try {
+  return GuardPageCommand(window, [&]() -> INT_PTR {
     return static_cast<BYTE>(section.OnCommand(window, wParam, reinterpret_cast<HWND>(lParam)));
-  } catch (const EvaluationErr& error) {
-    MessageBoxW(window, error.Message().c_str(), nullptr, MB_ICONINFORMATION);
-  } catch (...) {
-    MessageBoxA(nullptr, "Program terminated by unrecognized exception.", nullptr, MB_ICONERROR);
-  }
-  return 0;
+  });
 }
 
 }  // namespace

@@ -98,6 +98,13 @@ BOOL SetWindowSize(HWND window, SIZE size) {
   return SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_NOMOVE);
 }
 
+SIZE ResizeInDialogUnits(HWND dialog, HWND control, int width, int height) {
+  const POINT pixels = DialogPointToPixels(dialog, POINT{width, height});
+  const SIZE size{pixels.x, pixels.y};
+  SetWindowSize(control, size);
+  return size;
+}
+
 BOOL MoveWindowToRect(HWND window, const RECT& rect, BOOL repaint) {
   return MoveWindow(window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
 }

@@ -20,6 +20,9 @@ RECT DialogUnitsToPixels(HWND dialog, RECT rect);
 POINT DialogPointToPixels(HWND dialog, POINT point);
 int DialogXToPixels(HWND dialog, int x);
 int DialogYToPixels(HWND dialog, int y);
+// Resizes a control (no move, no z-order change) to a size in dialog units of its
+// dialog; returns the size in pixels.
+SIZE ResizeInDialogUnits(HWND dialog, HWND control, int width, int height);
 // By the screen's LOGPIXELSY (vertical) or LOGPIXELSX, truncating towards zero.
 int TwipsToPixels(int value, bool vertical);
 int PixelsToTwips(int value, bool vertical);
