@@ -56,7 +56,7 @@ class ListPage : public EvaluatorPage {
                        const WString& caption) override;
   void GetColumnText(WString& result, const WString& path) override;
   // Appends one row for `element`: column texts from its DescribeColumns and
-  // GetColumnText in the ANSI code page, the element as the row's LPARAM.
+  // GetColumnText in the ANSI code page, the element (an Evaluator*) as the row's LPARAM.
   void InsertListItem(Evaluator& element);
 
   // --- Commands (list_page_commands.cpp) ---
@@ -82,6 +82,12 @@ class ListPage : public EvaluatorPage {
   const NMHEADERA& SortState() const { return m_sortState; }
 
  private:
+  // --- The page (list_page_build.cpp) ---
+  // WM_INITDIALOG: the list kept in DWLP_USER, the page font, the four buttons.
+  INT_PTR OnInitDialog(HWND window, LPARAM lParam);
+  // WM_DESTROY: an open entry dialog cancelled, the widths saved, the page state reset.
+  void OnPageDestroy();
+
   SortedListEvaluatorBase& m_list;
   HWND m_buttons[kButtonCount] = {};
   HWND m_listView = nullptr;

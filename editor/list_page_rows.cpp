@@ -1,23 +1,148 @@
 // The list page's rows, layout, buttons' state, saved widths and Load Defaults.
+#include "editor/list_layout.h"
 #include "editor/list_page.h"
+#include "editor/list_sort.h"
+#include "evaluators/root_evaluator.h"
+#include "ui/window_metrics.h"
+#include "win/commctrl.h"
 
-void ListPage::ShowEditor() {}
+namespace {
 
-int ListPage::OnSize(int, int) { return 0; }
+HWND HeaderOf(HWND listView) { return reinterpret_cast<HWND>(SendMessageA(listView, LVM_GETHEADER, 0, 0)); }
 
-void ListPage::RefreshControls(int mode) {
-  if (mode != 0) m_list.SetDefaults(true);
+int RowCount(HWND listView) { return static_cast<int>(SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0)); }
+
+int FirstSelectedRow(HWND listView) {
+  return static_cast<int>(SendMessageA(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-void ListPage::EnableControls(bool) {}
+}  // namespace
 
-bool ListPage::UpdateButtons() { return true; }
+void ListPage::ShowEditor() {
+  LayoutPage();
+  EvaluatorPage::ShowEditor();
+  m_list.UpdateButtons();
+  if (FirstSelectedRow(m_listView) != -1) return;
+  LVITEMA item = {};
+  item.state = LVIS_SELECTED;
+  item.stateMask = LVIS_SELECTED;
+  SendMessageA(m_listView, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+}
 
-void ListPage::GetControlRect(RECT&) {}
+int ListPage::OnSize(int, int) {
+  RootEvaluator* root = SettingsWindow();
+  if (root != nullptr) root->PositionLoadDefaultsLink();
+  if (m_listView == nullptr || m_buttons[kAddButton] == nullptr) return 0;
+  RECT client{};
+  GetClientRect(PageWindow(), &client);
+  const int buttonHeight = GetWindowHeight(m_buttons[kAddButton]);
+  RECT splitter{};
+  if (root == nullptr || !GetWindowRect(root->Window().m_splitter, &splitter)) return 0;
 
-void ListPage::ConfirmSetDefaults() {}
+  const ListPageBoxes boxes =
+      LayOutListPage(client, buttonHeight, GetWindowWidth(m_buttons[kAddButton]),
+                     GetWindowWidth(m_buttons[kCopyButton]), GetWindowWidth(m_buttons[kEditButton]));
+  const PageBox& list = boxes.listView;
+  SetWindowPos(m_listView, nullptr, list.x, list.y, list.width, list.height, SWP_NOZORDER);
+  const std::pair<Button, int> row[] = {{kAddButton, boxes.addLeft},
+                                        {kCopyButton, boxes.copyLeft},
+                                        {kEditButton, boxes.editLeft},
+                                        {kRemoveButton, boxes.removeLeft}};
+  for (const auto& [button, left] : row)
+    SetWindowPos(m_buttons[button], m_listView, left, boxes.buttonTop, 0, 0, SWP_NOSIZE);
+  return 0;
+}
 
-bool ListPage::SaveLayout() { return false; }
+void ListPage::RefreshControls(int mode) {
+  if (mode != 0) {
+    m_list.Clear();
+    if (m_list.HasDefaultEntry()) m_list.NewCommit();
+  }
+  if (m_listView == nullptr) return;
+  SendMessageA(m_listView, LVM_DELETEALLITEMS, 0, 0);
+  const uint32_t count = m_list.EntryCount();
+  for (uint32_t i = 0; i < count; ++i) InsertListItem(m_list.EntryAt(i));
+  if (m_sortState.hdr.hwndFrom == nullptr) return;
+  // SortListViewColumn flips the column's direction: flip it first to keep it.
+  HDITEMA column = {};
+  column.mask = HDI_LPARAM;
+  SendMessageA(m_sortState.hdr.hwndFrom, HDM_GETITEMA, m_sortState.iItem, reinterpret_cast<LPARAM>(&column));
+  column.lParam = ~column.lParam;
+  SendMessageA(m_sortState.hdr.hwndFrom, HDM_SETITEMA, m_sortState.iItem, reinterpret_cast<LPARAM>(&column));
+  SortListViewColumn(m_sortState, m_listView, CompareListViewRows, true);
+}
+
+void ListPage::InsertListItem(Evaluator& element) {
+  std::vector<WString> columns;
+  std::vector<WString> headers;
+  element.DescribeColumns(columns, headers, WString(), WString());
+  int row = -1;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    WString text;
+    element.GetColumnText(text, columns[i]);
+    const CodePageText ansi(text, GetACP());
+    LVITEMA item = {};
+    item.iSubItem = static_cast<int>(i);
+    item.pszText = const_cast<char*>(ansi.Data());
+    if (i == 0) {
+      item.mask = LVIF_TEXT | LVIF_PARAM;
+      item.iItem = RowCount(m_listView);
+      item.lParam = reinterpret_cast<LPARAM>(&element);
+      row = static_cast<int>(SendMessageA(m_listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    } else {
+      SendMessageA(m_listView, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+}
+
+void ListPage::EnableControls(bool enable) {
+  for (HWND button : m_buttons) EnableWindow(button, enable);
+  InvalidateRect(m_listView, nullptr, FALSE);
+}
+
+bool ListPage::UpdateButtons() {
+  RootEvaluator* root = SettingsWindow();
+  if (root == nullptr || !root->Window().m_editingEnabled) return false;
+  const bool chosen = RowCount(m_listView) > 0 && FirstSelectedRow(m_listView) != -1;
+  for (Button button : {kEditButton, kRemoveButton, kCopyButton}) EnableWindow(m_buttons[button], chosen);
+  return true;
+}
+
+void ListPage::GetControlRect(RECT& rect) {
+  GetClientRect(m_listView, &rect);
+  rect.right += 15;
+  rect.bottom += 5;
+}
+
+void ListPage::ConfirmSetDefaults() {
+  RootEvaluator* root = SettingsWindow();
+  if (root == nullptr || !root->Window().m_editingEnabled) return;
+  const bool withDefault = m_list.HasDefaultEntry();
+  const int answer = MessageBoxW(PageWindow(),
+                                 withDefault ? u"Do you want to replace all current entries with a default entry?"
+                                             : u"Do you want to remove all current entries?",
+                                 withDefault ? u"Confirm Set Default Entry" : u"Confirm Remove Entries",
+                                 MB_ICONQUESTION | MB_OKCANCEL);
+  if (answer == IDOK) {
+    m_list.RefreshControls(2);
+    root->SetModified(true);
+  }
+  m_list.UpdateButtons();
+}
+
+bool ListPage::SaveLayout() {
+  RootEvaluator* root = SettingsWindow();
+  if (root == nullptr || !root->Window().m_rememberLayout) return false;
+  HWND header = HeaderOf(m_listView);
+  const int count = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+  std::vector<int> widths;
+  for (int i = 0; i < count; ++i) {
+    RECT rect{};
+    if (SendMessageA(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rect)))
+      widths.push_back(rect.right - rect.left);
+  }
+  return StoreSavedLayout(EncodeColumnWidths(widths));
+}
 
 void ListPage::DescribeColumns(std::vector<WString>& paths, std::vector<WString>& headers, const WString& prefix,
                                const WString& caption) {
@@ -27,5 +152,3 @@ void ListPage::DescribeColumns(std::vector<WString>& paths, std::vector<WString>
 }
 
 void ListPage::GetColumnText(WString& result, const WString&) { m_list.GetSummary(result); }
-
-void ListPage::InsertListItem(Evaluator&) {}

@@ -10,6 +10,7 @@
 
 #include "demo_window.h"
 #include "editor/editor_registry.h"
+#include "evaluators/sorted_list_base.h"
 #include "settings_host.h"
 #include "ui/subclass.h"
 #include "win/commctrl.h"
@@ -32,8 +33,8 @@ struct TreePage {
 
 // The pages of a section's subtree in tree order: every nested section that is not drawn
 // inline gets a page, its own pages after it. Those of an inline section follow its
-// parent's, labelled "<inline title>: <title>". Lists, passwords, the event list and
-// the client keys have no page of their own.
+// parent's, labelled "<inline title>: <title>". A list's page has none under it;
+// passwords, the event list and the client keys have no page of their own.
 // Each inline section goes into `inlinePages` with the section whose page holds it.
 void CollectTreePages(MemberMapEvaluator& section, const std::string& path, const std::string& inlineTitle,
                       std::vector<TreePage>& pages, std::vector<std::pair<Evaluator*, Evaluator*>>& inlinePages) {
@@ -44,17 +45,22 @@ void CollectTreePages(MemberMapEvaluator& section, const std::string& path, cons
     if (found == map.m_byName.end()) continue;
     const MemberInfo& member = found->second;
     if (member.m_kind != kMemberConstructed) continue;
-    auto* nested = dynamic_cast<MemberMapEvaluator*>(member.m_nested);
-    if (nested == nullptr) continue;
     const std::string name = Ansi(member.m_name);
     const std::string title = member.m_caption.Length() != 0 ? Ansi(member.m_caption) : name;
     const std::string nestedPath = path.empty() ? name : path + "." + name;
+    const std::string label = inlineTitle.empty() ? title : inlineTitle + ": " + title;
+    if (auto* list = dynamic_cast<SortedListEvaluatorBase*>(member.m_nested)) {
+      pages.push_back({list, title, nestedPath, label});
+      continue;
+    }
+    auto* nested = dynamic_cast<MemberMapEvaluator*>(member.m_nested);
+    if (nested == nullptr) continue;
     if (member.m_nestedIsMemberMap) {
       inlinePages.emplace_back(nested, &section);
       CollectTreePages(*nested, nestedPath, title, pages, inlinePages);
       continue;
     }
-    pages.push_back({nested, title, nestedPath, inlineTitle.empty() ? title : inlineTitle + ": " + title});
+    pages.push_back({nested, title, nestedPath, label});
     CollectTreePages(*nested, nestedPath, "", pages, inlinePages);
   }
 }
@@ -112,7 +118,7 @@ TEST(MemberPageShow, DownInTheTreeShowsEveryPageOfTheDefaultTree) {
     EXPECT_EQ(w.m_currentPage, page.evaluator);
     EXPECT_EQ(Ui().Text(w.m_pageTitle), page.title);
     EXPECT_EQ(Ui().Text(w.m_pathLabel), page.path);
-    MemberMapPage* shown = MemberMapPage::Of(*page.evaluator);
+    auto* shown = dynamic_cast<EvaluatorPage*>(page.evaluator->AttachedPage());
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(shown->PageWindow(), nullptr);
     EXPECT_TRUE(HasStyle(shown->PageWindow(), WS_VISIBLE));

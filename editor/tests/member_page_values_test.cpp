@@ -293,6 +293,7 @@ class PlainSection : public MemberMapEvaluator {
 };
 
 TEST_F(MemberPageValues, LayoutIsSavedWhenTheWindowCloses) {
+  const std::string kListWidths("\x00\x00\x00\x78\x00\x00\x00\x78", 8);
   // Saved bytes come back as they were loaded: the description row of the embedded
   // page first, then its member rows.
   const std::map<std::string, std::string> saved = {
@@ -317,7 +318,10 @@ TEST_F(MemberPageValues, LayoutIsSavedWhenTheWindowCloses) {
       SaveLayout("inner", std::string("\x01\x01", 2));
       host.Close();
     }
-    EXPECT_EQ(SavedLayouts(), saved);
+    // The demo's list page saves its two column widths beside them.
+    std::map<std::string, std::string> written = saved;
+    written["bindings"] = kListWidths;
+    EXPECT_EQ(SavedLayouts(), written);
   }
   // A fresh machine: every row starts collapsed; the rows opened by their toggles are
   // saved open.
@@ -335,8 +339,10 @@ TEST_F(MemberPageValues, LayoutIsSavedWhenTheWindowCloses) {
     MemberMapPage::Of(section.inner)->OnHelpToggleState(Row(section.inner, u"depth", kHelpToggleWindow));
     Ui().PumpUntilIdle();
     host.Close();
-    const std::map<std::string, std::string> expected = {
-        {"Settings", std::string("\x01", 1)}, {"inner", std::string("\x00\x01", 2)}, {"tiny", std::string("\x00", 1)}};
+    const std::map<std::string, std::string> expected = {{"Settings", std::string("\x01", 1)},
+                                                         {"inner", std::string("\x00\x01", 2)},
+                                                         {"tiny", std::string("\x00", 1)},
+                                                         {"bindings", kListWidths}};
     EXPECT_EQ(SavedLayouts(), expected);
   }
   // A page without help writes no value.

@@ -1,0 +1,146 @@
+// A list page's rows, its saved column widths and its Load Defaults question.
+#include <gtest/gtest.h>
+
+#include "list_page_fixture.h"
+#include "testing/hex.h"
+#include "winplat/transcript.h"
+
+namespace {
+
+using winplat::Ui;
+
+constexpr char kEvaluatorsKey[] = "Software\\Quarvel\\Evaluators";
+
+// The REG_BINARY value of the evaluators' key as hex; "absent" without the key or value.
+std::string SavedWidths(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kEvaluatorsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "no key";
+  BYTE data[64] = {};
+  DWORD size = sizeof(data);
+  DWORD type = 0;
+  const LONG status = RegQueryValueExA(key, name, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return "absent";
+  if (type != REG_BINARY) return "type " + std::to_string(type);
+  return qtest::Hex(data, size);
+}
+
+void SaveWidths(const char* name, const std::string& hex) {
+  const std::vector<uint8_t> bytes = qtest::UnhexBytes(hex);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kEvaluatorsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+HostOptions Remembering(bool remember) {
+  HostOptions options;
+  options.rememberLayout = remember;
+  return options;
+}
+
+// Widths the user set are written when the window closes, named by the page's context
+// name, and come back in the next window; without the option nothing is written.
+TEST(ListPageRows, ColumnWidthsOutliveTheWindowWhenRemembered) {
+  for (bool remember : {true, false}) {
+    SCOPED_TRACE(remember ? "remembered" : "not remembered");
+    ListPageWindow w(Remembering(remember));
+    ListPage& page = w.Select(w.Settings().server.bindings);
+    ASSERT_TRUE(SendMessageA(page.ListView(), LVM_SETCOLUMNWIDTH, 0, 200));
+    w.Close();
+    EXPECT_EQ(SavedWidths("Bindings"), remember ? "000000c800000078" : "no key");
+    w.Reopen(Remembering(remember));
+    EXPECT_EQ(ColumnWidths(w.Select(w.Settings().server.bindings).ListView()),
+              (remember ? std::vector<int>{200, 120} : std::vector<int>{120, 120}));
+  }
+}
+
+TEST(ListPageRows, SavedWidthsThatDoNotFitGive120) {
+  const struct {
+    const char* why;
+    bool remember;
+    const char* saved;
+    std::vector<int> widths;
+  } cases[] = {
+      {"one column saved", true, "000000c8", {120, 120}},
+      {"three columns saved", true, "000000c8000000c8000000c8", {120, 120}},
+      {"a saved zero", true, "00000000000000c8", {120, 200}},
+      {"the option off", false, "000000c8000000c8", {120, 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ListPageWindow w;
+    SaveWidths("Bindings", c.saved);
+    w.Reopen(Remembering(c.remember));
+    EXPECT_EQ(ColumnWidths(w.Select(w.Settings().server.bindings).ListView()), c.widths);
+  }
+}
+
+// Load Defaults asks first: a list with a default entry is set back to it, one without
+// is emptied; Cancel changes nothing.
+TEST(ListPageRows, LoadDefaultsAsksBeforeTheReset) {
+  const std::vector<std::vector<std::string>> defaultBinding{{"0.0.0.0", "22"}};
+  const std::vector<std::vector<std::string>> none;
+  const struct {
+    const char* list;
+    int answer;
+    const char* box;
+    bool reset;
+  } cases[] = {
+      {"bindings", IDOK,
+       "Confirm Set Default Entry | Do you want to replace all current entries with a default entry? | 0x00000021",
+       true},
+      {"bindings", IDCANCEL,
+       "Confirm Set Default Entry | Do you want to replace all current entries with a default entry? | 0x00000021",
+       false},
+      {"domainOrder", IDOK, "Confirm Remove Entries | Do you want to remove all current entries? | 0x00000021", true},
+      {"domainOrder", IDCANCEL, "Confirm Remove Entries | Do you want to remove all current entries? | 0x00000021",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + (c.answer == IDOK ? " OK" : " Cancel"));
+    ListPageWindow w;
+    SettingsRoot& settings = w.Settings();
+    const bool bindings = std::string(c.list) == "bindings";
+    SortedListEvaluatorBase& list = bindings ? static_cast<SortedListEvaluatorBase&>(settings.server.bindings)
+                                             : static_cast<SortedListEvaluatorBase&>(settings.domainOrder);
+    if (bindings)
+      w.Run({u"server.bindings.New.port 2222", u"server.bindings.NewCommit"});
+    else
+      w.Run({u"domainOrder.New.domain \"corp\"", u"domainOrder.NewCommit"});
+    ListPage& page = w.Select(list);
+    const std::vector<std::vector<std::string>> before = RowTexts(page.ListView());
+    ASSERT_EQ(before.size(), bindings ? 2u : 1u);
+
+    winplat::Transcript().Clear();
+    Ui().AnswerMessageBoxes({c.answer});
+    Ui().Click(w.State().m_loadDefaults);
+    EXPECT_EQ(winplat::Transcript().Texts("MessageBox"), std::vector<std::string>{c.box});
+    EXPECT_EQ(RowTexts(page.ListView()), !c.reset ? before : bindings ? defaultBinding : none);
+    EXPECT_EQ(list.EntryCount(), !c.reset ? before.size() : bindings ? 1u : 0u);
+    EXPECT_EQ(w.State().m_modified, c.reset);
+    EXPECT_EQ(IsWindowEnabled(w.State().m_okButton) != FALSE, c.reset);
+    // The buttons follow the rows: nothing to edit in an emptied list.
+    EXPECT_EQ(IsWindowEnabled(page.ButtonWindow(ListPage::kEditButton)) != FALSE, SelectedRow(page.ListView()) != -1);
+  }
+}
+
+// Rows follow the entries in list order, each carrying its element, its texts in the
+// ANSI code page.
+TEST(ListPageRows, RowsAreTheEntriesInAnsiTexts) {
+  ListPageWindow w;
+  DomainOrderList& order = w.Settings().domainOrder;
+  ListPage& page = w.Select(order);
+  ASSERT_EQ(ColumnHeaders(page.ListView()).size(), 2u);
+  EXPECT_TRUE(RowTexts(page.ListView()).empty());
+  w.Run({u"domainOrder.New.priority 300", u"domainOrder.New.domain \"Z\u00fcrich\"", u"domainOrder.NewCommit",
+         u"domainOrder.New.priority 200", u"domainOrder.New.domain \"corp\"", u"domainOrder.NewCommit"});
+  const winplat::ListViewInfo view = Ui().ListView(page.ListView());
+  ASSERT_EQ(view.rows.size(), 2u);
+  EXPECT_EQ(view.rows[0].texts, (std::vector<std::string>{"200", "corp"}));
+  EXPECT_EQ(view.rows[1].texts, (std::vector<std::string>{"300", "Z\xfcrich"}));
+  for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(view.rows[i].lParam, reinterpret_cast<LPARAM>(&order.EntryAt(i)));
+}
+
+}  // namespace
