@@ -230,20 +230,43 @@ TEST(ListPageBuild, ThePageProcedureNeedsItsList) {
   }
 }
 
-// Closing the window resets the page: no windows, no pending entry, no entry edit.
-TEST(ListPageBuild, ClosingTheWindowResetsThePage) {
-  ListPageWindow w;
-  BindingsList& bindings = w.Settings().server.bindings;
-  ListPage& page = w.Select(bindings);
-  ASSERT_NE(bindings.GetNewEvaluator(), nullptr);
-  w.Close();
-  EXPECT_EQ(page.PageWindow(), nullptr);
-  EXPECT_EQ(page.ListView(), nullptr);
-  EXPECT_EQ(page.ButtonWindow(ListPage::kAddButton), nullptr);
-  EXPECT_EQ(page.SelectedItem(), -1);
-  EXPECT_EQ(bindings.PendingElement(), nullptr);
-  EXPECT_EQ(bindings.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
-  EXPECT_EQ(bindings.EntryCount(), 1u) << "the entries stay";
+// Closing the window resets the page: no windows, no pending entry, no entry edit. An
+// open entry dialog is cancelled first (the edited entry gets its values back), and
+// the column widths are the last value written under the list's name.
+TEST(ListPageBuild, ClosingTheWindowCancelsAndResets) {
+  HostOptions options;
+  options.rememberLayout = true;
+  const struct {
+    const char* why;
+    bool (ListPage::*open)();
+  } cases[] = {{"no dialog", nullptr}, {"Add", &ListPage::OnAdd}, {"Edit", &ListPage::OnEdit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ListPageWindow w(options);
+    BindingsList& bindings = w.Settings().server.bindings;
+    ListPage& page = w.Select(bindings);
+    auto& first = dynamic_cast<Binding&>(bindings.EntryAt(0));
+    if (c.open != nullptr) {
+      ASSERT_TRUE((page.*c.open)());
+      ASSERT_NE(bindings.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+      // What the dialog's page would have changed.
+      auto& edited = dynamic_cast<Binding&>(*bindings.EntryEdit().edited);
+      edited.m_port = 2222;
+    } else {
+      ASSERT_NE(bindings.GetNewEvaluator(), nullptr);
+    }
+    w.Close();
+    EXPECT_EQ(page.PageWindow(), nullptr);
+    EXPECT_EQ(page.ListView(), nullptr);
+    EXPECT_EQ(page.ButtonWindow(ListPage::kAddButton), nullptr);
+    EXPECT_EQ(page.SelectedItem(), -1);
+    EXPECT_EQ(bindings.PendingElement(), nullptr);
+    EXPECT_EQ(bindings.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+    EXPECT_EQ(bindings.EntryEdit().edited, nullptr);
+    ASSERT_EQ(bindings.EntryCount(), 1u);
+    EXPECT_EQ(first.m_port, 22u);
+    EXPECT_EQ(SavedLayoutHex("Bindings"), "0000007800000078");
+  }
 }
 
 }  // namespace

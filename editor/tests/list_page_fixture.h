@@ -12,6 +12,7 @@
 #include "editor/list_page.h"
 #include "evaluators/root_evaluator.h"
 #include "settings_host.h"
+#include "testing/hex.h"
 #include "win/commctrl.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
@@ -106,3 +107,31 @@ inline std::vector<bool> ButtonsEnabled(const ListPage& page) {
 }
 // A rectangle's edges (left, top, right, bottom), comparable in expectations.
 inline std::array<LONG, 4> Edges(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+// The REG_BINARY value `name` under HKCU "Software\Quarvel\Evaluators" as hex; "no
+// key", "absent" or "type N" when there is none.
+inline std::string SavedLayoutHex(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Evaluators", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return "no key";
+  BYTE data[256] = {};
+  DWORD size = sizeof(data);
+  DWORD type = 0;
+  const LONG status = RegQueryValueExA(key, name, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return "absent";
+  if (type != REG_BINARY) return "type " + std::to_string(type);
+  return qtest::Hex(data, size);
+}
+// Writes that value from hex; false when it cannot.
+inline bool SaveLayoutHex(const char* name, const std::string& hex) {
+  const std::vector<uint8_t> bytes = qtest::UnhexBytes(hex);
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quarvel\\Evaluators", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  const bool written =
+      RegSetValueExA(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return written;
+}

@@ -2,37 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "list_page_fixture.h"
-#include "testing/hex.h"
 #include "winplat/transcript.h"
 
 namespace {
 
 using winplat::Ui;
-
-constexpr char kEvaluatorsKey[] = "Software\\Quarvel\\Evaluators";
-
-// The REG_BINARY value of the evaluators' key as hex; "absent" without the key or value.
-std::string SavedWidths(const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kEvaluatorsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "no key";
-  BYTE data[64] = {};
-  DWORD size = sizeof(data);
-  DWORD type = 0;
-  const LONG status = RegQueryValueExA(key, name, nullptr, &type, data, &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return "absent";
-  if (type != REG_BINARY) return "type " + std::to_string(type);
-  return qtest::Hex(data, size);
-}
-
-void SaveWidths(const char* name, const std::string& hex) {
-  const std::vector<uint8_t> bytes = qtest::UnhexBytes(hex);
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kEvaluatorsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
-  RegCloseKey(key);
-}
 
 HostOptions Remembering(bool remember) {
   HostOptions options;
@@ -49,7 +23,7 @@ TEST(ListPageRows, ColumnWidthsOutliveTheWindowWhenRemembered) {
     ListPage& page = w.Select(w.Settings().server.bindings);
     ASSERT_TRUE(SendMessageA(page.ListView(), LVM_SETCOLUMNWIDTH, 0, 200));
     w.Close();
-    EXPECT_EQ(SavedWidths("Bindings"), remember ? "000000c800000078" : "no key");
+    EXPECT_EQ(SavedLayoutHex("Bindings"), remember ? "000000c800000078" : "no key");
     w.Reopen(Remembering(remember));
     EXPECT_EQ(ColumnWidths(w.Select(w.Settings().server.bindings).ListView()),
               (remember ? std::vector<int>{200, 120} : std::vector<int>{120, 120}));
@@ -71,7 +45,7 @@ TEST(ListPageRows, SavedWidthsThatDoNotFitGive120) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     ListPageWindow w;
-    SaveWidths("Bindings", c.saved);
+    ASSERT_TRUE(SaveLayoutHex("Bindings", c.saved));
     w.Reopen(Remembering(c.remember));
     EXPECT_EQ(ColumnWidths(w.Select(w.Settings().server.bindings).ListView()), c.widths);
   }
