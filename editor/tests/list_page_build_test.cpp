@@ -10,6 +10,7 @@
 #include "ui/dialog_template.h"
 #include "ui/window_geometry.h"
 #include "ui/window_metrics.h"
+#include "win/uxtheme.h"
 #include "winplat/faults.h"
 
 namespace {
@@ -27,10 +28,12 @@ RECT InParent(HWND window) {
 LONG_PTR ListPointer(SortedListEvaluatorBase& list) { return reinterpret_cast<LONG_PTR>(&list); }
 
 TEST(ListPageBuild, TheBindingsPageShowsItsColumnsAndItsRow) {
+  // Options off, then balloons and themes on.
   for (bool balloons : {false, true}) {
     SCOPED_TRACE(balloons ? "balloons" : "no balloons");
     HostOptions options;
     options.useBalloons = balloons;
+    options.themed = balloons;
     ListPageWindow w(options);
     BindingsList& bindings = w.Settings().server.bindings;
     ListPage& page = w.Select(bindings);
@@ -61,6 +64,7 @@ TEST(ListPageBuild, TheBindingsPageShowsItsColumnsAndItsRow) {
     EXPECT_EQ(GetWindowLongPtrA(pageWindow, DWLP_USER), ListPointer(bindings));
     EXPECT_EQ(Ui().Text(pageWindow), "SortedListEvaluatorDialog");
     EXPECT_EQ(GetWindowLongA(pageWindow, GWL_STYLE) & WS_VSCROLL, 0) << "the scroll bar is hidden";
+    EXPECT_EQ(Ui().ThemeTexture(pageWindow), balloons ? static_cast<DWORD>(ETDT_USETABTEXTURE) : 0u);
     // Building the page used up the pending entry it asked for its columns.
     EXPECT_EQ(bindings.PendingElement(), nullptr);
   }

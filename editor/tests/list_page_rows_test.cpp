@@ -56,21 +56,19 @@ TEST(ListPageRows, SavedWidthsThatDoNotFitGive120) {
 TEST(ListPageRows, LoadDefaultsAsksBeforeTheReset) {
   const std::vector<std::vector<std::string>> defaultBinding{{"0.0.0.0", "22"}};
   const std::vector<std::vector<std::string>> none;
+  const char* const setDefault =
+      "Confirm Set Default Entry | Do you want to replace all current entries with a default entry? | 0x00000021";
+  const char* const removeAll = "Confirm Remove Entries | Do you want to remove all current entries? | 0x00000021";
   const struct {
     const char* list;
     int answer;
     const char* box;
     bool reset;
   } cases[] = {
-      {"bindings", IDOK,
-       "Confirm Set Default Entry | Do you want to replace all current entries with a default entry? | 0x00000021",
-       true},
-      {"bindings", IDCANCEL,
-       "Confirm Set Default Entry | Do you want to replace all current entries with a default entry? | 0x00000021",
-       false},
-      {"domainOrder", IDOK, "Confirm Remove Entries | Do you want to remove all current entries? | 0x00000021", true},
-      {"domainOrder", IDCANCEL, "Confirm Remove Entries | Do you want to remove all current entries? | 0x00000021",
-       false},
+      {"bindings", IDOK, setDefault, true},
+      {"bindings", IDCANCEL, setDefault, false},
+      {"domainOrder", IDOK, removeAll, true},
+      {"domainOrder", IDCANCEL, removeAll, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.list) + (c.answer == IDOK ? " OK" : " Cancel"));
@@ -98,6 +96,15 @@ TEST(ListPageRows, LoadDefaultsAsksBeforeTheReset) {
     // The buttons follow the rows: nothing to edit in an emptied list.
     EXPECT_EQ(IsWindowEnabled(page.ButtonWindow(ListPage::kEditButton)) != FALSE, SelectedRow(page.ListView()) != -1);
   }
+
+  // While editing is disabled (an entry dialog is open) nothing is asked or changed.
+  ListPageWindow w;
+  ListPage& page = w.Select(w.Settings().server.bindings);
+  w.Root().Window().m_editingEnabled = false;
+  winplat::Transcript().Clear();
+  page.ConfirmSetDefaults();
+  EXPECT_TRUE(winplat::Transcript().Texts("MessageBox").empty());
+  EXPECT_FALSE(w.State().m_modified);
 }
 
 // Rows follow the entries in list order, each carrying its element, its texts in the
