@@ -1,0 +1,299 @@
+// The columns of the group, account, share, domain-order and forwarding lists: what
+// the element of each list's pending entry describes (paths and headers, in member
+// order, flagged sections flattened, command sections left out) and the cells of a
+// new entry. No window.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VoRarEzu/crypto/nocrt_random.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "config/sections/settings_root.h"
+#include "editor/member_map_page.h"
+#include "evaluators/root_evaluator.h"
+#include "evaluators/sorted_list_base.h"
+
+namespace {
+
+using Columns = std::vector<std::pair<WString, WString>>;
+
+// The members every group and account shares, in order. Accounts also have the four
+// "Use default ..." switches before the member they govern; `ifAccount` marks them.
+struct CommonColumn {
+  const char16_t* path;
+  const char16_t* header;
+  bool ifAccount;
+};
+const CommonColumn kCommon[] = {
+    {u"loginAllowed", u"Login allowed", false},
+    {u"logonType", u"Logon type", false},
+    {u"limitSessions", u"Limit concurrent sessions", false},
+    {u"maxSessions", u"Maximal concurrent sessions", false},
+    {u"passwordAuth", u"Password authentication", false},
+    {u"publicKeyAuth", u"Public key authentication", false},
+    {u"keys", u"Public keys imported", false},
+    {u"permitRemoteAdmin", u"Permit remote administration", false},
+    {u"mapRemoteHomeDir", u"Map remote home directory", false},
+    {u"mapRememberedShares", u"Map remembered shares", false},
+    {u"shares", u"Shares to map entries", false},
+    {u"allowSessionJobBreakaway", u"Allow session job breakaway", false},
+    {u"permitTerminalShell", u"Permit terminal shell", false},
+    {u"useDefaultTerminalShell", u"Use default terminal shell", true},
+    {u"terminalShell", u"Terminal shell", false},
+    {u"useDefaultInitDir", u"Use default initial directory", true},
+    {u"initDir", u"Initial directory", false},
+    {u"permitExecRequests", u"Permit exec requests", false},
+    {u"useDefaultExecReqPrefix", u"Use default exec request prefix", true},
+    {u"execReqPrefix", u"Exec request prefix", false},
+    {u"permitScp", u"Permit SCP", false},
+    {u"permitSftp", u"Permit SFTP", false},
+    {u"useDefaultSftpRootDir", u"Use default SFTP root directory", true},
+    {u"sftpRootDir", u"SFTP root directory", false},
+    {u"permitC2SForwarding", u"Permit C2S port forwarding", false},
+    {u"permitS2CForwarding", u"Permit S2C port forwarding", false},
+    {u"connectRules.ipRules", u"IP rules entries", false},
+    {u"connectRules.dnsNameRules", u"DNS name rules entries", false},
+    {u"listenRules", u"Listening rules entries", false},
+    {u"srvSideFwding.c2s", u"Client-2-server entries", false},
+    {u"srvSideFwding.s2c", u"Server-2-client entries", false},
+};
+
+Columns WithCommon(Columns identity, bool account) {
+  for (const CommonColumn& c : kCommon)
+    if (account || !c.ifAccount) identity.emplace_back(c.path, c.header);
+  return identity;
+}
+
+// One list of the settings tree and the columns its entries give.
+struct ListCase {
+  const char* name;
+  std::function<SortedListEvaluatorBase&(SettingsRoot&)> list;
+  Columns columns;
+  size_t count;
+};
+
+SortedListEvaluatorBase& FirstGroupShares(SettingsRoot& root) {
+  return dynamic_cast<Group&>(root.access.winGroups.EntryAt(0)).shares;
+}
+
+std::vector<ListCase> Lists() {
+  return {
+      {"Windows groups", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.winGroups; },
+       WithCommon(
+           {{u"priority", u"Priority"}, {u"groupType", u"Group type"}, {u"winDomain", u"Domain"}, {u"group", u"Group"}},
+           false),
+       31},
+      {"Virtual groups", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.virtGroups; },
+       WithCommon(
+           {{u"group", u"Group"}, {u"winDomain", u"Windows account domain"}, {u"winAccount", u"Windows account name"}},
+           false),
+       30},
+      {"Windows accounts", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.winAccounts; },
+       WithCommon({{u"winDomain", u"Windows account domain"},
+                   {u"winAccount", u"Windows account name"},
+                   {u"specifyGroup", u"Specify group"},
+                   {u"groupType", u"Group type"},
+                   {u"group", u"Group name"}},
+                  true),
+       36},
+      {"Virtual accounts", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.virtAccounts; },
+       WithCommon({{u"virtAccount", u"Virtual account name"},
+                   {u"virtPassword", u"Virtual account password state"},
+                   {u"group", u"Virtual group"},
+                   {u"useDefaultWinAccount", u"Use default Windows account"},
+                   {u"winDomain", u"Windows account domain"},
+                   {u"winAccount", u"Windows account name"}},
+                  true),
+       37},
+      {"Shares to map",
+       FirstGroupShares,
+       {{u"localDrive", u"Local drive"},
+        {u"mustUseThisDrive", u"Must use this drive"},
+        {u"remoteDir", u"Remote directory"},
+        {u"specifyCredentials", u"Specify credentials"},
+        {u"username", u"Username"},
+        {u"password", u"Password state"}},
+       6},
+      {"Domain order",
+       [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.domainOrder; },
+       {{u"priority", u"Priority"}, {u"domain", u"Domain"}},
+       2},
+      {"Client-2-server",
+       [](SettingsRoot& r) -> SortedListEvaluatorBase& {
+         return dynamic_cast<Account&>(r.access.virtAccounts.EntryAt(0)).srvSideFwding.c2s;
+       },
+       {{u"listenIntf", u"Listening interface"},
+        {u"listenPort", u"Listening port"},
+        {u"targetHost", u"Target host"},
+        {u"targetPort", u"Target port"},
+        {u"proxyProfile", u"Proxy profile"},
+        {u"desc", u"Description"}},
+       6},
+      {"Server-2-client",
+       [](SettingsRoot& r) -> SortedListEvaluatorBase& {
+         return dynamic_cast<Group&>(r.access.virtGroups.EntryAt(0)).srvSideFwding.s2c;
+       },
+       {{u"listenIntf", u"Listening interface"},
+        {u"listenPort", u"Listening port"},
+        {u"targetHost", u"Target host"},
+        {u"targetPort", u"Target port"},
+        {u"desc", u"Description"}},
+       5},
+  };
+}
+
+class AccessListColumns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = InstallEditorPageFactory(&m_pages);
+    // The account lists start empty; one entry each reaches their nested lists.
+    m_root.access.winAccounts.NewCommit();
+    m_root.access.virtAccounts.NewCommit();
+  }
+  void TearDown() override { InstallEditorPageFactory(m_previous); }
+
+  // (path, header) of the columns of the list's new entry, as its page asks for them.
+  static Columns Describe(SortedListEvaluatorBase& list) {
+    std::vector<WString> paths;
+    std::vector<WString> headers;
+    Evaluator* element = list.GetNewEvaluator();
+    if (element == nullptr) return {};
+    element->DescribeColumns(paths, headers, WString(), WString());
+    EXPECT_EQ(paths.size(), headers.size());
+    Columns columns;
+    for (size_t i = 0; i < paths.size() && i < headers.size(); ++i) columns.emplace_back(paths[i], headers[i]);
+    return columns;
+  }
+  static WString Cell(Evaluator& element, const WString& path) {
+    WString text = u"(untouched)";
+    element.GetColumnText(text, path);
+    return text;
+  }
+
+  EditorPages m_pages;
+  EditorPageFactory* m_previous = nullptr;
+  SettingsRoot m_root;
+};
+
+TEST_F(AccessListColumns, EachListHasItsColumnsInMemberOrder) {
+  for (const ListCase& c : Lists()) {
+    SCOPED_TRACE(c.name);
+    SortedListEvaluatorBase& list = c.list(m_root);
+    const Columns columns = Describe(list);
+    EXPECT_EQ(columns.size(), c.count);
+    EXPECT_EQ(columns, c.columns);
+    // Describing the columns leaves the list itself alone.
+    list.NewClear();
+  }
+}
+
+// Every column of a new entry has a cell; an unreadable path would throw here.
+TEST_F(AccessListColumns, EveryColumnOfANewEntryReadsItsValue) {
+  for (const ListCase& c : Lists()) {
+    SCOPED_TRACE(c.name);
+    SortedListEvaluatorBase& list = c.list(m_root);
+    Evaluator* element = list.GetNewEvaluator();
+    ASSERT_NE(element, nullptr);
+    for (const auto& column : c.columns) EXPECT_NE(Cell(*element, column.first), u"(untouched)");
+    list.NewClear();
+  }
+}
+
+// Cells of new entries that show each kind of value: numbers, enumerations, texts,
+// addresses, password states, key counts and the nested lists' summaries.
+TEST_F(AccessListColumns, NewEntriesShowTheirDefaults) {
+  const struct {
+    const char* list;
+    const char16_t* path;
+    const char16_t* cell;
+  } cases[] = {
+      {"Windows groups", u"priority", u"100"},
+      {"Windows groups", u"groupType", u"everyone"},
+      {"Windows groups", u"winDomain", u""},
+      {"Windows groups", u"keys", u"0 keys"},
+      {"Windows groups", u"shares", u"0 entries"},
+      {"Windows groups", u"connectRules.ipRules", u"1 entry"},
+      {"Windows groups", u"connectRules.dnsNameRules", u"0 entries"},
+      {"Windows groups", u"srvSideFwding.c2s", u"0 entries"},
+      {"Windows groups", u"terminalShell", u"cmd.exe"},
+      {"Virtual groups", u"group", u"Virtual Users"},
+      {"Virtual groups", u"winAccount", u""},
+      {"Virtual groups", u"srvSideFwding.s2c", u"0 entries"},
+      {"Windows accounts", u"winAccount", u""},
+      {"Windows accounts", u"maxSessions", u"2"},
+      {"Windows accounts", u"useDefaultTerminalShell", u"true"},
+      {"Windows accounts", u"connectRules.ipRules", u"0 entries"},
+      {"Virtual accounts", u"virtPassword", u"not set"},
+      {"Virtual accounts", u"useDefaultWinAccount", u"true"},
+      {"Virtual accounts", u"keys", u"0 keys"},
+      {"Shares to map", u"localDrive", u""},
+      {"Shares to map", u"mustUseThisDrive", u"false"},
+      {"Shares to map", u"password", u"not set"},
+      {"Domain order", u"priority", u"100"},
+      {"Domain order", u"domain", u""},
+      {"Client-2-server", u"listenIntf", u"0.0.0.0"},
+      {"Client-2-server", u"listenPort", u"999"},
+      {"Client-2-server", u"targetPort", u"999"},
+      {"Client-2-server", u"proxyProfile", u""},
+      {"Server-2-client", u"listenPort", u"0"},
+      {"Server-2-client", u"targetPort", u"999"},
+  };
+  const std::vector<ListCase> lists = Lists();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " " + WideToUtf8(WString(c.path)));
+    const ListCase* list = nullptr;
+    for (const ListCase& l : lists)
+      if (std::string(l.name) == c.list) list = &l;
+    ASSERT_NE(list, nullptr);
+    Evaluator* element = list->list(m_root).GetNewEvaluator();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(Cell(*element, c.path), WString(c.cell));
+  }
+}
+
+// A changed entry shows its values, not the defaults: a listed share with a password,
+// a group whose nested lists grew, a rule with its own address.
+TEST_F(AccessListColumns, ListedEntriesShowTheirValues) {
+  NoCrtRandomScope random;  // the share password is sealed
+  RootEvaluator root(m_root);
+  for (const char16_t* line : {
+           u"access.winGroups.1.shares.New.localDrive \"D:\"",
+           u"access.winGroups.1.shares.New.password.Set \"pw\"",
+           u"access.winGroups.1.shares.NewCommit",
+           u"access.winGroups.1.srvSideFwding.c2s.New.listenIntf 10.1.2.3",
+           u"access.winGroups.1.srvSideFwding.c2s.NewCommit",
+           u"access.winGroups.1.srvSideFwding.c2s.New.listenPort 80",
+           u"access.winGroups.1.srvSideFwding.c2s.NewCommit",
+           u"access.winGroups.1.groupType domain",
+           u"access.winGroups.1.winDomain \"CORP\"",
+           u"domainOrder.New.domain \"CORP\"",
+           u"domainOrder.NewCommit",
+       })
+    root.Process(line);
+  Group& group = dynamic_cast<Group&>(m_root.access.winGroups.EntryAt(0));
+  Evaluator& share = group.shares.EntryAt(0);
+  Evaluator& rule = group.srvSideFwding.c2s.EntryAt(1);
+  Evaluator& domain = m_root.domainOrder.EntryAt(0);
+  const struct {
+    Evaluator* element;
+    const char16_t* path;
+    const char16_t* cell;
+  } cases[] = {
+      {&group, u"groupType", u"domain"},
+      {&group, u"winDomain", u"CORP"},
+      {&group, u"shares", u"1 entry"},
+      {&group, u"srvSideFwding.c2s", u"2 entries"},
+      {&group, u"srvSideFwding.s2c", u"0 entries"},
+      {&share, u"localDrive", u"D:"},
+      {&share, u"password", u"set"},
+      {&rule, u"listenIntf", u"10.1.2.3"},
+      {&rule, u"listenPort", u"999"},
+      {&domain, u"domain", u"CORP"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cell(*c.element, c.path), WString(c.cell)) << WideToUtf8(WString(c.path));
+}
+
+}  // namespace
