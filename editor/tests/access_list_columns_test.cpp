@@ -11,6 +11,7 @@
 
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "access_list_columns.h"
 #include "config/sections/settings_root.h"
 #include "editor/member_map_page.h"
 #include "evaluators/root_evaluator.h"
@@ -18,60 +19,13 @@
 
 namespace {
 
-using Columns = std::vector<std::pair<WString, WString>>;
-
-// The members every group and account shares, in order. Accounts also have the four
-// "Use default ..." switches before the member they govern; `ifAccount` marks them.
-struct CommonColumn {
-  const char16_t* path;
-  const char16_t* header;
-  bool ifAccount;
-};
-const CommonColumn kCommon[] = {
-    {u"loginAllowed", u"Login allowed", false},
-    {u"logonType", u"Logon type", false},
-    {u"limitSessions", u"Limit concurrent sessions", false},
-    {u"maxSessions", u"Maximal concurrent sessions", false},
-    {u"passwordAuth", u"Password authentication", false},
-    {u"publicKeyAuth", u"Public key authentication", false},
-    {u"keys", u"Public keys imported", false},
-    {u"permitRemoteAdmin", u"Permit remote administration", false},
-    {u"mapRemoteHomeDir", u"Map remote home directory", false},
-    {u"mapRememberedShares", u"Map remembered shares", false},
-    {u"shares", u"Shares to map entries", false},
-    {u"allowSessionJobBreakaway", u"Allow session job breakaway", false},
-    {u"permitTerminalShell", u"Permit terminal shell", false},
-    {u"useDefaultTerminalShell", u"Use default terminal shell", true},
-    {u"terminalShell", u"Terminal shell", false},
-    {u"useDefaultInitDir", u"Use default initial directory", true},
-    {u"initDir", u"Initial directory", false},
-    {u"permitExecRequests", u"Permit exec requests", false},
-    {u"useDefaultExecReqPrefix", u"Use default exec request prefix", true},
-    {u"execReqPrefix", u"Exec request prefix", false},
-    {u"permitScp", u"Permit SCP", false},
-    {u"permitSftp", u"Permit SFTP", false},
-    {u"useDefaultSftpRootDir", u"Use default SFTP root directory", true},
-    {u"sftpRootDir", u"SFTP root directory", false},
-    {u"permitC2SForwarding", u"Permit C2S port forwarding", false},
-    {u"permitS2CForwarding", u"Permit S2C port forwarding", false},
-    {u"connectRules.ipRules", u"IP rules entries", false},
-    {u"connectRules.dnsNameRules", u"DNS name rules entries", false},
-    {u"listenRules", u"Listening rules entries", false},
-    {u"srvSideFwding.c2s", u"Client-2-server entries", false},
-    {u"srvSideFwding.s2c", u"Server-2-client entries", false},
-};
-
-Columns WithCommon(Columns identity, bool account) {
-  for (const CommonColumn& c : kCommon)
-    if (account || !c.ifAccount) identity.emplace_back(c.path, c.header);
-  return identity;
-}
+using access_lists::Columns;
+using access_lists::ColumnsOf;
 
 // One list of the settings tree and the columns its entries give.
 struct ListCase {
   const char* name;
   std::function<SortedListEvaluatorBase&(SettingsRoot&)> list;
-  Columns columns;
   size_t count;
 };
 
@@ -81,66 +35,21 @@ SortedListEvaluatorBase& FirstGroupShares(SettingsRoot& root) {
 
 std::vector<ListCase> Lists() {
   return {
-      {"Windows groups", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.winGroups; },
-       WithCommon(
-           {{u"priority", u"Priority"}, {u"groupType", u"Group type"}, {u"winDomain", u"Domain"}, {u"group", u"Group"}},
-           false),
-       31},
-      {"Virtual groups", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.virtGroups; },
-       WithCommon(
-           {{u"group", u"Group"}, {u"winDomain", u"Windows account domain"}, {u"winAccount", u"Windows account name"}},
-           false),
-       30},
-      {"Windows accounts", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.winAccounts; },
-       WithCommon({{u"winDomain", u"Windows account domain"},
-                   {u"winAccount", u"Windows account name"},
-                   {u"specifyGroup", u"Specify group"},
-                   {u"groupType", u"Group type"},
-                   {u"group", u"Group name"}},
-                  true),
-       36},
-      {"Virtual accounts", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.virtAccounts; },
-       WithCommon({{u"virtAccount", u"Virtual account name"},
-                   {u"virtPassword", u"Virtual account password state"},
-                   {u"group", u"Virtual group"},
-                   {u"useDefaultWinAccount", u"Use default Windows account"},
-                   {u"winDomain", u"Windows account domain"},
-                   {u"winAccount", u"Windows account name"}},
-                  true),
-       37},
-      {"Shares to map",
-       FirstGroupShares,
-       {{u"localDrive", u"Local drive"},
-        {u"mustUseThisDrive", u"Must use this drive"},
-        {u"remoteDir", u"Remote directory"},
-        {u"specifyCredentials", u"Specify credentials"},
-        {u"username", u"Username"},
-        {u"password", u"Password state"}},
-       6},
-      {"Domain order",
-       [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.domainOrder; },
-       {{u"priority", u"Priority"}, {u"domain", u"Domain"}},
-       2},
+      {"Windows groups", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.winGroups; }, 31},
+      {"Virtual groups", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.virtGroups; }, 30},
+      {"Windows accounts", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.winAccounts; }, 36},
+      {"Virtual accounts", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.access.virtAccounts; }, 37},
+      {"Shares to map", FirstGroupShares, 6},
+      {"Domain order", [](SettingsRoot& r) -> SortedListEvaluatorBase& { return r.domainOrder; }, 2},
       {"Client-2-server",
        [](SettingsRoot& r) -> SortedListEvaluatorBase& {
          return dynamic_cast<Account&>(r.access.virtAccounts.EntryAt(0)).srvSideFwding.c2s;
        },
-       {{u"listenIntf", u"Listening interface"},
-        {u"listenPort", u"Listening port"},
-        {u"targetHost", u"Target host"},
-        {u"targetPort", u"Target port"},
-        {u"proxyProfile", u"Proxy profile"},
-        {u"desc", u"Description"}},
        6},
       {"Server-2-client",
        [](SettingsRoot& r) -> SortedListEvaluatorBase& {
          return dynamic_cast<Group&>(r.access.virtGroups.EntryAt(0)).srvSideFwding.s2c;
        },
-       {{u"listenIntf", u"Listening interface"},
-        {u"listenPort", u"Listening port"},
-        {u"targetHost", u"Target host"},
-        {u"targetPort", u"Target port"},
-        {u"desc", u"Description"}},
        5},
   };
 }
@@ -184,7 +93,7 @@ TEST_F(AccessListColumns, EachListHasItsColumnsInMemberOrder) {
     SortedListEvaluatorBase& list = c.list(m_root);
     const Columns columns = Describe(list);
     EXPECT_EQ(columns.size(), c.count);
-    EXPECT_EQ(columns, c.columns);
+    EXPECT_EQ(columns, ColumnsOf(c.name));
     // Describing the columns leaves the list itself alone.
     list.NewClear();
   }
@@ -197,7 +106,7 @@ TEST_F(AccessListColumns, EveryColumnOfANewEntryReadsItsValue) {
     SortedListEvaluatorBase& list = c.list(m_root);
     Evaluator* element = list.GetNewEvaluator();
     ASSERT_NE(element, nullptr);
-    for (const auto& column : c.columns) EXPECT_NE(Cell(*element, column.first), u"(untouched)");
+    for (const auto& column : ColumnsOf(c.name)) EXPECT_NE(Cell(*element, column.first), u"(untouched)");
     list.NewClear();
   }
 }
