@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "access_list_columns.h"
-#include "editor/member_map_page.h"
+#include "access_list_helpers.h"
 #include "list_page_fixture.h"
 #include "winplat/transcript.h"
 
 namespace {
 
 using access_lists::HeadersOf;
+using access_lists::MemberControl;
+using access_lists::MemberLabelWindow;
+using access_lists::SelectList;
+using access_lists::TypeOver;
 using winplat::Ui;
 
 HostOptions Options(bool remember = false) {
@@ -23,33 +27,6 @@ HostOptions Options(bool remember = false) {
   options.rememberLayout = remember;
   options.rect = {0, 0, 1000, 900};
   return options;
-}
-
-// Focuses the control, selects its whole text, types over it and leaves it.
-void TypeOver(HWND control, const std::string& text) {
-  SetFocus(control);
-  Ui().PumpUntilIdle();
-  SendMessageA(GetFocus(), EM_SETSEL, 0, -1);
-  Ui().Type(text);
-  Ui().Press(VK_TAB);
-}
-
-HWND Control(Evaluator& element, const char16_t* member) {
-  return GetMemberWindow(dynamic_cast<MemberMapEvaluator&>(element).AccessMemberInfo(member), kControlWindow);
-}
-HWND Label(Evaluator& element, const char16_t* member) {
-  return GetMemberWindow(dynamic_cast<MemberMapEvaluator&>(element).AccessMemberInfo(member), kLabelWindow);
-}
-
-// Selects a page in the navigation tree of a settings window or entry dialog.
-void SelectIn(RootEvaluator& root, Evaluator& page) {
-  SendMessageA(root.Window().m_navTree, TVM_SELECTITEM, TVGN_CARET,
-               reinterpret_cast<LPARAM>(page.EditorState().m_navItem));
-  Ui().PumpUntilIdle();
-}
-ListPage& SelectList(RootEvaluator& root, SortedListEvaluatorBase& list) {
-  SelectIn(root, list);
-  return *ListPage::Of(list);
 }
 
 // What an entry dialog shows of itself: its title, its page's name and path.
@@ -266,8 +243,8 @@ TEST(AccessListPages, OkRefusesWhatTheListCannotHold) {
     Evaluator& pending = *c.list->PendingElement();
     EXPECT_FALSE(page.OnEntryOk());
     EXPECT_EQ(BalloonOf(dialog), empty);
-    EXPECT_EQ(BalloonControl(dialog), Control(pending, u"winAccount"));
-    TypeOver(Control(pending, u"winAccount"), c.typed);
+    EXPECT_EQ(BalloonControl(dialog), MemberControl(pending, u"winAccount"));
+    TypeOver(MemberControl(pending, u"winAccount"), c.typed);
     if (c.list == &s.access.virtGroups) {
       EXPECT_FALSE(page.OnEntryOk());
       EXPECT_EQ(BalloonOf(dialog), notSortable);
@@ -279,7 +256,7 @@ TEST(AccessListPages, OkRefusesWhatTheListCannotHold) {
     EXPECT_EQ(RowTexts(page.ListView()).at(0).at(1), "ops");
     ASSERT_TRUE(page.OnAdd());
     Ui().PumpUntilIdle();
-    TypeOver(Control(*c.list->PendingElement(), u"winAccount"), "OPS");
+    TypeOver(MemberControl(*c.list->PendingElement(), u"winAccount"), "OPS");
     EXPECT_FALSE(page.OnEntryOk());
     EXPECT_EQ(BalloonOf(dialog), notSortable);
     EXPECT_TRUE(page.OnEntryCancel());
@@ -302,8 +279,8 @@ TEST(AccessListPages, NestedListsRefuseInTheirOwnDialogs) {
     ASSERT_TRUE(shares.OnAdd());
     Ui().PumpUntilIdle();
     Evaluator& share = *group.shares.PendingElement();
-    TypeOver(Control(share, u"localDrive"), drive);
-    TypeOver(Control(share, u"remoteDir"), "\\\\srv\\data");
+    TypeOver(MemberControl(share, u"localDrive"), drive);
+    TypeOver(MemberControl(share, u"remoteDir"), "\\\\srv\\data");
     const bool first = std::string(drive) == "D:";
     EXPECT_EQ(shares.OnEntryOk(), first);
     if (first) continue;
@@ -321,7 +298,7 @@ TEST(AccessListPages, NestedListsRefuseInTheirOwnDialogs) {
   RootEvaluator& ruleDialog = group.srvSideFwding.c2s.EntryRoot();
   Evaluator& rule = *group.srvSideFwding.c2s.PendingElement();
   EXPECT_FALSE(c2s.OnEntryOk());
-  EXPECT_EQ(BalloonControl(ruleDialog), Control(rule, u"targetHost"));
+  EXPECT_EQ(BalloonControl(ruleDialog), MemberControl(rule, u"targetHost"));
   EXPECT_EQ(group.srvSideFwding.c2s.EntryCount(), 0u);
   EXPECT_TRUE(c2s.OnEntryCancel());
   EXPECT_TRUE(ListPage::Of(s.access.winGroups)->OnEntryCancel());
@@ -340,12 +317,12 @@ TEST(AccessListPages, DomainsAreUniqueAndMarkedSo) {
   ASSERT_TRUE(page.OnAdd());
   Ui().PumpUntilIdle();
   Evaluator& added = *order.PendingElement();
-  EXPECT_EQ(SendMessageA(Label(added, u"priority"), WM_GETFONT, 0, 0),
+  EXPECT_EQ(SendMessageA(MemberLabelWindow(added, u"priority"), WM_GETFONT, 0, 0),
             reinterpret_cast<LRESULT>(dialog.Window().m_boldFont));
-  EXPECT_EQ(SendMessageA(Label(added, u"domain"), WM_GETFONT, 0, 0),
+  EXPECT_EQ(SendMessageA(MemberLabelWindow(added, u"domain"), WM_GETFONT, 0, 0),
             reinterpret_cast<LRESULT>(dialog.Window().m_linkFont));
-  TypeOver(Control(added, u"priority"), "300");
-  TypeOver(Control(added, u"domain"), "corp");
+  TypeOver(MemberControl(added, u"priority"), "300");
+  TypeOver(MemberControl(added, u"domain"), "corp");
   EXPECT_FALSE(page.OnEntryOk());
   EXPECT_EQ(BalloonOf(dialog),
             "Entry not unique. | The new entry is not unique. \n\nPlease check fields with underlined names.");
@@ -354,7 +331,7 @@ TEST(AccessListPages, DomainsAreUniqueAndMarkedSo) {
   SelectRow(page.ListView(), 1);
   ASSERT_TRUE(page.OnEdit());
   Ui().PumpUntilIdle();
-  TypeOver(Control(order.EntryAt(1), u"domain"), "corp");
+  TypeOver(MemberControl(order.EntryAt(1), u"domain"), "corp");
   EXPECT_FALSE(page.OnEntryOk());
   EXPECT_EQ(BalloonOf(dialog),
             "Entry not unique | The entry would not been unique. \n\nPlease check fields with underlined names.");

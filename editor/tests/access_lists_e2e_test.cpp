@@ -1,0 +1,101 @@
+// The access lists edited end to end: the settings window over a cfgshell settings
+// file, entries added through the list pages' buttons and entry dialogs, OK saving
+// the file, and cfgshell judging what was saved.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "VoRarEzu/crypto/nocrt_random.h"
+#include "access_list_helpers.h"
+#include "config/sections/settings_root.h"
+#include "list_page_fixture.h"
+#include "testing/source_tree.h"
+
+namespace {
+
+using access_lists::MemberControl;
+using access_lists::SelectList;
+using access_lists::TypeOver;
+using winplat::Ui;
+
+class AccessListsEndToEnd : public ::testing::Test {
+ protected:
+  std::string Shell(const std::string& script) {
+    const std::string input = m_machine.Root() + "/script.txt";
+    std::ofstream(input) << script;
+    return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
+  }
+  static HostOptions Options() {
+    HostOptions options;
+    options.useBalloons = true;
+    options.rect = {0, 0, 1000, 900};
+    return options;
+  }
+  // Add on the list's page, the typed members, OK in the entry dialog.
+  static void AddEntry(SettingsHost& host, SortedListEvaluatorBase& list,
+                       const std::vector<std::pair<const char16_t*, std::string>>& typed) {
+    ListPage& page = SelectList(host.Root(), list);
+    Ui().Click(page.ButtonWindow(ListPage::kAddButton));
+    Ui().PumpUntilIdle();
+    Evaluator* pending = list.PendingElement();
+    ASSERT_NE(pending, nullptr);
+    for (const auto& [member, text] : typed) TypeOver(MemberControl(*pending, member), text);
+    Ui().Click(list.EntryRoot().Window().m_okButton);
+    Ui().PumpUntilIdle();
+    EXPECT_EQ(list.PendingElement(), nullptr) << "the entry was taken";
+  }
+
+  NoCrtRandomScope m_random;
+  winplat::testing::FreshMachine m_machine;
+};
+
+TEST_F(AccessListsEndToEnd, AddedGroupAndDomainSaveWhatInstructionsSet) {
+  ASSERT_EQ(Shell("save C:\\settings.bin\nsave C:\\original.bin\n"), "");
+  {
+    SettingsHost host("C:\\settings.bin");
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_NE(host.Open(Options()), nullptr);
+    Ui().PumpUntilIdle();
+    auto& settings = dynamic_cast<SettingsRoot&>(host.Store().RootNode());
+    AddEntry(host, settings.access.virtGroups, {{u"group", "Ops"}, {u"winAccount", "ops"}});
+    AddEntry(host, settings.domainOrder, {{u"domain", "CORP"}});
+    EXPECT_TRUE(host.State().m_modified);
+    Ui().Click(host.State().m_okButton);
+    Ui().PumpUntilIdle();
+    ASSERT_EQ(host.Commands().size(), 1u);
+    EXPECT_TRUE(host.Saved());
+  }
+  {
+    SettingsHost host("C:\\settings.bin");
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_NE(host.Open(Options()), nullptr);
+    Ui().PumpUntilIdle();
+    auto& settings = dynamic_cast<SettingsRoot&>(host.Store().RootNode());
+    const auto groups = RowTexts(SelectList(host.Root(), settings.access.virtGroups).ListView());
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(groups[0].begin(), groups[0].begin() + 3),
+              (std::vector<std::string>{"Ops", "", "ops"}));
+    EXPECT_EQ(groups[1][0], "Virtual Users");
+    EXPECT_EQ(RowTexts(SelectList(host.Root(), settings.domainOrder).ListView()),
+              (std::vector<std::vector<std::string>>{{"100", "CORP"}}));
+  }
+  // Ids are not stored: the instructed settings go through a file as well, so that
+  // both are numbered in stored order.
+  const std::string edited = Shell("load C:\\settings.bin\nq %\n");
+  const std::string instructed = Shell(
+      "load C:\\original.bin\n"
+      "access.virtGroups.New.group \"Ops\"\n"
+      "access.virtGroups.New.winAccount \"ops\"\n"
+      "access.virtGroups.NewCommit\n"
+      "domainOrder.New.domain \"CORP\"\n"
+      "domainOrder.NewCommit\n"
+      "save C:\\instructed.bin\n"
+      "load C:\\instructed.bin\n"
+      "q %\n");
+  EXPECT_NE(edited.find("Ops"), std::string::npos);
+  EXPECT_EQ(edited, instructed);
+}
+
+}  // namespace
