@@ -163,6 +163,45 @@ TEST_F(AccessListColumns, NewEntriesShowTheirDefaults) {
   }
 }
 
+// The members each entry dialog marks: sort keys in the bold label font, members of the
+// unique constraint underlined.
+TEST_F(AccessListColumns, EntryPagesMarkSortKeysAndUniqueMembers) {
+  using Names = std::vector<WString>;
+  const struct {
+    const char* list;
+    Names sortKeys;
+    Names unique;
+  } cases[] = {
+      {"Windows groups", {u"priority"}, {u"groupType", u"winDomain", u"group"}},
+      {"Virtual groups", {u"group"}, {}},
+      {"Windows accounts", {u"winDomain", u"winAccount"}, {}},
+      {"Virtual accounts", {u"virtAccount"}, {}},
+      {"Shares to map", {u"localDrive", u"remoteDir"}, {}},
+      {"Domain order", {u"priority"}, {u"domain"}},
+      {"Client-2-server", {u"listenIntf", u"listenPort"}, {}},
+      {"Server-2-client", {u"listenIntf", u"listenPort"}, {}},
+  };
+  const std::vector<ListCase> lists = Lists();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    const ListCase* list = nullptr;
+    for (const ListCase& l : lists)
+      if (std::string(l.name) == c.list) list = &l;
+    ASSERT_NE(list, nullptr);
+    auto* element = dynamic_cast<MemberMapEvaluator*>(list->list(m_root).GetNewEvaluator());
+    ASSERT_NE(element, nullptr);
+    Names sortKeys, unique;
+    for (const MemberOrderEntry& entry : element->GetMemberMap().m_order) {
+      if (entry.m_kind == MemberOrderEntry::kSeparator) continue;
+      const MemberInfo& member = element->AccessMemberInfo(entry.m_name);
+      if (member.m_inSortOrder) sortKeys.push_back(entry.m_name);
+      if (member.m_unique) unique.push_back(entry.m_name);
+    }
+    EXPECT_EQ(sortKeys, c.sortKeys);
+    EXPECT_EQ(unique, c.unique);
+  }
+}
+
 // A changed entry shows its values, not the defaults: a listed share with a password,
 // a group whose nested lists grew, a rule with its own address.
 TEST_F(AccessListColumns, ListedEntriesShowTheirValues) {
