@@ -124,4 +124,43 @@ TEST(ListPageRows, RowsAreTheEntriesInAnsiTexts) {
   for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(view.rows[i].lParam, reinterpret_cast<LPARAM>(&order.EntryAt(i)));
 }
 
+// The ports column of the rows, top to bottom.
+std::vector<std::string> Ports(HWND listView) {
+  std::vector<std::string> ports;
+  for (const std::vector<std::string>& row : RowTexts(listView)) ports.push_back(row.at(1));
+  return ports;
+}
+
+// Clicks a header item in its middle.
+void ClickColumn(HWND listView, int column) {
+  HWND header = reinterpret_cast<HWND>(SendMessageA(listView, LVM_GETHEADER, 0, 0));
+  RECT item{};
+  ASSERT_TRUE(SendMessageA(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&item)));
+  Ui().Click(header, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+}
+
+// Rows filled again after a header click are sorted again in the direction last chosen.
+TEST(ListPageRows, ARefreshKeepsTheSortOrder) {
+  HostOptions options;
+  options.useBalloons = true;
+  ListPageWindow w(options);
+  BindingsList& bindings = w.Settings().server.bindings;
+  w.Run({u"server.bindings.New.port 2222", u"server.bindings.NewCommit", u"server.bindings.New.port 80",
+         u"server.bindings.NewCommit"});
+  HWND list = w.Select(bindings).ListView();
+  ASSERT_EQ(Ports(list), (std::vector<std::string>{"22", "80", "2222"}));
+  ClickColumn(list, 1);
+  const std::vector<std::string> first = Ports(list);
+  ClickColumn(list, 1);
+  const std::vector<std::string> second = Ports(list);
+  ASSERT_EQ(second, (std::vector<std::string>(first.rbegin(), first.rend())));
+  const bool descending = second.front() == "2222";
+
+  w.Run({u"server.bindings.New.port 443", u"server.bindings.NewCommit"});
+  EXPECT_EQ(Ports(list), descending ? (std::vector<std::string>{"2222", "443", "80", "22"})
+                                    : (std::vector<std::string>{"22", "80", "443", "2222"}));
+  w.Run({});
+  EXPECT_EQ(Ports(list).front(), descending ? "2222" : "22") << "a second refresh keeps it too";
+}
+
 }  // namespace
