@@ -3,6 +3,7 @@
 // dialogs' texts and refusals, Load Defaults and the names of the saved widths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,17 +98,21 @@ TEST(AccessListPages, TopListsShowTheirColumnsAndRows) {
 
 // The shares and both forwarding lists of a Windows group's and of a new virtual
 // account's entry dialog: each selected in the dialog's tree shows its columns, named
-// by its caption wherever it is nested.
+// by its caption wherever it is nested, and names its own entry dialogs so.
 TEST(AccessListPages, NestedListsShowTheirColumnsInEntryDialogs) {
   ListPageWindow w(Options());
   SettingsRoot& s = w.Settings();
   RootEvaluator& groupDialog = EditFirstWinGroup(w);
+  EXPECT_EQ(TextsOf(groupDialog),
+            (DialogTexts{"Edit existing entry of Windows groups", "Entry 1 in Windows groups", "access.winGroups.1"}));
   ListPage& accounts = w.Select(s.access.virtAccounts);
   // The settings window is disabled for editing while the first dialog is open; the
   // page's Add is what its button would run.
   ASSERT_TRUE(accounts.OnAdd());
   Ui().PumpUntilIdle();
   RootEvaluator& accountDialog = s.access.virtAccounts.EntryRoot();
+  EXPECT_EQ(TextsOf(accountDialog), (DialogTexts{"Adding new entry to Virtual accounts",
+                                                 "New entry in Virtual accounts", "access.virtAccounts.New"}));
   Group& group = FirstWinGroup(s);
   auto& account = dynamic_cast<Account&>(*s.access.virtAccounts.PendingElement());
   const struct {
@@ -132,13 +137,20 @@ TEST(AccessListPages, NestedListsShowTheirColumnsInEntryDialogs) {
     EXPECT_EQ(c.list->EditorState().m_contextName.Str(), c.caption);
     EXPECT_EQ(ColumnHeaders(page.ListView()), HeadersOf(c.caption));
     EXPECT_TRUE(RowTexts(page.ListView()).empty());
+    // Its own entry dialogs, over the one it is nested in.
+    ASSERT_TRUE(page.OnAdd());
+    Ui().PumpUntilIdle();
+    const std::string caption = c.caption;
+    EXPECT_EQ(TextsOf(c.list->EntryRoot()),
+              (DialogTexts{"Adding new entry to " + caption, "New entry in " + caption, std::string(c.path) + ".New"}));
+    EXPECT_TRUE(page.OnEntryCancel());
   }
   EXPECT_TRUE(accounts.OnEntryCancel());
   EXPECT_TRUE(ListPage::Of(s.access.winGroups)->OnEntryCancel());
 }
 
 // Add, Copy and Edit title their dialogs and name their pages after the list's caption
-// and path, nested lists too.
+// and path.
 TEST(AccessListPages, EntryDialogsAreNamedAfterTheirList) {
   ListPageWindow w(Options());
   SettingsRoot& s = w.Settings();
@@ -162,9 +174,6 @@ TEST(AccessListPages, EntryDialogsAreNamedAfterTheirList) {
       {&s.access.virtGroups,
        kEdit,
        {"Edit existing entry of Virtual groups", "Entry 1 in Virtual groups", "access.virtGroups.1"}},
-      {&s.access.virtAccounts,
-       kAdd,
-       {"Adding new entry to Virtual accounts", "New entry in Virtual accounts", "access.virtAccounts.New"}},
       {&s.domainOrder,
        kCopy,
        {"Adding new copied entry to Domain order", "New copied entry in Domain order", "domainOrder.New"}},
@@ -176,30 +185,6 @@ TEST(AccessListPages, EntryDialogsAreNamedAfterTheirList) {
     EXPECT_EQ(TextsOf(c.list->EntryRoot()), c.texts);
     EXPECT_TRUE(page.OnEntryCancel());
   }
-
-  RootEvaluator& groupDialog = EditFirstWinGroup(w);
-  Group& group = FirstWinGroup(s);
-  const struct {
-    SortedListEvaluatorBase* list;
-    DialogTexts texts;
-  } nested[] = {
-      {&group.shares,
-       {"Adding new entry to Shares to map", "New entry in Shares to map", "access.winGroups.1.shares.New"}},
-      {&group.srvSideFwding.c2s,
-       {"Adding new entry to Client-2-server", "New entry in Client-2-server",
-        "access.winGroups.1.srvSideFwding.c2s.New"}},
-      {&group.srvSideFwding.s2c,
-       {"Adding new entry to Server-2-client", "New entry in Server-2-client",
-        "access.winGroups.1.srvSideFwding.s2c.New"}},
-  };
-  for (const auto& c : nested) {
-    SCOPED_TRACE(c.texts.title);
-    ListPage& page = SelectList(groupDialog, *c.list);
-    ASSERT_TRUE(run(page, kAdd));
-    EXPECT_EQ(TextsOf(c.list->EntryRoot()), c.texts);
-    EXPECT_TRUE(page.OnEntryCancel());
-  }
-  EXPECT_TRUE(ListPage::Of(s.access.winGroups)->OnEntryCancel());
 }
 
 // OK on an entry as Add made it: the element's own check first, then the list's.
@@ -337,6 +322,57 @@ TEST(AccessListPages, DomainsAreUniqueAndMarkedSo) {
             "Entry not unique | The entry would not been unique. \n\nPlease check fields with underlined names.");
   EXPECT_TRUE(page.OnEntryCancel());
   EXPECT_EQ(RowTexts(page.ListView()), (std::vector<std::vector<std::string>>{{"100", "CORP"}, {"200", "LAB"}}));
+}
+
+// What a nested list's dialogs change belongs to the entry being edited: OK on the
+// group keeps it and rewrites the group's row, Cancel takes it back, also with the
+// nested dialog still open.
+TEST(AccessListPages, NestedChangesFollowTheirEntrysDialog) {
+  ListPageWindow w(Options());
+  SettingsRoot& s = w.Settings();
+  const std::vector<std::string> headers = HeadersOf("Windows groups");
+  const size_t sharesColumn = std::find(headers.begin(), headers.end(), "Shares to map entries") - headers.begin();
+  ListPage& groups = w.Select(s.access.winGroups);
+  const auto sharesCell = [&] { return RowTexts(groups.ListView()).at(0).at(sharesColumn); };
+  Group& group = FirstWinGroup(s);
+  const auto click = [](HWND button) {
+    Ui().Click(button);
+    Ui().PumpUntilIdle();
+  };
+
+  // Add a share and OK both dialogs.
+  RootEvaluator& groupDialog = EditFirstWinGroup(w);
+  ListPage& shares = SelectList(groupDialog, group.shares);
+  click(shares.ButtonWindow(ListPage::kAddButton));
+  TypeOver(MemberControl(*group.shares.PendingElement(), u"remoteDir"), "\\\\srv\\data");
+  click(group.shares.EntryRoot().Window().m_okButton);
+  ASSERT_EQ(group.shares.EntryCount(), 1u);
+  EXPECT_EQ(sharesCell(), "0 entries") << "the group's row waits for its OK";
+  click(groupDialog.Window().m_okButton);
+  EXPECT_EQ(s.access.winGroups.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+  EXPECT_EQ(sharesCell(), "1 entry");
+
+  // Remove it, then Cancel the group: it is back.
+  EditFirstWinGroup(w);
+  ListPage& again = SelectList(groupDialog, group.shares);
+  SelectRow(again.ListView(), 0);
+  click(again.ButtonWindow(ListPage::kRemoveButton));
+  EXPECT_EQ(group.shares.EntryCount(), 0u);
+  click(groupDialog.Window().m_cancelButton);
+  EXPECT_EQ(group.shares.EntryCount(), 1u);
+  EXPECT_EQ(sharesCell(), "1 entry");
+
+  // Cancel the group while a share's dialog is open: both close, nothing changes.
+  EditFirstWinGroup(w);
+  click(SelectList(groupDialog, group.shares).ButtonWindow(ListPage::kAddButton));
+  HWND shareDialog = group.shares.EntryRoot().Window().m_window;
+  ASSERT_TRUE(IsWindow(shareDialog));
+  click(groupDialog.Window().m_cancelButton);
+  EXPECT_FALSE(IsWindow(shareDialog));
+  EXPECT_EQ(group.shares.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+  EXPECT_EQ(group.shares.EntryCount(), 1u);
+  EXPECT_TRUE(w.Root().Window().m_editingEnabled);
+  EXPECT_EQ(sharesCell(), "1 entry");
 }
 
 // Load Defaults: the group lists go back to their default entry, the others are
