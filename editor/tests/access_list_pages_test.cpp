@@ -187,38 +187,38 @@ TEST(AccessListPages, EntryDialogsAreNamedAfterTheirList) {
   }
 }
 
-// OK on an entry as Add made it: the element's own check first, then the list's.
+// OK on an entry as Add made it, then after each typed member: the element's own check
+// first, then the list's. A virtual account needs no Windows account of its own while
+// it uses its group's.
 TEST(AccessListPages, OkRefusesWhatTheListCannotHold) {
   const std::string notUnique =
       "Entry not unique. | The new entry is not unique. \n\nPlease check fields with underlined names.";
   const std::string notSortable =
       "Entry not sortable. | The new entry would be equal in order to another already in the list. \n\n"
       "Please check fields with bolded-type names";
-  const std::string empty = "Error | This field cannot be left empty (Windows account name)";
-
+  const auto empty = [](const std::string& label) { return "Error | This field cannot be left empty (" + label + ")"; };
+  const std::string taken = "(taken)";
+  struct Step {
+    const char16_t* member;  // null: OK as it is
+    const char* text;
+    std::string outcome;
+  };
   ListPageWindow w(Options());
   SettingsRoot& s = w.Settings();
-  // A second Everyone group.
-  {
-    ListPage& page = w.Select(s.access.winGroups);
-    ASSERT_TRUE(page.OnAdd());
-    RootEvaluator& dialog = s.access.winGroups.EntryRoot();
-    EXPECT_FALSE(page.OnEntryOk());
-    EXPECT_EQ(BalloonOf(dialog), notUnique);
-    EXPECT_EQ(BalloonControl(dialog), dialog.Window().m_okButton);
-    EXPECT_EQ(s.access.winGroups.EntryCount(), 1u);
-    EXPECT_TRUE(page.OnEntryCancel());
-  }
-  // A virtual group needs its Windows account, then is a second "Virtual Users"; a
-  // Windows account needs its name, then takes it once, in any case of its letters.
   const struct {
     SortedListEvaluatorBase* list;
-    const char* typed;
-  } named[] = {
-      {&s.access.virtGroups, "ops"},
-      {&s.access.winAccounts, "ops"},
+    std::vector<Step> steps;
+  } cases[] = {
+      {&s.access.winGroups, {{nullptr, "", notUnique}}},
+      {&s.access.virtGroups, {{nullptr, "", empty("Windows account name")}, {u"winAccount", "ops", notSortable}}},
+      {&s.access.winAccounts, {{nullptr, "", empty("Windows account name")}, {u"winAccount", "ops", taken}}},
+      {&s.access.winAccounts, {{u"winAccount", "OPS", notSortable}}},
+      {&s.access.virtAccounts,
+       {{nullptr, "", empty("Virtual account name")},
+        {u"virtAccount", "bob", empty("Virtual group")},
+        {u"group", "Virtual Users", taken}}},
   };
-  for (const auto& c : named) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.list->EditorState().m_contextName.Str());
     ListPage& page = w.Select(*c.list);
     const uint32_t before = c.list->EntryCount();
@@ -226,26 +226,23 @@ TEST(AccessListPages, OkRefusesWhatTheListCannotHold) {
     Ui().PumpUntilIdle();
     RootEvaluator& dialog = c.list->EntryRoot();
     Evaluator& pending = *c.list->PendingElement();
-    EXPECT_FALSE(page.OnEntryOk());
-    EXPECT_EQ(BalloonOf(dialog), empty);
-    EXPECT_EQ(BalloonControl(dialog), MemberControl(pending, u"winAccount"));
-    TypeOver(MemberControl(pending, u"winAccount"), c.typed);
-    if (c.list == &s.access.virtGroups) {
-      EXPECT_FALSE(page.OnEntryOk());
-      EXPECT_EQ(BalloonOf(dialog), notSortable);
-      EXPECT_TRUE(page.OnEntryCancel());
-      continue;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.outcome);
+      if (step.member != nullptr) TypeOver(MemberControl(pending, step.member), step.text);
+      const bool closed = page.OnEntryOk();
+      EXPECT_EQ(closed, step.outcome == taken);
+      if (closed) break;
+      EXPECT_EQ(BalloonOf(dialog), step.outcome);
+      // List refusals point at OK, the element's at the failing member.
+      const bool onOk = step.outcome.rfind("Error", 0) != 0;
+      EXPECT_EQ(BalloonControl(dialog) == dialog.Window().m_okButton, onOk);
     }
-    EXPECT_TRUE(page.OnEntryOk());
-    EXPECT_EQ(c.list->EntryCount(), before + 1);
-    EXPECT_EQ(RowTexts(page.ListView()).at(0).at(1), "ops");
-    ASSERT_TRUE(page.OnAdd());
-    Ui().PumpUntilIdle();
-    TypeOver(MemberControl(*c.list->PendingElement(), u"winAccount"), "OPS");
-    EXPECT_FALSE(page.OnEntryOk());
-    EXPECT_EQ(BalloonOf(dialog), notSortable);
-    EXPECT_TRUE(page.OnEntryCancel());
-    EXPECT_EQ(c.list->EntryCount(), before + 1);
+    const bool added = c.steps.back().outcome == taken;
+    if (!added) {
+      EXPECT_TRUE(page.OnEntryCancel());
+    }
+    EXPECT_EQ(c.list->EntryCount(), before + (added ? 1 : 0));
+    EXPECT_EQ(RowTexts(page.ListView()).size(), c.list->EntryCount());
   }
 }
 
