@@ -58,6 +58,9 @@ class ListPage : public EvaluatorPage {
   // Appends one row for `element`: column texts from its DescribeColumns and
   // GetColumnText in the ANSI code page, the element (an Evaluator*) as the row's LPARAM.
   void InsertListItem(Evaluator& element);
+  // Sets the texts of `row` from `element` as InsertListItem does; a row of -1 is
+  // InsertListItem.
+  void WriteListItem(Evaluator& element, int row);
 
   // --- Commands (list_page_commands.cpp) ---
   void ExecuteCommand(int command) override;

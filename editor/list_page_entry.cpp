@@ -1,6 +1,4 @@
 // The list page's entries: Add, Copy, Edit and Remove, and the entry dialogs.
-#include <vector>
-
 #include "editor/entry_editor.h"
 #include "editor/list_page.h"
 #include "evaluators/root_evaluator.h"
@@ -37,19 +35,7 @@ class ListPage::EntryHost final : public EntryDialogHost {
   }
 
   void AppendRow(Evaluator& element) override { m_page.InsertListItem(element); }
-  void RewriteRow(int32_t row, Evaluator& element) override {
-    std::vector<WString> paths, headers;
-    element.DescribeColumns(paths, headers, WString(), WString());
-    for (size_t column = 0; column < paths.size(); ++column) {
-      WString cell;
-      element.GetColumnText(cell, paths[column]);
-      const CodePageText text(cell, GetACP());
-      LVITEMA item = {};
-      item.iSubItem = static_cast<int>(column);
-      item.pszText = const_cast<char*>(text.Data());
-      SendMessageA(m_page.m_listView, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-    }
-  }
+  void RewriteRow(int32_t row, Evaluator& element) override { m_page.WriteListItem(element, row); }
   bool DeleteRow(int32_t row) override { return SendMessageA(m_page.m_listView, LVM_DELETEITEM, row, 0) != 0; }
   int32_t SelectedRow() override { return m_page.m_selectedItem; }
   void FocusRows() override { SetFocus(m_page.m_listView); }

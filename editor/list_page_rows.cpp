@@ -72,11 +72,12 @@ void ListPage::RefreshControls(int mode) {
   SortListViewColumn(m_sortState, m_listView, CompareListViewRows, true);
 }
 
-void ListPage::InsertListItem(Evaluator& element) {
+void ListPage::InsertListItem(Evaluator& element) { WriteListItem(element, -1); }
+
+void ListPage::WriteListItem(Evaluator& element, int row) {
   std::vector<WString> columns;
   std::vector<WString> headers;
   element.DescribeColumns(columns, headers, WString(), WString());
-  int row = -1;
   for (size_t i = 0; i < columns.size(); ++i) {
     WString text;
     element.GetColumnText(text, columns[i]);
@@ -84,7 +85,7 @@ void ListPage::InsertListItem(Evaluator& element) {
     LVITEMA item = {};
     item.iSubItem = static_cast<int>(i);
     item.pszText = const_cast<char*>(ansi.Data());
-    if (i == 0) {
+    if (i == 0 && row < 0) {
       item.mask = LVIF_TEXT | LVIF_PARAM;
       item.iItem = RowCount(m_listView);
       item.lParam = reinterpret_cast<LPARAM>(&element);
