@@ -57,6 +57,16 @@ int RowAt(HWND window, const ListViewState& s, LONG y) {
   return row < static_cast<int>(s.rows.size()) ? row : -1;
 }
 
+// The column under a client x (0 when past the last one).
+int ColumnAt(const ListViewState& s, LONG x) {
+  LONG right = 0;
+  for (int c = 0, n = ColumnCount(s); c < n; ++c) {
+    right += ColumnWidth(s, c);
+    if (x < right) return c;
+  }
+  return 0;
+}
+
 bool Valid(const ListViewState& s, WPARAM index) { return static_cast<size_t>(index) < s.rows.size(); }
 
 void RedrawRow(HWND window, const ListViewState& s, int row) {
@@ -146,6 +156,45 @@ void ToggleCheck(HWND window, int row) {
   if (!s || !(s->exStyle & LVS_EX_CHECKBOXES) || !Valid(*s, static_cast<WPARAM>(row))) return;
   const UINT image = s->rows[row].state & LVIS_STATEIMAGEMASK;
   ChangeState(window, row, image == kChecked ? kUnchecked : kChecked, LVIS_STATEIMAGEMASK);
+}
+
+// Ctrl+click without single selection: the row's selection flips and it takes the focus.
+void ToggleSelection(HWND window, int row) {
+  ListViewState* s = ListViewOf(window);
+  if (!s || !Valid(*s, static_cast<WPARAM>(row))) return;
+  const UINT selected = (s->rows[row].state & LVIS_SELECTED) ^ LVIS_SELECTED;
+  SetState(window, row, selected | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// NM_CLICK or NM_DBLCLK with what was hit.
+void NotifyActivate(HWND window, UINT code, LPARAM point) {
+  ListViewState* s = ListViewOf(window);
+  if (!s) return;
+  NMITEMACTIVATE hit{};
+  hit.ptAction = {GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  hit.iItem = RowAt(window, *s, hit.ptAction.y);
+  hit.iSubItem = hit.iItem >= 0 ? ColumnAt(*s, hit.ptAction.x) : 0;
+  if (hit.iItem >= 0) hit.lParam = s->rows[hit.iItem].lParam;
+  if (KeyDown(VK_MENU)) hit.uKeyFlags |= LVKF_ALT;
+  if (KeyDown(VK_CONTROL)) hit.uKeyFlags |= LVKF_CONTROL;
+  if (KeyDown(VK_SHIFT)) hit.uKeyFlags |= LVKF_SHIFT;
+  Notify(window, code, &hit.hdr);
+}
+
+// A press of the left button (the second of a double click too): the check image
+// flips, Ctrl flips the row's selection where several rows may be selected, else the
+// row alone is selected (none below the last row).
+void Press(HWND window, WPARAM keys, LPARAM point) {
+  SetFocus(window);
+  ListViewState* s = ListViewOf(window);
+  if (!s) return;
+  const int row = RowAt(window, *s, GET_Y_LPARAM(point));
+  if (row >= 0 && (s->exStyle & LVS_EX_CHECKBOXES) && GET_X_LPARAM(point) < kCheckWidth)
+    ToggleCheck(window, row);
+  else if (row >= 0 && (keys & MK_CONTROL) && !(StyleOf(window) & LVS_SINGLESEL))
+    ToggleSelection(window, row);
+  else
+    SelectOnly(window, row);
 }
 
 int FocusedRow(const ListViewState& s) {
@@ -409,22 +458,10 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_KEYDOWN:
       KeyPressed(window, wParam);
       return 0;
-    case WM_LBUTTONDOWN: {
-      SetFocus(window);
-      s = ListViewOf(window);
-      if (!s) return 0;
-      const LONG x = GET_X_LPARAM(lParam);
-      const int row = RowAt(window, *s, GET_Y_LPARAM(lParam));
-      if (row >= 0 && (s->exStyle & LVS_EX_CHECKBOXES) && x < kCheckWidth) {
-        ToggleCheck(window, row);
-        return 0;
-      }
-      SelectOnly(window, row);
-      Notify(window, NM_CLICK);
-      return 0;
-    }
+    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      Notify(window, NM_DBLCLK);
+      Press(window, wParam, lParam);
+      NotifyActivate(window, message == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK, lParam);
       return 0;
     case WM_ERASEBKGND:
       return 1;

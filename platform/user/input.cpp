@@ -74,15 +74,33 @@ void UiDriver::MoveTo(HWND window, int x, int y) {
   PumpUntilIdle();
 }
 
-void UiDriver::Click(HWND window, int x, int y) {
+void UiDriver::Click(HWND window, int x, int y, unsigned modifiers) {
   if (!user::Find(window)) return;
   const POINT screen = ScreenPoint(window, x, y);
   PostMouse(WM_MOUSEMOVE, screen);
   PumpUntilIdle();
+  Modifiers(modifiers, false);
   PostMouse(WM_LBUTTONDOWN, screen);
   PumpUntilIdle();
   PostMouse(WM_LBUTTONUP, screen);
   PumpUntilIdle();
+  Modifiers(modifiers, true);
+}
+
+void UiDriver::DoubleClick(HWND window, int x, int y) {
+  if (!user::Find(window)) return;
+  Click(window, x, y);
+  const POINT screen = ScreenPoint(window, x, y);
+  PostMouse(WM_LBUTTONDBLCLK, screen);
+  PumpUntilIdle();
+  PostMouse(WM_LBUTTONUP, screen);
+  PumpUntilIdle();
+}
+
+void UiDriver::DoubleClick(HWND window) {
+  RECT client{};
+  if (!GetClientRect(window, &client)) return;
+  DoubleClick(window, client.right / 2, client.bottom / 2);
 }
 
 void UiDriver::ButtonDown(HWND window, int x, int y) {

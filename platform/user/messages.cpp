@@ -64,10 +64,13 @@ bool ResolveMouse(QueuedMessage& q, bool remove) {
   if (!target) return false;
   std::shared_ptr<Window> w = Find(target);
   if (!w) return false;
+  // A second press is a double click only for classes that ask for one.
+  if (q.msg.message == WM_LBUTTONDBLCLK && (hit == HTCLIENT || t.capture) && !(w->cls && (w->cls->style & CS_DBLCLKS)))
+    q.msg.message = WM_LBUTTONDOWN;
   const UINT message = q.msg.message;
   if (remove) {
-    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
-      t.keys[message == WM_LBUTTONDOWN ? VK_LBUTTON : VK_RBUTTON] |= 0x80;
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN) {
+      t.keys[message == WM_RBUTTONDOWN ? VK_RBUTTON : VK_LBUTTON] |= 0x80;
       HWND top = TopLevelOf(target);
       if (top && t.active != top) {
         LRESULT answer = Deliver(w, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, message));

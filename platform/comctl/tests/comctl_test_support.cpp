@@ -1,6 +1,7 @@
 #include "comctl_test_support.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 
 namespace cctest {
@@ -30,6 +31,19 @@ std::string Describe(NMHDR* header) {
     case TVN_SELCHANGEDA:
       line += " action " + std::to_string(reinterpret_cast<NMTREEVIEWA*>(header)->action);
       break;
+    case NM_CLICK:
+    case NM_DBLCLK: {
+      // The list view's carry what was hit; the tree view's are bare.
+      char name[32] = {};
+      GetClassNameA(header->hwndFrom, name, sizeof name);
+      if (std::string(name) != WC_LISTVIEWA) break;
+      auto* hit = reinterpret_cast<NMITEMACTIVATE*>(header);
+      char buffer[96];
+      std::snprintf(buffer, sizeof buffer, " row %d column %d at %ld,%ld keys %u", hit->iItem, hit->iSubItem,
+                    static_cast<long>(hit->ptAction.x), static_cast<long>(hit->ptAction.y), hit->uKeyFlags);
+      line += buffer;
+      break;
+    }
     case NM_CUSTOMDRAW:
       line += " stage " + std::to_string(reinterpret_cast<NMCUSTOMDRAW*>(header)->dwDrawStage) + " item " +
               std::to_string(reinterpret_cast<NMCUSTOMDRAW*>(header)->dwItemSpec);

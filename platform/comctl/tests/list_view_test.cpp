@@ -100,6 +100,76 @@ TEST(ListView, CheckBoxesReportInsertionAndToggles) {
   EXPECT_EQ(info.columns[1].text, "Type");
 }
 
+// The selected rows as LVM_GETNEXTITEM walks them, each search starting after the last.
+std::vector<int> Selected(HWND list) {
+  std::vector<int> rows;
+  for (int row = -1;
+       (row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0;)
+    rows.push_back(row);
+  return rows;
+}
+
+TEST(ListView, DoubleClicksTellTheRowHitOrNoneBelowTheLast) {
+  FreshMachine machine;
+  HWND dialog = cctest::MakeDialog();
+  HWND list = MakeList(dialog, LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, {"Name", "Size"});
+  for (int i = 0; i < 3; ++i) AddRow(list, "row" + std::to_string(i), 10 + i);
+  struct Case {
+    int x, y;
+    std::vector<std::string> log;
+    std::vector<int> selected;
+  } cases[] = {
+      {50,
+       28,
+       {"NM_CLICK id 100 row 0 column 0 at 50,28 keys 0", "NM_DBLCLK id 100 row 0 column 0 at 50,28 keys 0"},
+       {0}},
+      {150,
+       62,
+       {"NM_CLICK id 100 row 2 column 1 at 150,62 keys 0", "NM_DBLCLK id 100 row 2 column 1 at 150,62 keys 0"},
+       {2}},
+      {150,
+       80,
+       {"NM_CLICK id 100 row -1 column 0 at 150,80 keys 0", "NM_DBLCLK id 100 row -1 column 0 at 150,80 keys 0"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    winplat::Ui().DoubleClick(list, c.x, c.y);
+    EXPECT_EQ(Only({"NM_CLICK", "NM_DBLCLK"}), c.log) << c.y;
+    EXPECT_EQ(Selected(list), c.selected) << c.y;
+  }
+  // The row's lParam comes along.
+  LPARAM seen = 0;
+  cctest::SetAnswer([&](NMHDR* h) -> LRESULT {
+    if (h->code == NM_DBLCLK) seen = reinterpret_cast<NMITEMACTIVATE*>(h)->lParam;
+    return 0;
+  });
+  winplat::Ui().DoubleClick(list, 50, 45);
+  EXPECT_EQ(seen, 11);
+}
+
+TEST(ListView, CtrlClicksSelectSeveralRowsUnlessSingleSelection) {
+  FreshMachine machine;
+  struct Case {
+    DWORD style;
+    std::vector<int> selected;
+  } cases[] = {{0, {2, 3}}, {LVS_SINGLESEL, {0}}};
+  for (const Case& c : cases) {
+    HWND dialog = cctest::MakeDialog();
+    HWND list = MakeList(dialog, c.style | LVS_SHOWSELALWAYS, 0, {"Name"});
+    for (int i = 0; i < 4; ++i) AddRow(list, "row" + std::to_string(i));
+    winplat::Ui().Click(list, 50, 28);
+    for (int row : {2, 3, 0}) winplat::Ui().Click(list, 50, 28 + 17 * row, winplat::kControl);
+    EXPECT_EQ(Selected(list), c.selected) << c.style;
+    // The focus follows the last click; searches start after the index given.
+    EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 0) << c.style;
+    EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, 0, LVNI_ALL), 1) << c.style;
+    EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, 3, LVNI_ALL), -1) << c.style;
+    EXPECT_EQ(Only({"NM_CLICK"}).back(), "NM_CLICK id 100 row 0 column 0 at 50,28 keys 2") << c.style;
+    DestroyWindow(dialog);
+  }
+}
+
 TEST(ListView, RefusedChangesLeaveTheState) {
   FreshMachine machine;
   bool refuse = false;

@@ -157,6 +157,24 @@ typedef struct tagNMLISTVIEW {
   LPARAM lParam;
 } NMLISTVIEW, *LPNMLISTVIEW;
 
+// NM_CLICK and NM_DBLCLK of the list view: the row hit (-1 below the last row), the
+// column under the point, the point in client coordinates and the keys held.
+#define LVKF_ALT 0x0001
+#define LVKF_CONTROL 0x0002
+#define LVKF_SHIFT 0x0004
+
+typedef struct tagNMITEMACTIVATE {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+  UINT uKeyFlags;
+} NMITEMACTIVATE, *LPNMITEMACTIVATE;
+
 typedef struct tagLVKEYDOWN {
   NMHDR hdr;
   WORD wVKey;

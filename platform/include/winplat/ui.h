@@ -67,9 +67,14 @@ class UiDriver {
 
   // Acting. Each posts what a keyboard or mouse would and then pumps until idle.
   // Click at the centre of the client area, or at client coordinates (outside the
-  // client area: the frame, such as the close box).
+  // client area: the frame, such as the close box), modifiers held around it
+  // (Ctrl+click: kControl).
   void Click(HWND window);
-  void Click(HWND window, int x, int y);
+  void Click(HWND window, int x, int y, unsigned modifiers = kNoModifiers);
+  // Two clicks at one point: press, release, then WM_LBUTTONDBLCLK for a class with
+  // CS_DBLCLKS (else a second WM_LBUTTONDOWN) and the release.
+  void DoubleClick(HWND window);
+  void DoubleClick(HWND window, int x, int y);
   void MoveTo(HWND window, int x, int y);
   // The left button pressed or released at client coordinates, the pointer moved
   // there first: a drag is ButtonDown, MoveTo ..., ButtonUp.

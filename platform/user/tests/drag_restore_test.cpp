@@ -1,5 +1,5 @@
-// A drag with the simulated mouse (button held while moving, under capture) and the
-// size a restored window is told.
+// A drag with the simulated mouse (button held while moving, under capture), double
+// clicks and modifier keys, and the size a restored window is told.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +26,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LBUTTONDOWN) Seen().push_back("down" + args);
   if (message == WM_MOUSEMOVE) Seen().push_back("move" + args);
   if (message == WM_LBUTTONUP) Seen().push_back("up" + args);
+  if (message == WM_LBUTTONDBLCLK) Seen().push_back("double" + args);
   if (message == WM_LBUTTONDOWN) SetCapture(window);
   if (message == WM_LBUTTONUP) ReleaseCapture();
   return DefWindowProcA(window, message, wParam, lParam);
@@ -59,6 +60,42 @@ TEST_F(Pointer, DragKeepsTheButtonDownAndFollowsCapture) {
                                               "up 0 206,205"}));
   DestroyWindow(probe);
   DestroyWindow(other);
+}
+
+TEST_F(Pointer, ADoubleClickNeedsTheClassStyleAndKeysRideAlong) {
+  WNDCLASSEXA cls{};
+  cls.cbSize = sizeof cls;
+  cls.style = CS_DBLCLKS;
+  cls.lpfnWndProc = Proc;
+  cls.lpszClassName = "DoubleProbe";
+  ASSERT_NE(RegisterClassExA(&cls), 0);
+  struct Case {
+    const char* className;
+    bool twice;
+    unsigned modifiers;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"DoubleProbe", true, winplat::kNoModifiers, {"down 1 4,6", "up 0 4,6", "double 1 4,6", "up 0 4,6"}},
+      {"DragProbe", true, winplat::kNoModifiers, {"down 1 4,6", "up 0 4,6", "down 1 4,6", "up 0 4,6"}},
+      {"DragProbe", false, winplat::kControl, {"down 9 4,6", "up 8 4,6"}},
+      {"DragProbe", false, winplat::kShift, {"down 5 4,6", "up 4 4,6"}},
+  };
+  for (const Case& c : cases) {
+    HWND probe = CreateWindowExA(0, c.className, "", WS_POPUP | WS_VISIBLE, 100, 100, 50, 40, nullptr, nullptr, nullptr,
+                                 nullptr);
+    Ui().MoveTo(probe, 4, 6);
+    Seen().clear();
+    if (c.twice)
+      Ui().DoubleClick(probe, 4, 6);
+    else
+      Ui().Click(probe, 4, 6, c.modifiers);
+    std::vector<std::string> buttons;
+    for (const std::string& line : Seen())
+      if (line.rfind("move", 0) != 0) buttons.push_back(line);
+    EXPECT_EQ(buttons, c.seen) << c.className << " " << c.twice << " " << c.modifiers;
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    DestroyWindow(probe);
+  }
 }
 
 TEST_F(Pointer, RestoringAMinimisedWindowTellsItsSize) {
