@@ -110,6 +110,47 @@ TEST(Buttons, AutomaticButtonsChangeTheirStates) {
   uitest::SetDialogFunction(nullptr);
 }
 
+TEST(Buttons, ManualThreeStateButtonsOnlyNotifyWithTheirOwnHandle) {
+  FreshMachine machine;
+  // Two buttons that share one id, as type buttons do: the handle tells them apart.
+  Template t(kDialogStyle, 150, 60, "tri");
+  t.Item("Button", "first", WS_VISIBLE | WS_TABSTOP | BS_3STATE, 5, 5, 60, 10, 1114)
+      .Item("Button", "second", WS_VISIBLE | WS_TABSTOP | BS_3STATE, 5, 20, 60, 10, 1114);
+  std::vector<LPARAM> from;
+  uitest::SetDialogFunction([&](HWND, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
+    if (m == WM_COMMAND && w == MAKEWPARAM(1114, BN_CLICKED)) from.push_back(l);
+    return FALSE;
+  });
+  HWND dialog = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, uitest::TestDialogProc, 0);
+  HWND first = GetDlgItem(dialog, 1114);
+  HWND second = GetWindow(first, GW_HWNDNEXT);
+  ASSERT_NE(second, nullptr);
+  struct Case {
+    HWND button;
+    WPARAM set;  // BM_SETCHECK before the click
+    std::function<void()> act;
+  } cases[] = {
+      {first, BST_UNCHECKED, [&] { winplat::Ui().Click(first); }},
+      {second, BST_CHECKED, [&] { winplat::Ui().Click(second); }},
+      {second, BST_INDETERMINATE, [&] { winplat::Ui().Press(VK_SPACE); }},
+      {first, BST_INDETERMINATE, [&] { winplat::Ui().Click(first); }},
+  };
+  for (const Case& c : cases) {
+    SendMessageA(c.button, BM_SETCHECK, c.set, 0);
+    from.clear();
+    c.act();
+    EXPECT_EQ(from, std::vector<LPARAM>{reinterpret_cast<LPARAM>(c.button)}) << c.set;
+    EXPECT_EQ(SendMessageA(c.button, BM_GETCHECK, 0, 0), static_cast<LRESULT>(c.set)) << c.set;
+    EXPECT_EQ(SendMessageA(c.button, BM_GETSTATE, 0, 0) & 3, static_cast<LRESULT>(c.set)) << c.set;
+  }
+  // The indeterminate look is drawn.
+  bool grey = false;
+  for (const winplat::DrawEntry& e : winplat::Ui().DrawLog(second))
+    if (e.kind == winplat::DrawKind::Mark && (e.state & winplat::kMarkIndeterminate)) grey = true;
+  EXPECT_TRUE(grey);
+  uitest::SetDialogFunction(nullptr);
+}
+
 TEST(Statics, ClicksPassThroughUnlessTheyNotify) {
   FreshMachine machine;
   HWND top = uitest::MakeTopLevel("top");

@@ -24,7 +24,9 @@ struct Recorder {
   Recorder() {
     uitest::SetDialogFunction([this](HWND d, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
       if (m == WM_COMMAND) {
-        log.push_back("command " + std::to_string(LOWORD(w)) + " " + (l ? "control" : "0"));
+        // "control": the handle of the control with the command's id.
+        const bool own = l == reinterpret_cast<LPARAM>(GetDlgItem(d, LOWORD(w)));
+        log.push_back("command " + std::to_string(LOWORD(w)) + " " + (!l ? "0" : own ? "control" : "other"));
       } else {
         log.push_back(uitest::MessageName(m));
       }
