@@ -61,6 +61,16 @@ FrameLayout LayOutFrame(const Window& w) {
   return f;
 }
 
+// At most the screen with the frame around it, at least the profile's tracking minimum.
+void DefaultMinMax(const Window& w, MINMAXINFO* info) {
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  const RECT insets = FrameInsets(w.style, w.exStyle, false, false);
+  info->ptMaxSize = {cx + insets.left + insets.right, cy + insets.top + insets.bottom};
+  info->ptMaxPosition = {-insets.left, -insets.top};
+  info->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info->ptMaxTrackSize = info->ptMaxSize;
+}
+
 bool IsCloseAllowed(const Window& w) {
   if (!(w.style & WS_SYSMENU)) return false;
   if (w.cls && (w.cls->style & CS_NOCLOSE)) return false;
@@ -147,17 +157,6 @@ void PaintFrame(const std::shared_ptr<Window>& w) {
     winplat::DrawEdgeRect(dc, f.hscroll, winplat::kEdgeRaised);
   }
   ReleaseDC(w->handle, dc);
-}
-
-// The sizes a window may take when nothing answers WM_GETMINMAXINFO: at most the
-// screen with the frame around it, at least the profile's tracking minimum.
-void DefaultMinMax(const Window& w, MINMAXINFO* info) {
-  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-  const RECT insets = FrameInsets(w.style, w.exStyle, false, false);
-  info->ptMaxSize = {cx + insets.left + insets.right, cy + insets.top + insets.bottom};
-  info->ptMaxPosition = {-insets.left, -insets.top};
-  info->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-  info->ptMaxTrackSize = info->ptMaxSize;
 }
 
 LRESULT ControlColor(HDC dc, UINT message) {
@@ -259,7 +258,15 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
           return 0;
       }
     case WM_NCLBUTTONDOWN:
-      if (wParam == HTCLOSE) SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      if (wParam == HTCLOSE)
+        SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      else
+        StartSizing(window, static_cast<int>(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      ContinueSizing(window, message, lParam);
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000)) SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);

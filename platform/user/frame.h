@@ -26,5 +26,15 @@ struct FrameLayout {
 FrameLayout LayOutFrame(const Window& window);
 // The system menu lets the window close (SC_CLOSE there, neither greyed nor disabled).
 bool IsCloseAllowed(const Window& window);
+// The sizes a window may take when nothing answers WM_GETMINMAXINFO.
+void DefaultMinMax(const Window& window, MINMAXINFO* info);
+
+// Sizing by a drag: a press on a sizing hit code (HTLEFT .. HTBOTTOMRIGHT) of a
+// top-level window starts it under capture; true when it did.
+bool StartSizing(HWND window, int hit, POINT screen);
+// For WM_MOUSEMOVE and WM_LBUTTONUP (client coordinates in lParam) during the drag:
+// the window takes the size the pointer gives it within its tracking sizes; the
+// release or a lost capture ends the drag. False when no drag is on.
+bool ContinueSizing(HWND window, UINT message, LPARAM lParam);
 
 }  // namespace winplat::user

@@ -90,6 +90,11 @@ struct Window {
   std::shared_ptr<ControlState> dialog;  // the dialog manager's state of a dialog window
   HWND savedFocus = nullptr;             // dialogs: the control to focus again on activation
   bool trackLeave = false;
+  // A drag sizing the window by its frame or grip: the hit code that started it (0:
+  // none), the pointer then (screen) and the window rectangle then.
+  int sizingHit = 0;
+  POINT sizingFrom{};
+  RECT sizingRect{};
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
   LONG Width() const { return rect.right - rect.left; }
