@@ -118,8 +118,9 @@ bool EntryEditor::Edit(Evaluator& entry) {
 bool EntryEditor::Remove(Evaluator& entry, int32_t row) {
   const int32_t index = m_list.IndexOfElement(&entry);
   if (index < 0) return false;
-  m_list.EraseEntryAt(static_cast<uint32_t>(index));
+  // The row first: a row left behind would keep the deleted element as its data.
   if (!m_host.DeleteRow(row)) return false;
+  m_list.EraseEntryAt(static_cast<uint32_t>(index));
   m_host.MarkModified();
   m_host.FocusRows();
   return true;

@@ -49,7 +49,7 @@ class EntryEditor {
   // Each true when it acted: Add on the pending element (reset to its defaults), Copy
   // of `source` into the pending element, Edit of `entry` in place, Remove of `entry`
   // and its page row `row`. False when the element is not the list's or none can be
-  // made, and for Remove when the row cannot be deleted.
+  // made, and for Remove when the row cannot be deleted (the entry then stays).
   bool Add();
   bool Copy(Evaluator& source);
   bool Edit(Evaluator& entry);

@@ -387,9 +387,10 @@ TEST_F(EntryEditorTest, Remove) {
   EXPECT_EQ(Ask("server.bindings.All.port"), "2222\r\n");
 
   host = LogHost();
+  // A row that cannot go keeps its entry: the row holds the element.
   host.deleteWorks = false;
   EXPECT_FALSE(editor.Remove(list.EntryAt(0), 0));
-  EXPECT_EQ(list.EntryCount(), 0u);
+  EXPECT_EQ(Ask("server.bindings.All.port"), "2222\r\n");
   EXPECT_FALSE(host.Logged("modified"));
 }
 
