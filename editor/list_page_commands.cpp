@@ -59,6 +59,14 @@ int ListPage::OnNotify(HWND page, int, LPARAM notification) {
   auto* header = reinterpret_cast<NMHDR*>(notification);
   if (header == nullptr || !EditingEnabled(SettingsWindow())) return 0;
   switch (header->code) {
+    case NM_DBLCLK:
+      if (m_listView == nullptr || header->hwndFrom != m_listView) return 0;
+      if (reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem == -1) {
+        OnAdd();
+      } else {
+        OnEdit();
+      }
+      return 0;
     case LVN_ITEMCHANGED:
       UpdateButtons();
       return 0;

@@ -98,6 +98,22 @@ const std::vector<Command> kCommands = {
     {"Copy button", [](ListPageCommandsTest& t) { Ui().Click(t.page->ButtonWindow(ListPage::kCopyButton)); }, 'c'},
     {"Edit button", [](ListPageCommandsTest& t) { Ui().Click(t.page->ButtonWindow(ListPage::kEditButton)); }, 'e'},
     {"Remove button", [](ListPageCommandsTest& t) { Ui().Click(t.page->ButtonWindow(ListPage::kRemoveButton)); }, 'r'},
+    {"double click below the rows",
+     [](ListPageCommandsTest& t) {
+       RECT client{};
+       GetClientRect(t.ListView(), &client);
+       ASSERT_LT(t.RowRect(2).bottom, client.bottom - 4);
+       Ui().DoubleClick(t.ListView(), 10, client.bottom - 4);
+     },
+     'a'},
+    {"double click on the row",
+     [](ListPageCommandsTest& t) {
+       // The row hit is the one edited, whatever was selected before.
+       SelectRow(t.ListView(), 0);
+       const RECT row = t.RowRect(1);
+       Ui().DoubleClick(t.ListView(), row.left + 10, (row.top + row.bottom) / 2);
+     },
+     'e'},
     {"Insert", [](ListPageCommandsTest& t) { Focused(t, VK_INSERT); }, 'a'},
     {"Enter", [](ListPageCommandsTest& t) { Focused(t, VK_RETURN); }, 'e'},
     {"Delete", [](ListPageCommandsTest& t) { Focused(t, VK_DELETE); }, 'r'},
