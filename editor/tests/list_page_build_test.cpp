@@ -12,6 +12,7 @@
 #include "ui/window_metrics.h"
 #include "win/uxtheme.h"
 #include "winplat/faults.h"
+#include "winplat/transcript.h"
 
 namespace {
 
@@ -270,6 +271,31 @@ TEST(ListPageBuild, ClosingTheWindowCancelsAndResets) {
     ASSERT_EQ(bindings.EntryCount(), 1u);
     EXPECT_EQ(first.m_port, 22u);
     EXPECT_EQ(SavedLayoutHex("Bindings"), "0000007800000078");
+  }
+}
+
+// An exception while the page handles a click or a key never leaves its procedure: it
+// becomes an error box.
+TEST(ListPageBuild, AFailedEntryDialogBecomesAnErrorBox) {
+  const char* const ways[] = {"Add clicked", "Insert pressed"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    ListPageWindow w;
+    ListPage& page = w.Select(w.Settings().server.bindings);
+    winplat::Transcript().Clear();
+    winplat::Faults().Add("CreateDialogIndirectParamA", ERROR_NOT_ENOUGH_MEMORY, 1);
+    if (std::string(way) == "Add clicked") {
+      Ui().Click(page.ButtonWindow(ListPage::kAddButton));
+    } else {
+      SetFocus(page.ListView());
+      Ui().Press(VK_INSERT);
+    }
+    winplat::Faults().Clear();
+    EXPECT_EQ(winplat::Transcript().Texts("MessageBox"),
+              std::vector<std::string>{"Error | Program terminated by unrecognized exception. | 0x00000010"});
+    // Nothing is left half open.
+    EXPECT_EQ(w.Settings().server.bindings.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+    EXPECT_TRUE(w.State().m_editingEnabled);
   }
 }
 
