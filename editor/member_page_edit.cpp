@@ -17,16 +17,15 @@
 #include "editor/combo_choice.h"
 #include "editor/error_balloons.h"
 #include "editor/member_map_page.h"
+#include "editor/open_file.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/hex_input.h"
 #include "evaluators/root_evaluator.h"
 #include "ui/ip_address_field.h"
 #include "ui/password_edit.h"
 #include "win/commctrl.h"
-#include "win/commdlg.h"
 #include "win/ole.h"
 #include "win/shell.h"
-#include "zizer/os_version.h"
 
 namespace {
 
@@ -484,19 +483,9 @@ void MemberMapPage::BrowseFor(HWND page, MemberInfo& member) {
   if (control == nullptr) return;
   char path[261] = {};
   if (member.m_browseKind == 1) {
-    char title[257] = {};
-    OPENFILENAMEA dialog{};
-    // Windows NT 4.0 and earlier know the structure without its last members.
-    dialog.lStructSize = OsVersion().IsAtLeast(VER_PLATFORM_WIN32_NT, 5, 0)
-                             ? static_cast<DWORD>(sizeof(OPENFILENAMEA))
-                             : static_cast<DWORD>(OPENFILENAME_SIZE_VERSION_400A);
-    dialog.hwndOwner = page;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = 260;
-    dialog.lpstrFileTitle = title;
-    dialog.nMaxFileTitle = 256;
-    dialog.Flags = OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-    if (!GetOpenFileNameA(&dialog)) return;
+    std::string file;
+    if (!AskFileToOpen(page, file)) return;
+    file.copy(path, 260);
   } else if (member.m_browseKind == 2) {
     char display[261] = {};
     const CodePageText title(MemberLabel(member), GetACP());
