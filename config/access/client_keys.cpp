@@ -93,7 +93,7 @@ bool ClientKeyMatches(const WString& search, const ClientPublicKey& key) {
 
 ClientKeys::ClientKeys() { ClientKeys::ResetEditor(); }
 
-ClientKeys::ClientKeys(const ClientKeys& other) : Evaluator(), m_keys(other.m_keys) { ClientKeys::ResetEditor(); }
+ClientKeys::ClientKeys(const ClientKeys& other) : ClientKeyList(), m_keys(other.m_keys) { ClientKeys::ResetEditor(); }
 
 ClientKeys& ClientKeys::operator=(const ClientKeys& other) {
   if (this == &other) return *this;
@@ -171,6 +171,43 @@ void ClientKeys::Import(ParseContext& context) {
   }
 }
 
+ClientKeyList::KeyFacts ClientKeys::DescribeKey(uint32_t index) const {
+  const ClientPublicKey& key = m_keys.at(index);
+  KeyFacts facts;
+  facts.algorithm = key.GetAlgorithmName().Str();
+  facts.bits = key.GetKeySize();
+  facts.md5 = key.GetMd5Fingerprint().Str();
+  facts.bubbleBabble = key.GetBubbleBabble().Str();
+  DateTimeToText(key.GetInsertTime(), facts.insertTime, 0);
+  facts.comment = key.GetComment();
+  return facts;
+}
+
+void ClientKeys::RemoveKeyAt(uint32_t index) {
+  if (index < m_keys.size()) m_keys.erase(m_keys.begin() + index);
+}
+
+void ClientKeys::SetKeyComment(uint32_t index, const Utf8Text& comment) {
+  SetClientKeyComment(m_keys.at(index), comment);
+}
+
+ClientKeyList::ImportResult ClientKeys::ImportFirstKey(const CodePageText& fileName) {
+  KeypairList imported;
+  AllFormsObserver observer;
+  imported.ImportFile(fileName, observer);
+  ImportResult result;
+  if (imported.Count() == 0) return result;
+  const ClientPublicKey& key = imported[0];
+  result.md5 = key.GetMd5Fingerprint().Str();
+  if (FindKey(key.GetBlob()) >= 0) {
+    result.outcome = ImportOutcome::kAlreadyListed;
+    return result;
+  }
+  m_keys.push_back(key);
+  result.outcome = ImportOutcome::kAdded;
+  return result;
+}
+
 void ClientKeys::Erase(ParseContext& context) {
   const bool all = context.Rest().empty();
   if (!all) context.EvaluateArgument();
@@ -206,10 +243,10 @@ WString ClientKeys::Info(ParseContext& context) const {
     DateTimeToText(key.GetInsertTime(), when, 0);
     WString comment;
     Utf8ToWide(key.GetComment(), comment);
-    text += u"Key " + UIntToWideString(i) + u", Algorithm: " + FromAscii(key.GetAlgorithmName().Str()) +
-            u", Size: " + UIntToWideString(key.GetKeySize()) + u"\r\n  MD5: " +
-            FromAscii(key.GetMd5Fingerprint().Str()) + u"\r\n  B-B: " + FromAscii(key.GetBubbleBabble().Str()) +
-            u"\r\n  Insert time: " + FromAscii(when) + u"\r\n  Comment: " + comment + u"\r\n";
+    text += u"Key " + UIntToWideString(i) + u", Algorithm: " + FromAscii(key.GetAlgorithmName().Str()) + u", Size: " +
+            UIntToWideString(key.GetKeySize()) + u"\r\n  MD5: " + FromAscii(key.GetMd5Fingerprint().Str()) +
+            u"\r\n  B-B: " + FromAscii(key.GetBubbleBabble().Str()) + u"\r\n  Insert time: " + FromAscii(when) +
+            u"\r\n  Comment: " + comment + u"\r\n";
   }
   return text;
 }

@@ -11,12 +11,12 @@
 
 #include <cryptopp/secblock.h>
 
-#include "evaluators/evaluator.h"
+#include "evaluators/client_key_list.h"
 #include "keys/client_public_key.h"
 
 class ParseContext;
 
-class ClientKeys : public Evaluator {
+class ClientKeys : public ClientKeyList {
  public:
   ClientKeys();
   // Only the key records are copied; the copy's editor starts reset.
@@ -52,6 +52,13 @@ class ClientKeys : public Evaluator {
   const ClientPublicKey& KeyAt(uint32_t index) const { return m_keys.at(index); }
   // Appends a copy (no identity test).
   void Append(const ClientPublicKey& key) { m_keys.push_back(key); }
+
+  // The editor's view of the list.
+  uint32_t KeyCount() const override { return Count(); }
+  KeyFacts DescribeKey(uint32_t index) const override;
+  void RemoveKeyAt(uint32_t index) override;
+  void SetKeyComment(uint32_t index, const Utf8Text& comment) override;
+  ImportResult ImportFirstKey(const CodePageText& fileName) override;
 
  private:
   void Add(ParseContext& context);
