@@ -462,6 +462,9 @@ TEST(AccessListPages, SavedWidthsAreNamedByCaption) {
       {"Shares to map", hex(6, 2)},   {"Client-2-server", hex(6, 0)},   {"Server-2-client", hex(5, 4)},
   };
   for (const auto& c : cases) EXPECT_EQ(SavedLayoutHex(c.name), c.saved) << c.name;
+  // The group's entry dialog keeps its size beside them, under the same name.
+  for (const char* value : {"Windows groups Window Width", "Windows groups Window Height"})
+    EXPECT_EQ(SavedLayoutHex(value), "type 4") << value;
 
   // The account's nested lists read what the group's wrote.
   w.Reopen(Options(true));
