@@ -466,6 +466,13 @@ int KeyListPage::OnNotify(HWND, int, LPARAM notification) {
   const auto* header = reinterpret_cast<const NMHDR*>(notification);
   if (header == nullptr || m_list == nullptr || header->hwndFrom != m_list) return 0;
   switch (header->code) {
+    case NM_DBLCLK:
+      if (reinterpret_cast<const NMITEMACTIVATE*>(notification)->iItem == -1)
+        ImportKeys();
+      else
+        ShowEditKeyDialog();
+      UpdateButtons();
+      return 0;
     case LVN_ITEMCHANGED:
       UpdateDetails();
       return UpdateButtons() ? 1 : 0;

@@ -98,6 +98,13 @@ void Select(HWND list, std::initializer_list<int> rows) {
   Ui().PumpUntilIdle();
 }
 
+// The middle of a row's first cell, in the list's client coordinates.
+POINT RowPoint(HWND list, int row) {
+  RECT r{};
+  SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  return POINT{r.left + 5, (r.top + r.bottom) / 2};
+}
+
 bool IsCentredOnWorkArea(HWND window) {
   RECT work{}, box = Ui().Rect(window);
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -330,7 +337,9 @@ TEST_F(KeyListDialog, RemoveTakesTheSelectedKeys) {
   bool detailsAfterRemove = true;
   Run([&](HWND dialog) {
     HWND list = GetDlgItem(dialog, KeyListPage::kListId);
-    Select(list, {0, 2});
+    const POINT first = RowPoint(list, 0), third = RowPoint(list, 2);
+    Ui().Click(list, first.x, first.y);
+    Ui().Click(list, third.x, third.y, winplat::kControl);
     Ui().Click(GetDlgItem(dialog, KeyListPage::kRemoveId));
     rows.push_back(RowCount(list));
     EXPECT_EQ(Cell(list, 0, 2), Files().dsa.md5);
@@ -343,6 +352,31 @@ TEST_F(KeyListDialog, RemoveTakesTheSelectedKeys) {
   EXPECT_EQ(rows, (std::vector<size_t>{1, 0}));
   EXPECT_FALSE(detailsAfterRemove);
   EXPECT_EQ(Keys().Count(), 0u);
+  EXPECT_TRUE(Modified());
+}
+
+TEST_F(KeyListDialog, DoubleClicksEditARowAndImportBelowTheRows) {
+  Preload({&Files().rsa});
+  Open();
+  std::string slot;
+  size_t rows = 0;
+  Run(
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, KeyListPage::kListId);
+        const POINT row = RowPoint(list, 0);
+        Ui().DoubleClick(list, row.x, row.y);
+        RECT client{};
+        GetClientRect(list, &client);
+        Ui().AnswerOpenFile(Files().other.path);
+        Ui().DoubleClick(list, 5, client.bottom - 5);
+        rows = RowCount(list);
+      },
+      [&](HWND edit) {
+        slot = Ui().Text(GetDlgItem(edit, KeyListPage::kSlotFieldId));
+        Ui().Click(GetDlgItem(edit, KeyListPage::kEditCloseId));
+      });
+  EXPECT_EQ(slot, "1");
+  EXPECT_EQ(rows, 2u);
   EXPECT_TRUE(Modified());
 }
 
