@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "access_list_helpers.h"
 #include "config/sections/settings_root.h"
+#include "editor/key_list_page.h"
 #include "list_page_fixture.h"
+#include "testing/judges.h"
+#include "testing/keygen_keys.h"
 #include "testing/source_tree.h"
+#include "winplat/machine.h"
 
 namespace {
 
@@ -96,6 +101,73 @@ TEST_F(AccessListsEndToEnd, AddedGroupAndDomainSaveWhatInstructionsSet) {
       "q %\n");
   EXPECT_NE(edited.find("Ops"), std::string::npos);
   EXPECT_EQ(edited, instructed);
+}
+
+// Every line that adds a client key, whose bytes hold the time of the import, in one
+// form.
+std::string WithoutKeyBytes(const std::string& dump) {
+  std::istringstream lines(dump);
+  std::string out, line;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("keys.Add \"");
+    out += (at == std::string::npos ? line : line.substr(0, at) + "keys.Add (key)") + "\n";
+  }
+  return out;
+}
+
+// A key imported in the first Windows group's dialog through its keys link, the
+// key-list dialog and the open-file dialog; the group's and the window's OK save it.
+TEST_F(AccessListsEndToEnd, ImportedKeySavesWhatInstructionsSet) {
+  qtest::TempDir dir("access-e2e");
+  qtest::MakeKeygenKey(dir, "id", "rsa", 2048, "test");
+  const std::string keyFile = winplat::HostToWindowsPath(dir.File("id.pub"));
+  // "2048 MD5:<fingerprint> test (RSA)"
+  const std::string judged = qtest::Shell("ssh-keygen -l -E md5 -f " + qtest::Quote(dir.File("id.pub")));
+  const size_t md5At = judged.find("MD5:");
+  ASSERT_NE(md5At, std::string::npos) << judged;
+  const std::string md5 = judged.substr(md5At + 4, judged.find(' ', md5At) - md5At - 4);
+  std::string keyLiteral;  // the path as a string of the settings language
+  for (char c : keyFile) keyLiteral += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  ASSERT_EQ(Shell("save C:\\settings.bin\nsave C:\\original.bin\n"), "");
+  {
+    SettingsHost host("C:\\settings.bin");
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_NE(host.Open(Options()), nullptr);
+    Ui().PumpUntilIdle();
+    auto& settings = dynamic_cast<SettingsRoot&>(host.Store().RootNode());
+    ListPage& groups = SelectList(host.Root(), settings.access.winGroups);
+    SelectRow(groups.ListView(), 0);
+    Ui().Click(groups.ButtonWindow(ListPage::kEditButton));
+    Ui().PumpUntilIdle();
+    auto& group = dynamic_cast<Group&>(settings.access.winGroups.EntryAt(0));
+    HWND link = MemberControl(group, u"keys");
+    ASSERT_NE(link, nullptr);
+    MemberMapPage::Of(group)->ScrollIntoView(link);
+    Ui().OnIdle([&](winplat::ModalContext& m) {
+      if (m.window == nullptr || m.idleCalls != 1) return;
+      Ui().AnswerOpenFile(keyFile);
+      Ui().Click(GetDlgItem(m.window, KeyListPage::kImportId));
+      Ui().Press(VK_ESCAPE);
+    });
+    Ui().Click(link, 3, (Ui().Rect(link).bottom - Ui().Rect(link).top) / 2);
+    Ui().OnIdle(nullptr);
+    EXPECT_EQ(group.keys.Count(), 1u);
+    Ui().Click(settings.access.winGroups.EntryRoot().Window().m_okButton);
+    Ui().PumpUntilIdle();
+    EXPECT_EQ(settings.access.winGroups.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+    Ui().Click(host.State().m_okButton);
+    Ui().PumpUntilIdle();
+    ASSERT_EQ(host.Commands().size(), 1u);
+    EXPECT_TRUE(host.Saved());
+  }
+  const std::string info = Shell("load C:\\settings.bin\nq access.winGroups.1.keys.Info\n");
+  EXPECT_NE(info.find("MD5: " + md5), std::string::npos) << info << judged;
+  EXPECT_NE(info.find("Comment: test"), std::string::npos) << info;
+  const std::string edited = Shell("load C:\\settings.bin\nq %\n");
+  const std::string instructed =
+      Shell("load C:\\original.bin\naccess.winGroups.1.keys.Import \"" + keyLiteral + "\"\nq %\n");
+  EXPECT_NE(edited.find("keys.Add"), std::string::npos);
+  EXPECT_EQ(WithoutKeyBytes(edited), WithoutKeyBytes(instructed));
 }
 
 }  // namespace
