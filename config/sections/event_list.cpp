@@ -52,7 +52,7 @@ EventList::EventList() {
 }
 
 EventList::EventList(const EventList& other)
-    : Evaluator(other),
+    : EventListBase(other),
       m_flags(other.m_flags),
       m_defaults(other.m_defaults),
       m_editorCopy(other.m_editorCopy),
@@ -62,7 +62,7 @@ EventList::EventList(const EventList& other)
 
 EventList& EventList::operator=(const EventList& other) {
   if (this == &other) return *this;
-  Evaluator::operator=(other);
+  EventListBase::operator=(other);
   m_flags = other.m_flags;
   m_defaults = other.m_defaults;
   m_editorCopy = other.m_editorCopy;

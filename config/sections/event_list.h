@@ -9,16 +9,15 @@
 
 #include "VoRarEzu/containers/datavect.h"
 #include "config/sections/log_event_catalogue.h"
-#include "evaluators/evaluator.h"
+#include "evaluators/event_list_base.h"
 #include "win/types.h"
 
 class ExpressionResult;
 
-class EventList : public Evaluator {
+class EventList : public EventListBase {
  public:
   static constexpr uint32_t kFlagCount = kEventIndexCount;
-  // The window handles the editor dialog keeps.
-  static constexpr size_t kEditorWindowCount = 10;
+  static_assert(kFlagCount == kEventCount);
 
   // Error, warning and info events on, trace and dump events off (log level 2); these
   // flags are also the defaults. Indexes without an event are on.
@@ -56,7 +55,7 @@ class EventList : public Evaluator {
 
   // Sets the flag of every event of the zero-terminated table whose number % 10000
   // lies outside lowest..highest (0 and 0 exclude none).
-  void SetEventsInTable(const uint32_t* table, bool on, uint32_t lowest, uint32_t highest);
+  void SetEventsInTable(const uint32_t* table, bool on, uint32_t lowest, uint32_t highest) override;
   // Levels 0 to 4 set every flag of the five type tables (LogLevel); a level above 4
   // changes nothing.
   void SetToLogLevel(uint32_t level);
@@ -66,14 +65,18 @@ class EventList : public Evaluator {
   void SetAll(bool on);
   // The flag of the event; throws as EventIndex for a number out of range.
   bool IsSet(uint32_t number) const;
-  BYTE* Flags() { return m_flags.data(); }
+  BYTE* Flags() override { return m_flags.data(); }
   const BYTE* Flags() const { return m_flags.data(); }
   static constexpr uint32_t FlagCount() { return kFlagCount; }
 
   // Editor state, owned by the event-list dialog.
-  std::array<BYTE, kFlagCount>& EditorCopy() { return m_editorCopy; }
-  datavect<BYTE>& DialogTemplateBytes() { return m_dialogTemplate; }
-  std::array<UINT_PTR, kEditorWindowCount>& EditorWindows() { return m_editorWindows; }
+  std::array<BYTE, kFlagCount>& EditorCopy() override { return m_editorCopy; }
+  datavect<BYTE>& DialogTemplateBytes() override { return m_dialogTemplate; }
+  std::array<UINT_PTR, kEditorWindowCount>& EditorWindows() override { return m_editorWindows; }
+  // The catalogue's type tables and texts (EventTypeTable, EventName, EventTypeName).
+  const uint32_t* TypeTable(int type) const override { return EventTypeTable(static_cast<EventType>(type)); }
+  const char* EventNameAt(uint32_t index) const override { return EventName(index); }
+  const char* EventTypeNameAt(uint32_t index) const override { return EventTypeName(index); }
 
  private:
   std::array<BYTE, kFlagCount> m_flags{};
