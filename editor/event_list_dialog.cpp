@@ -166,8 +166,7 @@ void EventListPage::CreateControls(HWND dialog, HFONT font) {
     HWND button = CreateChild(dialog, "Button", type.text, kTypeButtonStyle, kTypeButtonId, font);
     if (button == nullptr) ThrowLastOsError("Error creating event list content", "CreateWindow");
     SetControl(kFirstTypeButtonSlot + i, button);
-    const POINT size = DialogPointToPixels(dialog, POINT{type.width, type.height});
-    SetWindowSize(button, SIZE{size.x, size.y});
+    ResizeInDialogUnits(dialog, button, type.width, type.height);
   }
 
   HWND link = CreateChild(dialog, "STATIC", "Load defaults", kLinkStyle, kLoadDefaultsId, font);
