@@ -13,14 +13,20 @@
 #include <string>
 #include <vector>
 
+#include <cryptopp/cryptlib.h>
+
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "config/sections/log_level_enum.h"
 #include "config/sections/settings_root.h"
 #include "editor/member_map_page.h"
+#include "editor/settings_editor.h"
 #include "settings_host.h"
+#include "testing/hex.h"
+#include "testing/judges.h"
 #include "ui/window_geometry.h"
 #include "ui/window_metrics.h"
 #include "win/commctrl.h"
+#include "winplat/faults.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
@@ -49,6 +55,30 @@ RECT InClient(HWND dialog, HWND child) {
   RECT rect = Ui().Rect(child);
   RectScreenToClient(dialog, rect);
   return rect;
+}
+
+// The template read by the published layout: the list view's header sorts only with
+// balloons on.
+TEST(EventListTemplate, OkCancelAndTheListViewShareOneId) {
+  winplat::testing::FreshMachine machine;
+  InstallSettingsEditor();
+  for (bool balloons : {false, true}) {
+    EventList list;
+    RootEvaluator root(list);
+    root.Window().m_useBalloons = balloons;
+    const CodePageText name("Textual log file events", 23, GetACP());
+    list.SetEditorContext(&root, &root, name);
+    list.CreateEditor(nullptr, name, CodePageText("server.logging.logFileEventList", 31, GetACP()), false, nullptr,
+                      nullptr);
+    const datavect<BYTE>& bytes = list.DialogTemplateBytes();
+    EXPECT_EQ(qtest::PythonLine("dlgtemplate_fields.py", qtest::Hex(bytes.data(), bytes.Size())),
+              std::string("82cd00c0|00000000|3|0,0,195,110|-|-|Textual log file events|9,MS Sans Serif"
+                          ";58010000,00000000,5,39,55,14,101,#128,OK,-"
+                          ";50010000,00000000,5,59,55,14,101,#128,Cancel,-;") +
+                  (balloons ? "5081000d" : "5081800d") + ",00000200,10,35,210,54,101,SysListView32,EventListView,-")
+        << balloons;
+    EXPECT_EQ(list.EditorState().m_pathText.Str(), "server.logging.logFileEventList");
+  }
 }
 
 class EventListDialog : public ::testing::Test {
@@ -490,6 +520,31 @@ TEST_F(EventListDialog, TheSizeIsSavedAndReusedOnlyWithRememberedLayouts) {
     }
     m_host.reset();
   }
+}
+
+TEST_F(EventListDialog, FailuresToOpenAreErrorsAndChangeNothing) {
+  Open();
+  EventList& list = Logging().logFileEventList;
+  const std::vector<BYTE> before = FlagsOf(list);
+  // Without its event list the procedure refuses to start.
+  std::string refusal;
+  try {
+    DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(list.DialogTemplateBytes().Data()),
+                            m_host->Window(), EventListPage::DialogProc, 0);
+  } catch (const CryptoPP::InvalidArgument& error) {
+    refusal = error.what();
+  }
+  EXPECT_EQ(refusal, "lParam must point to a EventList.");
+  // The "Load defaults" link is the first static window the dialog makes.
+  winplat::Faults().Add("CreateWindowExA", ERROR_NOT_ENOUGH_MEMORY, 1, "STATIC");
+  winplat::Transcript().Clear();
+  HWND link = GetMemberWindow(Logging().AccessMemberInfo(u"logFileEventList"), kControlWindow);
+  Ui().Click(link, 3, (Ui().Rect(link).bottom - Ui().Rect(link).top) / 2);
+  EXPECT_EQ(winplat::Transcript().Texts("MessageBox"),
+            std::vector<std::string>{"Error | CreateWindow call failed | 0x00000010"});
+  EXPECT_EQ(FlagsOf(list), before);
+  EXPECT_FALSE(Modified());
+  EXPECT_EQ(list.EditorWindows(), (std::array<UINT_PTR, 10>{})) << "the handles are forgotten";
 }
 
 }  // namespace
