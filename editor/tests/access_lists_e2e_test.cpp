@@ -11,7 +11,9 @@
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "access_list_helpers.h"
 #include "config/sections/settings_root.h"
+#include "editor/event_list_page.h"
 #include "editor/key_list_page.h"
+#include "editor/member_map_page.h"
 #include "list_page_fixture.h"
 #include "testing/judges.h"
 #include "testing/keygen_keys.h"
@@ -171,3 +173,59 @@ TEST_F(AccessListsEndToEnd, ImportedKeySavesWhatInstructionsSet) {
 }
 
 }  // namespace
+
+// The log file's first error event unchecked in its event list dialog (a modal loop
+// over the logging page), then OK in the dialog and in the window.
+TEST_F(AccessListsEndToEnd, UncheckedEventSavesWhatInstructionsSet) {
+  ASSERT_EQ(Shell("server.logging.logFileLevel logLevelCustom\nsave C:\\settings.bin\nsave C:\\original.bin\n"), "");
+  uint32_t error = 0;
+  {
+    SettingsHost host("C:\\settings.bin");
+    ASSERT_TRUE(host.Loaded());
+    ASSERT_NE(host.Open(Options()), nullptr);
+    Ui().PumpUntilIdle();
+    LoggingSettings& logging = dynamic_cast<SettingsRoot&>(host.Store().RootNode()).server.logging;
+    EventList& list = logging.logFileEventList;
+    for (uint32_t index = 1; index <= EventList::kFlagCount && error == 0; ++index)
+      if (std::string(list.EventTypeNameAt(index)) == "Error") error = index;
+    ASSERT_NE(error, 0u);
+    ASSERT_EQ(list.Flags()[error - 1], 1);
+    SendMessageA(host.State().m_navTree, TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(logging.EditorState().m_navItem));
+    Ui().PumpUntilIdle();
+    HWND link = GetMemberWindow(logging.AccessMemberInfo(u"logFileEventList"), kControlWindow);
+    ASSERT_NE(link, nullptr);
+    bool acted = false;
+    Ui().OnIdle([&](winplat::ModalContext& modal) {
+      if (modal.window == nullptr) return;
+      if (acted) {
+        EndDialog(modal.window, -2);
+        return;
+      }
+      acted = true;
+      EventListPage& page = *EventListPage::Of(list);
+      HWND view = page.Control(EventListPage::kListViewSlot);
+      const auto rows = Ui().ListView(view).rows;
+      int row = -1;
+      for (size_t i = 0; i < rows.size() && row < 0; ++i)
+        if (rows[i].lParam == static_cast<LPARAM>(error)) row = static_cast<int>(i);
+      RECT rect{};
+      SendMessageA(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+      Ui().Click(view, 5, (rect.top + rect.bottom) / 2);
+      Ui().Click(page.Control(EventListPage::kOkSlot));
+    });
+    Ui().Click(link, 3, (Ui().Rect(link).bottom - Ui().Rect(link).top) / 2);
+    Ui().OnIdle(nullptr);
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(list.Flags()[error - 1], 0);
+    EXPECT_TRUE(host.State().m_modified);
+    Ui().Click(host.State().m_okButton);
+    Ui().PumpUntilIdle();
+    EXPECT_TRUE(host.Saved());
+  }
+  const std::string edited = Shell("load C:\\settings.bin\nq %\n");
+  const std::string instructed =
+      Shell("load C:\\original.bin\nserver.logging.logFileEventList." + std::to_string(error) + " off\nq %\n");
+  EXPECT_NE(edited, Shell("load C:\\original.bin\nq %\n")) << "the change was saved";
+  EXPECT_EQ(edited, instructed);
+}
