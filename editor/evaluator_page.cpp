@@ -57,6 +57,17 @@ HWND EvaluatorPage::CreatePageDialog(const datavect<BYTE>& dialogTemplate, HWND 
   return m_pageWindow;
 }
 
+INT_PTR EvaluatorPage::RunPageDialog(const datavect<BYTE>& dialogTemplate, HWND owner, DLGPROC procedure,
+                                     LPARAM parameter) {
+  RootEvaluator* root = SettingsWindow();
+  if (owner == nullptr && root != nullptr) owner = root->Window().m_window;
+  const INT_PTR result =
+      DialogBoxIndirectParamA(root != nullptr ? root->Window().m_instance : nullptr,
+                              reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.Data()), owner, procedure, parameter);
+  if (result == -1) ThrowLastOsError("DialogBoxIndirectParam call failed", "DialogBoxIndirectParam");
+  return result;
+}
+
 void EvaluatorPage::LayoutPage() {
   if (m_evaluator.UsesOwnDialog()) return;
   const EvaluatorEditorState& state = m_evaluator.EditorState();

@@ -58,6 +58,11 @@ class EvaluatorPage : public EditorPage {
   // window (0 on failure). The template must carry no allocation failure (asserted).
   // Throws CryptoPP::OS_Error "CreateDialogIndirectParam call failed".
   HWND CreatePageDialog(const datavect<BYTE>& dialogTemplate, HWND parent, DLGPROC procedure, LPARAM parameter);
+  // Runs a modal dialog of the template in the settings window's instance, owned by
+  // `owner` (the settings window when null), its procedure given `parameter`; the
+  // dialog's result. Throws CryptoPP::OS_Error "DialogBoxIndirectParam call failed"
+  // when the dialog cannot be made.
+  INT_PTR RunPageDialog(const datavect<BYTE>& dialogTemplate, HWND owner, DLGPROC procedure, LPARAM parameter);
   // Places and sizes the page: an evaluator with its own dialog never moves; an
   // embedded page 10 pixels narrower than its parent's client area and 80 high; a top
   // page right of the splitter, under the description (38 + its height + 10).

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kMinTrackWidth = 500;
 constexpr int kMinTrackHeight = 240;
-// The grip's corner: this close to both the right and the bottom edge.
-constexpr int kGripCorner = 20;
 constexpr DWORD kTypeButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_NOTIFY | BS_3STATE;
 constexpr DWORD kLinkStyle = SS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP;
 
@@ -114,15 +112,8 @@ INT_PTR EventListPage::OnDialogMessage(HWND dialog, UINT message, WPARAM wParam,
       info->ptMinTrackSize.y = kMinTrackHeight;
       return TRUE;
     }
-    case WM_NCHITTEST: {
-      RECT frame{};
-      GetWindowRect(dialog, &frame);
-      const int x = static_cast<short>(LOWORD(lParam));
-      const int y = static_cast<short>(HIWORD(lParam));
-      if (frame.right - x >= kGripCorner || frame.bottom - y >= kGripCorner) return FALSE;
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, HTBOTTOMRIGHT);
-      return TRUE;
-    }
+    case WM_NCHITTEST:
+      return AnswerGripCorner(dialog, lParam);
     case WM_SIZE:
       if (LOWORD(lParam) != 0 || HIWORD(lParam) != 0) m_list.OnSize(LOWORD(lParam), HIWORD(lParam));
       return FALSE;

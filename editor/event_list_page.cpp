@@ -4,7 +4,6 @@
 
 #include "editor/event_list_rules.h"
 #include "editor/list_sort.h"
-#include "editor/os_error.h"
 #include "evaluators/root_evaluator.h"
 #include "ui/dialog_template.h"
 #include "ui/window_metrics.h"
@@ -106,11 +105,8 @@ void EventListPage::ShowEditor() {
     m_list.GetDialogTemplate(layout);
     bytes = layout.Build();
   }
+  const INT_PTR result = RunPageDialog(bytes, nullptr, DialogProc, reinterpret_cast<LPARAM>(&m_list));
   RootEvaluator* root = SettingsWindow();
-  const INT_PTR result = DialogBoxIndirectParamA(
-      root != nullptr ? root->Window().m_instance : nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.Data()),
-      root != nullptr ? root->Window().m_window : nullptr, DialogProc, reinterpret_cast<LPARAM>(&m_list));
-  if (result == -1) ThrowLastOsError("DialogBoxIndirectParam call failed", "DialogBoxIndirectParam");
   if (result == IDOK && root != nullptr) root->SetModified(true);
 }
 

@@ -39,11 +39,7 @@ void KeyListPage::ShowEditKeyDialog() {
     DialogTemplate edit;
     m_editTemplate = GetEditDialogTemplate(edit).Build();
   }
-  RootEvaluator* root = SettingsWindow();
-  const INT_PTR result = DialogBoxIndirectParamA(root != nullptr ? root->Window().m_instance : nullptr,
-                                                 reinterpret_cast<LPCDLGTEMPLATEA>(m_editTemplate.data()), m_dialog,
-                                                 EditKeyDialogProc, reinterpret_cast<LPARAM>(&m_keys));
-  if (result == -1) ThrowLastOsError("DialogBoxIndirectParam call failed", "DialogBoxIndirectParam");
+  RunPageDialog(m_editTemplate, m_dialog, EditKeyDialogProc, reinterpret_cast<LPARAM>(&m_keys));
 }
 
 INT_PTR CALLBACK KeyListPage::EditKeyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

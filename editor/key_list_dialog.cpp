@@ -30,8 +30,6 @@ constexpr DWORD kButton = kVisible | WS_TABSTOP;
 constexpr DWORD kField = kVisible | WS_BORDER | WS_TABSTOP | ES_READONLY;
 constexpr DWORD kListStyle = kVisible | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
 constexpr int kGripSize = 15;
-// The corner that resizes: this close to both the right and the bottom edge.
-constexpr int kCornerReach = 20;
 
 // One item of a template: a class by ordinal (or by name when `className` is set).
 struct ItemRow {
@@ -178,11 +176,7 @@ void KeyListPage::ShowEditor() {
     DialogTemplate list;
     m_listTemplate = GetDialogTemplate(list).Build();
   }
-  RootEvaluator* root = SettingsWindow();
-  const INT_PTR result = DialogBoxIndirectParamA(
-      root != nullptr ? root->Window().m_instance : nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(m_listTemplate.data()),
-      root != nullptr ? root->Window().m_window : nullptr, DialogProc, reinterpret_cast<LPARAM>(&m_keys));
-  if (result == -1) ThrowLastOsError("DialogBoxIndirectParam call failed", "DialogBoxIndirectParam");
+  RunPageDialog(m_listTemplate, nullptr, DialogProc, reinterpret_cast<LPARAM>(&m_keys));
 }
 
 INT_PTR CALLBACK KeyListPage::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -204,15 +198,8 @@ INT_PTR KeyListPage::OnKeyListMessage(HWND dialog, UINT message, WPARAM wParam, 
     case WM_INITDIALOG:
       OnInitDialog(dialog);
       return FALSE;
-    case WM_NCHITTEST: {
-      RECT frame{};
-      GetWindowRect(dialog, &frame);
-      const int x = static_cast<short>(LOWORD(lParam));
-      const int y = static_cast<short>(HIWORD(lParam));
-      if (frame.right - x >= kCornerReach || frame.bottom - y >= kCornerReach) return FALSE;
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, HTBOTTOMRIGHT);
-      return TRUE;
-    }
+    case WM_NCHITTEST:
+      return AnswerGripCorner(dialog, lParam);
     case WM_DESTROY: {
       if (RootEvaluator* root = SettingsWindow()) {
         const SIZE size = WindowSize(dialog);

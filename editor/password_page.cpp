@@ -85,11 +85,8 @@ void PasswordPage::ShowEditor() {
   DialogTemplate layout;
   m_password.GetDialogTemplate(layout);
   const datavect<BYTE> bytes = layout.Build();
+  const INT_PTR result = RunPageDialog(bytes, nullptr, DialogProc, reinterpret_cast<LPARAM>(&m_password));
   RootEvaluator* root = SettingsWindow();
-  const INT_PTR result = DialogBoxIndirectParamA(
-      root != nullptr ? root->Window().m_instance : nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
-      root != nullptr ? root->Window().m_window : nullptr, DialogProc, reinterpret_cast<LPARAM>(&m_password));
-  if (result == -1) ThrowLastOsError("DialogBoxIndirectParam call failed", "DialogBoxIndirectParam");
   if (result == IDOK && root != nullptr) root->SetModified(true);
 }
 

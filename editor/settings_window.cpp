@@ -411,17 +411,8 @@ INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_MOUSEACTIVATE:
       root->HideBalloonTip();
       return TRUE;
-    case WM_NCHITTEST: {
-      RECT rect = {};
-      GetWindowRect(window, &rect);
-      const int x = static_cast<short>(LOWORD(lParam));
-      const int y = static_cast<short>(HIWORD(lParam));
-      if (rect.right - x < 20 && rect.bottom - y < 20) {
-        SetWindowLongPtrA(window, DWLP_MSGRESULT, HTBOTTOMRIGHT);
-        return TRUE;
-      }
-      return FALSE;
-    }
+    case WM_NCHITTEST:
+      return AnswerGripCorner(window, lParam);
     case WM_NOTIFY:
       return OnNotify(*root, window, *reinterpret_cast<const NMHDR*>(lParam));
     case WM_TIMER:

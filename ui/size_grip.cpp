@@ -19,6 +19,16 @@ void Dot(HDC dc, LONG right, LONG bottom) {
 
 }  // namespace
 
+INT_PTR AnswerGripCorner(HWND dialog, LPARAM point) {
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  const int x = static_cast<short>(LOWORD(point));
+  const int y = static_cast<short>(HIWORD(point));
+  if (frame.right - x >= kGripCornerReach || frame.bottom - y >= kGripCornerReach) return FALSE;
+  SetWindowLongPtrA(dialog, DWLP_MSGRESULT, HTBOTTOMRIGHT);
+  return TRUE;
+}
+
 LRESULT SizeGripSubclass::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_PAINT) return CallPrevious(window, message, wParam, lParam);
   PaintDC paint(window);
