@@ -15,6 +15,7 @@
 #include "editor/key_list_page.h"
 #include "editor/member_map_page.h"
 #include "list_page_fixture.h"
+#include "settings_host.h"
 #include "testing/judges.h"
 #include "testing/keygen_keys.h"
 #include "testing/source_tree.h"
@@ -29,11 +30,7 @@ using winplat::Ui;
 
 class AccessListsEndToEnd : public ::testing::Test {
  protected:
-  std::string Shell(const std::string& script) {
-    const std::string input = m_machine.Root() + "/script.txt";
-    std::ofstream(input) << script;
-    return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
-  }
+  std::string Shell(const std::string& script) { return RunCfgShell(m_machine.Root(), script); }
   static HostOptions Options() {
     HostOptions options;
     options.useBalloons = true;

@@ -16,6 +16,7 @@
 #include "editor/list_page.h"
 #include "editor/member_map_page.h"
 #include "list_page_fixture.h"
+#include "settings_host.h"
 #include "testing/source_tree.h"
 #include "winplat/ui.h"
 
@@ -156,11 +157,7 @@ TEST(ListPagesEndToEnd, EveryListPageShowsItsColumnsUnderEachOption) {
 class ListPagesSaved : public ::testing::Test {
  protected:
   // cfgshell's output for a script, on the test's machine.
-  std::string Shell(const std::string& script) {
-    const std::string input = m_machine.Root() + "/script.txt";
-    std::ofstream(input) << script;
-    return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
-  }
+  std::string Shell(const std::string& script) { return RunCfgShell(m_machine.Root(), script); }
 
   winplat::testing::FreshMachine m_machine;
 };

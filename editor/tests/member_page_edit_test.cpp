@@ -17,6 +17,7 @@
 #include "demo_window.h"
 #include "editor/combo_choice.h"
 #include "editor/password_page.h"
+#include "settings_host.h"
 #include "testing/source_tree.h"
 #include "ui/ip_address_field.h"
 #include "ui/password_edit.h"
@@ -558,11 +559,7 @@ TEST_F(MemberPageEdit, AFailureIsScrolledIntoView) {
 // The settings window over a cfgshell settings file, edited as a user would.
 class MemberPageEditEndToEnd : public ::testing::Test {
  protected:
-  std::string Shell(const std::string& script) {
-    const std::string input = m_machine.Root() + "/script.txt";
-    std::ofstream(input) << script;
-    return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
-  }
+  std::string Shell(const std::string& script) { return RunCfgShell(m_machine.Root(), script); }
   static void Select(SettingsHost& host, Evaluator& page) {
     SendMessageA(host.State().m_navTree, TVM_SELECTITEM, TVGN_CARET,
                  reinterpret_cast<LPARAM>(page.EditorState().m_navItem));

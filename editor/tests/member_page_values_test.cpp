@@ -17,6 +17,7 @@
 #include "editor/confirm_defaults.h"
 #include "editor/editor_registry.h"
 #include "evaluators/enum_info.h"
+#include "settings_host.h"
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 #include "ui/ip_address_field.h"
@@ -421,11 +422,7 @@ TEST_F(MemberPageValues, LoadDefaultsAsksThroughThePage) {
 // The settings window over files written by cfgshell.
 class MemberPageEndToEnd : public ::testing::Test {
  protected:
-  std::string Shell(const std::string& script) {
-    const std::string input = m_machine.Root() + "/script.txt";
-    std::ofstream(input) << script;
-    return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
-  }
+  std::string Shell(const std::string& script) { return RunCfgShell(m_machine.Root(), script); }
 
   static constexpr const char* kChanges =
       "server.acceptDelayMs 500\n"

@@ -1,7 +1,11 @@
 #include "settings_host.h"
 
+#include <fstream>
+
 #include "editor/settings_editor.h"
+#include "testing/source_tree.h"
 #include "win/ole.h"
+#include "winplat/testing.h"
 
 namespace {
 
@@ -67,4 +71,10 @@ LRESULT CALLBACK SettingsHost::ParentProc(HWND window, UINT message, WPARAM wPar
 
 HWND FindControl(HWND parent, const char* className, const char* text) {
   return FindWindowExA(parent, nullptr, className, text);
+}
+
+std::string RunCfgShell(const std::string& machineRoot, const std::string& script) {
+  const std::string input = machineRoot + "/script.txt";
+  std::ofstream(input) << script;
+  return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
 }

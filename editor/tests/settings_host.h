@@ -67,3 +67,7 @@ class SettingsHost {
 
 // The id of a child of the window that has the class and text (FindWindowExA).
 HWND FindControl(HWND parent, const char* className, const char* text);
+
+// cfgshell's output for a script, run on the test machine whose root folder is given
+// (the script is written there first).
+std::string RunCfgShell(const std::string& machineRoot, const std::string& script);

@@ -22,11 +22,7 @@ using winplat::testing::FreshMachine;
 class SettingsWindowTest : public ::testing::Test {
  protected:
   // cfgshell's output for a script, on the test's machine.
-  std::string Shell(const std::string& script) {
-    const std::string input = m_machine.Root() + "/script.txt";
-    std::ofstream(input) << script;
-    return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
-  }
+  std::string Shell(const std::string& script) { return RunCfgShell(m_machine.Root(), script); }
   std::string HostPath(const std::string& name) const { return m_machine.Root() + "/drive_c/" + name; }
 
   // Runs lines in the Query tab of the open window.
