@@ -175,9 +175,6 @@ TEST(HalvernInstaller, InstallsTheDefaultSite) {
 TEST(HalvernInstaller, OnWindowsNt4EveryoneReads) {
   runtest::Machine machine("nt4-sp6-admin");
   winplat::Programs().UseDefaults();
-  // The common Administrative Tools folder every NT 4.0 installation has.
-  ASSERT_TRUE(CreateDirectoryA("C:\\WINDOWS\\Profiles\\All Users\\Start Menu\\Programs\\Administrative Tools (Common)",
-                               nullptr));
   const runtest::Run run = RunInstaller(kDefaultLine);
   ASSERT_EQ(run.code, 0) << run.out;
   const winplat::KeySecurity security = winplat::testing::Security(kFolder);

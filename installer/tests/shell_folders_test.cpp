@@ -135,7 +135,7 @@ const Case kCases[] = {
       kXp + "All Users\\Start Menu\\Programs\\Administrative Tools"}},
     {"Windows 2003",
      "w2003-admin",
-     nullptr,
+     NoAdminTools,
      {"C:\\Program Files", kXp + "Administrator\\Start Menu\\Programs", kXp + "All Users\\Start Menu\\Programs", ""}},
     {"Windows 98",
      "win98",

@@ -20,7 +20,7 @@ uxtheme=0
 
 [folders]
 drive_c/TEMP=
-drive_c/WINDOWS/Profiles/All Users/Start Menu/Programs=
+drive_c/WINDOWS/Profiles/All Users/Start Menu/Programs/Administrative Tools (Common)=
 drive_c/WINDOWS/Profiles/All Users/Desktop=
 drive_c/WINDOWS/Profiles/Administrator/Start Menu/Programs=
 drive_c/WINDOWS/Profiles/Administrator/Desktop=
@@ -33,7 +33,8 @@ USERPROFILE=%SystemRoot%\Profiles\%USERNAME%
 TEMP=C:\TEMP
 TMP=C:\TEMP
 
-; No common Administrative Tools before Windows 2000.
+; The common Administrative Tools folder is "Administrative Tools (Common)" among the
+; common programs; neither the shell nor the registry names it before Windows 2000.
 [shellfolders]
 47=
 

@@ -1,5 +1,4 @@
-; Windows Server 2003 SP1, the user an administrator; this machine has no common
-; Administrative Tools folder, neither from the shell nor in the registry.
+; Windows Server 2003 SP1, the user an administrator.
 [machine]
 name=w2003-admin
 include=xp-admin
@@ -15,10 +14,6 @@ suite=0x110
 producttype=3
 versionex=1
 
-[shellfolders]
-47=
-
 [hklm]
 SOFTWARE\Microsoft\Internet Explorer|Version=sz:6.0.3790.1830
 SYSTEM\CurrentControlSet\Control\ProductOptions|ProductType=sz:ServerNT
-SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Administrative Tools=
