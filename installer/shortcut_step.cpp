@@ -1,5 +1,6 @@
 #include "installer/shortcut_step.h"
 
+#include "VoRarEzu/win_error_message.h"
 #include "installer/com_helpers.h"
 #include "installer/console.h"
 #include "installer/reboot_delete.h"
@@ -22,10 +23,27 @@ std::string ComMessage(const RUDuv::ComException& e) {
   return text.empty() ? WithoutFullStop(e.what()) : text;
 }
 
+// "IPersistFile::Save() failed: " and the cause: the Windows error of a code that
+// carries one ("Windows error 112: There is not enough space on the disk"), else the
+// COM error.
+std::string SaveFailure(HRESULT result) {
+  const std::string call = "IPersistFile::Save() failed";
+  if ((static_cast<DWORD>(result) & 0xFFFF0000u) == 0x80070000u)
+    return WithoutFullStop(call + ": " + FormatWindowsError(static_cast<DWORD>(result) & 0xFFFFu).Str());
+  RUDuv::ComResult failed;
+  failed.SetResult(Utf16Text(u"IPersistFile::Save()"), result);
+  return WithoutFullStop(CodePageText(failed.Text(), GetACP()).Str());
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 }  // namespace
 
 CreateShortcutStep::CreateShortcutStep(const ShortcutSpec& spec) : m_linkPath(spec.linkPath) {
   PrintLine("Creating shortcut " + m_linkPath);
+  // A save that fails may leave part of a link behind it: the step removes a link it
+  // began, never one that was there before.
+  const bool existed = Exists(m_linkPath);
   std::string message;
   {
     RUDuv::ComInit com;
@@ -42,6 +60,7 @@ CreateShortcutStep::CreateShortcutStep(const ShortcutSpec& spec) : m_linkPath(sp
     ClearPendingDelete(m_linkPath);
     return;
   }
+  if (!existed && Exists(m_linkPath)) RemoveOnRollback(RemovalKind::kShortcut, m_linkPath);
   HandleRegistrationFailure({"Warning: creating shortcut '" + m_linkPath + "' failed.\nReason: " + message +
                                  ".\nDo you want to continue with the installation anyway?",
                              "Creating Shortcut Failed", "Installation canceled by user (creating shortcut failed)",
@@ -62,8 +81,8 @@ std::string CreateShortcutStep::Save(const ShortcutSpec& spec) {
   RUDuv::ComPtr<IPersistFile> file(link, IID_IPersistFile);
   if (file.Failed()) return WithoutFullStop(CodePageText(file.Text(), GetACP()).Str());
   const Utf16Text widePath(CodePageText(m_linkPath, 0, kTextAll, GetACP()));
-  if (FAILED(file->Save(reinterpret_cast<LPCOLESTR>(widePath.Data()), TRUE))) return "IPersistFile::Save() failed";
-  return "";
+  const HRESULT saved = file->Save(reinterpret_cast<LPCOLESTR>(widePath.Data()), TRUE);
+  return FAILED(saved) ? SaveFailure(saved) : "";
 }
 
 CreateShortcutStep::~CreateShortcutStep() {

@@ -20,7 +20,7 @@ struct ShortcutSpec {
 class CreateShortcutStep : public InstallStep {
  public:
   // Saves the shortcut and records -delFile for it; a COM failure or a failed save goes
-  // to the failure policy (exit code 105).
+  // to the failure policy (exit code 105), after removing a link the failed save began.
   explicit CreateShortcutStep(const ShortcutSpec& spec);
   CreateShortcutStep(const std::string& linkPath, const std::string& target, const std::string& arguments,
                      const std::string& workingFolder, const std::string& description, const std::string& iconFile,

@@ -11,8 +11,12 @@
 
 #include "installer/server_step.h"
 #include "installer/shortcut_step.h"
+#include "installer/tests/failure_texts.h"
 #include "installer/tests/step_support.h"
+#include "testing/child_case.h"
 #include "testing/judges.h"
+#include "winplat/com.h"
+#include "winplat/modules.h"
 #include "winplat/ui.h"
 
 namespace {
@@ -48,6 +52,13 @@ std::map<std::string, std::string> Lnkinfo(const std::string& hostPath) {
   return fields;
 }
 
+// The step's message for a save that failed with a Windows error.
+std::string SaveFailed(DWORD code) {
+  std::string text = FailedText("IPersistFile::Save()", code);
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
+
 TEST(CreateShortcut, SavedJudgedByLnkinfoAndRolledBack) {
   FreshMachine machine;
   SetOptions("C:\\T");
@@ -81,6 +92,7 @@ TEST(CreateShortcut, SavedJudgedByLnkinfoAndRolledBack) {
 }
 
 TEST(CreateShortcut, FailurePolicy) {
+  const std::string kNoFolder = SaveFailed(ERROR_PATH_NOT_FOUND);
   struct Case {
     const char* what;
     std::string link;
@@ -92,10 +104,15 @@ TEST(CreateShortcut, FailurePolicy) {
     std::string printed;  // after the first line
     std::optional<int> exit;
   } cases[] = {
-      {"a missing folder", "C:\\No\\x.lnk", nullptr, 0, false, false, 0, "IPersistFile::Save() failed",
-       "Creating shortcut 'C:\\No\\x.lnk' failed: IPersistFile::Save() failed, aborting\n", 105},
-      {"a missing folder, forced", "C:\\No\\x.lnk", nullptr, 0, false, true, 0, "IPersistFile::Save() failed",
-       "Warning: creating shortcut C:\\No\\x.lnk' failed: IPersistFile::Save() failed\n", std::nullopt},
+      {"a missing folder", "C:\\No\\x.lnk", nullptr, 0, false, false, 0, kNoFolder,
+       "Creating shortcut 'C:\\No\\x.lnk' failed: " + kNoFolder + ", aborting\n", 105},
+      {"a missing folder, forced", "C:\\No\\x.lnk", nullptr, 0, false, true, 0, kNoFolder,
+       "Warning: creating shortcut C:\\No\\x.lnk' failed: " + kNoFolder + "\n", std::nullopt},
+      {"a refused save", "C:\\T\\x.lnk", "IPersistFile::Save", 0x80004005, false, false, 0,
+       "IPersistFile::Save() failed: COM error: -2147467259: Unspecified error",
+       "Creating shortcut 'C:\\T\\x.lnk' failed: IPersistFile::Save() failed: COM error: -2147467259: Unspecified "
+       "error, aborting\n",
+       105},
       {"no shell link class", "C:\\T\\x.lnk", "CoCreateInstance", 0x80040154, false, false, 0,
        "CoCreateInstance() failed: COM error: -2147221164",
        "Creating shortcut 'C:\\T\\x.lnk' failed: CoCreateInstance() failed: COM error: -2147221164, aborting\n", 105},
@@ -103,7 +120,7 @@ TEST(CreateShortcut, FailurePolicy) {
        "Creating shortcut 'C:\\T\\x.lnk' failed: Unspecified error, aborting\n", 105},
       {"no IPersistFile", "C:\\T\\x.lnk", "QueryInterface", 0x80004002, true, false, IDYES,
        "QueryInterface() failed: COM error: -2147467262: Interface not supported error", "", std::nullopt},
-      {"No", "C:\\No\\x.lnk", nullptr, 0, true, false, IDNO, "IPersistFile::Save() failed",
+      {"No", "C:\\No\\x.lnk", nullptr, 0, true, false, IDNO, kNoFolder,
        "Installation canceled by user (creating shortcut failed)\n", 105},
   };
   for (const Case& c : cases) {
@@ -131,6 +148,121 @@ TEST(CreateShortcut, FailurePolicy) {
     winplat::Faults().Clear();
     EXPECT_THAT(before.Diff(), IsEmpty());
   }
+}
+
+// A full disk during the save: the message gives the cause, and no link is left in the
+// folder, whether the installation stops or goes on.
+TEST(CreateShortcut, AFullDiskLeavesNoLink) {
+  const std::string link = "C:\\T\\Halvern Control Panel.lnk";
+  for (const bool force : {false, true}) {
+    for (const uint64_t room : {uint64_t{0}, uint64_t{60}}) {
+      SCOPED_TRACE(std::to_string(room) + (force ? " bytes free, forced" : " bytes free"));
+      FreshMachine machine;
+      SetOptions("C:\\T", false, force);
+      ASSERT_TRUE(CreateDirectoryA("C:\\T", nullptr));
+      const MachineBefore before;
+      winplat::Faults().LimitDiskRoom(room);
+      std::unique_ptr<CreateShortcutStep> step;
+      const Outcome outcome = Caught([&] {
+        step = std::make_unique<CreateShortcutStep>(ShortcutSpec{link, "C:\\T\\pelmoth.exe", "", "C:\\T", "", "", 0});
+      });
+      winplat::Faults().Clear();
+      const std::string message = SaveFailed(ERROR_DISK_FULL);
+      EXPECT_EQ(outcome.printed, "Creating shortcut " + link + "\n" +
+                                     (force ? "Warning: creating shortcut " + link + "' failed: " + message + "\n"
+                                            : "Creating shortcut '" + link + "' failed: " + message + ", aborting\n"));
+      EXPECT_EQ(outcome.exit, force ? std::nullopt : std::optional<int>(105));
+      EXPECT_THAT(before.Diff(), IsEmpty());
+      step.reset();
+    }
+  }
+}
+
+// A shell link whose save writes part of the file and fails, as a save that is not
+// whole may.
+class PartSavedLink final : public IShellLinkA, public IPersistFile {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IPersistFile) {
+      *object = static_cast<IPersistFile*>(this);
+    } else {
+      *object = static_cast<IShellLinkA*>(this);
+    }
+    ++m_references;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetPath(LPSTR, int, WIN32_FIND_DATAA*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDescription(LPSTR, int) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR, int) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetArguments(LPSTR, int) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetShowCmd(int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIconLocation(LPSTR, int, int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetIconLocation(LPCSTR, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPath(LPCSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE IsDirty() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Load(LPCOLESTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Save(LPCOLESTR name, BOOL) override {
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return E_FAIL;
+    DWORD written = 0;
+    WriteFile(file, "L\0\0\0", 4, &written, nullptr);
+    CloseHandle(file);
+    return static_cast<HRESULT>(0x80070070u);
+  }
+
+ private:
+  ~PartSavedLink() = default;
+  ULONG m_references = 1;
+};
+
+// The class stays the process's: the case runs in a child of its own.
+CHILD_TEST(CreateShortcutChild, RemovesTheLinkItBegan) {
+  winplat::EnsureModuleProviders();  // the built-in class first, so that this one wins
+  winplat::RegisterComClass(CLSID_ShellLink, [](REFIID iid, void** object) {
+    auto* link = new PartSavedLink;
+    const HRESULT result = link->QueryInterface(iid, object);
+    link->Release();
+    return result;
+  });
+  const std::string link = "C:\\T\\x.lnk";
+  const std::string message = SaveFailed(ERROR_DISK_FULL);
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "over a link" : "a new link");
+    FreshMachine machine;
+    SetOptions("C:\\T", false, true);
+    steptest::MakeFile("C:\\T\\pelmoth.exe");
+    if (existed) steptest::MakeFile(link, "an earlier link");
+    const Outcome outcome = Caught([&] {
+      CreateShortcutStep step(ShortcutSpec{link, "C:\\T\\pelmoth.exe", "", "", "", "", 0});
+    });
+    if (existed) {
+      // Not the step's to remove.
+      EXPECT_EQ(outcome.printed,
+                "Creating shortcut " + link + "\nWarning: creating shortcut " + link + "' failed: " + message + "\n");
+      EXPECT_TRUE(Exists(link));
+    } else {
+      EXPECT_EQ(outcome.printed, "Creating shortcut " + link + "\nRollback: removing previously created shortcut " +
+                                     link + "\nWarning: creating shortcut " + link + "' failed: " + message + "\n");
+      EXPECT_FALSE(Exists(link));
+    }
+    EXPECT_EQ(UninstallParam(), "");
+  }
+}
+
+TEST(CreateShortcut, RemovesTheLinkAFailedSaveBegan) {
+  EXPECT_EQ(qtest::RunChild("CreateShortcutChild.RemovesTheLinkItBegan"), 0);
 }
 
 const std::string kServer = "C:\\T\\HalvernCfgManip.dll";

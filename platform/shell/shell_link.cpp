@@ -1,10 +1,14 @@
 // The shell link object (CLSID_ShellLink): IShellLinkA to set a shortcut's fields,
-// IPersistFile::Save to write it as a shortcut file.
+// IPersistFile::Save to write it as a shortcut file, whole or not at all.
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "win/win.h"
 #include "winplat/com.h"
+#include "winplat/file_system.h"
 #include "winplat/paths.h"
 #include "winplat/shortcuts.h"
 
@@ -30,6 +34,32 @@ HRESULT CopyIn(LPCSTR text, std::string& field) {
   if (text == nullptr) return E_INVALIDARG;
   field = text;
   return S_OK;
+}
+
+// Writes `bytes` to a temporary beside `name` and renames it over the name: the name
+// holds the whole new file or what it held before, and a failure leaves no temporary.
+// 0, or the Windows error.
+DWORD WriteWhole(const std::u16string& name, const std::string& bytes) {
+  static std::atomic<unsigned> serial{0};
+  const std::string suffix = "~" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".tmp";
+  const std::u16string temporary = name + std::u16string(suffix.begin(), suffix.end());
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD written = 0;
+  DWORD error = 0;
+  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    error = GetLastError();
+  else if (written != bytes.size())
+    error = ERROR_DISK_FULL;
+  else if (!FlushFileBuffers(file))
+    error = GetLastError();
+  CloseHandle(file);
+  const std::string temporaryAnsi = WideToAnsi(temporary);
+  if (error == 0)
+    error =
+        RenameFile(temporaryAnsi.c_str(), WideToAnsi(name).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (error != 0) DeleteFileA(temporaryAnsi.c_str());
+  return error;
 }
 
 class ShellLink final : public IShellLinkA, public IPersistFile {
@@ -104,14 +134,7 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   HRESULT STDMETHODCALLTYPE Save(LPCOLESTR fileName, BOOL) override {
     if (fileName == nullptr) return E_INVALIDARG;
     if (auto fault = ComFault("IPersistFile::Save", WideToAnsi(fileName))) return *fault;
-    const std::string bytes = EncodeShortcut(m_link);
-    HANDLE file = CreateFileW(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return HResultOfWin32(GetLastError());
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    const DWORD error = ok ? (written == bytes.size() ? 0 : ERROR_DISK_FULL) : GetLastError();
-    CloseHandle(file);
-    return HResultOfWin32(error);
+    return HResultOfWin32(WriteWhole(fileName, EncodeShortcut(m_link)));
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
@@ -138,6 +139,9 @@ TEST(ShellLink, LnkinfoReadsWhatSaveWrote) {
 TEST(ShellLink, SaveFailuresAreWindowsErrorsAsHresults) {
   FreshMachine machine;
   const std::string links = "C:\\Documents and Settings\\Administrator\\Start Menu\\Programs\\";
+  // A file someone holds open: it cannot be replaced.
+  qtest::WriteFile(machine.Root() + "/drive_c/Documents and Settings/Administrator/Start Menu/Programs/Locked.lnk",
+                   "held");
   winplat::Faults().LockFile(links + "Locked.lnk");
   winplat::Faults().Add("IPersistFile::Save", 0x80004005u, 1, "Refused.lnk");
   struct Case {
@@ -158,6 +162,55 @@ TEST(ShellLink, SaveFailuresAreWindowsErrorsAsHresults) {
   Link link;
   EXPECT_EQ(link.Save(links + "Refused.lnk"), S_OK);  // the fault was used up
   EXPECT_TRUE(winplat::testing::ReadShortcut(links + "Refused.lnk"));
+}
+
+// A save that fails part way, on a full disk or at a name it may not replace, leaves
+// the name as it was (missing, or the earlier link byte for byte) and no other file.
+TEST(ShellLink, SaveIsWholeOrNothing) {
+  FreshMachine machine;
+  const std::string folder = "C:\\Links";
+  const std::string hostFolder = machine.Root() + "/drive_c/Links";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string name = folder + "\\Halvern Control Panel.lnk";
+  const std::string host = hostFolder + "/Halvern Control Panel.lnk";
+  const ShortcutFile fields{"C:\\Program Files\\Quarvel Halvern\\pelmoth.exe", "", "", "Control Panel", "", 0};
+  {
+    Link first;
+    first.Set(fields);
+    ASSERT_EQ(first.Save(name), S_OK);
+  }
+  const std::string earlier = qtest::ReadFile(host);
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(hostFolder))
+      found.push_back(entry.path().filename().string());
+    return found;
+  };
+  for (const bool existing : {false, true}) {
+    for (const uint64_t room : {uint64_t{0}, uint64_t{40}, uint64_t{earlier.size() - 1}}) {
+      SCOPED_TRACE(std::to_string(room) + (existing ? " bytes free, over a link" : " bytes free"));
+      if (!existing) std::filesystem::remove(host);
+      winplat::Faults().LimitDiskRoom(room);
+      Link attempt;
+      attempt.Set({fields.target, "-x", "C:\\T", "A longer description than before", "", 0});
+      EXPECT_EQ(attempt.Save(name), static_cast<HRESULT>(0x80070070u));
+      winplat::Faults().Clear();
+      if (existing) {
+        EXPECT_EQ(qtest::ReadFile(host), earlier);
+        EXPECT_EQ(names(), std::vector<std::string>{"Halvern Control Panel.lnk"});
+      } else {
+        EXPECT_EQ(names(), std::vector<std::string>{});
+      }
+      qtest::WriteFile(host, earlier);
+    }
+  }
+  // A name that may not be replaced keeps its link too.
+  winplat::Faults().LockFile(name);
+  Link locked;
+  locked.Set(fields);
+  EXPECT_EQ(locked.Save(name), static_cast<HRESULT>(0x80070020u));
+  EXPECT_EQ(qtest::ReadFile(host), earlier);
+  EXPECT_EQ(names(), std::vector<std::string>{"Halvern Control Panel.lnk"});
 }
 
 TEST(ShellLink, GettersGiveTheFieldsBack) {
