@@ -20,6 +20,9 @@ class InstallError : public std::exception {
   std::string m_message;
 };
 
+// The exit code of a run that stops because the registry cannot be used.
+inline constexpr int kExitRegistryFailed = 106;
+
 // Ends the installer with `code` and no further message. It derives from nothing, so
 // that no handler of std::exception takes it on the way to main.
 class SilentExit {

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kExitMakerKeyFailed = 106;
 // The room given to the access list of "SOFTWARE".
 constexpr DWORD kSecurityRoom = 204800;
 
@@ -84,12 +83,12 @@ void CreateMakerRegistryKey() {
     if (!admin) text += power ? "Try running installer as Administrator.\n" : "Try running installer as Power User.\n";
     if (!IsAdministrator(true)) {
       MessageBoxA(nullptr, text.c_str(), kMessageCaption, MB_ICONWARNING);
-      throw SilentExit(kExitMakerKeyFailed);
+      throw SilentExit(kExitRegistryFailed);
     }
     text += "Continuing installation is not recommended. Do you want to continue anyway?";
     if (MessageBoxA(nullptr, text.c_str(), kMessageCaption, MB_ICONWARNING | MB_YESNO) == IDYES) return;
     PrintLine("Installation canceled by user (creating registry key failed)");
-    throw SilentExit(kExitMakerKeyFailed);
+    throw SilentExit(kExitRegistryFailed);
   }
 
   const bool goOn = IsAdministrator(true) && InstallOptions::Global().m_force;
@@ -100,5 +99,5 @@ void CreateMakerRegistryKey() {
     return;
   }
   PrintLine(line + ", aborting");
-  throw SilentExit(kExitMakerKeyFailed);
+  throw SilentExit(kExitRegistryFailed);
 }

@@ -11,6 +11,14 @@ class IeVersion {
   VersionTriple Get();
   void Get(VersionTriple& version) { version = Get(); }
 
+  // Why the last Get found no version: the code with which opening the key or reading
+  // one of its values failed; ERROR_SUCCESS when a version was found, or when the key
+  // or its values are simply not there (no browser).
+  LONG Failure() const { return m_failure; }
+
+  // The key Get reads, below HKEY_LOCAL_MACHINE.
+  static const char kKeyPath[];
+
   // The program's one instance.
   static IeVersion& Instance();
 
@@ -22,4 +30,5 @@ class IeVersion {
  private:
   bool m_known = false;
   VersionTriple m_version;
+  LONG m_failure = 0;
 };

@@ -7,10 +7,15 @@
 inline constexpr DWORD kRegistryTextRoom = 80;
 
 // Reads the value `name` of the open key (of any type) into `text`, zeroed first, so
-// that it ends in at least one zero; false when the value cannot be read (missing, or
-// longer than the room).
-inline bool ReadRegistryText(HKEY key, const char* name, char (&text)[kRegistryTextRoom + 1]) {
+// that it ends in at least one zero; the registry's result (ERROR_FILE_NOT_FOUND for a
+// missing value, ERROR_MORE_DATA for one longer than the room).
+inline LONG QueryRegistryText(HKEY key, const char* name, char (&text)[kRegistryTextRoom + 1]) {
   DWORD size = kRegistryTextRoom;
   for (char& c : text) c = 0;
-  return RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+  return RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+}
+
+// QueryRegistryText as a yes or no: false when the value cannot be read for any reason.
+inline bool ReadRegistryText(HKEY key, const char* name, char (&text)[kRegistryTextRoom + 1]) {
+  return QueryRegistryText(key, name, text) == ERROR_SUCCESS;
 }

@@ -1,5 +1,8 @@
 #include "installer/client/os_check.h"
 
+#include <string>
+
+#include "VoRarEzu/win_error_message.h"
 #include "installer/console.h"
 #include "installer/install_errors.h"
 #include "installer/install_options.h"
@@ -20,6 +23,23 @@ const VersionTriple kWindows98(VER_PLATFORM_WIN32_WINDOWS, 4, 10);
 const VersionTriple kWindowsNt4(VER_PLATFORM_WIN32_NT, 4, 0);
 const VersionTriple kBrowser4(4, 71, 1712);
 
+// The browser's version. A registry that cannot be read is no answer, and no reason to
+// offer /Force: the run ends with the registry's failure.
+VersionTriple BrowserVersion() {
+  IeVersion& browser = IeVersion::Instance();
+  const VersionTriple version = browser.Get();
+  const LONG failure = browser.Failure();
+  if (failure == ERROR_SUCCESS) return version;
+  std::string reason = FormatWindowsError(static_cast<DWORD>(failure)).Str();
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
+  const std::string text =
+      std::string("Reading registry key HKEY_LOCAL_MACHINE\\") + IeVersion::kKeyPath + " failed: " + reason;
+  PrintLine(text + "; aborting");
+  if (InstallOptions::Global().m_interactive)
+    MessageBoxA(nullptr, (text + ".").c_str(), "Installation Error", MB_ICONERROR);
+  throw SilentExit(kExitRegistryFailed);
+}
+
 }  // namespace
 
 bool MeetsClientRequirements(const VersionTriple& windows, int servicePack, const VersionTriple& browser) {
@@ -38,7 +58,7 @@ void CheckOsVersion() {
   OsVersion& os = *OsVersionCache::Instance();
   const VersionTriple windows = os.Get();
   const int servicePack = windows == kWindowsNt4 ? os.ServicePack() : -1;
-  if (MeetsClientRequirements(windows, servicePack, IeVersion::Instance().Get())) return;
+  if (MeetsClientRequirements(windows, servicePack, BrowserVersion())) return;
   const InstallOptions& options = InstallOptions::Global();
   if (options.m_interactive) {
     if (MessageBoxA(nullptr, kBoxText, "Unsupported OS Version Detected",

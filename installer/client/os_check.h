@@ -10,5 +10,7 @@ bool MeetsClientRequirements(const VersionTriple& windows, int servicePack, cons
 
 // Returns when the system is good enough, or when the user (interactive: a Yes in the
 // warning box) or -force (a printed warning) accepts it; otherwise throws
-// SilentExit(130), printing the reason when unattended.
+// SilentExit(130), printing the reason when unattended. A browser key that cannot be
+// read (any failure but its absence) is printed (interactive: also shown) with the
+// registry's error and throws SilentExit(106), -force or not.
 void CheckOsVersion();

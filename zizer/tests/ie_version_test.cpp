@@ -1,6 +1,8 @@
 // The browser version and the product options from the registry.
 #include <gtest/gtest.h>
 
+#include "testing/temp_dir.h"
+#include "win/win.h"
 #include "winplat/testing.h"
 #include "zizer/ie_version.h"
 
@@ -48,6 +50,18 @@ TEST(IeVersion, MissingKeyIsAskedAgain) {
   EXPECT_EQ(ie.Get(), VersionTriple(5, 50, 4807));
 }
 
+// No key is no browser; a registry that cannot be read is a failure, and its code is kept.
+TEST(IeVersion, FailuresAreToldFromNoBrowser) {
+  FreshMachine machine;
+  IeVersion ie;
+  ASSERT_TRUE(winplat::Registry().DeleteKey(kIe));
+  EXPECT_EQ(ie.Get(), VersionTriple());
+  EXPECT_EQ(ie.Failure(), ERROR_SUCCESS);
+  qtest::WriteFile(machine.Root() + "/registry/HKLM.hive", "damaged");
+  EXPECT_EQ(ie.Get(), VersionTriple());
+  EXPECT_EQ(ie.Failure(), ERROR_REGISTRY_CORRUPT);
+}
+
 TEST(ProductOptions, RegistryWhenTheExtendedStructureIsRefused) {
   FreshMachine machine;
   machine.SetProfileValue("os", "versionex", "0");
@@ -67,7 +81,8 @@ TEST(ProductOptions, RegistryWhenTheExtendedStructureIsRefused) {
     winplat::Registry().SetString(kOptions, "ProductType", c.type);
     if (c.suite) {
       std::string multi = std::string(c.suite) + '\0' + "Enterprise" + '\0' + '\0';
-      winplat::Registry().SetValue(kOptions, "ProductSuite", REG_MULTI_SZ, std::vector<BYTE>(multi.begin(), multi.end()));
+      winplat::Registry().SetValue(kOptions, "ProductSuite", REG_MULTI_SZ,
+                                   std::vector<BYTE>(multi.begin(), multi.end()));
     }
     OsVersion version;
     EXPECT_EQ(version.ProductType(), c.productType) << c.type;

@@ -2,13 +2,16 @@
 // profiles (each in a child: versions are read once per process).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "VoRarEzu/win_error_text.h"
 #include "installer/client/os_check.h"
 #include "installer/install_errors.h"
 #include "installer/install_options.h"
 #include "testing/child_case.h"
+#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/registry.h"
 #include "winplat/testing.h"
@@ -143,6 +146,51 @@ TEST(OsCheck, OverMachineProfiles) {
   std::vector<pid_t> children;
   for (const std::string& role : roles) children.push_back(qtest::StartChild("OsCheckChild.OneMachine", role));
   for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(qtest::WaitChild(children[i]), 0) << roles[i];
+}
+
+// A browser key that cannot be read is not "no browser": the check ends with the
+// registry's failure (106), -force or not; a missing key is no browser (130).
+CHILD_TEST(OsCheckChild, Registry) {
+  FreshMachine machine("xp-admin");
+  const std::string role = qtest::ChildRole();
+  if (role == "no key") {
+    ASSERT_TRUE(winplat::Registry().DeleteKey("HKLM\\SOFTWARE\\Microsoft\\Internet Explorer"));
+  } else {
+    std::filesystem::create_directories(machine.Root() + "/registry");
+    qtest::WriteFile(machine.Root() + "/registry/HKLM.hive", "damaged");
+  }
+  InstallOptions::Global().m_interactive = role == "interactive";
+  InstallOptions::Global().m_force = true;
+  winplat::Ui().AnswerMessageBoxes({IDYES});
+  int code = 0;
+  ::testing::internal::CaptureStdout();
+  try {
+    CheckOsVersion();
+  } catch (const SilentExit& exit) {
+    code = exit.Code();
+  }
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  const auto boxes = winplat::Transcript().Texts("MessageBox");
+  if (role == "no key") {
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(printed, kWarning);
+    return;
+  }
+  const std::string text =
+      "Reading registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer failed: Windows error 1015: " +
+      std::string(GetWindowsErrorTextA(ERROR_REGISTRY_CORRUPT).Str());
+  EXPECT_EQ(code, 106);
+  EXPECT_EQ(printed, text.substr(0, text.size() - 1) + "; aborting\n");
+  if (role == "interactive") {
+    EXPECT_EQ(boxes, std::vector<std::string>{"Installation Error | " + text + " | 0x00000010"});
+  } else {
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
+TEST(OsCheck, ARegistryThatCannotBeRead) {
+  for (const char* role : {"no key", "damaged", "interactive"})
+    EXPECT_EQ(qtest::RunChild("OsCheckChild.Registry", role), 0) << role;
 }
 
 }  // namespace
