@@ -34,7 +34,8 @@ RegisterUninstallerStep::RegisterUninstallerStep(const std::string& site, const 
   // a rollback also removes a partly written entry.
   m_registered = true;
   try {
-    write("DisplayName", displayName);
+    // The list of programs shows the entry once it has a DisplayName: that goes last,
+    // so a run killed half way leaves no entry that cannot be removed from there.
     write("DisplayIcon", options.m_uninstallerPath.Str());
     AppendUninstallOption("delRegKey", "HKEY_LOCAL_MACHINE\\" + m_keyPath);
     // The site is quoted when it holds a blank or a quote, so it stays one argument.
@@ -43,6 +44,7 @@ RegisterUninstallerStep::RegisterUninstallerStep(const std::string& site, const 
     write("UninstallParam", options.m_uninstallParam.Str());
     write("InstallDir", options.m_installDir.Str());
     write("Version", version);
+    write("DisplayName", displayName);
     return;
   } catch (const std::exception& e) {
     message = e.what();

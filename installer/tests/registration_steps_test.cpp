@@ -286,9 +286,9 @@ TEST(RegisterUninstaller, ValuesInOrder) {
     const std::string option =
         " \"-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + site + "\"";
     EXPECT_THAT(EntryValues(site),
-                ElementsAre("DisplayName=Quarvel " + site + " 4.28 (remove only)", "DisplayIcon=C:\\T\\uninst.exe",
-                            "UninstallString=\"C:\\T\\uninst.exe\" " + quoted + " ",
-                            "UninstallParam= \"-delDir=C:\\T\"" + option, "InstallDir=C:\\T", "Version=4.28"));
+                ElementsAre("DisplayIcon=C:\\T\\uninst.exe", "UninstallString=\"C:\\T\\uninst.exe\" " + quoted + " ",
+                            "UninstallParam= \"-delDir=C:\\T\"" + option, "InstallDir=C:\\T", "Version=4.28",
+                            "DisplayName=Quarvel " + site + " 4.28 (remove only)"));
     EXPECT_EQ(Caught([&] { step.reset(); }).printed, "Rollback: unregistering uninstaller\n");
     EXPECT_THAT(before.Diff(), IsEmpty());
   }
@@ -303,7 +303,7 @@ TEST(RegisterUninstaller, FailurePolicy) {
     std::optional<int> exit;
   } cases[] = {
       // The key is made before its first value is refused: the step removes it.
-      {"DisplayName", false,
+      {"DisplayIcon", false,
        "Registering uninstaller\nUninstaller registration failed: MESSAGE, aborting\nRollback: unregistering "
        "uninstaller\n",
        113},
@@ -311,7 +311,8 @@ TEST(RegisterUninstaller, FailurePolicy) {
        "Registering uninstaller\nUninstaller registration failed: MESSAGE, aborting\nRollback: unregistering "
        "uninstaller\n",
        113},
-      {"Version", true, "Registering uninstaller\nWarning: uninstaller registration failed: MESSAGE\n", std::nullopt},
+      {"DisplayName", true, "Registering uninstaller\nWarning: uninstaller registration failed: MESSAGE\n",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -330,6 +331,21 @@ TEST(RegisterUninstaller, FailurePolicy) {
     winplat::Faults().Clear();
     step.reset();
     EXPECT_THAT(before.Diff(), IsEmpty());
+  }
+}
+
+// A run that stops between two values (killed, or with -noRollback) leaves no entry
+// that the list of programs shows: the DisplayName comes after every other value.
+TEST(RegisterUninstaller, VisibleOnlyWhenWhole) {
+  for (const char* failing : {"DisplayIcon", "UninstallString", "UninstallParam", "InstallDir", "Version"}) {
+    SCOPED_TRACE(failing);
+    FreshMachine machine;
+    SetOptions("C:\\T", false, false, true);
+    winplat::Faults().Add("RegSetValueExA", ERROR_ACCESS_DENIED, 0, failing);
+    EXPECT_EQ(Caught([] { RegisterUninstallerStep("Halvern", "Quarvel Halvern 4.28 (remove only)", "4.28"); }).exit,
+              113);
+    winplat::Faults().Clear();
+    for (const std::string& value : EntryValues("Halvern")) EXPECT_FALSE(value.starts_with("DisplayName=")) << value;
   }
 }
 
