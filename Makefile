@@ -33,24 +33,27 @@ run: build
 	@cd out && ../$(BUILD)/keys/main/KeypairGenerator
 
 # The server installer in the machine of WINPLAT_ROOT (else the default one), then
-# what it did there. ARGS replaces the installer's arguments, as a shell writes them.
+# what it did there. ARGS replaces the installer's arguments, written as on a Windows
+# command line: double quotes group words, backslashes stay as written (see
+# scripts/run_installer.sh); the recipe hands it over in single quotes, untouched.
 HALVERN_ARGS := "-installDir=C:\Program Files\Quarvel Halvern" -acceptEULA
+RUN_ARGS = '$(subst ','\'',$(if $(filter command line environment,$(origin ARGS)),$(value ARGS),$(1)))'
 run-halvern: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target HalvernInstaller winplat-machine -- --no-print-directory
 	@BUILD=$(BUILD) INSTALLER=installer/main/HalvernInstaller \
 	  KEYS='HKLM\SOFTWARE\Quarvel|HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall|HKLM\SOFTWARE\Classes\.hsf|HKLM\SOFTWARE\Classes\Quarvel.Halvern.4.28.Settings|HKLM\SOFTWARE\Classes\CLSID\{6F1C2B4E-93A7-4D8E-B5F0-2C7A9E41D3B8}' \
-	  bash scripts/run_installer.sh $(if $(filter command line environment,$(origin ARGS)),$(ARGS),$(HALVERN_ARGS))
+	  ARGS_TEXT=$(call RUN_ARGS,$(HALVERN_ARGS)) bash scripts/run_installer.sh
 
 # The client installer in the machine of WINPLAT_ROOT (else the default one), then what
-# it did there. ARGS replaces the installer's arguments, as a shell writes them.
+# it did there. ARGS replaces the installer's arguments, as for run-halvern.
 TREVALANE_ARGS := "-installDir=C:\Program Files\Quarvel Trevalane" -acceptEULA
 run-trevalane: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target TrevalaneInstaller winplat-machine -- --no-print-directory
 	@BUILD=$(BUILD) INSTALLER=installer/client/main/TrevalaneInstaller \
 	  KEYS='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Trevalane|HKLM\SOFTWARE\Classes\.kpf|HKLM\SOFTWARE\Classes\.hsf|HKLM\SOFTWARE\Classes\Quarvel.Trevalane.4.29.Profile|HKLM\SOFTWARE\Classes\Quarvel.Trevalane.4.29.Settings' \
-	  bash scripts/run_installer.sh $(if $(filter command line environment,$(origin ARGS)),$(ARGS),$(TREVALANE_ARGS))
+	  ARGS_TEXT=$(call RUN_ARGS,$(TREVALANE_ARGS)) bash scripts/run_installer.sh
 
 build-test: setup
 	@cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON $(LAUNCH) >/dev/null

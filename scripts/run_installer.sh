@@ -4,8 +4,25 @@
 # machine, made when missing; its host drive turned off), then shows what it did there:
 # the registry keys of KEYS (separated by "|"), both PATH values, the files with their
 # SHA-256, the install folder's access list, the links, services.txt and the programs
-# started.
+# started. When ARGS_TEXT is set, the arguments are its words instead, written as on a
+# Windows command line: blanks part them, double (or single) quotes group, and
+# backslashes stay as they are ("-installDir=C:\Labs\Halvern-lab").
 set -u
+if [ -n "${ARGS_TEXT+set}" ]; then
+  words=$(mktemp)
+  /usr/bin/python3 - "$ARGS_TEXT" >"$words" <<'EOF' || { rm -f "$words"; exit 2; }
+import shlex, sys
+lexer = shlex.shlex(sys.argv[1], posix=True)
+lexer.whitespace_split, lexer.escape, lexer.commenters = True, "", ""
+try:
+    sys.stdout.write("".join(word + "\0" for word in lexer))
+except ValueError as error:
+    sys.exit("ARGS: %s" % error)
+EOF
+  mapfile -d '' -t arguments <"$words"
+  rm -f "$words"
+  set -- "${arguments[@]}"
+fi
 build=${BUILD:-build}
 machine=$build/platform/tools/winplat-machine
 installer=$build/$INSTALLER

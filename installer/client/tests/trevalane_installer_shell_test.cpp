@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -164,6 +165,24 @@ TEST_F(TrevalaneShell, SystemCheck) {
               ::testing::EndsWith("\r\nPATH=%PATH%;C:\\T\r\n"));
 }
 
+// A registry that cannot be read is not too old a system: the run ends with 106 and
+// the key's failure, -force or not, and changes nothing.
+TEST_F(TrevalaneShell, ADamagedRegistryEndsTheRun) {
+  for (const char* options : {"", " -force"}) {
+    SCOPED_TRACE(options);
+    Make("xp-admin");
+    std::filesystem::create_directories(m_machine->Root() + "/registry");
+    qtest::WriteFile(m_machine->Root() + "/registry/HKLM.hive", "damaged");
+    const Outcome run = Start(std::string("-installDir=C:\\\\T -acceptEULA") + options);
+    EXPECT_EQ(run.code, 106);
+    EXPECT_EQ(run.out,
+              "Reading registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer failed: Windows error "
+              "1015: The registry hive is damaged; it is not used; aborting\n");
+    EXPECT_FALSE(steptest::Exists("C:\\T"));
+    EXPECT_EQ(qtest::ReadFile(m_machine->Root() + "/registry/HKLM.hive"), "damaged");
+  }
+}
+
 // A user who may not write below HKEY_LOCAL_MACHINE: the first association ends the
 // run, and the rollback leaves the machine as it was.
 TEST_F(TrevalaneShell, AUserWithoutTheMachinesKeys) {
@@ -221,6 +240,30 @@ TEST_F(TrevalaneShell, TheRunScript) {
         "Session Manager\\Environment: Path    REG_EXPAND_SZ    %SystemRoot%\\system32;", ";C:\\T\n",
         "  C:\\T\\trevalane.exe\n", "control 0x", "Broadcast: 0x001A"})
     EXPECT_THAT(report, HasSubstr(part));
+}
+
+// What `make run-trevalane ARGS=...` runs (its last command, as `make -n` prints it), on
+// a fresh machine of this build: the words reach the installer as written on a Windows
+// command line, backslashes kept, quotes taken off.
+TEST_F(TrevalaneShell, TheRunTargetPassesArgsAsWritten) {
+  Make("xp-admin");
+  const std::string source = qtest::SourceFile("");
+  const std::string printed =
+      winplat::testing::RunCommand("make -s -n --no-print-directory -C " + qtest::Quote(source) +
+                                   " run-trevalane BUILD=" + qtest::Quote(qtest::BuildFile("")) +
+                                   " ARGS='-installDir=C:\\Labs\\Trevalane-lab \"-acceptEULA\"' 2>&1");
+  // The recipe's last command: the line that runs the script, with the lines it continues.
+  const size_t script = printed.find("scripts/run_installer.sh");
+  ASSERT_NE(script, std::string::npos) << printed;
+  size_t start = printed.rfind('\n', script);
+  while (start != std::string::npos && start > 0 && printed[start - 1] == '\\') start = printed.rfind('\n', start - 1);
+  const std::string command = printed.substr(start == std::string::npos ? 0 : start + 1);
+  int status = -1;
+  const std::string report =
+      winplat::testing::RunCommand("cd " + qtest::Quote(source) + " && " + command + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << report;
+  EXPECT_THAT(report, HasSubstr("\nInstalling C:\\Labs\\Trevalane-lab\\trevalane.exe\n"));
+  EXPECT_TRUE(steptest::Exists("C:\\Labs\\Trevalane-lab\\trevalane.exe"));
 }
 
 // The program's manifest is resource 24/1 of its table (the tests link the same one).
