@@ -88,6 +88,24 @@ const MachineCase kMachineCases[] = {
     {"an old browser, forced", "xp-admin", {}, "4.70.1300", true, 0, kWarning},
 };
 
+// CheckOsVersion's exit code (0 when it returns) and what it printed.
+struct Checked {
+  int code = 0;
+  std::string printed;
+};
+
+Checked Check() {
+  Checked checked;
+  ::testing::internal::CaptureStdout();
+  try {
+    CheckOsVersion();
+  } catch (const SilentExit& exit) {
+    checked.code = exit.Code();
+  }
+  checked.printed = ::testing::internal::GetCapturedStdout();
+  return checked;
+}
+
 CHILD_TEST(OsCheckChild, OneMachine) {
   int ran = 0;
   for (const MachineCase& c : kMachineCases) {
@@ -99,15 +117,9 @@ CHILD_TEST(OsCheckChild, OneMachine) {
     InstallOptions& options = InstallOptions::Global();
     options.m_interactive = false;
     options.m_force = c.force;
-    int code = 0;
-    ::testing::internal::CaptureStdout();
-    try {
-      CheckOsVersion();
-    } catch (const SilentExit& exit) {
-      code = exit.Code();
-    }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
-    EXPECT_EQ(code, c.code);
+    const Checked checked = Check();
+    EXPECT_EQ(checked.printed, c.printed);
+    EXPECT_EQ(checked.code, c.code);
     EXPECT_TRUE(winplat::Transcript().Texts("MessageBox").empty());
   }
   // Interactive: the question, and the answer decides; nothing is printed.
@@ -119,15 +131,9 @@ CHILD_TEST(OsCheckChild, OneMachine) {
     InstallOptions::Global().m_interactive = true;
     InstallOptions::Global().m_force = true;
     winplat::Ui().AnswerMessageBoxes({answer});
-    int code = 0;
-    ::testing::internal::CaptureStdout();
-    try {
-      CheckOsVersion();
-    } catch (const SilentExit& exit) {
-      code = exit.Code();
-    }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(code, answer == IDYES ? 0 : 130);
+    const Checked checked = Check();
+    EXPECT_EQ(checked.printed, "");
+    EXPECT_EQ(checked.code, answer == IDYES ? 0 : 130);
     const auto boxes = winplat::Transcript().Texts("MessageBox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].substr(0, boxes[0].find(" | ")), "Unsupported OS Version Detected");
@@ -162,14 +168,7 @@ CHILD_TEST(OsCheckChild, Registry) {
   InstallOptions::Global().m_interactive = role == "interactive";
   InstallOptions::Global().m_force = true;
   winplat::Ui().AnswerMessageBoxes({IDYES});
-  int code = 0;
-  ::testing::internal::CaptureStdout();
-  try {
-    CheckOsVersion();
-  } catch (const SilentExit& exit) {
-    code = exit.Code();
-  }
-  const std::string printed = ::testing::internal::GetCapturedStdout();
+  const auto [code, printed] = Check();
   const auto boxes = winplat::Transcript().Texts("MessageBox");
   if (role == "no key") {
     EXPECT_EQ(code, 0);
