@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "win/win.h"
+#include "winplat/acl_bytes.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
 #include "winplat/paths.h"
@@ -53,7 +56,7 @@ DWORD WINAPI GetNamedSecurityInfoA(LPCSTR objectName, SE_OBJECT_TYPE objectType,
   if (DWORD code = FindObject(objectName, path, folder)) return code;
   KeySecurity security;
   if (KeepsAccessLists(path)) {
-    security = winplat::FileSecurity(path);
+    if (DWORD code = winplat::FileSecurity(path, security)) return code;
   } else {
     security.control = SE_DACL_PRESENT;
     security.nullDacl = true;
@@ -83,9 +86,11 @@ DWORD WINAPI SetNamedSecurityInfoA(LPSTR objectName, SE_OBJECT_TYPE objectType, 
   bool folder = false;
   if (DWORD code = FindObject(objectName, path, folder)) return code;
   if (!KeepsAccessLists(path)) return ERROR_NOT_SUPPORTED;
-  if (dacl && winplat::AclLength(dacl) == 0) return ERROR_INVALID_ACL;
+  std::optional<std::vector<winplat::Ace>> given;
+  if (dacl && !(given = winplat::ParseAclInMemory(dacl))) return ERROR_INVALID_ACL;
 
-  const KeySecurity old = winplat::FileSecurity(path);
+  KeySecurity old;
+  if (DWORD code = winplat::FileSecurity(path, old)) return code;
   bool isProtected = (old.control & SE_DACL_PROTECTED) != 0;
   if (information & PROTECTED_DACL_SECURITY_INFORMATION) isProtected = true;
   if (information & UNPROTECTED_DACL_SECURITY_INFORMATION) isProtected = false;
@@ -95,18 +100,19 @@ DWORD WINAPI SetNamedSecurityInfoA(LPSTR objectName, SE_OBJECT_TYPE objectType, 
   if (dacl == nullptr) {
     security.nullDacl = true;
   } else {
-    for (winplat::Ace ace : winplat::ParseAcl(dacl)) {
+    for (winplat::Ace ace : *given) {
       ace.flags &= static_cast<BYTE>(~INHERITED_ACE);
       security.dacl.push_back(ace);
     }
     const std::u16string parent = ParentOf(path);
     if (!isProtected && !parent.empty()) {
-      const KeySecurity inherited = winplat::InheritedFileSecurity(winplat::FileSecurity(parent), folder);
+      KeySecurity parentSecurity;
+      if (DWORD code = winplat::FileSecurity(parent, parentSecurity)) return code;
+      const KeySecurity inherited = winplat::InheritedFileSecurity(parentSecurity, folder);
       security.dacl.insert(security.dacl.end(), inherited.dacl.begin(), inherited.dacl.end());
     }
   }
-  winplat::StoreFileSecurity(path, security);
-  return ERROR_SUCCESS;
+  return winplat::StoreFileSecurity(path, security);
 }
 
 DWORD WINAPI GetExplicitEntriesFromAclA(PACL acl, PULONG count, PEXPLICIT_ACCESS_A* entries) {
@@ -115,10 +121,11 @@ DWORD WINAPI GetExplicitEntriesFromAclA(PACL acl, PULONG count, PEXPLICIT_ACCESS
   *count = 0;
   *entries = nullptr;
   if (acl == nullptr) return ERROR_SUCCESS;
-  if (winplat::AclLength(acl) == 0) return ERROR_INVALID_ACL;
+  const auto parsed = winplat::ParseAclInMemory(acl);
+  if (!parsed) return ERROR_INVALID_ACL;
   std::vector<winplat::Ace> aces;
   size_t sidBytes = 0;
-  for (const winplat::Ace& ace : winplat::ParseAcl(acl)) {
+  for (const winplat::Ace& ace : *parsed) {
     if (ace.flags & INHERITED_ACE) continue;
     aces.push_back(ace);
     sidBytes += ace.sid.size();

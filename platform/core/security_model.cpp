@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "win/advapi_security.h"
+#include "winplat/acl_bytes.h"
 #include "winplat/hex.h"
 #include "winplat/security.h"
 
@@ -40,8 +41,14 @@ bool TokenHasSid(const TokenState& token, const SidBytes& sid, bool denyEntry) {
 size_t ValidSidLength(const void* sid) {
   if (sid == nullptr) return 0;
   const BYTE* p = static_cast<const BYTE*>(sid);
-  if (p[0] != SID_REVISION || p[1] > SID_MAX_SUB_AUTHORITIES) return 0;
-  return kSidHeader + 4u * p[1];
+  return SidLengthWithin(p, kSidHeader + 4u * SID_MAX_SUB_AUTHORITIES);
+}
+
+size_t SidLengthWithin(const BYTE* sid, size_t available) {
+  if (sid == nullptr || available < kSidHeader) return 0;
+  if (sid[0] != SID_REVISION || sid[1] > SID_MAX_SUB_AUTHORITIES) return 0;
+  const size_t length = kSidHeader + 4u * sid[1];
+  return length <= available ? length : 0;
 }
 
 SidBytes SidFromText(const std::string& text) {
@@ -109,18 +116,27 @@ size_t AclLength(const void* acl) {
   return size < kAclHeader ? 0 : size;
 }
 
-std::vector<Ace> ParseAcl(const void* acl) {
+std::optional<std::vector<Ace>> ParseAclInMemory(const void* acl) {
+  const size_t size = AclLength(acl);
+  if (size == 0) return std::nullopt;
+  return ParseAclWithin(static_cast<const BYTE*>(acl), size);
+}
+
+std::vector<Ace> ParseAcl(const void* acl) { return ParseAclInMemory(acl).value_or(std::vector<Ace>()); }
+
+std::optional<std::vector<Ace>> ParseAclWithin(const BYTE* p, size_t available) {
+  if (p == nullptr || available < kAclHeader || (p[0] != ACL_REVISION && p[0] != 4)) return std::nullopt;
+  const size_t size = ReadWord(p + 2);
+  if (size < kAclHeader || size > available) return std::nullopt;
+  const size_t count = ReadWord(p + 4);
   std::vector<Ace> entries;
-  size_t size = AclLength(acl);
-  if (size == 0) return entries;
-  const BYTE* p = static_cast<const BYTE*>(acl);
-  size_t count = ReadWord(p + 4);
   size_t at = kAclHeader;
   for (size_t i = 0; i < count; ++i) {
-    if (at + kAceHeader > size) return {};
-    size_t aceSize = ReadWord(p + at + 2);
-    size_t sidLength = ValidSidLength(p + at + kAceHeader);
-    if (aceSize < kAceHeader || at + aceSize > size || sidLength == 0 || kAceHeader + sidLength > aceSize) return {};
+    if (size - at < kAceHeader) return std::nullopt;
+    const size_t aceSize = ReadWord(p + at + 2);
+    if (aceSize < kAceHeader || aceSize > size - at) return std::nullopt;
+    const size_t sidLength = SidLengthWithin(p + at + kAceHeader, aceSize - kAceHeader);
+    if (sidLength == 0) return std::nullopt;
     Ace ace;
     ace.type = p[at];
     ace.flags = p[at + 1];
@@ -153,9 +169,12 @@ std::optional<KeySecurity> ParseKeySecurity(const std::string& text) {
     security.nullDacl = true;
     return security;
   }
+  // The ACL fills the bytes exactly; every length inside it is checked before use.
   auto bytes = Unhex(text.substr(colon + 1));
-  if (!bytes || AclLength(bytes->data()) != bytes->size()) return std::nullopt;
-  security.dacl = ParseAcl(bytes->data());
+  if (!bytes || bytes->size() < kAclHeader || ReadWord(bytes->data() + 2) != bytes->size()) return std::nullopt;
+  auto dacl = ParseAclWithin(bytes->data(), bytes->size());
+  if (!dacl) return std::nullopt;
+  security.dacl = std::move(*dacl);
   return security;
 }
 
@@ -215,8 +234,9 @@ bool SecurityOfDescriptor(const void* descriptor, std::optional<KeySecurity>& ou
   if (dacl == nullptr) {
     security.nullDacl = true;
   } else {
-    if (AclLength(dacl) == 0) return false;
-    security.dacl = ParseAcl(dacl);
+    auto entries = ParseAclInMemory(dacl);
+    if (!entries) return false;
+    security.dacl = std::move(*entries);
   }
   out = security;
   return true;
