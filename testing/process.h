@@ -53,3 +53,12 @@ std::string WaitForText(const std::string& path, const std::string& text, double
 std::string WaitForContent(const std::string& path, double seconds);
 
 }  // namespace qtest
+
+namespace qtest {
+
+// Gives up, for the rest of this process, the powers that let root pass file modes
+// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER), so that modes and owners deny as
+// they do for any user; for a child case. False when the kernel refuses.
+bool DropFileAccessOverride();
+
+}  // namespace qtest

@@ -58,6 +58,48 @@ void CheckTarget(const CodePageText& path, bool overwrite) {
   if (!overwrite) Throw(u"CreateFileA()", ERROR_FILE_EXISTS);
 }
 
+// Whether the process with this id has ended (or never ran).
+bool ProcessEnded(DWORD id) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+// The writer's process id in the name of a temporary of a file named `nameLength`
+// units ("<name>~<pid>-<n>.tmp"), else 0.
+DWORD TemporaryWriter(const std::string& found, size_t nameLength) {
+  if (found.size() <= nameLength || found[nameLength] != '~') return 0;
+  const std::string rest = found.substr(nameLength + 1);
+  const size_t dash = rest.find('-');
+  if (dash == std::string::npos || rest.size() < dash + 5 || rest.compare(rest.size() - 4, 4, ".tmp") != 0) return 0;
+  const std::string id = rest.substr(0, dash), number = rest.substr(dash + 1, rest.size() - dash - 5);
+  for (const std::string& digits : {id, number})
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const unsigned long long value = std::stoull(id);
+  return value <= 0xFFFFFFFFull ? static_cast<DWORD>(value) : 0;
+}
+
+// Removes the temporaries beside `path` that writers which no longer run left behind
+// (a killed run's temporary is never renamed).
+void RemoveDeadTemporaries(const CodePageText& path) {
+  const std::string& text = path.Str();
+  const size_t slash = text.find_last_of("\\/:");
+  const std::string folder = slash == std::string::npos ? "" : text.substr(0, slash + 1);
+  const size_t nameLength = text.size() - folder.size();
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((text + "~*.tmp").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const DWORD writer = TemporaryWriter(found.cFileName, nameLength);
+    if (writer != 0 && writer != GetCurrentProcessId() && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        ProcessEnded(writer))
+      DeleteFileA((folder + found.cFileName).c_str());
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
 // Makes a new temporary beside `path`: its handle, and its name in `temporary`.
 HANDLE CreateTemporary(const CodePageText& path, const WholeFileOptions& options, LPSECURITY_ATTRIBUTES security,
                        CodePageText& temporary) {
@@ -103,6 +145,7 @@ void WholeFileBatch::RemoveTemporaries() {
 
 void WholeFileBatch::Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options) {
   CheckTarget(path, options.overwrite);
+  RemoveDeadTemporaries(path);
   CodePageText temporary(path.CodePage());
   try {
     WriteTemporary(path, data, size, options, temporary);

@@ -32,8 +32,9 @@ struct WholeFileOptions {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
 };
 
-// Files written whole and put in place together. Add writes a file's bytes to a new
-// temporary "<name>~<pid>-<n>.tmp" beside it (made with the file's protection, never
+// Files written whole and put in place together. Add first removes the temporaries of
+// the name whose writer no longer runs (a killed run's), then writes the file's bytes
+// to a new temporary "<name>~<pid>-<n>.tmp" beside it (made with the file's protection, never
 // through a link) and flushes them to the disk; Commit renames each temporary over its
 // name in the order added (MoveFileExA, write-through). Until Commit the names keep
 // what they held; a failure removes the temporaries not yet renamed, as does the end

@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "VoRarEzu/text/text_convert.h"
+#include "testing/child_case.h"
 #include "testing/judges.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "winplat/files.h"
 #include "winplat/testing.h"
@@ -206,6 +210,31 @@ TEST_F(WholeFile, ABatchPutsItsFilesInPlaceTogether) {
   EXPECT_TRUE(Holds("a", "last a"));
   EXPECT_TRUE(Holds("b", "new b"));
   EXPECT_TRUE(Holds("c", "new c"));
+}
+
+// A writer killed between writing its temporary and renaming it.
+CHILD_TEST(WholeFileChild, KilledWriter) {
+  WholeFileBatch batch;
+  const std::string bytes = "a sealed key";
+  batch.Add(A(qtest::ChildRole()), Bytes(bytes), bytes.size(), WholeFileOptions());
+  raise(SIGKILL);
+}
+
+// The next writer of the name removes what killed writers left; temporaries of running
+// writers and of other names stay.
+TEST_F(WholeFile, KilledWritersTemporariesAreRemoved) {
+  for (int i = 0; i < 2; ++i) EXPECT_NE(qtest::RunChild("WholeFileChild.KilledWriter", "C:\\w\\key"), 0);
+  qtest::Process running({"sleep", "60"}, "", "", "");
+  const std::string live = "key~" + std::to_string(running.Pid()) + "-0.tmp";
+  std::ofstream(Host(live)) << "in progress";
+  std::ofstream(Host("other~1-0.tmp")) << "another name";
+  std::vector<std::string> left = Listing();
+  ASSERT_EQ(left.size(), 4u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(left[i].rfind("key~", 0), 0u) << left[i];
+
+  WriteWholeFile(Name("key"), Bytes(std::string("whole")), 5, true);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"key", live, "other~1-0.tmp"}));
+  EXPECT_TRUE(Holds("key", "whole"));
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY
 BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 // Ends a running program with `exitCode`. Fails (FALSE) with 5 once it has ended, 6.
 BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode);
+// A running process of the machine by its id, for waiting on its end: SYNCHRONIZE
+// access only, not inheritable. Fails (NULL) with 87 when no process has the id (or
+// for other arguments).
+HANDLE WINAPI OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 
 // Shared memory only: CreateFileMappingA(INVALID_HANDLE_VALUE, attributes,
 // PAGE_READWRITE, 0, size, NULL), inheritable through `attributes`. Fails (NULL) with
