@@ -1,7 +1,8 @@
 // The hive store: one text file per hive, re-read when another process replaced it,
 // changed under an exclusive lock by writing a temporary file and renaming it over.
 // A hive file that is damaged (see ParseHiveFile) is neither used nor written over: every
-// call on it throws HiveError 1015, and the transcript names the file once.
+// call on it throws HiveError 1015, and the transcript names the file once. A file that
+// cannot be opened or read throws the host's cause (5 for access denied).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "winplat/paths.h"
 #include "winplat/registry.h"
 #include "winplat/transcript.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -105,7 +107,7 @@ bool Refresh(Hive& h, bool again = false) {
       h.problem.clear();
       return false;
     }
-    Damaged(h, Stamp(), std::string("it cannot be read: ") + std::strerror(errno));
+    ThrowHostError("cannot read " + h.file, errno);
   }
   struct stat st;
   fstat(fd, &st);
@@ -122,7 +124,7 @@ bool Refresh(Hive& h, bool again = false) {
     if (n > 0) text.append(buffer, static_cast<size_t>(n));
   const int readError = n < 0 ? errno : 0;
   close(fd);
-  if (readError) Damaged(h, stamp, std::string("it cannot be read: ") + std::strerror(readError));
+  if (readError) ThrowHostError("cannot read " + h.file, readError);
   std::string problem;
   if (!ParseHiveFile(text, h.root, problem)) Damaged(h, stamp, problem);
   h.loaded = true;
@@ -132,27 +134,9 @@ bool Refresh(Hive& h, bool again = false) {
 }
 
 void WriteHive(Hive& h) {
-  std::string text = FormatHiveFile(h.root);
-  std::string tmp = h.file + ".tmp." + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) ThrowHostError("cannot write " + tmp, errno);
-  size_t done = 0;
-  int error = 0;
-  while (done < text.size() && !error) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n > 0)
-      done += static_cast<size_t>(n);
-    else if (n < 0 && errno != EINTR)
-      error = errno;
-    else if (n == 0)
-      error = ENOSPC;
-  }
-  if (!error && fchmod(fd, 0600) != 0) error = errno;
-  if (close(fd) != 0 && !error) error = errno;
-  if (!error && rename(tmp.c_str(), h.file.c_str()) != 0) error = errno;
-  if (error) {
-    unlink(tmp.c_str());
-    h.loaded = false;  // what is in memory was not written: read the file again
+  if (!WriteFileWhole(h.file, FormatHiveFile(h.root), 0600)) {
+    const int error = errno;
+    h.loaded = false;  // what is in memory may not have been written: read the file again
     ThrowHostError("cannot write " + h.file, error);
   }
   struct stat st;
@@ -161,38 +145,20 @@ void WriteHive(Hive& h) {
   h.problem.clear();
 }
 
-// Holds the hive's lock file exclusively (other processes of the machine wait).
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) : m_fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (m_fd < 0) ThrowHostError("cannot open " + path, errno);
-    while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~FileLock() {
-    flock(m_fd, LOCK_UN);
-    close(m_fd);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int m_fd;
-};
-
 Hive& HiveLocked(Store& s, const std::string& name) {
   Hive& h = s.hives[name];
   if (h.file.empty()) h.file = HiveFile(name);
   return h;
 }
 
-// Runs `change` on the current content under the hive's lock and writes the result
+// Runs `change` on the current content under the machine's lock and writes the result
 // when `change` returns true. A missing hive is seeded first.
 void Change(const std::string& name, const std::function<bool(HiveKey&)>& change) {
   Store& s = TheStore();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   Hive& h = HiveLocked(s, name);
-  FileLock lock(h.file + ".lock");
+  MachineLock lock;
+  if (lock.Error()) ThrowHostError("cannot lock the machine " + RootPath(), lock.Error());
   bool exists = Refresh(h, true);
   if (!exists) h.root = SeedHive(name);
   bool changed = change(h.root);

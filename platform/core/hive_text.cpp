@@ -8,6 +8,7 @@
 
 #include "winplat/hex.h"
 #include "winplat/machine.h"
+#include "winplat/sealed_text.h"
 
 namespace winplat {
 
@@ -234,46 +235,14 @@ std::string ParseBody(const std::string& body, HiveKey& root) {
 }  // namespace
 
 std::string FormatHiveFile(const HiveKey& root) {
-  const std::string body = FormatHiveText(root, "");
-  char header[64];
-  std::snprintf(header, sizeof header, "%s %d %zu %08x\n", kHeaderWord, kFormatVersion, body.size(),
-                static_cast<unsigned>(Crc32(body)));
-  return header + body;
+  return SealText(kHeaderWord, kFormatVersion, FormatHiveText(root, ""));
 }
 
 bool ParseHiveFile(const std::string& text, HiveKey& root, std::string& problem) {
-  const size_t newline = text.find('\n');
-  const std::string header = text.substr(0, newline);
-  const std::string body = newline == std::string::npos ? "" : text.substr(newline + 1);
-  char word[16] = {};
-  int version = 0;
-  unsigned long long size = 0;
-  unsigned crc = 0;
-  int consumed = 0;
-  if (text.empty()) {
-    problem = "the file is empty";
-    return false;
-  }
-  if (newline == std::string::npos ||
-      std::sscanf(header.c_str(), "%15s %d %llu %8x%n", word, &version, &size, &crc, &consumed) != 4 ||
-      static_cast<size_t>(consumed) != header.size() || std::string(word) != kHeaderWord) {
-    problem = "no hive header";
-    return false;
-  }
-  if (version != kFormatVersion) {
-    problem = "format version " + std::to_string(version) + " is not known";
-    return false;
-  }
-  if (size != body.size()) {
-    problem = "it holds " + std::to_string(body.size()) + " of " + std::to_string(size) + " bytes";
-    return false;
-  }
-  if (crc != Crc32(body)) {
-    problem = "its checksum does not match its content";
-    return false;
-  }
+  const std::optional<std::string> body = UnsealText(text, kHeaderWord, kFormatVersion, problem);
+  if (!body) return false;
   HiveKey parsed;
-  problem = ParseBody(body, parsed);
+  problem = ParseBody(*body, parsed);
   if (!problem.empty()) return false;
   root = std::move(parsed);
   return true;

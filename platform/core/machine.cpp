@@ -64,6 +64,20 @@ void WriteAtomically(const std::string& path, const std::string& text) {
     throw std::runtime_error("winplat: cannot write " + path + ": " + std::strerror(errno));
 }
 
+// Makes a folder and the folders above it that are missing; the first that cannot be
+// made stops it, named with the cause.
+void MakeFolders(const std::string& path) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (!folder.empty() && mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+      throw std::runtime_error("winplat: cannot create " + folder + ": " + std::strerror(errno));
+    if (end == std::string::npos) break;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    throw std::runtime_error("winplat: cannot create " + path + ": " + std::strerror(ENOTDIR));
+}
+
 std::string ProfileText(const std::string& name, int depth = 0) {
   // "base+option+...": the options' texts follow the base's, so their lines win.
   if (size_t plus = name.find('+'); plus != std::string::npos && depth == 0) {
@@ -120,28 +134,6 @@ const std::string& RootLocked(MachineState& st) {
 
 }  // namespace
 
-bool WriteFileWhole(const std::string& path, const std::string& text) {
-  std::string tmp =
-      path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(reinterpret_cast<uintptr_t>(&text));
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) {
-      int err = errno;
-      unlink(tmp.c_str());
-      errno = err ? err : EIO;
-      return false;
-    }
-  }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    unlink(tmp.c_str());
-    errno = err;
-    return false;
-  }
-  return true;
-}
-
 std::string BuiltinProfile(const std::string& name) { return ProfileText(name); }
 
 void RequirePrivateFolder(const std::string& folder) {
@@ -165,12 +157,10 @@ void RequirePrivateFolder(const std::string& folder) {
 void CreateMachine(const std::string& root, const std::string& profile) {
   std::string text = ProfileText(profile);
   if (text.empty()) throw std::runtime_error("winplat: unknown profile " + profile);
-  std::error_code ec;
-  fs::create_directories(root, ec);
-  if (!fs::is_directory(root)) throw std::runtime_error("winplat: cannot create machine root " + root);
+  MakeFolders(root);
   Ini ini;
   ini.Parse(text);
-  for (const auto& folder : ini.Keys("folders")) fs::create_directories(root + "/" + folder, ec);
+  for (const auto& folder : ini.Keys("folders")) MakeFolders(root + "/" + folder);
   for (const auto& file : ini.Keys("seedfiles")) {
     std::string content = ini.Get("seedfiles", file);
     for (size_t at; (at = content.find("\\n")) != std::string::npos;) content.replace(at, 2, "\r\n");

@@ -34,8 +34,10 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   if (!host.exists || lstat(host.path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
   if (PathIsLocked(FullWindowsPath(name), host.path) || HostFileIsOpen(host.path)) return Fail(ERROR_SHARING_VIOLATION);
+  const std::u16string full = WindowsPathOfHost(host.path);
+  if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
   if (unlink(host.path.c_str()) != 0) return Fail(FileErrorFromErrno(errno));
-  ForgetFileSecurity(WindowsPathOfHost(host.path));
+  if (DWORD code = ForgetFileSecurity(full)) return Fail(code);
   return TRUE;
 }
 
@@ -52,6 +54,9 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   struct stat st;
   if (!from.exists || lstat(from.path.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
   if (PathIsLocked(FullWindowsPath(fromName), from.path) || HostFileIsOpen(from.path)) return ERROR_SHARING_VIOLATION;
+  const std::u16string fromFull = WindowsPathOfHost(from.path), toFull = WindowsPathOfHost(to.path);
+  if (DWORD code = CheckFileSecurityStoreFor(fromFull)) return code;
+  if (DWORD code = CheckFileSecurityStoreFor(toFull)) return code;
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   if (to.exists && lstat(to.path.c_str(), &st) == 0 && from.path != to.path) {
     if (!replace) return ERROR_ALREADY_EXISTS;
@@ -63,13 +68,7 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   if (moved != 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : FileErrorFromErrno(errno);
 
   // The stored security goes with the file; what the replaced file had goes.
-  const std::u16string fromFull = WindowsPathOfHost(from.path), toFull = WindowsPathOfHost(to.path);
-  if (auto security = StoredFileSecurity(fromFull)) {
-    ForgetFileSecurity(fromFull);
-    StoreFileSecurity(toFull, *security);
-  } else {
-    ForgetFileSecurity(toFull);
-  }
+  if (DWORD code = MoveFileSecurity(fromFull, WindowsPathOfHost(to.path))) return code;
   if (flags & MOVEFILE_WRITE_THROUGH) {
     // The folder's new entry on the disk too; the file itself is the caller's to flush.
     const std::string folder = to.path.substr(0, to.path.rfind('/') + 1);
@@ -97,9 +96,14 @@ BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes) 
   HostPath host = MapToHost(name);
   if (host.error) return Fail(host.error);
   if (host.exists) return Fail(ERROR_ALREADY_EXISTS);
+  const std::u16string full = WindowsPathOfHost(host.path);
+  if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
   if (mkdir(host.path.c_str(), 0777) != 0)
     return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : FileErrorFromErrno(errno));
-  RecordNewFileSecurity(WindowsPathOfHost(host.path), attributes, true);
+  if (DWORD code = RecordNewFileSecurity(full, attributes, true)) {
+    rmdir(host.path.c_str());  // a folder without its security is not made
+    return Fail(code);
+  }
   return TRUE;
 }
 
@@ -112,9 +116,11 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
   struct stat st;
   if (!host.exists || lstat(host.path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  const std::u16string full = WindowsPathOfHost(host.path);
+  if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
   if (rmdir(host.path.c_str()) != 0)
     return Fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : FileErrorFromErrno(errno));
-  ForgetFileSecurity(WindowsPathOfHost(host.path));
+  if (DWORD code = ForgetFileSecurity(full)) return Fail(code);
   return TRUE;
 }
 

@@ -1,20 +1,24 @@
 // The security of files and folders: descriptors a Linux file cannot hold, kept in
-// ROOT/meta/fs.db, one "security<TAB>long full path" line each (UTF-8), shared by the
-// processes of the machine (changed under a lock, replaced whole).
+// ROOT/meta/fs.db (see FormatFileSecurityStore), shared by the processes of the machine.
+// The store is read again only when another process replaced it; each call that
+// changes it reads, changes and writes it whole once, under the machine's lock. A
+// damaged store is neither used nor written over: the calls that need it fail with
+// 1015, and the transcript names the file.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "win/win.h"
 #include "winplat/file_system.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
+#include "winplat/transcript.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -35,12 +39,114 @@ KeySecurity DefaultSecurity() {
   return security;
 }
 
-struct Entry {
-  std::u16string path;
-  std::string security;
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  long long mtime = 0;
+  long long ctime = 0;
+  bool operator==(const Stamp&) const = default;
 };
 
-std::string StorePath() { return RootFile("meta/fs.db"); }
+// This process's copy of the store, as the file was at `stamp`.
+struct Store {
+  std::mutex lock;
+  std::string file;  // empty until first use on a machine
+  bool read = false;
+  Stamp stamp;
+  std::vector<FileSecurityEntry> entries;
+  std::string problem;  // why the file at `stamp` is not used; "" when it is
+};
+
+Store& TheStore() {
+  static Store* const store = [] {
+    auto* s = new Store;
+    RegisterReset("file-security-store", [s] {
+      std::lock_guard<std::mutex> guard(s->lock);
+      s->file.clear();
+      s->read = false;
+      s->entries.clear();
+      s->problem.clear();
+    });
+    return s;
+  }();
+  return *store;
+}
+
+Stamp StampOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+// Brings the copy up to date with the file (read again when `again` or when it was
+// replaced); 0, 1015 for a damaged file, or the host's code when it cannot be read.
+DWORD Refresh(Store& s, bool again) {
+  if (s.file.empty()) s.file = RootFile("meta/fs.db");
+  struct stat st;
+  if (!again && s.read && stat(s.file.c_str(), &st) == 0 && StampOf(st) == s.stamp)
+    return s.problem.empty() ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
+  int fd = open(s.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) return FileErrorFromErrno(errno);
+    s.read = true;
+    s.stamp = Stamp();
+    s.entries.clear();
+    s.problem.clear();
+    return ERROR_SUCCESS;
+  }
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
+    close(fd);
+    return FileErrorFromErrno(error);
+  }
+  const Stamp stamp = StampOf(st);
+  std::string text;
+  char buffer[16384];
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, static_cast<size_t>(n));
+  const int readError = n < 0 ? errno : 0;
+  close(fd);
+  if (readError) return FileErrorFromErrno(readError);
+  std::string problem;
+  std::vector<FileSecurityEntry> entries;
+  const bool wasDamaged = s.read && !s.problem.empty() && stamp == s.stamp;
+  s.read = true;
+  s.stamp = stamp;
+  if (!ParseFileSecurityStore(text, entries, problem)) {
+    s.entries.clear();
+    s.problem = problem;
+    if (!wasDamaged) Transcript().Append("Files", "damaged file security store " + s.file + " not used: " + problem);
+    return ERROR_REGISTRY_CORRUPT;
+  }
+  s.entries = std::move(entries);
+  s.problem.clear();
+  return ERROR_SUCCESS;
+}
+
+// Reads the store (under the machine's lock), lets `change` change the entries, and
+// writes them back once when it reports a change; 0 or the code of the failure.
+template <typename Change>
+DWORD ChangeStore(Change change) {
+  MachineLock machine;
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (DWORD code = Refresh(s, true)) return code;
+  std::vector<FileSecurityEntry> entries = s.entries;
+  if (!change(entries)) return ERROR_SUCCESS;
+  mkdir(RootFile("meta").c_str(), 0755);
+  if (!WriteFileWhole(s.file, FormatFileSecurityStore(entries), 0600)) {
+    s.read = false;  // read the file again next time
+    return FileErrorFromErrno(errno);
+  }
+  s.entries = std::move(entries);
+  struct stat st;
+  if (stat(s.file.c_str(), &st) == 0)
+    s.stamp = StampOf(st);
+  else
+    s.read = false;
+  return ERROR_SUCCESS;
+}
 
 // The long, full spelling of a path, without a trailing backslash past the root.
 std::u16string KeyOf(const std::u16string& path) {
@@ -50,80 +156,108 @@ std::u16string KeyOf(const std::u16string& path) {
   return key;
 }
 
-std::vector<Entry> ReadEntries() {
-  std::vector<Entry> entries;
-  std::ifstream in(StorePath(), std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t tab = line.find('\t');
-    if (tab != std::string::npos) entries.push_back({HostToWide(line.substr(tab + 1)), line.substr(0, tab)});
-  }
-  return entries;
+std::vector<FileSecurityEntry>::iterator Find(std::vector<FileSecurityEntry>& entries, const std::u16string& key) {
+  for (auto it = entries.begin(); it != entries.end(); ++it)
+    if (SamePathText(it->path, key)) return it;
+  return entries.end();
 }
 
-// Runs `change` on the entries under the store's lock and writes them back.
-template <typename Change>
-void ChangeEntries(Change change) {
-  mkdir(RootFile("meta").c_str(), 0755);
-  int lock = open((StorePath() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  std::vector<Entry> entries = ReadEntries();
-  change(entries);
-  std::string text;
-  for (const Entry& e : entries) text += e.security + "\t" + WideToHost(e.path) + "\n";
-  WriteFileWhole(StorePath(), text);
-  if (lock >= 0) close(lock);  // releases the lock
+// Sets the entry of `key` (replacing any); true.
+bool Put(std::vector<FileSecurityEntry>& entries, const std::u16string& key, const KeySecurity& security) {
+  auto it = Find(entries, key);
+  if (it != entries.end()) entries.erase(it);
+  entries.push_back({key, security});
+  return true;
 }
 
-void EraseKey(std::vector<Entry>& entries, const std::u16string& key) {
-  for (auto it = entries.begin(); it != entries.end();) {
-    it = SamePathText(it->path, key) ? entries.erase(it) : it + 1;
-  }
+// Removes the entry of `key`; whether there was one.
+bool Erase(std::vector<FileSecurityEntry>& entries, const std::u16string& key) {
+  auto it = Find(entries, key);
+  if (it == entries.end()) return false;
+  entries.erase(it);
+  return true;
+}
+
+bool KeepsAccessLists(const std::u16string& path) {
+  auto volume = VolumeOfPath(path);
+  return volume && (volume->flags & FS_PERSISTENT_ACLS);
 }
 
 }  // namespace
 
+DWORD CheckFileSecurityStore() {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return Refresh(s, false);
+}
+
+DWORD StoredFileSecurity(const std::u16string& path, std::optional<KeySecurity>& out) {
+  out.reset();
+  const std::u16string key = KeyOf(path);
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (DWORD code = Refresh(s, false)) return code;
+  auto it = Find(s.entries, key);
+  if (it != s.entries.end()) out = it->security;
+  return ERROR_SUCCESS;
+}
+
 std::optional<KeySecurity> StoredFileSecurity(const std::u16string& path) {
-  const std::u16string key = KeyOf(path);
-  for (const Entry& e : ReadEntries())
-    if (SamePathText(e.path, key)) return ParseKeySecurity(e.security);
-  return std::nullopt;
+  std::optional<KeySecurity> security;
+  StoredFileSecurity(path, security);
+  return security;
 }
 
-KeySecurity FileSecurity(const std::u16string& path) {
-  auto stored = StoredFileSecurity(path);
-  return stored ? *stored : DefaultSecurity();
+DWORD FileSecurity(const std::u16string& path, KeySecurity& out) {
+  std::optional<KeySecurity> stored;
+  if (DWORD code = StoredFileSecurity(path, stored)) return code;
+  out = stored ? *stored : DefaultSecurity();
+  return ERROR_SUCCESS;
 }
 
-void StoreFileSecurity(const std::u16string& path, const KeySecurity& security) {
+DWORD StoreFileSecurity(const std::u16string& path, const KeySecurity& security) {
   const std::u16string key = KeyOf(path);
-  ChangeEntries([&](std::vector<Entry>& entries) {
-    EraseKey(entries, key);
-    entries.push_back({key, FormatKeySecurity(security)});
+  return ChangeStore([&](std::vector<FileSecurityEntry>& entries) { return Put(entries, key, security); });
+}
+
+DWORD ForgetFileSecurity(const std::u16string& path) {
+  const std::u16string key = KeyOf(path);
+  return ChangeStore([&](std::vector<FileSecurityEntry>& entries) { return Erase(entries, key); });
+}
+
+DWORD MoveFileSecurity(const std::u16string& from, const std::u16string& to) {
+  const std::u16string fromKey = KeyOf(from), toKey = KeyOf(to);
+  return ChangeStore([&](std::vector<FileSecurityEntry>& entries) {
+    auto it = Find(entries, fromKey);
+    if (it == entries.end()) return Erase(entries, toKey);
+    const KeySecurity security = it->security;
+    entries.erase(it);
+    return Put(entries, toKey, security);
   });
-}
-
-void ForgetFileSecurity(const std::u16string& path) {
-  const std::u16string key = KeyOf(path);
-  if (!StoredFileSecurity(key)) return;
-  ChangeEntries([&](std::vector<Entry>& entries) { EraseKey(entries, key); });
 }
 
 DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTES* attributes, bool folder) {
   std::optional<KeySecurity> given;
   if (attributes && !SecurityOfDescriptor(attributes->lpSecurityDescriptor, given)) return ERROR_INVALID_SECURITY_DESCR;
-  auto volume = VolumeOfPath(path);
-  if (!volume || !(volume->flags & FS_PERSISTENT_ACLS)) return ERROR_SUCCESS;
-  if (given) {
-    StoreFileSecurity(path, *given);
-    return ERROR_SUCCESS;
-  }
-  std::u16string key = KeyOf(path);
-  size_t slash = key.rfind(u'\\');
+  if (!KeepsAccessLists(path)) return ERROR_SUCCESS;
+  const std::u16string key = KeyOf(path);
+  if (given) return ChangeStore([&](std::vector<FileSecurityEntry>& entries) { return Put(entries, key, *given); });
+  const size_t slash = key.rfind(u'\\');
   if (slash == std::u16string::npos || slash + 1 >= key.size()) return ERROR_SUCCESS;
-  auto parent = StoredFileSecurity(key.substr(0, slash + 1));
-  if (parent) StoreFileSecurity(key, InheritedFileSecurity(*parent, folder));
-  return ERROR_SUCCESS;
+  const std::u16string parentKey = KeyOf(key.substr(0, slash + 1));
+  // Most folders have no entry of their own: then there is nothing to write.
+  std::optional<KeySecurity> parent;
+  if (DWORD code = StoredFileSecurity(parentKey, parent)) return code;
+  if (!parent) return ERROR_SUCCESS;
+  return ChangeStore([&](std::vector<FileSecurityEntry>& entries) {
+    auto it = Find(entries, parentKey);
+    if (it == entries.end()) return false;
+    return Put(entries, key, InheritedFileSecurity(it->security, folder));
+  });
+}
+
+DWORD CheckFileSecurityStoreFor(const std::u16string& path) {
+  return KeepsAccessLists(path) ? CheckFileSecurityStore() : ERROR_SUCCESS;
 }
 
 }  // namespace winplat

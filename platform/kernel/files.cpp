@@ -131,6 +131,9 @@ HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, LPSECURIT
   std::optional<KeySecurity> given;
   if (creating && security && !SecurityOfDescriptor(security->lpSecurityDescriptor, given))
     return Fail(ERROR_INVALID_SECURITY_DESCR);
+  if (creating) {
+    if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
+  }
   const bool ownerOnly = GrantsOwnerOnly(security);
   int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   if (creating) flags |= O_NOFOLLOW;
@@ -162,7 +165,14 @@ HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, LPSECURIT
   if (truncate && ftruncate(fd, 0) != 0) return Fail(FileErrorFromErrno(errno));
   if (ownerOnly && (created || truncate) && fchmod(fd, 0600) != 0) return Fail(FileErrorFromErrno(errno));
 
-  if (created) RecordNewFileSecurity(full, security, false);
+  if (created) {
+    if (DWORD code = RecordNewFileSecurity(full, security, false)) {
+      // A file without its security is not made.
+      object.reset();
+      unlink(host.path.c_str());
+      return Fail(code);
+    }
+  }
   HANDLE handle = AddKernelHandle(object);
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
     SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);

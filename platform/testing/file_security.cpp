@@ -4,6 +4,10 @@
 
 namespace winplat::testing {
 
-KeySecurity Security(const std::string& path) { return FileSecurity(AnsiToWide(path.c_str())); }
+KeySecurity Security(const std::string& path) {
+  KeySecurity security;
+  FileSecurity(AnsiToWide(path.c_str()), security);
+  return security;
+}
 
 }  // namespace winplat::testing

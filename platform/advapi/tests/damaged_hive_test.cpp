@@ -2,13 +2,16 @@
 // never written over; the machine's other hive keeps working.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "testing/child_case.h"
 #include "testing/judges.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/testing.h"
@@ -117,6 +120,9 @@ TEST_F(DamagedHive, EveryKindOfDamageIsRefused) {
       {"a key before its parent", replaced(value + "[SOFTWARE\\Nowhere\\Key]\n@sd=0000\n")},
       {"a key without its security line", replaced(value + "[SOFTWARE\\Quarvel\\Keys\\Sub]\n")},
       {"a bad security line", replaced(value + "[SOFTWARE\\Quarvel\\Keys\\Sub]\n@sd=zz\n")},
+      {"an ACL of two bytes", replaced(value + "[SOFTWARE\\Quarvel\\Keys\\Sub]\n@sd=0004:0200\n")},
+      {"an entry whose SID lies past it",
+       replaced(value + "[SOFTWARE\\Quarvel\\Keys\\Sub]\n@sd=0004:0200100001000000000008000f000f00\n")},
   };
   for (const Case& c : cases) {
     WriteFile(m_hive, c.bytes);
@@ -129,15 +135,37 @@ TEST_F(DamagedHive, EveryKindOfDamageIsRefused) {
   EXPECT_STREQ(reinterpret_cast<const char*>(blob->data.data()), "kept");
 }
 
+// A file that cannot be read is no damaged hive: the calls fail with the cause.
 TEST_F(DamagedHive, AFileThatCannotBeReadIsNotReplaced) {
   ASSERT_EQ(std::remove(m_hive.c_str()), 0);
   ASSERT_EQ(mkdir(m_hive.c_str(), 0700), 0);
   HKEY key = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_QUERY_VALUE, &key), ERROR_REGISTRY_CORRUPT);
-  EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, "x", "y"), ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_QUERY_VALUE, &key), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, "x", "y"), ERROR_ACCESS_DENIED);
   struct stat st;
   ASSERT_EQ(stat(m_hive.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A registry folder of another user, which this one may not read: access denied (5),
+// as Windows answers, not a damaged hive.
+CHILD_TEST(DamagedHiveChild, UnreadableFolder) {
+  ASSERT_TRUE(qtest::DropFileAccessOverride());
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_QUERY_VALUE, &key), ERROR_ACCESS_DENIED);
+  DWORD type = 0, size = 0;
+  EXPECT_EQ(RegQueryValueExA(HKEY_LOCAL_MACHINE, "x", nullptr, &type, nullptr, &size), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(winplat::Transcript().Texts("Registry").empty());
+}
+
+TEST_F(DamagedHive, AFolderOfAnotherUserIsAccessDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the folder to another user needs root";
+  const std::string folder = m_machine.Root() + "/registry";
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  EXPECT_EQ(qtest::RunChild("DamagedHiveChild.UnreadableFolder"), 0);
+  ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+  EXPECT_EQ(ReadFile(m_hive), m_good);
 }
 
 // The header's size and checksum are what an independent CRC-32 (python's zlib) gives

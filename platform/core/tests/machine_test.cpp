@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/child_case.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "testing/thrown.h"
 #include "win/win.h"
@@ -150,6 +152,34 @@ TEST(Faults, ClearedWithTheMachine) {
   }
   winplat::testing::FreshMachine machine;
   EXPECT_EQ(winplat::Faults().Check("GetSystemDirectoryA"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// A machine root the user may not write: the first folder that cannot be made is
+// named, with the cause.
+CHILD_TEST(MachineRoot, UnwritableChild) {
+  ASSERT_TRUE(qtest::DropFileAccessOverride());
+  const std::string root = qtest::ChildRole();
+  try {
+    winplat::CreateMachine(root, "xp-admin");
+    ADD_FAILURE() << "made a machine in a folder it may not write";
+  } catch (const std::runtime_error& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("winplat: cannot create " + root + "/", 0), 0u) << text;
+    EXPECT_NE(text.find(": Permission denied"), std::string::npos) << text;
+  }
+}
+
+TEST(MachineRoot, AnUnwritableRootNamesTheFirstFailure) {
+  FreshMachine machine;
+  qtest::TempDir scratch("unwritable");
+  const std::string root = scratch.File("root");
+  ASSERT_EQ(mkdir(root.c_str(), 0555), 0);
+  EXPECT_EQ(qtest::RunChild("MachineRoot.UnwritableChild", root), 0);
+  chmod(root.c_str(), 0755);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 #include "winplat/security.h"
@@ -27,15 +28,38 @@ std::optional<Volume> VolumeOfPath(const std::u16string& path);
 std::u16string WindowsFolder();
 
 // Security of files and folders, kept by their long full path (any spelling of the
-// path finds it). A path the store lacks has the profile's default descriptor.
-std::optional<KeySecurity> StoredFileSecurity(const std::u16string& path);
-KeySecurity FileSecurity(const std::u16string& path);
-void StoreFileSecurity(const std::u16string& path, const KeySecurity& security);
-void ForgetFileSecurity(const std::u16string& path);
+// path finds it) in meta/fs.db. A path the store lacks has the profile's default
+// descriptor. Each call returns 0, ERROR_REGISTRY_CORRUPT (1015) when the store is
+// damaged (it is then never written over), or the host's code when it cannot be read
+// or written (5, 112 ...); each change is one write of the store.
+DWORD CheckFileSecurityStore();
+// The check, for a path on a volume that keeps access lists; 0 for others.
+DWORD CheckFileSecurityStoreFor(const std::u16string& path);
+DWORD StoredFileSecurity(const std::u16string& path, std::optional<KeySecurity>& out);
+DWORD FileSecurity(const std::u16string& path, KeySecurity& out);
+DWORD StoreFileSecurity(const std::u16string& path, const KeySecurity& security);
+DWORD ForgetFileSecurity(const std::u16string& path);
+// What `from` had goes to `to` (what `to` had goes), as a rename does.
+DWORD MoveFileSecurity(const std::u16string& from, const std::u16string& to);
 // Records what a file or folder just created gets: the descriptor of `attributes`,
 // else the inheritable entries of its parent when the store has the parent; nothing
 // on a volume without access lists. 1338 for attributes that hold no descriptor.
 DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTES* attributes, bool folder);
+// For tests: the stored descriptor, nullopt when there is none or the store fails.
+std::optional<KeySecurity> StoredFileSecurity(const std::u16string& path);
+
+// One entry of the store: a long full Windows path and its security.
+struct FileSecurityEntry {
+  std::u16string path;
+  KeySecurity security;
+};
+// The store's file: the sealed header "winplat-fsdb 1 <size> <CRC-32>" (sealed_text.h),
+// then one "security<TAB>path" line per entry (UTF-8).
+std::string FormatFileSecurityStore(const std::vector<FileSecurityEntry>& entries);
+// Reads a store file strictly (a store without the header, as earlier versions wrote
+// it, is read by its lines alone). False, with `entries` untouched and what is wrong in
+// `problem`, on any fault.
+bool ParseFileSecurityStore(const std::string& text, std::vector<FileSecurityEntry>& entries, std::string& problem);
 
 // The 8.3 alias of a name of a host folder: the name itself when it is a valid 8.3
 // name, else the first six valid characters upper-cased, "~", the rank among the

@@ -217,7 +217,7 @@ TEST(FolderSecurity, GivenKeptInheritedMarked) {
   // A parent the store lacks: the default; a volume without access lists keeps nothing.
   ASSERT_TRUE(CreateDirectoryA("C:\\Plain", nullptr));
   EXPECT_FALSE(winplat::StoredFileSecurity(u"C:\\Plain"));
-  EXPECT_EQ(winplat::FileSecurity(u"C:\\Plain").dacl.size(), 3u);
+  EXPECT_EQ(winplat::testing::Security("C:\\Plain").dacl.size(), 3u);
   ASSERT_TRUE(CreateDirectoryA("D:\\Fat", &admins.attributes));
   EXPECT_FALSE(winplat::StoredFileSecurity(u"D:\\Fat"));
 

@@ -1,0 +1,78 @@
+// Machine files written whole: durable replacement, and the temporaries that killed
+// writers left removed by the next writer of the name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/judges.h"
+#include "testing/process.h"
+#include "testing/temp_dir.h"
+#include "win/win.h"
+#include "winplat/file_system.h"
+#include "winplat/machine.h"
+#include "winplat/testing.h"
+#include "winplat/whole_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WholeFiles, KilledWritersTemporariesAreRemoved) {
+  winplat::testing::FreshMachine machine;
+  qtest::TempDir folder("whole");
+  // A writer that was killed, and one that still runs.
+  qtest::Process killed({"sleep", "60"}, "", "", "");
+  const std::string dead = std::to_string(killed.Pid());
+  killed.Signal(SIGKILL);
+  ASSERT_EQ(killed.Wait(10), 128 + SIGKILL);
+  qtest::Process running({"sleep", "60"}, "", "", "");
+  const std::string live = std::to_string(running.Pid());
+
+  std::vector<std::string> kept = {"store.tmp." + live + ".0", "store.tmp." + dead + ".x", "other.tmp." + dead + ".0",
+                                   "store.tmp.0.1"};
+  const std::vector<std::string> gone = {"store.tmp." + dead + ".3", "store.tmp." + dead};
+  for (const auto& names : {kept, gone})
+    for (const std::string& name : names) std::ofstream(folder.File(name)) << "left";
+  if (geteuid() == 0) {
+    const std::string theirs = "store.tmp." + dead + ".4";
+    std::ofstream(folder.File(theirs)) << "another user's";
+    ASSERT_EQ(chown(folder.File(theirs).c_str(), 65534, 65534), 0);
+    kept.push_back(theirs);
+  }
+
+  ASSERT_TRUE(winplat::WriteFileWhole(folder.File("store"), "whole", 0600));
+  kept.push_back("store");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Listing(folder.Path()), kept);
+  EXPECT_EQ(qtest::ReadFile(folder.File("store")), "whole");
+  struct stat st;
+  ASSERT_EQ(stat(folder.File("store").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // The machine's own files go through the same writer: a store's leftovers go with
+  // its next change.
+  const std::string meta = machine.Root() + "/meta";
+  fs::create_directories(meta);
+  std::ofstream(meta + "/fs.db.tmp." + dead + ".7") << "left";
+  winplat::KeySecurity security;
+  security.control = SE_DACL_PRESENT;
+  ASSERT_TRUE(CreateDirectoryA("C:\\Kept", nullptr));
+  ASSERT_EQ(winplat::StoreFileSecurity(u"C:\\Kept", security), 0u);
+  EXPECT_FALSE(fs::exists(meta + "/fs.db.tmp." + dead + ".7"));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Machine files replaced whole: a temporary beside the file renamed over it;
+// temporaries that killed writers left are removed.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "winplat/machine.h"
+#include "winplat/whole_files.h"
+
+namespace winplat {
+
+namespace {
+
+std::atomic<unsigned> g_nextTemporary{0};
+
+// The pid of a temporary "<name>.tmp.<pid>[.<n>]" of `name`, else 0.
+pid_t TemporaryOwner(const std::string& entry, const std::string& name) {
+  const std::string prefix = name + ".tmp.";
+  if (entry.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::string rest = entry.substr(prefix.size());
+  const size_t dot = rest.find('.');
+  const std::string pid = rest.substr(0, dot), number = dot == std::string::npos ? "0" : rest.substr(dot + 1);
+  for (const std::string& digits : {pid, number})
+    if (digits.empty() || digits.size() > 20 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const unsigned long long value = std::strtoull(pid.c_str(), nullptr, 10);
+  return value > 0 && value <= 0x7FFFFFFF ? static_cast<pid_t>(value) : 0;
+}
+
+bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// Once per file and process: the first write finds what earlier processes left.
+bool FirstWriteOf(const std::string& path) {
+  static std::mutex lock;
+  static auto* const swept = new std::set<std::string>;
+  std::lock_guard<std::mutex> guard(lock);
+  return swept->insert(path).second;
+}
+
+}  // namespace
+
+void RemoveDeadTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const pid_t self = getpid();
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t owner = TemporaryOwner(entry->d_name, name);
+    if (owner == 0 || owner == self || ProcessRuns(owner)) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == geteuid())
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode) {
+  if (FirstWriteOf(path)) RemoveDeadTemporaries(path);
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    tmp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(g_nextTemporary++);
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  int error = 0;
+  for (size_t done = 0; done < text.size() && !error;) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n == 0)
+      error = ENOSPC;
+    else if (errno != EINTR)
+      error = errno;
+  }
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error && rename(tmp.c_str(), path.c_str()) != 0) error = errno;
+  if (error) {
+    unlink(tmp.c_str());
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+bool WriteFileWhole(const std::string& path, const std::string& text) { return WriteFileWhole(path, text, 0666); }
+
+}  // namespace winplat

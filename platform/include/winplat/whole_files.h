@@ -1,0 +1,33 @@
+// Files of the machine that its processes share: replaced whole, changed under the
+// machine's lock. Layer-only.
+#pragma once
+
+#include <string>
+
+namespace winplat {
+
+// WriteFileWhole (machine.h) with the new file's mode; the first write of a path in a
+// process first removes what killed writers left (RemoveDeadTemporaries).
+bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode);
+// Removes the temporaries "<path>.tmp.<pid>[.<n>]" of this user whose process no longer
+// runs.
+void RemoveDeadTemporaries(const std::string& path);
+
+// The machine's lock, held throughout every read-modify-write of a file the processes
+// of the machine share (a hive, meta/fs.db): one process of the machine at a time holds
+// it (flock on ROOT/meta/machine.lock); a thread that holds it may take it again.
+// Error() is the errno of a lock file that could not be opened (then only the threads
+// of this process are kept apart).
+class MachineLock {
+ public:
+  MachineLock();
+  ~MachineLock();
+  MachineLock(const MachineLock&) = delete;
+  MachineLock& operator=(const MachineLock&) = delete;
+  int Error() const { return m_error; }
+
+ private:
+  int m_error = 0;
+};
+
+}  // namespace winplat

@@ -1,0 +1,223 @@
+// The file-security store meta/fs.db: sealed with its size and CRC-32 and read
+// strictly; a damaged store fails the calls that need it with 1015, is named in the
+// transcript and is never written over; a store of earlier versions is still read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "testing/child_case.h"
+#include "testing/judges.h"
+#include "testing/temp_dir.h"
+#include "win/win.h"
+#include "winplat/file_system.h"
+#include "winplat/paths.h"
+#include "winplat/testing.h"
+#include "winplat/transcript.h"
+
+namespace {
+
+using qtest::ReadFile;
+using qtest::WriteFile;
+using winplat::testing::FreshMachine;
+
+// The store's body with a header whose size and CRC-32 python's zlib computes, so that
+// only the strict reading of the lines can refuse it.
+std::string Sealed(const std::string& body, const std::string& root) {
+  WriteFile(root + "/body", body);
+  const std::string header =
+      qtest::Chomp(qtest::Shell("/usr/bin/python3 -c 'import sys,zlib; b=open(sys.argv[1],\"rb\").read(); "
+                                "print(\"winplat-fsdb 1 %d %08x\" % (len(b), zlib.crc32(b)))' " +
+                                qtest::Quote(root + "/body")));
+  return header + "\n" + body;
+}
+
+std::string Body(const std::string& file) { return file.substr(file.find('\n') + 1); }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class FileSecurityStore : public ::testing::Test {
+ public:
+  static bool Create(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  }
+
+ protected:
+  void SetUp() override {
+    // A folder with security of its own and a file in it, as the machine writes them.
+    ASSERT_TRUE(CreateDirectoryA("C:\\Secured", nullptr));
+    winplat::KeySecurity admins;
+    admins.control = SE_DACL_PRESENT | SE_DACL_PROTECTED;
+    admins.dacl = {{ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, 0x001F01FF,
+                    winplat::SidFromText("S-1-5-32-544")}};
+    ASSERT_EQ(winplat::StoreFileSecurity(u"C:\\Secured", admins), 0u);
+    ASSERT_TRUE(Create("C:\\Secured\\kept.txt"));
+    m_store = m_machine.Root() + "/meta/fs.db";
+    m_good = ReadFile(m_store);
+  }
+
+  // Every call that needs the store fails with `code`, changes nothing and leaves the
+  // store as it was.
+  void ExpectRefused(const std::string& name, DWORD code = ERROR_REGISTRY_CORRUPT) {
+    const std::string damaged = ReadFile(m_store);
+    const std::string c = m_machine.Root() + "/drive_c/";
+    EXPECT_FALSE(Create("C:\\Secured\\new.txt")) << name;
+    EXPECT_EQ(GetLastError(), code) << name;
+    EXPECT_FALSE(Exists(c + "Secured/new.txt")) << name;
+    EXPECT_FALSE(CreateDirectoryA("C:\\Secured\\Sub", nullptr)) << name;
+    EXPECT_EQ(GetLastError(), code) << name;
+    EXPECT_FALSE(Exists(c + "Secured/Sub")) << name;
+    EXPECT_FALSE(DeleteFileA("C:\\Secured\\kept.txt")) << name;
+    EXPECT_EQ(GetLastError(), code) << name;
+    EXPECT_FALSE(MoveFileExA("C:\\Secured\\kept.txt", "C:\\moved.txt", 0)) << name;
+    EXPECT_EQ(GetLastError(), code) << name;
+    EXPECT_TRUE(Exists(c + "Secured/kept.txt")) << name;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    EXPECT_EQ(GetNamedSecurityInfoA("C:\\Secured", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                                    nullptr, &descriptor),
+              code)
+        << name;
+    // Another process finds the file as it was, too.
+    winplat::ResetInProcessState();
+    EXPECT_FALSE(Create("C:\\Secured\\new.txt")) << name;
+    EXPECT_EQ(ReadFile(m_store), damaged) << name;
+  }
+
+  FreshMachine m_machine;
+  std::string m_store;
+  std::string m_good;
+};
+
+TEST_F(FileSecurityStore, EveryKindOfDamageIsRefused) {
+  const std::string body = Body(m_good);
+  const size_t tab = body.find('\t');
+  ASSERT_NE(tab, std::string::npos) << body;
+  const std::string line = body.substr(0, body.find('\n') + 1);
+  std::string flipped = m_good;
+  flipped[flipped.size() / 2] ^= 0x04;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut in half", m_good.substr(0, m_good.size() / 2)},
+      {"cut by one byte", m_good.substr(0, m_good.size() - 1)},
+      {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"one bit flipped", flipped},
+      {"another format version", "winplat-fsdb 2" + m_good.substr(m_good.find(' ', 13))},
+      {"a line without its tab", Sealed("8004\n" + body, m_machine.Root())},
+      {"a bad security text", Sealed("zz\t" + line.substr(tab + 1) + body, m_machine.Root())},
+      {"an ACL of two bytes", Sealed("0004:0200\t" + line.substr(tab + 1) + body, m_machine.Root())},
+      {"an entry whose SID lies past it",
+       Sealed("0004:0200100001000000000008000f000f00\t" + line.substr(tab + 1) + body, m_machine.Root())},
+      {"a path named twice", Sealed(body + line, m_machine.Root())},
+      {"a path that is not full", Sealed("0000\tSecured\\x\n" + body, m_machine.Root())},
+      {"the last line cut", Sealed(body + "0000\tC:\\x", m_machine.Root())},
+      {"without its header, a line of the earlier form broken", "0004:0200\tC:\\x\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(m_store, c.bytes);
+    winplat::Transcript().Clear();
+    ExpectRefused(c.name);
+    const auto lines = winplat::Transcript().Texts("Files");
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_EQ(lines[0].find("damaged file security store " + m_store + " not used: "), 0u) << lines[0];
+  }
+  // The good store is taken again as soon as it is back.
+  WriteFile(m_store, m_good);
+  EXPECT_TRUE(Create("C:\\Secured\\new.txt"));
+  EXPECT_EQ(winplat::StoredFileSecurity(u"C:\\Secured\\new.txt"),
+            winplat::StoredFileSecurity(u"C:\\Secured\\kept.txt"));
+}
+
+TEST_F(FileSecurityStore, AStoreThatCannotBeReadIsNotReplaced) {
+  ASSERT_EQ(std::remove(m_store.c_str()), 0);
+  ASSERT_EQ(mkdir(m_store.c_str(), 0700), 0);
+  ExpectRefused("a folder at the store's name", ERROR_ACCESS_DENIED);
+  struct stat st;
+  ASSERT_EQ(stat(m_store.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// The header's size and checksum are what an independent CRC-32 (python's zlib) gives
+// for the rest; a store of earlier versions (no header) is read and gets the header on
+// its next change; a store that is missing is empty.
+TEST_F(FileSecurityStore, TheHeaderIsSizeAndZlibCrc32) {
+  EXPECT_EQ(Sealed(Body(m_good), m_machine.Root()), m_good);
+  EXPECT_EQ(m_good.rfind("winplat-fsdb 1 ", 0), 0u);
+
+  WriteFile(m_store, Body(m_good));
+  EXPECT_TRUE(winplat::StoredFileSecurity(u"C:\\Secured\\kept.txt"));
+  EXPECT_TRUE(Create("C:\\Secured\\new.txt"));
+  const std::string rewritten = ReadFile(m_store);
+  EXPECT_EQ(rewritten.rfind("winplat-fsdb 1 ", 0), 0u);
+  EXPECT_EQ(Sealed(Body(rewritten), m_machine.Root()), rewritten);
+  WriteFile(m_store, "");
+  EXPECT_TRUE(Create("C:\\Secured\\third.txt"));
+
+  ASSERT_EQ(std::remove(m_store.c_str()), 0);
+  EXPECT_FALSE(winplat::StoredFileSecurity(u"C:\\Secured"));
+  EXPECT_TRUE(Create("C:\\Secured\\fourth.txt"));
+}
+
+// Parsing bytes: what parses formats to the same bytes; a refusal leaves the entries.
+TEST(FileSecurityStoreText, ParsesStrictlyAndRoundTrips) {
+  FreshMachine machine;
+  winplat::KeySecurity security;
+  security.control = SE_DACL_PRESENT;
+  security.dacl = {{ACCESS_ALLOWED_ACE_TYPE, 0, 1, winplat::SidFromText("S-1-5-18")}};
+  const std::vector<winplat::FileSecurityEntry> entries = {{u"C:\\a", security},
+                                                           {u"\\\\server\\share\\b \u00e9", winplat::KeySecurity()}};
+  const std::string text = winplat::FormatFileSecurityStore(entries);
+  std::vector<winplat::FileSecurityEntry> parsed;
+  std::string problem;
+  ASSERT_TRUE(winplat::ParseFileSecurityStore(text, parsed, problem)) << problem;
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(winplat::FormatFileSecurityStore(parsed), text);
+  EXPECT_FALSE(winplat::ParseFileSecurityStore(text.substr(0, text.size() - 2), parsed, problem));
+  EXPECT_EQ(problem, "it holds " + std::to_string(text.size() - text.find('\n') - 3) + " of " +
+                         std::to_string(text.size() - text.find('\n') - 1) + " bytes");
+  EXPECT_EQ(parsed.size(), 2u);
+}
+
+// Two processes of one machine change the registry and the store at once: each change
+// is a whole read-modify-write under the machine's lock, so nothing is lost.
+CHILD_TEST(FileSecurityStoreChild, Writer) {
+  const std::string role = qtest::ChildRole();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarvel\\Race", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (int i = 0; i < 25; ++i) {
+    const std::string name = role + "-" + std::to_string(i);
+    ASSERT_TRUE(FileSecurityStore::Create(("C:\\Secured\\" + name).c_str())) << GetLastError();
+    ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("v"), 2), ERROR_SUCCESS);
+  }
+  RegCloseKey(key);
+}
+
+TEST_F(FileSecurityStore, TwoProcessesLoseNothing) {
+  const pid_t a = qtest::StartChild("FileSecurityStoreChild.Writer", "a");
+  const pid_t b = qtest::StartChild("FileSecurityStoreChild.Writer", "b");
+  EXPECT_EQ(qtest::WaitChild(a), 0);
+  EXPECT_EQ(qtest::WaitChild(b), 0);
+  int files = 0, values = 0;
+  for (const char* writer : {"a", "b"}) {
+    for (int i = 0; i < 25; ++i) {
+      const std::string name = std::string(writer) + "-" + std::to_string(i);
+      files += winplat::StoredFileSecurity(winplat::AnsiToWide(("C:\\Secured\\" + name).c_str())) ? 1 : 0;
+      values += winplat::Registry().GetValue("HKLM\\SOFTWARE\\Quarvel\\Race", name) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(files, 50);
+  EXPECT_EQ(values, 50);
+}
+
+}  // namespace
