@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run run-halvern run-trevalane test build build-test bench-ssh bench-archive fuzz clean
+.PHONY: setup run run-halvern run-trevalane test build build-test bench-ssh bench-archive bench-keygen fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -70,6 +70,10 @@ bench-ssh: setup
 # The installer's archive writer against xz -d, timed (build-bench/; not in ctest).
 bench-archive: setup
 	@JOBS=$(JOBS) bash scripts/bench_archive.sh
+
+# The keypair generator against two ssh-keygen runs, timed (build-bench/; not in ctest).
+bench-keygen: setup
+	@JOBS=$(JOBS) bash scripts/bench_keygen.sh
 
 # One fuzz target on one core for a while (a clang build in build-fuzz/; not in ctest).
 fuzz: setup
