@@ -223,14 +223,20 @@ CHILD_TEST(WholeFileChild, KilledWriter) {
 // The next writer of the name removes what killed writers left; temporaries of running
 // writers and of other names stay.
 TEST_F(WholeFile, KilledWritersTemporariesAreRemoved) {
-  for (int i = 0; i < 2; ++i) EXPECT_NE(qtest::RunChild("WholeFileChild.KilledWriter", "C:\\w\\key"), 0);
+  // Each killed writer leaves its temporary; the next one removes it.
+  std::string previous;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(qtest::RunChild("WholeFileChild.KilledWriter", "C:\\w\\key"), 0);
+    const std::vector<std::string> left = Listing();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("key~", 0), 0u) << left[0];
+    EXPECT_NE(left[0], previous);
+    previous = left[0];
+  }
   qtest::Process running({"sleep", "60"}, "", "", "");
   const std::string live = "key~" + std::to_string(running.Pid()) + "-0.tmp";
   std::ofstream(Host(live)) << "in progress";
   std::ofstream(Host("other~1-0.tmp")) << "another name";
-  std::vector<std::string> left = Listing();
-  ASSERT_EQ(left.size(), 4u);
-  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(left[i].rfind("key~", 0), 0u) << left[i];
 
   WriteWholeFile(Name("key"), Bytes(std::string("whole")), 5, true);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"key", live, "other~1-0.tmp"}));
