@@ -118,11 +118,7 @@ bool Refresh(Hive& h, bool again = false) {
     return true;
   }
   std::string text;
-  char buffer[65536];
-  ssize_t n = 0;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buffer, static_cast<size_t>(n));
-  const int readError = n < 0 ? errno : 0;
+  const int readError = ReadToEnd(fd, text);
   close(fd);
   if (readError) ThrowHostError("cannot read " + h.file, readError);
   std::string problem;

@@ -47,6 +47,14 @@ bool FirstWriteOf(const std::string& path) {
 
 }  // namespace
 
+int ReadToEnd(int fd, std::string& text) {
+  char buffer[65536];
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, static_cast<size_t>(n));
+  return n < 0 ? errno : 0;
+}
+
 void RemoveDeadTemporaries(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);

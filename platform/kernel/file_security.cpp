@@ -101,11 +101,7 @@ DWORD Refresh(Store& s, bool again) {
   }
   const Stamp stamp = StampOf(st);
   std::string text;
-  char buffer[16384];
-  ssize_t n = 0;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buffer, static_cast<size_t>(n));
-  const int readError = n < 0 ? errno : 0;
+  const int readError = ReadToEnd(fd, text);
   close(fd);
   if (readError) return FileErrorFromErrno(readError);
   std::string problem;

@@ -9,6 +9,8 @@ namespace winplat {
 // WriteFileWhole (machine.h) with the new file's mode; the first write of a path in a
 // process first removes what killed writers left (RemoveDeadTemporaries).
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode);
+// Appends what an open file holds from its position on to `text`; 0 or the errno.
+int ReadToEnd(int fd, std::string& text);
 // Removes the temporaries "<path>.tmp.<pid>[.<n>]" of this user whose process no longer
 // runs.
 void RemoveDeadTemporaries(const std::string& path);
