@@ -441,7 +441,9 @@ TEST_F(Generator, AFailedRunKeepsTheEarlierSet) {
          run.err.erase(end);
          return run;
        },
-       "ERROR: Error saving keypair to file. WriteFile() failed with the following error: The file would grow beyond "
+       // The first file made is a private one, whose security the machine's store
+       // cannot take under the limit.
+       "ERROR: Error saving keypair to file. CreateFile() failed with the following error: The file would grow beyond "
        "the size limit.\n"},
   };
   for (const Case& c : cases) {

@@ -160,7 +160,7 @@ TEST(WinplatMachineRoot, NoUsableRootStopsTheProgram) {
       qtest::Run("WINPLAT_ROOT=/dev/null/root " + qtest::Quote(qtest::BuildFile("platform/tools/winplat-machine")) +
                  " transcript 2>&1");
   EXPECT_EQ(WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1, 1);
-  EXPECT_EQ(outcome.out, "winplat: cannot create machine root /dev/null/root\n");
+  EXPECT_EQ(outcome.out, "winplat: cannot create /dev/null/root: Not a directory\n");
 }
 
 }  // namespace
