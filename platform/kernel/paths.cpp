@@ -249,8 +249,23 @@ std::u16string FullWindowsPath(const std::u16string& path) {
   return out;
 }
 
+DWORD CheckNameCharacters(const std::u16string& path, bool wildcardsInLast) {
+  size_t start = 0;
+  if (StartsWith(path, u"\\\\?\\") || StartsWith(path, u"\\??\\")) start = 4;
+  const size_t slash = path.find_last_of(u"\\/");
+  const size_t last = slash == std::u16string::npos ? start : slash + 1;
+  for (size_t i = start; i < path.size(); ++i) {
+    const char16_t c = path[i];
+    const bool wildcard = c == u'*' || c == u'?';
+    if (wildcard && wildcardsInLast && i >= last) continue;
+    if (c < 32 || wildcard || c == u'|' || c == u'<' || c == u'>' || c == u'"') return ERROR_INVALID_NAME;
+  }
+  return 0;
+}
+
 HostPath MapToHost(const std::u16string& windowsPath) {
   HostPath result;
+  if ((result.error = CheckNameCharacters(windowsPath))) return result;
   std::u16string full = FullWindowsPath(windowsPath);
   if (full.empty()) {
     result.error = ERROR_PATH_NOT_FOUND;

@@ -140,6 +140,7 @@ BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags
   if (existingFileName == nullptr || *existingFileName == '\0' || newFileName != nullptr ||
       flags != MOVEFILE_DELAY_UNTIL_REBOOT)
     return fail(ERROR_INVALID_PARAMETER);
+  if (DWORD code = CheckNameCharacters(AnsiToWide(existingFileName))) return fail(code);
   try {
     if (DWORD code = PrepareSessionManager()) return fail(code);
     std::vector<std::string> strings;

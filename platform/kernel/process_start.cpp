@@ -75,7 +75,8 @@ Image FindImage(const std::u16string& line) {
   }
   for (const auto& c : candidates)
     if (HasStandIn(c)) return {FullWindowsPath(c), MapToHost(c), 0};
-  DWORD error = MapToHost(candidates[0]).error == ERROR_PATH_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+  const DWORD first = MapToHost(candidates[0]).error;
+  DWORD error = first == ERROR_PATH_NOT_FOUND || first == ERROR_INVALID_NAME ? first : ERROR_FILE_NOT_FOUND;
   return {u"", {}, error};
 }
 

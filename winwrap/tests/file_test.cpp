@@ -177,7 +177,8 @@ TEST_F(FileTest, WriteWholeFile) {
   EXPECT_EQ(Shell("stat -c %a '" + Host("private.key") + "' '" + Host("x.txt") + "'"), "600\n600");
 
   fs::create_directory(Host("folder"));
-  EXPECT_EQ(Thrown([&] { write("C:\\folder", first, true); }), "CreateFileA() failed: Windows error: 5: " + SystemText(5));
+  EXPECT_EQ(Thrown([&] { write("C:\\folder", first, true); }),
+            "CreateFileA() failed: Windows error: 5: " + SystemText(5));
   EXPECT_EQ(SystemText(5), "Access is denied.");
   write("C:\\empty.bin", "", true);
   EXPECT_EQ(fs::file_size(Host("empty.bin")), 0u);
@@ -299,10 +300,12 @@ TEST_F(FileTest, WideNamesFollowThePlatform) {
   const std::u16string name = u"C:\\wide \u65E5.txt";
   struct Case {
     const char* profile;
-    const char* hostName;  // where the file lands
+    const char* hostName;  // where the file lands; none when the name is refused
+    unsigned long error;   // what the first CreateFileA() failure reports
   } cases[] = {
-      {"xp-admin", "wide \xE6\x97\xA5.txt"},
-      {"win98", "wide ?.txt"},
+      {"xp-admin", "wide \xE6\x97\xA5.txt", ERROR_ACCESS_DENIED},
+      // The name made ANSI is "C:\wide ?.txt", which Windows 98 refuses as a name.
+      {"win98", nullptr, ERROR_INVALID_NAME},
   };
   for (const Case& c : cases) {
     winplat::testing::FreshMachine machine(c.profile);
@@ -310,19 +313,21 @@ TEST_F(FileTest, WideNamesFollowThePlatform) {
     // On NT the call goes to CreateFileW, which this rule makes fail once.
     winplat::Faults().Add("CreateFileW", ERROR_ACCESS_DENIED, 1);
     File file;
-    bool failed = false;
+    unsigned long error = 0;
     try {
       file.Open(Utf16Text(name), GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0, nullptr);
     } catch (const FileException& e) {
-      failed = true;
+      error = e.GetCode();
       EXPECT_EQ(Narrow(e.CallName()), "CreateFileA()");
     }
-    EXPECT_EQ(failed, OsVersionCache::Instance()->IsNt()) << c.profile;
-    if (failed) {
+    EXPECT_EQ(error, c.error) << c.profile;
+    if (c.hostName) {
       File again;
       again.Open(Utf16Text(name), GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0, nullptr);
+      EXPECT_TRUE(fs::exists(machine.Root() + "/drive_c/" + c.hostName)) << c.profile;
+    } else {
+      EXPECT_FALSE(fs::exists(machine.Root() + "/drive_c/wide ?.txt")) << c.profile;
     }
-    EXPECT_TRUE(fs::exists(machine.Root() + "/drive_c/" + c.hostName)) << c.profile;
   }
   *OsVersionCache::Instance() = OsVersion();
 }

@@ -16,11 +16,18 @@ namespace winplat {
 // of components dropped. A trailing backslash is kept. Empty for an empty path.
 std::u16string FullWindowsPath(const std::u16string& path);
 
+// ERROR_INVALID_NAME (123) when a name of the path holds a character Windows refuses
+// in names: | < > " * ? or a control character (1-31); else 0. A "\\?\" or "\??\"
+// prefix is not a name. With `wildcardsInLast`, "*" and "?" may stand in the last part
+// (a search pattern).
+DWORD CheckNameCharacters(const std::u16string& path, bool wildcardsInLast = false);
+
 // A Windows path resolved onto the host.
 struct HostPath {
   std::string path;     // host path (UTF-8); existing components in their disk spelling
   DWORD error = 0;      // 0; 3 when the drive or a folder on the way is missing or
-                        // not a folder; 32 when two host names differ only in case
+                        // not a folder; 32 when two host names differ only in case;
+                        // 123 for a character Windows refuses in names (path empty)
   bool exists = false;  // the last component exists (lstat)
 };
 HostPath MapToHost(const std::u16string& windowsPath);
