@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "VoRarEzu/win_error_message.h"
 #include "installer/tests/installer_run.h"
 #include "installer/tests/step_support.h"
 #include "testing/judges.h"
@@ -98,6 +99,43 @@ TEST_F(HalvernInstallerShell, TheDialogFollowsTheUiScript) {
   EXPECT_THAT(started, ElementsAre(HasSubstr(folder + "Halvern.exe\" -service"),
                                    HasSubstr(folder + "Halvern.exe\" -install -interactive"),
                                    HasSubstr(folder + "pelmoth.exe\" -FirstTime")));
+}
+
+// A folder whose name Windows refuses, given on the command line or typed into the
+// dialog's folder field: the folder cannot be made, the run ends with the folder
+// failure's code and installs nothing.
+TEST_F(HalvernInstallerShell, AFolderNameWindowsRefusesInstallsNothing) {
+  const std::string failure =
+      "Unable to create target directory 'C:\\bad|name<>': " + FormatWindowsError(ERROR_INVALID_NAME).Str();
+  struct Case {
+    const char* road;
+    std::string arguments;
+    std::string script;  // ROOT/ui-script.txt
+    int code;
+    std::string box;  // the transcript's box, "" for none
+  } cases[] = {
+      {"unattended", "'-installDir=C:\\bad|name<>' -acceptEULA", "", 102, ""},
+      {"dialog", "",
+       "dialog \"Quarvel Halvern 4.28 Installer\": click 1006; click 1001; settext 1001 \"\"; "
+       "type \"C:\\bad|name<>\"; click 1\n",
+       101, "Directory Creation Failed | " + failure + " | 0x00000010"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    runtest::Machine machine;
+    qtest::WriteFile(winplat::RootFile("ui-script.txt"), c.script);
+    const steptest::MachineBefore before;
+    const runtest::Run run = Start(c.arguments);
+    EXPECT_EQ(run.code, c.code) << run.out << run.err;
+    if (c.box.empty()) {
+      EXPECT_THAT(runtest::Lines(run.out), ::testing::Contains(failure));
+    }
+    std::vector<std::string> boxes;
+    for (const winplat::TranscriptEntry& entry : winplat::testing::MachineTranscript())
+      if (entry.kind == "MessageBox") boxes.push_back(entry.text);
+    EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_THAT(runtest::Left(before), ::testing::IsEmpty());
+  }
 }
 
 // The payload as built decodes with xz and with python3's lzma alike, and holds every

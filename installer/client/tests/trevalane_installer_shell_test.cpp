@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "VoRarEzu/win_error_message.h"
 #include "installer/tests/step_support.h"
 #include "testing/hex.h"
 #include "testing/judges.h"
@@ -100,6 +101,43 @@ TEST_F(TrevalaneShell, TheDialogFollowsTheUiScript) {
   EXPECT_EQ(run.code, 0) << run.out << run.err;
   EXPECT_THAT(run.out, ::testing::EndsWith(kCompleted));
   EXPECT_TRUE(steptest::Exists("C:\\Program Files\\Quarvel Trevalane\\trevalane.exe"));
+}
+
+// A folder whose name Windows refuses, given on the command line or typed into the
+// dialog's folder field: the folder cannot be made, the run ends with the folder
+// failure's code and installs nothing.
+TEST_F(TrevalaneShell, AFolderNameWindowsRefusesInstallsNothing) {
+  const std::string failure =
+      "Unable to create target directory 'C:\\bad|name<>': " + FormatWindowsError(ERROR_INVALID_NAME).Str();
+  struct Case {
+    const char* road;
+    std::string arguments;
+    std::string script;  // ROOT/ui-script.txt
+    int code;
+    std::string box;  // the transcript's box, "" for none
+  } cases[] = {
+      {"unattended", "'-installDir=C:\\bad|name<>' -acceptEULA", "", 102, ""},
+      {"dialog", "",
+       "dialog \"Quarvel Trevalane 4.29 Installer\": click 1006; click 1001; settext 1001 \"\"; "
+       "type \"C:\\bad|name<>\"; click 1\n",
+       101, "Directory Creation Failed | " + failure + " | 0x00000010"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    Make("xp-admin");
+    qtest::WriteFile(winplat::RootFile("ui-script.txt"), c.script);
+    const steptest::MachineBefore before;
+    const Outcome run = Start(c.arguments);
+    EXPECT_EQ(run.code, c.code) << run.out << run.err;
+    if (c.box.empty()) {
+      EXPECT_THAT(run.out, HasSubstr(failure + "\n"));
+    }
+    std::vector<std::string> boxes;
+    for (const winplat::TranscriptEntry& entry : winplat::testing::MachineTranscript())
+      if (entry.kind == "MessageBox") boxes.push_back(entry.text);
+    EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_THAT(before.Diff(), IsEmpty());
+  }
 }
 
 TEST_F(TrevalaneShell, SystemCheck) {
