@@ -280,28 +280,41 @@ TEST_F(TrevalaneShell, TheRunScript) {
     EXPECT_THAT(report, HasSubstr(part));
 }
 
-// What `make run-trevalane ARGS=...` runs (its last command, as `make -n` prints it), on
-// a fresh machine of this build: the words reach the installer as written on a Windows
-// command line, backslashes kept, quotes taken off.
-TEST_F(TrevalaneShell, TheRunTargetPassesArgsAsWritten) {
-  Make("xp-admin");
+// What `make run-halvern ARGS=...` and `make run-trevalane ARGS=...` run (the recipe's
+// last command, as `make -n` prints it), on a fresh machine of this build: the words
+// reach the installer as written on a Windows command line, backslashes kept, quotes
+// taken off.
+TEST_F(TrevalaneShell, TheRunTargetsPassArgsAsWritten) {
+  struct Case {
+    const char* target;
+    const char* args;
+    const char* installed;
+  } cases[] = {
+      {"run-halvern", "-installDir=C:\\Labs\\Halvern-lab \"-acceptEULA\"", "C:\\Labs\\Halvern-lab\\Halvern.exe"},
+      {"run-trevalane", "-installDir=C:\\Labs\\Trevalane-lab \"-acceptEULA\"",
+       "C:\\Labs\\Trevalane-lab\\trevalane.exe"},
+  };
   const std::string source = qtest::SourceFile("");
-  const std::string printed =
-      winplat::testing::RunCommand("make -s -n --no-print-directory -C " + qtest::Quote(source) +
-                                   " run-trevalane BUILD=" + qtest::Quote(qtest::BuildFile("")) +
-                                   " ARGS='-installDir=C:\\Labs\\Trevalane-lab \"-acceptEULA\"' 2>&1");
-  // The recipe's last command: the line that runs the script, with the lines it continues.
-  const size_t script = printed.find("scripts/run_installer.sh");
-  ASSERT_NE(script, std::string::npos) << printed;
-  size_t start = printed.rfind('\n', script);
-  while (start != std::string::npos && start > 0 && printed[start - 1] == '\\') start = printed.rfind('\n', start - 1);
-  const std::string command = printed.substr(start == std::string::npos ? 0 : start + 1);
-  int status = -1;
-  const std::string report =
-      winplat::testing::RunCommand("cd " + qtest::Quote(source) + " && " + command + " 2>&1", &status);
-  EXPECT_EQ(status, 0) << report;
-  EXPECT_THAT(report, HasSubstr("\nInstalling C:\\Labs\\Trevalane-lab\\trevalane.exe\n"));
-  EXPECT_TRUE(steptest::Exists("C:\\Labs\\Trevalane-lab\\trevalane.exe"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Make("xp-admin");
+    const std::string printed = winplat::testing::RunCommand(
+        "make -s -n --no-print-directory -C " + qtest::Quote(source) + " " + c.target +
+        " BUILD=" + qtest::Quote(qtest::BuildFile("")) + " ARGS=" + qtest::Quote(c.args) + " 2>&1");
+    // The recipe's last command: the line that runs the script, with the lines it continues.
+    const size_t script = printed.find("scripts/run_installer.sh");
+    ASSERT_NE(script, std::string::npos) << printed;
+    size_t start = printed.rfind('\n', script);
+    while (start != std::string::npos && start > 0 && printed[start - 1] == '\\')
+      start = printed.rfind('\n', start - 1);
+    const std::string command = printed.substr(start == std::string::npos ? 0 : start + 1);
+    int status = -1;
+    const std::string report =
+        winplat::testing::RunCommand("cd " + qtest::Quote(source) + " && " + command + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_THAT(report, HasSubstr("\nInstalling " + std::string(c.installed) + "\n"));
+    EXPECT_TRUE(steptest::Exists(c.installed));
+  }
 }
 
 // The program's manifest is resource 24/1 of its table (the tests link the same one).
