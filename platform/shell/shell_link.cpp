@@ -1,10 +1,14 @@
 // The shell link object (CLSID_ShellLink): IShellLinkA to set a shortcut's fields,
 // IPersistFile::Save to write it as a shortcut file, whole or not at all.
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "win/win.h"
 #include "winplat/com.h"
@@ -36,10 +40,42 @@ HRESULT CopyIn(LPCSTR text, std::string& field) {
   return S_OK;
 }
 
+// Whether `entry` is a temporary "<base>~<pid>-<n>.tmp" of a save whose process no
+// longer runs.
+bool DeadSavesTemporary(const std::string& entry, const std::string& base) {
+  const std::string prefix = base + "~", suffix = ".tmp";
+  if (entry.size() <= prefix.size() + suffix.size() || entry.compare(0, prefix.size(), prefix) != 0 ||
+      entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+  const size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == middle.size() ||
+      middle.find_first_not_of("0123456789-") != std::string::npos || middle.find('-', dash + 1) != std::string::npos)
+    return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+  return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporaries beside `name` that saves of killed processes left.
+void RemoveDeadTemporaries(const std::u16string& name) {
+  const HostPath host = MapToHost(name);
+  const size_t slash = host.path.rfind('/');
+  if (host.error || slash == std::string::npos) return;
+  const std::string folder = host.path.substr(0, slash + 1), base = host.path.substr(slash + 1);
+  std::vector<std::string> dead;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir))
+      if (DeadSavesTemporary(entry->d_name, base)) dead.push_back(entry->d_name);
+    closedir(dir);
+  }
+  for (const std::string& entry : dead) DeleteFileA(WideToAnsi(WindowsPathOfHost(folder + entry)).c_str());
+}
+
 // Writes `bytes` to a temporary beside `name` and renames it over the name: the name
 // holds the whole new file or what it held before, and a failure leaves no temporary.
 // 0, or the Windows error.
 DWORD WriteWhole(const std::u16string& name, const std::string& bytes) {
+  RemoveDeadTemporaries(name);
   static std::atomic<unsigned> serial{0};
   const std::string suffix = "~" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".tmp";
   const std::u16string temporary = name + std::u16string(suffix.begin(), suffix.end());

@@ -2,6 +2,8 @@
 // IPersistFile, judged by lnkinfo and read back by the testing API.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "testing/judges.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/paths.h"
@@ -211,6 +214,35 @@ TEST(ShellLink, SaveIsWholeOrNothing) {
   EXPECT_EQ(locked.Save(name), static_cast<HRESULT>(0x80070020u));
   EXPECT_EQ(qtest::ReadFile(host), earlier);
   EXPECT_EQ(names(), std::vector<std::string>{"Halvern Control Panel.lnk"});
+}
+
+// A save killed part way leaves its temporary "<link>~<pid>-<n>.tmp"; the next save of
+// the link removes those of processes that no longer run, and no others.
+TEST(ShellLink, KilledSavesTemporariesGoWithTheNextSave) {
+  FreshMachine machine;
+  const std::string hostFolder = machine.Root() + "/drive_c/Links";
+  ASSERT_TRUE(CreateDirectoryA("C:\\Links", nullptr));
+  qtest::Process killed({"sleep", "60"}, "", "", "");
+  const std::string dead = std::to_string(killed.Pid());
+  killed.Signal(SIGKILL);
+  ASSERT_EQ(killed.Wait(10), 128 + SIGKILL);
+  qtest::Process running({"sleep", "60"}, "", "", "");
+  const std::string live = std::to_string(running.Pid());
+  const std::vector<std::string> gone = {"x.lnk~" + dead + "-1.tmp", "x.lnk~" + dead + "-27.tmp"};
+  std::vector<std::string> kept = {"x.lnk~" + live + "-1.tmp", "y.lnk~" + dead + "-1.tmp", "x.lnk~" + dead + ".tmp",
+                                   "x.lnk~" + dead + "-1.tmp.bak"};
+  for (const auto& names : {gone, kept})
+    for (const std::string& name : names) qtest::WriteFile(hostFolder + "/" + name, "left");
+  Link link;
+  link.Set({"C:\\T\\pelmoth.exe", "", "", "", "", 0});
+  EXPECT_EQ(link.Save("C:\\Links\\x.lnk"), S_OK);
+  kept.push_back("x.lnk");
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(hostFolder))
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, kept);
 }
 
 TEST(ShellLink, GettersGiveTheFieldsBack) {
