@@ -39,7 +39,7 @@ class Channel : public CryptoPP::Multichannel<CryptoPP::BufferedTransformation> 
   // The largest maximum packet we announce.
   static constexpr std::uint32_t kMaxLocalPacket = 130048;
   // The most bytes handed to the sink in one call of DeliverIncoming.
-  static constexpr std::uint32_t kDeliveryQuota = 16384;
+  static constexpr std::uint32_t kDeliveryQuota = 65536;
 
   // outgoingLimit bounds the data of one outgoing message until the peer
   // announces its maximum packet; priorityWeight scales SendPriority.
@@ -93,11 +93,14 @@ class Channel : public CryptoPP::Multichannel<CryptoPP::BufferedTransformation> 
   // Sends what the window allows, drops the rest, then EOF (if queued) and
   // CLOSE. Nothing once CLOSE is sent.
   void CloseNow();
+  // One send turn: a whole packet of the peer's maximum size, within its
+  // window and within limit (the manager's pace).
+  std::uint32_t SendTurn(std::uint32_t limit) const;
   // Above 0 when the channel can send now: the longer it waited and the
-  // less it has to send, the higher.
+  // less it has to send in its turn, the higher.
   double SendPriority(std::uint32_t limit);
-  // How much a source pump may add: the smaller of the peer's window and
-  // limit, less what is queued; not below 0.
+  // How much a source pump may add: a send turn less what is queued; not
+  // below 0.
   std::uint32_t SendRoom(std::uint32_t limit) const;
   // Binds the channel to a component registered with the manager, else
   // CryptoPP::InvalidArgument "Channel::SetComponent() - component object

@@ -98,9 +98,13 @@ void Channel::CloseNow() {
   }
 }
 
+std::uint32_t Channel::SendTurn(std::uint32_t limit) const {
+  return std::min({m_remoteWindow, m_remoteMaxPacket, limit});
+}
+
 double Channel::SendPriority(std::uint32_t limit) {
   if (m_state != OPEN) return 0;
-  const CryptoPP::lword data = std::min<CryptoPP::lword>({m_remoteWindow, limit, m_outBuffer.CurrentSize()});
+  const CryptoPP::lword data = std::min<CryptoPP::lword>(SendTurn(limit), m_outBuffer.CurrentSize());
   // An EOF or CLOSE behind data that the window holds back cannot go now.
   if (data == 0 && !m_outSegments.empty()) return 0;
   const bool endPending = (m_eofQueued && !m_eofSent) || (m_closeQueued && !m_closeSent);
@@ -111,7 +115,7 @@ double Channel::SendPriority(std::uint32_t limit) {
 }
 
 std::uint32_t Channel::SendRoom(std::uint32_t limit) const {
-  const CryptoPP::lword room = std::min(m_remoteWindow, limit);
+  const CryptoPP::lword room = SendTurn(limit);
   const CryptoPP::lword queued = m_outBuffer.CurrentSize();
   return room > queued ? static_cast<std::uint32_t>(room - queued) : 0;
 }

@@ -17,8 +17,11 @@ namespace demo {
 
 namespace {
 
+// A window of 2 MiB; the server may send packets as large as the engine
+// takes, and is sent packets of 32 KiB at most.
 const std::uint32_t kWindow = 2 * 1024 * 1024;
-const std::uint32_t kMaxPacket = 32768;
+const std::uint32_t kMaxPacket = SSH::Channel::kMaxLocalPacket;
+const std::uint32_t kOutgoingLimit = 32768;
 const std::size_t kReadSize = 65536;
 const int kStdin = 0, kStdout = 1, kStderr = 2;
 
@@ -35,7 +38,9 @@ void WriteAll(int fd, const CryptoPP::byte* bytes, std::size_t length) {
 }  // namespace
 
 ClientSession::ClientSession(SSH::Manager& manager, const std::string& command, SessionOutcome& outcome)
-    : Channel(manager, "session", false, kWindow, kMaxPacket, kMaxPacket, 1.0), m_command(command), m_outcome(outcome) {
+    : Channel(manager, "session", false, kWindow, kMaxPacket, kOutgoingLimit, 1.0),
+      m_command(command),
+      m_outcome(outcome) {
   m_outcome.started = true;
 }
 

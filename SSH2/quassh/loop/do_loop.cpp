@@ -21,7 +21,7 @@ namespace {
 const std::size_t kMaxSinkBuffer = 0x400000;
 const std::size_t kSinkAutoFlushBound = 0x8000;
 // Input pumped in one pass.
-const CryptoPP::lword kPumpBytes = 16384;
+const CryptoPP::lword kPumpBytes = 65536;
 const std::uint32_t kDisconnectByApplication = 11;
 const int kConnectionReset = 10054;
 

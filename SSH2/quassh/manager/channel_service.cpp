@@ -75,7 +75,7 @@ void Manager::ServiceChannels() {
     }
   }
   if (!best) return;
-  best->SendQueued(std::min(best->m_remoteWindow, m_maxChannelDataChunk));
+  best->SendQueued(best->SendTurn(m_maxChannelDataChunk));
   ApplyAutoClose(*best);
   FlushOutput();
   OnActivity();

@@ -73,9 +73,9 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
     TooManyWaitObjects();
   };
 
-  // The channel data sent in one pass when the socket sink tells nothing of
-  // its pace: 8,192 bytes and a message header.
-  static constexpr std::uint32_t kDefaultChannelDataChunk = 8206;
+  // No bound on a send turn but the channel's own: a whole packet of the
+  // peer's maximum size within its window (Channel::SendTurn).
+  static constexpr std::uint32_t kUnpaced = 0xFFFFFFFF;
 
   // transport and authenticator must outlive the manager; the manager stores
   // itself in the authenticator. attachment (owned) may be null and be
@@ -181,9 +181,9 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   // The connection's, the output chain's, the components' and the channels'.
   unsigned int GetMaxWaitObjectCount() const override;
   // The connection's and the output chain's wait objects, then, in service,
-  // the components' and the channels'. Sizes the channel data of the next
-  // pass by the sink's speed; a channel that holds back received data, or
-  // that can send while the sink has room, makes the wait return at once.
+  // the components' and the channels'. Paces the send turns of the next pass
+  // (MaxChannelDataChunk); a channel that holds back received data, or that
+  // can send while the sink has room, makes the wait return at once.
   void GetWaitObjects(CryptoPP::WaitObjectContainer& container, const CryptoPP::CallStack& callStack) override;
   // After a wait: the connection's events, each component's (last registered
   // first), then each channel's loop tick in slot order.
@@ -192,6 +192,9 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   // 1,024 bytes.
   bool CanSendChannelData() const;
   void SetSinkInfo(CryptoPP::NonblockingSinkInfo* info) { m_sinkInfo = info; }
+  // The bound on one send turn: kUnpaced, unless several channels share a
+  // sink whose speed is known; then a tenth of a second's worth, in whole
+  // KiB, at least 2 KiB, so that no channel waits long behind another.
   std::uint32_t MaxChannelDataChunk() const { return m_maxChannelDataChunk; }
 
   // How far channels take data beyond their window: off, 0 bytes.
@@ -298,7 +301,7 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   std::vector<ComponentEntry> m_components;
   DisconnectRecord m_disconnect;
   CryptoPP::NonblockingSinkInfo* m_sinkInfo = nullptr;
-  std::uint32_t m_maxChannelDataChunk = kDefaultChannelDataChunk;
+  std::uint32_t m_maxChannelDataChunk = kUnpaced;
 };
 
 }  // namespace SSH

@@ -15,12 +15,10 @@ namespace SSH {
 
 namespace {
 
-// The channel data of one pass follows the sink's best speed: all of it for
-// a single channel, a tenth when there are none or several; whole KiB
-// between these bounds, plus a message header.
-const std::uint32_t kChunkFloor = 2048;
-const std::uint32_t kChunkCeiling = 16128;
-const std::uint32_t kChunkHeader = 14;
+// Several channels on one sink take turns of a tenth of a second's worth
+// of its speed, in whole KiB, at least this much.
+const double kPaceShare = 0.1;
+const std::uint32_t kPaceFloor = 2048;
 
 }  // namespace
 
@@ -35,14 +33,12 @@ void Manager::GetWaitObjects(CryptoPP::WaitObjectContainer& container, const Cry
                                                                              static_cast<unsigned int>(i), &callStack));
 
   const bool canSend = CanSendChannelData();
-  if (!m_sinkInfo) {
-    m_maxChannelDataChunk = kDefaultChannelDataChunk;
-  } else {
-    const double factor = m_channels.Count() == 1 ? 1.0 : 0.1;
-    const auto speed =
-        static_cast<std::uint32_t>(std::min<double>(m_sinkInfo->GetMaxObservedSpeed() * factor, kChunkCeiling));
-    const std::uint32_t rounded = CryptoPP::RoundUpToMultipleOf(speed, 1024u);
-    m_maxChannelDataChunk = std::clamp(rounded, kChunkFloor, kChunkCeiling) + kChunkHeader;
+  m_maxChannelDataChunk = kUnpaced;
+  const double speed = m_sinkInfo ? m_sinkInfo->GetMaxObservedSpeed() : 0;
+  if (m_channels.Count() >= 2 && speed > 0) {
+    const double share = std::min<double>(speed * kPaceShare, kUnpaced - 1024);
+    const std::uint32_t rounded = CryptoPP::RoundUpToMultipleOf(static_cast<std::uint32_t>(share), 1024u);
+    m_maxChannelDataChunk = std::max(rounded, kPaceFloor);
   }
 
   for (std::uint32_t slot = 0; slot < m_channels.Size(); ++slot) {

@@ -75,11 +75,13 @@ void PacketEncoder::SendPacket(bool logging) {
   CryptoPP::SecByteBlock padding(paddingLength);
   transport.Rng().GenerateBlock(padding, padding.size());
 
+  // What a failed put left is not sent again.
+  m_wire.clear();
   // RFC 4253, 6.4: the MAC covers the unencrypted packet; it follows the ciphertext.
   Mac& mac = transport.OutgoingMac();
   const bool withMac = mac.DigestSize() != 0;
   if (withMac) {
-    mac.Detach(new CryptoPP::Redirector(*AttachedTransformation(), CryptoPP::Redirector::DATA_ONLY));
+    mac.Detach(new CryptoPP::Redirector(m_wireSink, CryptoPP::Redirector::DATA_ONLY));
     PutUInt32(mac, sequenceNumber);
     PutUInt32(mac, packetLength);
     PutByte(mac, paddingLength);
@@ -87,7 +89,7 @@ void PacketEncoder::SendPacket(bool logging) {
   }
 
   Cipher& cipher = transport.OutgoingCipher();
-  cipher.Detach(new CryptoPP::Redirector(*AttachedTransformation(), CryptoPP::Redirector::DATA_ONLY));
+  cipher.Detach(new CryptoPP::Redirector(m_wireSink, CryptoPP::Redirector::DATA_ONLY));
   PutUInt32(cipher, packetLength);
   PutByte(cipher, paddingLength);
   payload.TransferTo(cipher, payloadLength);
@@ -98,6 +100,8 @@ void PacketEncoder::SendPacket(bool logging) {
     mac.MessageEnd();
   }
   transport.IncrementOutSeq();
+  AttachedTransformation()->Put(reinterpret_cast<const CryptoPP::byte*>(m_wire.data()), m_wire.size());
+  m_wire.clear();
 }
 
 }  // namespace SSH

@@ -11,12 +11,15 @@
 //                              above, unencrypted; after the ciphertext
 //
 // The first message of a connection, while the outgoing state is
-// READY_TO_SEND_VERSION, is the version line and leaves unframed.
+// READY_TO_SEND_VERSION, is the version line and leaves unframed. Each packet
+// leaves whole, in one put, so that a sink that sends as bytes come never
+// cuts one in two.
 
 #include <cryptopp/filters.h>
 #include <cryptopp/queue.h>
 
 #include <cstddef>
+#include <string>
 
 namespace SSH {
 
@@ -38,6 +41,9 @@ class PacketEncoder : public CryptoPP::Filter {
 
   TransportState* m_transport;
   CryptoPP::ByteQueue m_logCopy;  // the message so far, while sends are logged
+  // The packet on the wire as the stages write it.
+  std::string m_wire;
+  CryptoPP::StringSink m_wireSink{m_wire};
 };
 
 }  // namespace SSH

@@ -18,17 +18,19 @@ std::string Numbers(const std::vector<std::string>& payloads) {
 
 TEST(ChannelClose, EofAndCloseFollowTheData) {
   ChannelSession s;
-  const ChannelSession::Pair pair = s.Open();
-  Put(*pair.theirs, std::string(20000, 'd'));
+  ChannelOptions ours;
+  ours.window = 100000;
+  const ChannelSession::Pair pair = s.Open(ours);
+  Put(*pair.theirs, std::string(70000, 'd'));
   pair.theirs->MessageSeriesEnd();
-  // 8,206 bytes a pass; EOF and CLOSE with the last data.
+  // A packet of 32,768 bytes a pass; EOF and CLOSE with the last data.
   std::string numbers;
   for (int pass = 0; pass < 4; ++pass) {
     s.Pass();
     numbers += "[" + Numbers(s.Sent(s.server)) + "]";
   }
   EXPECT_EQ(numbers, "[5E][5E][5E 60 61][]");
-  EXPECT_EQ(pair.ourLog->data, std::string(20000, 'd'));
+  EXPECT_EQ(pair.ourLog->data, std::string(70000, 'd'));
   EXPECT_EQ(pair.ourLog->events, (Events{"eof", "close", "deleted"}));
   // The peer answered the CLOSE with its own at once and is gone; ours
   // goes on the next pass.

@@ -18,10 +18,11 @@ std::string Bytes(std::size_t n, char first = 'a') {
 // CHANNEL_DATA for the server's channel 0.
 std::string Data(std::size_t n) { return Msg({Byte(94), U32(0), Str(Bytes(n))}); }
 
-// Data into a 32,768-byte window, the way each message is taken.
+// Data into a window, the way each message is taken.
 TEST(ChannelData, ReceiveWindow) {
   struct Case {
     const char* name;
+    std::uint32_t window;
     bool allowOverrun;
     std::uint32_t tolerance;
     std::vector<std::size_t> messages;
@@ -33,35 +34,36 @@ TEST(ChannelData, ReceiveWindow) {
     std::uint32_t adjust;
     std::uint64_t target;
   } cases[] = {
-      // 16,384 bytes at once, the rest on the next pass, which doubles the
-      // target and opens 65,536 - 12,768.
-      {"held back, then an adjust", false, 0, {20000}, "", 16384, 3616, 12768, 0, 52768, 65536},
-      {"within the window", false, 0, {1000, 2000}, "", 3000, 0, 29768, 0, 0, 32768},
-      {"overrun, tolerance off", false, 0, {32769}, "2: data exceeds window size", 0, 0, 32768, 0, 0, 32768},
+      // 65,536 bytes at once, the rest on the next pass, which doubles the
+      // target and opens 262,144 - 51,072.
+      {"held back, then an adjust", 131072, false, 0, {80000}, "", 65536, 14464, 51072, 0, 211072, 262144},
+      {"within the window", 32768, false, 0, {1000, 2000}, "", 3000, 0, 29768, 0, 0, 32768},
+      {"overrun, tolerance off", 32768, false, 0, {32769}, "2: data exceeds window size", 0, 0, 32768, 0, 0, 32768},
       // The first overrun of a burst is taken; the adjust re-credits it on
-      // top of what it opens (32,768 - 5,000 still buffered).
-      {"overrun taken", true, 1000, {37768}, "", 16384, 21384, 0, 5000, 27768 + 5000, 32768},
+      // top of what it opens.
+      {"overrun taken", 32768, true, 1000, {37768}, "", 37768, 0, 0, 5000, 65536 + 5000, 65536},
       {"one byte beyond the tolerance",
+       32768,
        true,
        1000,
        {37768, 1},
        "2: data exceeds negative window tolerance",
-       16384,
-       21384,
        0,
-       5000,
-       27768 + 5000,
-       32768},
-      // Each message's delivery has a quota of its own; with nothing left
-      // buffered the target doubles.
-      {"within the tolerance", true, 5001, {37768, 1}, "", 32768, 5001, 0, 5001, 65536 + 5001, 65536},
+       0,
+       0,
+       0,
+       0,
+       0},
+      {"within the tolerance", 32768, true, 5001, {37768, 1}, "", 37769, 0, 0, 5001, 65536 + 5001, 65536},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ChannelSession s;
     s.server.manager.allowWindowOverrun = c.allowOverrun;
     s.server.manager.negativeWindowTolerance = c.tolerance;
-    const ChannelSession::Pair pair = s.Open();
+    ChannelOptions options;
+    options.window = c.window;
+    const ChannelSession::Pair pair = s.Open({}, options);
     for (std::size_t n : c.messages) s.FromClient(Data(n));
     EXPECT_EQ(s.server.Failure(), c.failure);
     if (!c.failure.empty()) continue;

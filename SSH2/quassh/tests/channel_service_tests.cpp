@@ -3,6 +3,7 @@
 #include "channel_session.h"
 
 #include "netwait/sink_info.h"
+#include "netwait/wait_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -114,18 +115,18 @@ TEST(ChannelService, NoSendTurnWhileTheWindowIsShut) {
   s.Pass();
   EXPECT_EQ(Recipients(s.Sent(s.server)), std::vector<std::uint32_t>{0});
   EXPECT_EQ(pair.theirs->RemoteWindow(), 0u);
-  EXPECT_EQ(pair.theirs->SendPriority(SSH::Manager::kDefaultChannelDataChunk), 0);
+  EXPECT_EQ(pair.theirs->SendPriority(SSH::Manager::kUnpaced), 0);
   const std::size_t mark = s.server.events.size();
   s.server.manager.ServiceChannels();
   EXPECT_EQ(Events(s.server.events.begin() + mark, s.server.events.end()), Events{"before service"});
   s.FromClient(Msg({Byte(93), U32(0), U32(1000)}));
-  EXPECT_GT(pair.theirs->SendPriority(SSH::Manager::kDefaultChannelDataChunk), 0);
+  EXPECT_GT(pair.theirs->SendPriority(SSH::Manager::kUnpaced), 0);
   s.Pass();
   EXPECT_EQ(Briefly(s.Sent(s.server)),
             Briefly({Msg({Byte(94), U32(0), Str(std::string(200, 'w'))}), Msg({Byte(96), U32(0)})}));
 }
 
-// The source pump fills what the window and the chunk leave.
+// The source pump fills a send turn: here the window, smaller than a packet.
 TEST(ChannelService, PumpsTheSource) {
   ChannelSession s;
   ChannelOptions ours;
@@ -133,9 +134,64 @@ TEST(ChannelService, PumpsTheSource) {
   const ChannelSession::Pair pair = s.Open(ours);
   pair.theirs->source = std::string(30000, 's');
   s.Passes(6);
-  EXPECT_EQ(pair.theirLog->pumps.front(), SSH::Manager::kDefaultChannelDataChunk);
+  EXPECT_EQ(pair.theirLog->pumps.front(), 20000u);
   EXPECT_EQ(pair.ourLog->data.size(), 30000u);
   EXPECT_EQ(pair.theirs->BytesSent(), 30000u);
+}
+
+// From the first pass each turn is a whole packet of the peer's maximum
+// size; several channels on a sink of known speed take turns of a tenth of a
+// second's worth when that is less.
+TEST(ChannelService, SendTurns) {
+  class SpeedInfo : public CryptoPP::NonblockingSinkInfo {
+   public:
+    explicit SpeedInfo(float speed) : m_speed(speed) {}
+    std::size_t GetCurrentBufferSize() const override { return 0; }
+    float GetMaxObservedSpeed() const override { return m_speed; }
+
+   private:
+    float m_speed;
+  };
+  struct Case {
+    const char* name;
+    int channels;
+    float speed;  // of the sink; < 0: no sink information
+    std::uint32_t peerPacket;
+    std::vector<std::size_t> turns;  // the data of the first channel's sends
+  } cases[] = {
+      {"one channel, no sink information", 1, -1, 32768, {32768, 32768, 32768, 1696}},
+      {"one channel on a slow sink", 1, 5000, 32768, {32768, 32768, 32768, 1696}},
+      {"the peer's packet", 1, -1, 65536, {65536, 34464}},
+      {"two channels, speed not yet known", 2, 0, 32768, {32768, 32768, 32768, 1696}},
+      {"two channels on a fast sink", 2, 1e7, 32768, {32768, 32768, 32768, 1696}},
+      {"two channels on a slow sink", 2, 150000, 32768, std::vector<std::size_t>(6, 15360)},
+      {"the pace's floor", 2, 1000, 32768, std::vector<std::size_t>(6, 2048)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChannelSession s;
+    SpeedInfo sink(c.speed);
+    if (c.speed >= 0) s.server.manager.SetSinkInfo(&sink);
+    ChannelOptions ours, theirs;
+    ours.window = 1 << 20;
+    ours.maxPacket = c.peerPacket;
+    theirs.outgoingLimit = 1 << 20;
+    std::vector<ChannelSession::Pair> pairs;
+    for (int i = 0; i < c.channels; ++i) pairs.push_back(s.Open(ours, theirs));
+    pairs[0].theirs->source = std::string(100000, 's');
+    std::vector<std::size_t> turns;
+    while (turns.size() < c.turns.size()) {
+      CryptoPP::WaitObjectContainer container;
+      s.server.manager.GetWaitObjects(container, CryptoPP::CallStack("test", nullptr));
+      s.server.manager.ServiceChannels();
+      const std::vector<std::string> sent = s.Sent(s.server);
+      ASSERT_EQ(sent.size(), 1u);
+      turns.push_back(qtest::Unhex(sent[0]).size() - 9);
+      s.Pump();
+    }
+    EXPECT_EQ(turns, c.turns);
+    s.server.manager.SetSinkInfo(nullptr);
+  }
 }
 
 class RecordingComponent : public SSH::Component {

@@ -47,7 +47,10 @@ Events Labels(const WaitObjectContainer& container) {
   return labels;
 }
 
-TEST(LoopWaits, ChannelDataChunk) {
+// Turns are paced only when several channels share a sink whose speed is
+// known: a tenth of a second's worth, whole KiB, at least 2 KiB.
+TEST(LoopWaits, ChannelDataPace) {
+  const std::uint32_t unpaced = SSH::Manager::kUnpaced;
   struct Case {
     const char* name;
     bool sinkInfo;
@@ -55,9 +58,13 @@ TEST(LoopWaits, ChannelDataChunk) {
     int channels;
     std::uint32_t chunk;
   } cases[] = {
-      {"no sink information", false, 100000, 1, 8206}, {"speed 0", true, 0, 1, 2062},
-      {"one channel", true, 100000, 1, 16142},         {"two channels", true, 100000, 2, 10254},
-      {"no channel", true, 100000, 0, 10254},          {"slow, one channel", true, 5000, 1, 5134},
+      {"no sink information", false, 100000, 2, unpaced},
+      {"speed 0", true, 0, 2, unpaced},
+      {"one channel", true, 100000, 1, unpaced},
+      {"no channel", true, 100000, 0, unpaced},
+      {"two channels", true, 100000, 2, 10240},
+      {"slow", true, 5000, 3, 2048},
+      {"fast", true, 1e9f, 2, 100000768},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +95,9 @@ TEST(LoopWaits, LabelsAndNoWait) {
        {false, false, false}},
       {"held-back delivery stops the collection",
        [](ChannelSession& s, auto&, auto&) {
-         s.FromClient(Msg({Byte(94), U32(1), Str(std::string(20000, 'h'))}));
+         // More than one delivery takes, let in beyond the window.
+         s.server.manager.allowWindowOverrun = true;
+         s.FromClient(Msg({Byte(94), U32(1), Str(std::string(70000, 'h'))}));
        },
        {"wake-up TestChannel <- " + std::string(collect) + "0",
         "no wait Manager::GetWaitObjects() - channel no wait: 1 <- test"},
