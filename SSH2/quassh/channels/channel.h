@@ -238,6 +238,7 @@ class Channel : public CryptoPP::Multichannel<CryptoPP::BufferedTransformation> 
   bool m_deliveryHeldBack = false;
   bool m_eofQueued = false;
   bool m_closeQueued = false;
+  bool m_openedByPeer = false;
   std::deque<Segment> m_inSegments;
   CryptoPP::ByteQueue m_inBuffer;
   std::deque<Segment> m_outSegments;

@@ -19,6 +19,10 @@ namespace {
 
 const char kTooManyWaitObjects[] = "number of synchronization objects exceeds supported limit";
 const char kInvalidMaxPacket[] = "invalid max packet size";
+const char kTooManyChannels[] = "too many open channels";
+// RFC 4254, 7.1.
+const char kForwardRequest[] = "tcpip-forward";
+const char kCancelForwardRequest[] = "cancel-tcpip-forward";
 
 const char* NotStartedText(CryptoPP::byte number) {
   if (number == kMsgGlobalRequest) return "unexpected global request: service not started";
@@ -64,7 +68,14 @@ void Manager::ProcessGlobalRequest(CryptoPP::BufferedTransformation& in) {
   bool success = true;
   if (!IsKeepAlive(name)) {
     OnActivity();
-    success = HandleGlobalRequest(name, wantReply, in, response);
+    const bool server = m_transport->IsServer();
+    if (server && name == kForwardRequest && maxRemoteForwards != 0 && m_remoteForwards >= maxRemoteForwards) {
+      success = false;
+    } else {
+      success = HandleGlobalRequest(name, wantReply, in, response);
+      if (server && success && name == kForwardRequest) ++m_remoteForwards;
+      if (server && success && name == kCancelForwardRequest && m_remoteForwards != 0) --m_remoteForwards;
+    }
   }
   if (!wantReply) return;
   CryptoPP::BufferedTransformation& out = *AttachedTransformation();
@@ -99,6 +110,8 @@ void Manager::ProcessChannelOpen(CryptoPP::BufferedTransformation& in) {
   std::unique_ptr<Channel> made;
   Channel* entered = nullptr;
   try {
+    if (m_transport->IsServer() && maxPeerChannels != 0 && PeerChannelCount() >= maxPeerChannels)
+      throw ChannelOpenFailure(kOpenResourceShortage, kTooManyChannels, "en");
     Channel* channel = nullptr;
     for (auto h = m_channelOpenHandlers.rbegin(); !channel && h != m_channelOpenHandlers.rend(); ++h)
       channel = (*h)->NewChannel(type, in);
@@ -109,6 +122,7 @@ void Manager::ProcessChannelOpen(CryptoPP::BufferedTransformation& in) {
     channel->m_remoteWindow = window;
     channel->m_remoteMaxPacket = std::min(maxPacket, channel->m_remoteMaxPacket);
     channel->m_state = Channel::OPEN_RECEIVED;
+    channel->m_openedByPeer = true;
     if (MaxWaitObjects() < GetMaxWaitObjectCount() + channel->GetMaxWaitObjectCount()) {
       channel->OnOpenFailure(*this, kOpenResourceShortage, kTooManyWaitObjects, "");
       throw ChannelOpenFailure(kOpenResourceShortage, kTooManyWaitObjects, "en");
@@ -129,6 +143,15 @@ void Manager::ProcessChannelOpen(CryptoPP::BufferedTransformation& in) {
     made.reset();
     WriteOpenFailure(sender, failure);
   }
+}
+
+// A channel's place is free once the peer has closed it, whatever is left
+// to do on this side.
+std::uint32_t Manager::PeerChannelCount() const {
+  std::uint32_t count = 0;
+  for (std::uint32_t slot = 0; slot < m_channels.Size(); ++slot)
+    if (const Channel* c = m_channels.Find(slot); c && c->m_openedByPeer && !c->m_closeReceived) ++count;
+  return count;
 }
 
 void Manager::WriteOpenConfirmation(Channel& channel, CryptoPP::BufferedTransformation& response) {

@@ -200,6 +200,15 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   // How far channels take data beyond their window: off, 0 bytes.
   bool allowWindowOverrun = false;
   std::uint32_t negativeWindowTolerance = 0;
+  // What the peer may hold on a server (0: no bound): channels it opened and
+  // has not closed, and "tcpip-forward" requests granted and not cancelled.
+  // Beyond them a channel open is refused with reason 4 (resource shortage)
+  // and a forwarding request fails; the connection goes on.
+  std::uint32_t maxPeerChannels = 10;
+  std::uint32_t maxRemoteForwards = 10;
+  // Their counts now.
+  std::uint32_t PeerChannelCount() const;
+  std::uint32_t RemoteForwardCount() const { return m_remoteForwards; }
 
   // ---- hooks; each does nothing unless said ----
 
@@ -302,6 +311,7 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   DisconnectRecord m_disconnect;
   CryptoPP::NonblockingSinkInfo* m_sinkInfo = nullptr;
   std::uint32_t m_maxChannelDataChunk = kUnpaced;
+  std::uint32_t m_remoteForwards = 0;
 };
 
 }  // namespace SSH

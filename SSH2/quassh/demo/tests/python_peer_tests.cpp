@@ -234,5 +234,29 @@ TEST(PythonPeers, ParamikoServerWithZlib) {
             "connection aes128-cbc hmac-sha1 zlib aes128-cbc hmac-sha1 zlib\n");
 }
 
+// What one connection may hold on the server: ten sessions and ten remote
+// forwards; beyond them refusals, and the connection goes on.
+TEST(PythonPeers, ParamikoMeetsTheBounds) {
+  const qtest::TempDir dir("paramiko");
+  DemoServer server(dir, "server", {"--authorized-keys", AuthorizedKeysFile(dir)});
+  EXPECT_EQ(RunToEnd(PythonArgs("paramiko_limits.py",
+                                {std::to_string(server.Port()), "test", SharedKeys().userRsa.privatePath}),
+                     "/dev/null", dir.File("out"), dir.File("err")),
+            0)
+      << FileText(dir.File("err"));
+  EXPECT_EQ(FileText(dir.File("out")),
+            "refused: 4 Resource shortage\n"
+            "10 sessions open\n"
+            "a close freed a place\n"
+            "refused: 4 Resource shortage\n"
+            "forward refused: TCP forwarding request denied\n"
+            "10 forwards granted\n"
+            "a cancel freed one\n"
+            "forward refused: TCP forwarding request denied\n"
+            "still serving\n");
+  EXPECT_NE(server.WaitForEnd(20).find("connection ended: SSH::RemoteDisconnect"), std::string::npos)
+      << server.Errors();
+}
+
 }  // namespace
 }  // namespace demotest
