@@ -1,10 +1,13 @@
 // quassh-demo-server: a test tool that serves the engine's server side on a
-// loopback port, one connection after the other. It prints "listening on
-// PORT", then for each connection how it ended.
+// loopback port. It prints "listening on PORT", then for each connection how
+// it ended. Each connection is served on a thread of its own, with host keys
+// and settings loaded for it alone; at most --max-concurrent (100) at once, a
+// connection beyond them is told "connection refused: N served at once" and
+// closed. With --max-connections N it ends once N connections were served.
 //
 //   quassh-demo-server [--port N] --host-key PEM [--host-key PEM] [--user NAME]
 //                      [--password-file FILE] [--authorized-keys FILE]
-//                      [--max-connections N] [--permit HOST:PORT]...
+//                      [--max-connections N] [--max-concurrent N] [--permit HOST:PORT]...
 //                      [--proxy TYPE:HOST:PORT [--proxy-user NAME]
 //                      [--proxy-password-file FILE] [--proxy-resolve-locally]]
 //                      [algorithm and loop options]
@@ -12,6 +15,7 @@
 // Clients may forward ports: "direct-tcpip" to the --permit targets alone (through the
 // proxy when one is given), and remote forwards on 127.0.0.1.
 #include "SSH2/quassh/demo/connection_report.h"
+#include "SSH2/quassh/demo/connection_threads.h"
 #include "SSH2/quassh/demo/demo_options.h"
 #include "SSH2/quassh/demo/forward_options.h"
 #include "SSH2/quassh/demo/key_files.h"
@@ -25,15 +29,19 @@
 
 #include <cryptopp/osrng.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
 
 const char kUsage[] =
     "usage: quassh-demo-server [--port N] --host-key PEM... [--user NAME] [--password-file FILE]\n"
-    "         [--authorized-keys FILE] [--max-connections N] [--permit HOST:PORT]...\n"
+    "         [--authorized-keys FILE] [--max-connections N] [--max-concurrent N] [--permit HOST:PORT]...\n"
     "         [--proxy socks4|socks5|http:HOST:PORT [--proxy-user NAME] [--proxy-password-file FILE]\n"
     "         [--proxy-resolve-locally]] [--kex L] [--ciphers L] [--macs L]\n"
     "         [--compression L] [--keepalive S] [--response-timeout S] [--rekey-seconds S]\n"
@@ -43,27 +51,67 @@ const char kUsage[] =
 // Messages held back during a re-exchange.
 const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
 const std::uint64_t kQueuedMessages = 100000;
+const std::uint64_t kDefaultMaxConcurrent = 100;
+// After a failed accept, before the next: the cause (no descriptor left, say)
+// may take a moment to pass.
+const auto kAcceptPause = std::chrono::milliseconds(100);
 
-void Serve(CryptoPP::Socket& connection, const demo::Options& options, const demo::Credentials& credentials,
-           const std::vector<std::unique_ptr<Signer>>& hostKeys, const demo::ServerForwarding& forwarding) {
+// What one connection uses, loaded for it alone: the threads that serve
+// connections share nothing they change.
+struct Settings {
+  std::vector<std::unique_ptr<Signer>> hostKeys;
+  demo::Credentials credentials;
+  demo::ServerForwarding forwarding;
+};
+
+std::unique_ptr<Settings> LoadSettings(const demo::Options& options) {
+  auto settings = std::make_unique<Settings>();
+  for (const std::string& path : options.All("host-key")) settings->hostKeys.push_back(demo::LoadPemKey(path));
+  if (settings->hostKeys.empty()) throw demo::UsageError("no --host-key");
+  demo::Credentials& credentials = settings->credentials;
+  credentials.user = options.Text("user", "test");
+  if (options.Has("password-file")) credentials.password = demo::LoadSecret(options.Text("password-file"));
+  for (const std::string& path : options.All("authorized-keys"))
+    for (const std::string& blob : demo::LoadPublicKeys(path)) credentials.authorizedKeys.push_back(blob);
+  for (const std::string& permit : options.All("permit"))
+    settings->forwarding.permits.push_back(demo::ParsePermit(permit));
+  settings->forwarding.proxy = demo::ParseProxy(options);
+  return settings;
+}
+
+// Serves one connection to its end; how it ended.
+std::string Serve(CryptoPP::Socket& connection, const demo::Options& options) {
+  const std::unique_ptr<Settings> settings = LoadSettings(options);
   CryptoPP::AutoSeededRandomPool rng;
   demo::StderrLog log(options.Has("verbose"));
   SSH::DhKexHandler kex(demo::KexMethods(options));
   SSH::TransportState transport(rng, &log, kQueuedBytes, kQueuedMessages, -1);
   transport.SetProtocolSide(SSH::kSideServer);
-  for (const auto& key : hostKeys) transport.AddSigner(*key);
+  for (const auto& key : settings->hostKeys) transport.AddSigner(*key);
   transport.AddKexHandler(kex);
   demo::ConfigureAlgorithms(options, transport);
-  demo::ServerAuth auth(credentials);
-  demo::ServerManager manager(transport, auth, forwarding);
+  demo::ServerAuth auth(settings->credentials);
+  demo::ServerManager manager(transport, auth, settings->forwarding);
   demo::ConfigureLoop(options, manager);
   CryptoPP::SocketSource source(connection.GetSocket());
   CryptoPP::SocketSink sink(connection.GetSocket());
   try {
     manager.DoLoop(connection, source, sink, demo::OwnVersion(options, "demo server"));
   } catch (...) {
-    std::fprintf(stderr, "%s\n", demo::EndText(std::current_exception(), manager).c_str());
+    return demo::EndText(std::current_exception(), manager);
   }
+  return "";
+}
+
+// A connection beyond the bound hears why before it is closed.
+void Refuse(CryptoPP::Socket& connection, std::size_t limit) {
+  const std::string text = "connection refused: " + std::to_string(limit) + " served at once";
+  const std::string line = text + "\r\n";
+  try {
+    connection.Send(reinterpret_cast<const CryptoPP::byte*>(line.data()), line.size());
+  } catch (const CryptoPP::Socket::Err&) {
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace
@@ -72,42 +120,51 @@ int main(int argc, char** argv) {
   NoCrtRandomScope random;  // keeps the proxy password enciphered
   try {
     std::vector<std::string> valued = demo::CommonValued();
-    valued.insert(valued.end(),
-                  {"port", "host-key", "user", "password-file", "authorized-keys", "max-connections", "permit"});
+    valued.insert(valued.end(), {"port", "host-key", "user", "password-file", "authorized-keys", "max-connections",
+                                 "max-concurrent", "permit"});
     for (const std::string& name : demo::ProxyValued()) valued.push_back(name);
     std::vector<std::string> flags = demo::CommonFlags();
     for (const std::string& name : demo::ProxyFlags()) flags.push_back(name);
     const demo::Options options(argc, argv, valued, flags);
     if (!options.Free().empty()) throw demo::UsageError("unexpected argument " + options.Free().front());
-    std::vector<std::unique_ptr<Signer>> hostKeys;
-    for (const std::string& path : options.All("host-key")) hostKeys.push_back(demo::LoadPemKey(path));
-    if (hostKeys.empty()) throw demo::UsageError("no --host-key");
-    demo::Credentials credentials;
-    credentials.user = options.Text("user", "test");
-    if (options.Has("password-file")) credentials.password = demo::LoadSecret(options.Text("password-file"));
-    for (const std::string& path : options.All("authorized-keys"))
-      for (const std::string& blob : demo::LoadPublicKeys(path)) credentials.authorizedKeys.push_back(blob);
-    demo::ServerForwarding forwarding;
-    for (const std::string& permit : options.All("permit")) forwarding.permits.push_back(demo::ParsePermit(permit));
-    forwarding.proxy = demo::ParseProxy(options);
+    LoadSettings(options);  // what each connection loads must load now
     const std::uint64_t port = options.Number("port", 0);
     const std::uint64_t maxConnections = options.Number("max-connections", 0);
+    const std::uint64_t maxConcurrent = options.Number("max-concurrent", kDefaultMaxConcurrent);
     if (port > 65535) throw demo::UsageError("no port " + std::to_string(port));
+    if (maxConcurrent == 0) throw demo::UsageError("--max-concurrent must be at least 1");
 
     CryptoPP::Socket::StartSockets();
     SSH::ListeningSocket listener;
     listener.Listen(SSH::SocketAddress().SetIp4(INADDR_LOOPBACK, static_cast<std::int32_t>(port)));
     std::printf("listening on %d\n", listener.LocalAddress().m_port);
     std::fflush(stdout);
-    for (std::uint64_t served = 0; maxConnections == 0 || served < maxConnections; ++served) {
+    demo::ConnectionThreads threads(static_cast<std::size_t>(maxConcurrent),
+                                    [&options](CryptoPP::Socket& connection) { return Serve(connection, options); });
+    for (std::uint64_t served = 0; maxConnections == 0 || served < maxConnections;) {
       CryptoPP::WaitObjectContainer container;
       listener.GetWaitObjects(container, CryptoPP::CallStack("quassh-demo-server - listener", nullptr));
       container.Wait(CryptoPP::INFINITE_TIME);
-      CryptoPP::Socket connection;
-      SSH::SocketAddress peer;
-      listener.AcceptConnection(connection, peer);
-      Serve(connection, options, credentials, hostKeys, forwarding);
+      auto connection = std::make_unique<CryptoPP::Socket>();
+      try {
+        SSH::SocketAddress peer;
+        listener.AcceptConnection(*connection, peer);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "quassh-demo-server: accept failed: %s\n", e.what());
+        std::this_thread::sleep_for(kAcceptPause);
+        continue;
+      }
+      try {
+        if (threads.Start(connection)) {
+          ++served;
+        } else {
+          Refuse(*connection, threads.Limit());
+        }
+      } catch (const std::system_error& e) {
+        std::fprintf(stderr, "quassh-demo-server: cannot serve a connection: %s\n", e.what());
+      }
     }
+    threads.WaitAll();
     return 0;
   } catch (const demo::UsageError& e) {
     std::fprintf(stderr, "quassh-demo-server: %s\n%s", e.what(), kUsage);

@@ -1,90 +1,18 @@
 // The demo server, and so the engine's event loop, seen over a raw socket:
 // the version line, clear DISCONNECTs, the time-outs.
 #include "SSH2/quassh/demo/peers/demo_peers.h"
+#include "SSH2/quassh/demo/peers/raw_connection.h"
 
 #include "testing/hex.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <stdexcept>
 
 namespace demotest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A plain TCP connection to the server.
-class RawConnection {
- public:
-  explicit RawConnection(int port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-      throw std::runtime_error("cannot connect to port " + std::to_string(port));
-  }
-  ~RawConnection() { ::close(m_fd); }
-
-  void Send(const std::string& bytes) const {
-    ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-  }
-  // n bytes, fewer when the peer closes or `seconds` pass first.
-  std::string Receive(std::size_t n, double seconds = 20) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (m_buffer.size() < n && !m_closed && Clock::now() < end) {
-      pollfd ready{m_fd, POLLIN, 0};
-      if (::poll(&ready, 1, 50) <= 0) continue;
-      char bytes[4096];
-      const ssize_t got = ::recv(m_fd, bytes, sizeof bytes, 0);
-      if (got <= 0) {
-        m_closed = true;
-      } else {
-        m_buffer.append(bytes, static_cast<std::size_t>(got));
-      }
-    }
-    const std::string taken = m_buffer.substr(0, n);
-    m_buffer.erase(0, taken.size());
-    return taken;
-  }
-  // Through the first CR LF.
-  std::string ReceiveLine() {
-    std::string line;
-    while (line.size() < 2 || line.substr(line.size() - 2) != "\r\n") {
-      const std::string byte = Receive(1);
-      if (byte.empty()) break;
-      line += byte;
-    }
-    return line;
-  }
-  // The payload of one clear packet; "" when the peer closed first.
-  std::string ReceivePacket() {
-    const std::string header = Receive(5);
-    if (header.size() < 5) return "";
-    const std::uint32_t length = static_cast<std::uint8_t>(header[0]) << 24 |
-                                 static_cast<std::uint8_t>(header[1]) << 16 |
-                                 static_cast<std::uint8_t>(header[2]) << 8 | static_cast<std::uint8_t>(header[3]);
-    const std::string rest = Receive(length - 1);
-    return rest.substr(0, length - 1 - static_cast<std::uint8_t>(header[4]));
-  }
-  // Whether the peer closes within `seconds`, with nothing more sent.
-  bool ClosedWithin(double seconds) {
-    const std::string more = Receive(1, seconds);
-    return more.empty() && m_closed;
-  }
-
- private:
-  int m_fd;
-  std::string m_buffer;
-  bool m_closed = false;
-};
 
 std::string Str(const std::string& text) {
   const auto n = static_cast<std::uint32_t>(text.size());
