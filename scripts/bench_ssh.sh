@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# make bench-ssh: 200 MiB through "cat", the engine's demo client against its demo
-# server and OpenSSH's ssh against sshd, alternating, three runs each (aes128-cbc,
-# hmac-sha1, diffie-hellman-group14-sha1, no compression); prints the medians and
-# their ratio (OpenSSH / engine: 1.0 or more means the engine is as fast or faster).
-# Machines are shared: only the ratio of one run counts. sshd needs root.
+# make bench-ssh: 200 MiB through "cat" (aes128-cbc, hmac-sha1,
+# diffie-hellman-group14-sha1, no compression), five runs of each pair, alternating:
+#   demo client -> demo server          output to a file
+#   demo client -> sshd                 output to a file
+#   ssh -> demo server | sha256sum      output piped
+# against OpenSSH with itself measured in the same run (ssh -> sshd to a file, and
+# ssh -> sshd | sha256sum for the piped pair). Prints each pair's median and its ratio
+# (OpenSSH's median / the pair's: 1.0 or more means as fast or faster), with the
+# machine's load before and after. Machines are shared: only the ratios of one run
+# count. sshd needs root.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-bench}
 jobs=${JOBS:-4}
-runs=3
+runs=${RUNS:-5}
 size_mib=200
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -77,36 +82,68 @@ pids+=($!)
 for _ in $(seq 100); do [ -s sshd.pid ] && break; sleep 0.1; done
 echo "[127.0.0.1]:$sshd_port $(cut -d' ' -f1,2 host_rsa.pub)" > known_hosts
 
-engine() {
-  "$build/SSH2/quassh/demo/client/quassh-demo-client" --port "$demo_port" --user test --key user_rsa \
+sum_of_data=$(sha256sum < data | cut -d' ' -f1)
+
+demo_client() {
+  "$build/SSH2/quassh/demo/client/quassh-demo-client" --port "$1" --user "$2" --key user_rsa \
     --host-key-file host_rsa.pub --hostkey-algos ssh-rsa --kex diffie-hellman-group14-sha1 \
-    --ciphers aes128-cbc --macs hmac-sha1 --compression none cat < data > out 2> client.err
+    --ciphers aes128-cbc --macs hmac-sha1 --compression none cat < data
 }
-openssh() {
+ssh_client() {
   ssh -F /dev/null -o BatchMode=yes -o UserKnownHostsFile=known_hosts -o GlobalKnownHostsFile=/dev/null \
     -o KexAlgorithms=diffie-hellman-group14-sha1 -o HostKeyAlgorithms=ssh-rsa -o PubkeyAcceptedAlgorithms=ssh-rsa \
-    -o Ciphers=aes128-cbc -o MACs=hmac-sha1 -o Compression=no -i user_rsa -p "$sshd_port" -l root 127.0.0.1 cat \
-    < data > out
+    -o Ciphers=aes128-cbc -o MACs=hmac-sha1 -o Compression=no -i user_rsa -p "$1" -l "$2" 127.0.0.1 cat < data
 }
+# Each pair: its output to a file ("out") or its digest ("sum").
+demo_to_demo() { demo_client "$demo_port" test > out 2> client.err; }
+demo_to_sshd() { demo_client "$sshd_port" root > out 2> client.err; }
+ssh_to_demo_piped() { ssh_client "$demo_port" test 2> ssh.err | sha256sum > sum; }
+ssh_to_sshd() { ssh_client "$sshd_port" root > out 2> ssh.err; }
+ssh_to_sshd_piped() { ssh_client "$sshd_port" root 2> ssh.err | sha256sum > sum; }
+
 timed() {
   local start end
+  rm -f out sum
   start=$(date +%s.%N)
   "$1"
   end=$(date +%s.%N)
-  cmp -s data out || { echo "bench-ssh: $1 did not return the data whole" >&2; exit 1; }
+  if [ -e sum ]; then
+    [ "$(cut -d' ' -f1 sum)" = "$sum_of_data" ] || { echo "bench-ssh: $1 did not return the data whole" >&2; exit 1; }
+  else
+    cmp -s data out || { echo "bench-ssh: $1 did not return the data whole" >&2; exit 1; }
+  fi
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-engine_times=() openssh_times=()
-for run in $(seq $runs); do
-  engine_times+=("$(timed engine)")
-  openssh_times+=("$(timed openssh)")
-  echo "run $run: engine ${engine_times[-1]} s, OpenSSH ${openssh_times[-1]} s"
+pairs=(demo_to_demo demo_to_sshd ssh_to_demo_piped ssh_to_sshd ssh_to_sshd_piped)
+declare -A times
+load_before=$(load)
+for run in $(seq "$runs"); do
+  line="run $run:"
+  for pair in "${pairs[@]}"; do
+    t=$(timed "$pair")
+    times[$pair]+="$t "
+    line+=" $pair $t s,"
+  done
+  echo "${line%,}"
 done
-e=$(median "${engine_times[@]}")
-o=$(median "${openssh_times[@]}")
+load_after=$(load)
+
+declare -A medians
+for pair in "${pairs[@]}"; do
+  # shellcheck disable=SC2086
+  medians[$pair]=$(median ${times[$pair]})
+done
 printf 'bench-ssh: %d MiB through cat, aes128-cbc, hmac-sha1, group14, no compression, %d runs each\n' "$size_mib" "$runs"
-printf 'engine (demo client -> demo server) median %.2f s\n' "$e"
-printf 'OpenSSH (ssh -> sshd)              median %.2f s\n' "$o"
-awk -v o="$o" -v e="$e" 'BEGIN { printf "ratio OpenSSH / engine %.2f (goal >= 1.0)\n", o / e }'
+printf 'load average before %s, after %s (%d cores)\n' "$load_before" "$load_after" "$(nproc)"
+printf '%-36s median %6.2f s\n' 'ssh -> sshd' "${medians[ssh_to_sshd]}" \
+  'ssh -> sshd | sha256sum' "${medians[ssh_to_sshd_piped]}"
+report() {
+  awk -v name="$1" -v p="$2" -v o="$3" 'BEGIN { printf "%-36s median %6.2f s  ratio %.2f\n", name, p, o / p }'
+}
+report 'demo client -> demo server' "${medians[demo_to_demo]}" "${medians[ssh_to_sshd]}"
+report 'demo client -> sshd' "${medians[demo_to_sshd]}" "${medians[ssh_to_sshd]}"
+report 'ssh -> demo server | sha256sum' "${medians[ssh_to_demo_piped]}" "${medians[ssh_to_sshd_piped]}"
+echo 'ratio: OpenSSH with itself / the pair, measured in this run (goal >= 1.0)'
