@@ -80,7 +80,7 @@ CONFIG
 /usr/sbin/sshd -D -f "$work/sshd_config" -E "$work/sshd.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s sshd.pid ] && break; sleep 0.1; done
-echo "[127.0.0.1]:$sshd_port $(cut -d' ' -f1,2 host_rsa.pub)" > known_hosts
+for port in "$sshd_port" "$demo_port"; do echo "[127.0.0.1]:$port $(cut -d' ' -f1,2 host_rsa.pub)"; done > known_hosts
 
 sum_of_data=$(sha256sum < data | cut -d' ' -f1)
 
@@ -105,7 +105,11 @@ timed() {
   local start end
   rm -f out sum
   start=$(date +%s.%N)
-  "$1"
+  if ! "$1"; then
+    echo "bench-ssh: $1 failed" >&2
+    cat client.err ssh.err 2> /dev/null >&2
+    exit 1
+  fi
   end=$(date +%s.%N)
   if [ -e sum ]; then
     [ "$(cut -d' ' -f1 sum)" = "$sum_of_data" ] || { echo "bench-ssh: $1 did not return the data whole" >&2; exit 1; }
