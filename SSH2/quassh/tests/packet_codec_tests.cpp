@@ -243,6 +243,32 @@ TEST(PacketEncoder, VersionLineLeavesUnframed) {
   EXPECT_EQ(link.sendLog.Of("send"), std::vector<std::string>{"Sending version: " + UpperHex("SSH-2.0-me\r\n")});
 }
 
+// Each packet reaches the sink whole, in one put: a sink that sends as bytes
+// come then never sends part of one.
+TEST(PacketEncoder, EachPacketInOnePut) {
+  class PutSizes : public CryptoPP::Bufferless<CryptoPP::Sink> {
+   public:
+    explicit PutSizes(std::vector<std::size_t>& sizes) : m_sizes(sizes) {}
+    std::size_t Put2(const CryptoPP::byte*, std::size_t length, int, bool) override {
+      if (length != 0) m_sizes.push_back(length);
+      return 0;
+    }
+
+   private:
+    std::vector<std::size_t>& m_sizes;
+  };
+  PacketLink link;
+  link.Configure({"aes128-cbc", "hmac-sha1", "none"});
+  std::vector<std::size_t> sizes;
+  SSH::PacketEncoder encoder(link.sender, new PutSizes(sizes));
+  std::vector<std::size_t> expected;
+  for (std::size_t payload : {1, 1000, 32768 + 9, 130048 + 9}) {
+    Put(encoder, std::string(payload, 'p'), true);
+    expected.push_back(link.sender.PacketSizeFor(payload) + 20);
+  }
+  EXPECT_EQ(sizes, expected);
+}
+
 TEST(PacketCodec, LogLines) {
   const std::string secret = "pa55-w0rd-secret";
   const std::string password = UserAuthRequest("password", Encoded([&](CryptoPP::BufferedTransformation& out) {
