@@ -51,7 +51,10 @@ class CatSession {
     if (m_writer < 0) throw std::runtime_error("ssh did not open its input: " + Errors());
     ::fcntl(m_writer, F_SETFL, 0);
   }
-  ~CatSession() { End(); }
+  // A session not ended by the test is killed.
+  ~CatSession() {
+    if (m_writer >= 0) ::close(m_writer);
+  }
 
   void Say(const std::string& line) const {
     if (::write(m_writer, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
