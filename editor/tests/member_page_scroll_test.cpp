@@ -369,10 +369,10 @@ TEST(MemberPageScroll, TheEmbeddedPagesFrame) {
     const char* what;
     bool themed;
     bool description;
-    int corner, shift;
+    int corner, shift;  // corner 0: drawn, then hidden whole under the title's opaque cell
   } const cases[] = {
       {"with a description", false, true, 4, 22},
-      {"without a description", false, false, 9, 8},
+      {"without a description", false, false, 0, 8},
       {"themed", true, true, 4, 22},
   };
   for (const Case& c : cases) {
@@ -416,7 +416,8 @@ TEST(MemberPageScroll, TheEmbeddedPagesFrame) {
         EXPECT_EQ(e.rect.left, c.shift + 1 + (width - 3 - width) / 2);
       }
     }
-    EXPECT_TRUE(frame && corner && title);
+    EXPECT_TRUE(frame && title);
+    EXPECT_EQ(corner, c.corner != 0);
   }
 }
 

@@ -204,21 +204,30 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     return FALSE;
   }
   if (width <= 0 || height <= 0) return TRUE;
-  // What was drawn in the copied part of a bitmap reaches the target's log, moved
-  // from the source's coordinates to the target's.
-  if (rop == SRCCOPY && from.log && to.state.log && from.log != to.state.log) {
-    const RECT copied{sx, sy, sx + width, sy + height};
+  // A copy hides what it lands on; what was drawn in the copied part of the source
+  // reaches the target's log, moved from the source's coordinates to the target's.
+  if (rop == SRCCOPY && to.state.log) {
+    const std::vector<winplat::DrawEntry> copied = from.log ? from.log->Entries() : std::vector<winplat::DrawEntry>();
+    std::vector<RECT> landed{RECT{x, y, x + width, y + height}};
+    std::vector<RECT> clip;
+    if (to.LogicalClip(&clip)) {
+      std::vector<RECT> inside;
+      for (const RECT& c : clip)
+        for (const RECT& part : winplat::ClipRects(landed, c)) inside.push_back(part);
+      landed.swap(inside);
+    }
+    to.state.log->Cover(landed);
+    const RECT source{sx, sy, sx + width, sy + height};
     const LONG dx = x - sx, dy = y - sy;
-    for (winplat::DrawEntry e : from.log->Entries()) {
-      // A line's rectangle is its two ends: at least one pixel either way.
-      const RECT box = e.kind != winplat::DrawKind::Line
-                           ? e.rect
-                           : RECT{std::min(e.rect.left, e.rect.right), std::min(e.rect.top, e.rect.bottom),
-                                  std::max(e.rect.left, e.rect.right) + 1, std::max(e.rect.top, e.rect.bottom) + 1};
-      if (winplat::gdi::IsEmpty(winplat::gdi::Intersect(box, copied))) continue;
-      e.rect = {e.rect.left + dx, e.rect.top + dy, e.rect.right + dx, e.rect.bottom + dy};
-      e.clip = {e.clip.left + dx, e.clip.top + dy, e.clip.right + dx, e.clip.bottom + dy};
-      to.Log(e);
+    auto move = [&](RECT& r) { r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; };
+    for (winplat::DrawEntry e : copied) {
+      e.shown = winplat::ClipRects(e.shown, source);
+      if (e.shown.empty()) continue;
+      for (RECT& r : e.shown) move(r);
+      move(e.rect);
+      move(e.clip);
+      e.nonClient = to.state.nonClient;
+      to.state.log->Add(e, &landed);
     }
   }
   if (!to.state.pixels || !from.pixels) return TRUE;

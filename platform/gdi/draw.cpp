@@ -15,48 +15,130 @@ namespace {
 // on through GetDC again and again) stop at this many; the oldest go first.
 constexpr size_t kMaxEntries = 20000;
 
-bool Inside(const RECT& inner, const RECT& outer) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Meet(const RECT& a, const RECT& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-// Adds an entry to the DC's surface; false on a dead DC. The screen DC and a memory
-// DC without a bitmap of its own keep no log: what they draw is accepted and lost.
+// Whether drawing the entry paints over what lies under its box.
+bool Hides(const DrawEntry& e) { return e.kind == DrawKind::Fill || (e.kind == DrawKind::Text && e.opaque); }
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether two entries draw the same thing at the same place.
+bool Same(const DrawEntry& a, const DrawEntry& b) {
+  return a.kind == b.kind && SameRect(a.rect, b.rect) && SameRect(a.clip, b.clip) && a.color == b.color &&
+         a.background == b.background && a.opaque == b.opaque && a.text == b.text && a.face == b.face &&
+         a.fontHeight == b.fontHeight && a.charWidth == b.charWidth && a.bold == b.bold && a.underline == b.underline &&
+         a.prefix == b.prefix && a.style == b.style && a.state == b.state && a.nonClient == b.nonClient &&
+         a.pattern == b.pattern;
+}
+
+// Adds an entry to the DC's surface where the DC may draw; false on a dead DC. The
+// screen DC and a memory DC without a bitmap of its own keep no log: what they draw is
+// accepted and lost.
 bool AddToDc(HDC dc, DrawEntry entry) {
-  std::shared_ptr<DrawLog> log;
-  if (!gdi::WithDc(dc, [&](gdi::DcState& s) {
-        log = s.log;
-        entry.nonClient = s.nonClient;
-      }))
-    return false;
-  if (log) log->Add(std::move(entry));
+  gdi::Raster raster;
+  if (!raster.Open(dc)) return false;
+  raster.Log(std::move(entry));
   return true;
 }
 
 }  // namespace
 
-void DrawLog::Add(DrawEntry entry) {
+RECT EntryBox(const DrawEntry& e) {
+  if (e.kind == DrawKind::Text) return Meet(e.rect, e.clip);
+  if (e.kind == DrawKind::Line)
+    return {std::min(e.rect.left, e.rect.right), std::min(e.rect.top, e.rect.bottom),
+            std::max(e.rect.left, e.rect.right) + 1, std::max(e.rect.top, e.rect.bottom) + 1};
+  return e.rect;
+}
+
+std::vector<RECT> ClipRects(const std::vector<RECT>& rects, const RECT& area) {
+  std::vector<RECT> out;
+  for (const RECT& r : rects) {
+    const RECT part = Meet(r, area);
+    if (!Empty(part)) out.push_back(part);
+  }
+  return out;
+}
+
+std::vector<RECT> SubtractRect(const std::vector<RECT>& rects, const RECT& cut) {
+  std::vector<RECT> out;
+  for (const RECT& from : rects) {
+    const RECT overlap = Meet(from, cut);
+    if (Empty(overlap)) {
+      out.push_back(from);
+      continue;
+    }
+    const RECT pieces[] = {{from.left, from.top, from.right, overlap.top},
+                           {from.left, overlap.bottom, from.right, from.bottom},
+                           {from.left, overlap.top, overlap.left, overlap.bottom},
+                           {overlap.right, overlap.top, from.right, overlap.bottom}};
+    for (const RECT& piece : pieces)
+      if (!Empty(piece)) out.push_back(piece);
+  }
+  return out;
+}
+
+bool RectsMeet(const std::vector<RECT>& rects, const RECT& area) {
+  for (const RECT& r : rects)
+    if (!Empty(Meet(r, area))) return true;
+  return false;
+}
+
+void DrawLog::Add(DrawEntry entry, const std::vector<RECT>* area) {
+  std::vector<RECT> shown = entry.shown.empty() ? std::vector<RECT>{EntryBox(entry)} : entry.shown;
+  if (area) {
+    std::vector<RECT> inside;
+    for (const RECT& a : *area)
+      for (const RECT& r : ClipRects(shown, a)) inside.push_back(r);
+    shown.swap(inside);
+  } else {
+    shown = ClipRects(shown, EntryBox(entry));
+  }
   std::lock_guard<std::mutex> guard(m_lock);
+  if (entry.kind == DrawKind::FocusFrame) {
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+      if (it->kind != DrawKind::FocusFrame || !SameRect(it->rect, entry.rect)) continue;
+      for (const RECT& r : it->shown) shown = SubtractRect(shown, r);
+      m_entries.erase(std::next(it).base());
+      break;
+    }
+  }
+  if (shown.empty()) return;
+  entry.shown = shown;
+  HideUnder(entry.shown, Hides(entry) ? nullptr : &entry);
   if (m_entries.size() >= kMaxEntries) m_entries.erase(m_entries.begin(), m_entries.begin() + kMaxEntries / 2);
   m_entries.push_back(std::move(entry));
 }
 
-void DrawLog::Clear(const RECT* area) {
+void DrawLog::Cover(const std::vector<RECT>& area) {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (!area) {
-    m_entries.clear();
-    return;
-  }
+  HideUnder(area, nullptr);
+}
+
+void DrawLog::HideUnder(const std::vector<RECT>& area, const DrawEntry* only) {
   std::vector<DrawEntry> kept;
+  kept.reserve(m_entries.size());
   for (DrawEntry& e : m_entries) {
-    RECT box = e.rect;
-    if (e.kind == DrawKind::Line) {
-      box = {std::min(e.rect.left, e.rect.right), std::min(e.rect.top, e.rect.bottom),
-             std::max(e.rect.left, e.rect.right), std::max(e.rect.top, e.rect.bottom)};
+    if (only && !Same(e, *only)) {
+      kept.push_back(std::move(e));
+      continue;
     }
-    if (!Inside(box, *area)) kept.push_back(std::move(e));
+    for (const RECT& cut : area)
+      if (RectsMeet(e.shown, cut)) e.shown = SubtractRect(e.shown, cut);
+    if (!e.shown.empty()) kept.push_back(std::move(e));
   }
   m_entries.swap(kept);
+}
+
+void DrawLog::Clear() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_entries.clear();
 }
 
 std::vector<DrawEntry> DrawLog::Entries() const {
@@ -117,11 +199,12 @@ int FillOrFrame(HDC dc, const RECT* rect, HBRUSH brush, winplat::DrawKind kind) 
     return 0;
   }
   if (ink.kind == winplat::gdi::Ink::Kind::None) return 1;
-  // A pattern shows in the pixels only: its entry is a fill, which pictures leave to them.
+  // A pattern shows in the pixels only: pictures leave its entry to them.
   winplat::DrawEntry e;
-  e.kind = ink.kind == winplat::gdi::Ink::Kind::Solid ? kind : winplat::DrawKind::Fill;
+  e.kind = kind;
   e.rect = *rect;
   e.color = ink.color;
+  e.pattern = ink.kind == winplat::gdi::Ink::Kind::Pattern;
   raster.Log(e);
   const RECT r = raster.ToDevice(*rect);
   if (winplat::gdi::IsEmpty(r)) return 1;
@@ -145,4 +228,17 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 
 int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   return FillOrFrame(dc, rect, brush, winplat::DrawKind::Frame);
+}
+
+BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!winplat::gdi::WithDc(dc, [](winplat::gdi::DcState&) {})) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  winplat::DrawFocusFrame(dc, *rect);
+  return TRUE;
 }

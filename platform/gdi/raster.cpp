@@ -110,10 +110,20 @@ void Raster::Paint(const RECT& device, const Ink& ink, bool mix) const {
   }
 }
 
+bool Raster::LogicalClip(std::vector<RECT>* clip) const {
+  clip->clear();
+  if (!state.clipped) return false;
+  const POINT o = state.origin;
+  for (const RECT& c : state.clip) clip->push_back({c.left + o.x, c.top + o.y, c.right + o.x, c.bottom + o.y});
+  return true;
+}
+
 void Raster::Log(DrawEntry entry) const {
   if (!state.log) return;
   entry.nonClient = state.nonClient;
-  state.log->Add(std::move(entry));
+  std::vector<RECT> clip;
+  const bool clipped = LogicalClip(&clip);
+  state.log->Add(std::move(entry), clipped ? &clip : nullptr);
 }
 
 }  // namespace winplat::gdi

@@ -43,6 +43,9 @@ struct Raster {
   POINT ToDevice(POINT logical) const;
   // Paints the device rectangle's part inside the area; `mix` applies the DC's mix mode.
   void Paint(const RECT& device, const Ink& ink, bool mix) const;
+  // The DC's clip region in logical coordinates; false when it has none. Entries of the
+  // log show within it (and, as drawn, also past the surface: pictures cut them there).
+  bool LogicalClip(std::vector<RECT>* clip) const;
   // Adds an entry to the DC's draw log (when it has one).
   void Log(DrawEntry entry) const;
 };

@@ -6,29 +6,6 @@
 #include "win/win.h"
 #include "winplat/faults.h"
 
-namespace winplat::gdi {
-
-namespace {
-
-// `from` without `cut`: the pieces above, below, left and right of it.
-void Subtract(const RECT& from, const RECT& cut, std::vector<RECT>* out) {
-  const RECT overlap = Intersect(from, cut);
-  if (IsEmpty(overlap)) {
-    out->push_back(from);
-    return;
-  }
-  const RECT pieces[] = {{from.left, from.top, from.right, overlap.top},
-                         {from.left, overlap.bottom, from.right, from.bottom},
-                         {from.left, overlap.top, overlap.left, overlap.bottom},
-                         {overlap.right, overlap.top, from.right, overlap.bottom}};
-  for (const RECT& piece : pieces)
-    if (!IsEmpty(piece)) out->push_back(piece);
-}
-
-}  // namespace
-
-}  // namespace winplat::gdi
-
 using winplat::gdi::GdiObject;
 using winplat::gdi::ObjectKind;
 
@@ -72,8 +49,7 @@ int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
           if (region && !winplat::gdi::IsEmpty(found->region)) s.clip.push_back(found->region);
         } else {
           const std::vector<RECT> before = s.clipped ? s.clip : std::vector<RECT>{s.bounds};
-          s.clip.clear();
-          for (const RECT& r : before) winplat::gdi::Subtract(r, found->region, &s.clip);
+          s.clip = winplat::SubtractRect(before, found->region);
           s.clipped = true;
         }
         if (!s.clipped) {

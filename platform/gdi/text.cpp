@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/dc_table.h"
+#include "platform/gdi/raster.h"
 #include "win/kernel.h"
 #include "winplat/draw.h"
 
@@ -163,11 +163,12 @@ BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics) {
 }
 
 int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
-  winplat::gdi::DcState state;
-  if (!winplat::gdi::WithDc(dc, [&](winplat::gdi::DcState& s) { state = s; })) {
+  winplat::gdi::Raster raster;
+  if (!raster.Open(dc)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
+  const winplat::gdi::DcState& state = raster.state;
   if (!rect || (!text && count != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -189,13 +190,12 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - cell.height) / 2;
     if (format & DT_BOTTOM) top = rect->bottom - cell.height;
   }
-  std::shared_ptr<winplat::DrawLog> log = state.log;
   for (const TextLine& line : lines) {
     const LONG lineWidth = cell.Width(line.text.size());
     LONG left = rect->left;
     if (format & DT_CENTER) left = rect->left + (width - lineWidth) / 2;
     if (format & DT_RIGHT) left = rect->right - lineWidth;
-    if (log && !line.text.empty()) {
+    if (!line.text.empty()) {
       winplat::DrawEntry e;
       e.kind = winplat::DrawKind::Text;
       e.rect = {left, top, left + lineWidth, top + cell.height};
@@ -210,8 +210,7 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
       e.bold = cell.bold;
       e.underline = cell.font.lfUnderline != 0;
       e.prefix = (format & DT_HIDEPREFIX) ? -1 : line.prefix;
-      e.nonClient = state.nonClient;
-      log->Add(e);
+      raster.Log(e);
     }
     top += cell.height;
   }

@@ -180,10 +180,10 @@ void DrawText(cairo_t* cr, const DrawEntry& e) {
   cairo_restore(cr);
 }
 
-void DrawEntryOn(cairo_t* cr, const DrawEntry& e) {
+void DrawShown(cairo_t* cr, const DrawEntry& e) {
   switch (e.kind) {
     case DrawKind::Fill:
-      break;  // in the surface's pixels, drawn first
+      break;
     case DrawKind::Frame:
       Colour(cr, e.color);
       cairo_set_line_width(cr, 1);
@@ -216,6 +216,16 @@ void DrawEntryOn(cairo_t* cr, const DrawEntry& e) {
       DrawMark(cr, e);
       break;
   }
+}
+
+void DrawEntryOn(cairo_t* cr, const DrawEntry& e) {
+  if (e.kind == DrawKind::Fill || e.pattern) return;  // in the surface's pixels, drawn first
+  // Only what still shows: later fills and copies hid the rest.
+  cairo_save(cr);
+  for (const RECT& r : e.shown) Box(cr, r);
+  cairo_clip(cr);
+  DrawShown(cr, e);
+  cairo_restore(cr);
 }
 
 // The pixels drawn on a DC's surface, at (x, y); those never drawn on are left out.

@@ -165,6 +165,20 @@ void PaintOwnerDrawn(HWND window, const Window& w, const ButtonState& s, HDC dc,
     SendMessageA(w.parent, WM_DRAWITEM, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&item));
 }
 
+// The background a button's painting starts from; a group box's inside and an
+// owner-drawn button are left to their parent.
+void EraseButton(HWND window, const Window& w, HDC dc) {
+  const DWORD type = Type(w);
+  if (type == BS_GROUPBOX || type == BS_OWNERDRAW) return;
+  const RECT client = ClientRectOf(w);
+  if (IsCheck(type) || IsRadio(type)) {
+    FillRect(dc, &client, ControlBrush(window, dc, WM_CTLCOLORSTATIC));
+    return;
+  }
+  ControlBrush(window, dc, WM_CTLCOLORBTN);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+}
+
 void PaintButton(HWND window) {
   std::shared_ptr<Window> w = Find(window);
   ButtonState* s = StateOf<ButtonState>(window);
@@ -228,6 +242,7 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       Redraw(window);
       return 0;
     case WM_ERASEBKGND:
+      EraseButton(window, *w, reinterpret_cast<HDC>(wParam));
       return 1;
     case WM_PAINT:
       PaintButton(window);

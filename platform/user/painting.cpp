@@ -129,8 +129,8 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   w->needsPaint = false;
   w->erase = false;
   w->update = {};
+  // Nothing is wiped: what the window draws now hides what it covers.
   HDC dc = winplat::OpenSurfaceDc(w->clientLog, client, false);
-  if (!Empty(update)) w->clientLog->Clear(&update);
   *paint = PAINTSTRUCT{};
   paint->hdc = dc;
   paint->rcPaint = update;

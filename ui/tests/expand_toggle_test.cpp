@@ -102,9 +102,9 @@ TEST_F(ExpandToggle, PressesFlipThePlainSignAndCollapseThePartner) {
   }
   // The rounded frame in the glyph colour; the focus frame once a press focused it.
   EXPECT_TRUE(Drawn(m_second, DrawKind::Frame, {3, 3, kSide - 3, kSide - 3}, kGlyph));
-  EXPECT_TRUE(Drawn(m_second, DrawKind::Fill, {1, 1, kSide - 1, kSide - 1}, GetSysColor(COLOR_WINDOWTEXT)));
+  EXPECT_TRUE(Drawn(m_second, DrawKind::Frame, {1, 1, kSide - 1, kSide - 1}, GetSysColor(COLOR_WINDOWTEXT)));
   SendMessageA(m_second, WM_KILLFOCUS, 0, 0);
-  EXPECT_FALSE(Drawn(m_second, DrawKind::Fill, {1, 1, kSide - 1, kSide - 1}, GetSysColor(COLOR_WINDOWTEXT)));
+  EXPECT_FALSE(Drawn(m_second, DrawKind::Frame, {1, 1, kSide - 1, kSide - 1}, GetSysColor(COLOR_WINDOWTEXT)));
   winplat::Ui().MoveTo(m_first, 5, 5);
   EXPECT_EQ(GetCursor(), m_cursor);
 }

@@ -121,10 +121,9 @@ TEST_F(HelpPane, DrawsItsBorderOutsideTheClientArea) {
       if (e.kind == DrawKind::Line && e.color == kBorder) lines.push_back(e.rect);
     return lines;
   };
-  const size_t before = borderLines().size();
   SendMessageA(m_pane, WM_NCPAINT, 1, 0);
   const std::vector<RECT> lines = borderLines();
-  ASSERT_EQ(lines.size(), before + 4);
+  ASSERT_EQ(lines.size(), 4u) << "a border drawn again takes the place of the one drawn before";
   const RECT expected[] = {
       {-1, -1, kWidth, -1},
       {kWidth, -1, kWidth, kHeight},
@@ -132,7 +131,7 @@ TEST_F(HelpPane, DrawsItsBorderOutsideTheClientArea) {
       {-1, kHeight, -1, -1},
   };
   for (size_t i = 0; i < 4; ++i) {
-    const RECT& line = lines[before + i];
+    const RECT& line = lines[i];
     EXPECT_EQ(line.left, expected[i].left) << i;
     EXPECT_EQ(line.top, expected[i].top) << i;
     EXPECT_EQ(line.right, expected[i].right) << i;

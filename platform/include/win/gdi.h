@@ -199,6 +199,9 @@ BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 // return 0 with ERROR_INVALID_HANDLE on a dead DC or brush.
 int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+// The dotted focus frame, drawn by inverting: drawn again at the same place it is gone.
+// FALSE with ERROR_INVALID_HANDLE on a dead DC.
+BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect);
 // Draws `count` bytes (-1: up to the terminator) in the rectangle with the DC's font
 // and colours: single line or lines at line ends, DT_WORDBREAK at blanks, "&" marks the
 // next character (a prefix, "&&" an ampersand) unless DT_NOPREFIX. DT_CALCRECT draws

@@ -18,7 +18,7 @@ namespace winplat {
 enum class DrawKind {
   Fill,        // rect filled with color
   Frame,       // one-pixel border of rect in color
-  FocusFrame,  // dotted focus frame of rect
+  FocusFrame,  // dotted focus frame of rect, drawn by inverting (DrawLog::Add)
   Text,        // one line of text in rect (its cell), clipped to clip
   Line,        // from (rect.left, rect.top) to (rect.right, rect.bottom) in color
   Edge,        // three-dimensional edge of rect (style: an EdgeStyle)
@@ -58,7 +58,22 @@ struct DrawEntry {
   UINT style = 0;   // EdgeStyle or MarkKind
   UINT state = 0;   // MarkState bits
   bool nonClient = false;
+  bool pattern = false;  // a fill or frame of a pattern brush: its pixels show it
+  // What of the entry still shows: disjoint rectangles in the log's coordinates, its box
+  // (EntryBox) within the DC's clip region, less what later fills, opaque texts, copies
+  // and the same entry drawn again covered. Kept by the log.
+  std::vector<RECT> shown;
 };
+
+// Where an entry draws: a text's cell within its clip, a line's pixels from end to end,
+// else its rectangle.
+RECT EntryBox(const DrawEntry& entry);
+
+// Lists of disjoint rectangles, as entries show: the parts inside `area`, the parts
+// outside `cut`, and whether any part lies inside `area`.
+std::vector<RECT> ClipRects(const std::vector<RECT>& rects, const RECT& area);
+std::vector<RECT> SubtractRect(const std::vector<RECT>& rects, const RECT& cut);
+bool RectsMeet(const std::vector<RECT>& rects, const RECT& area);
 
 // The 32-bit pixels of a surface: a window's client area or whole window, or a memory
 // bitmap. A pixel keeps its COLORREF; one never drawn on reads as black and is left
@@ -97,18 +112,32 @@ class PixelSurface {
   std::vector<uint32_t> m_pixels;
 };
 
-// What one surface was drawn with; entries in drawing order.
+// What one surface was drawn with: the entries still showing, in drawing order. As on
+// a screen, what is drawn later hides what it covers: a fill, a text drawn opaque or a
+// copy (Cover) takes its area out of every older entry, an entry drawn again the same
+// out of its older copies; an entry with nothing left showing is dropped.
 class DrawLog {
  public:
   // The surface's pixels, shared with the DCs that draw on it.
   const std::shared_ptr<PixelSurface>& Pixels() const { return m_pixels; }
 
-  void Add(DrawEntry entry);
-  // Drops what lay wholly inside `area` (repainted) or everything (empty area).
-  void Clear(const RECT* area = nullptr);
+  // An entry drawn where `area` (disjoint rectangles; null: anywhere) let the DC draw. It
+  // shows in its box, or in `entry.shown` when set (an entry copied from another log),
+  // within the area; showing nothing, it is not kept. A focus frame is drawn by
+  // inverting: drawn again where the newest one of the same rectangle shows, it takes
+  // that one away and shows only where that one did not.
+  void Add(DrawEntry entry, const std::vector<RECT>* area = nullptr);
+  // What lies in `area` was drawn over (a copy): older entries lose that part.
+  void Cover(const std::vector<RECT>& area);
+  // Drops every entry.
+  void Clear();
   std::vector<DrawEntry> Entries() const;
 
  private:
+  // Takes `area` out of what the entries (those the same as `only`, when given) show;
+  // drops those left with nothing.
+  void HideUnder(const std::vector<RECT>& area, const DrawEntry* only);
+
   mutable std::mutex m_lock;
   std::vector<DrawEntry> m_entries;
   std::shared_ptr<PixelSurface> m_pixels = std::make_shared<PixelSurface>();

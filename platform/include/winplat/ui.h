@@ -105,8 +105,10 @@ class UiDriver {
   bool Visible(HWND window);
   HWND Focus();
   RECT Rect(HWND window);  // screen coordinates
-  // What the window was drawn with: its frame (entries marked nonClient, window
-  // coordinates) and its client area (client coordinates); pending painting first.
+  // What the window was drawn with and still shows, pending painting first: its frame
+  // (entries marked nonClient, window coordinates) and its client area (client
+  // coordinates). What an entry shows past the frame or client area (drawn there, or
+  // left there by a window that shrank) no picture shows.
   std::vector<DrawEntry> DrawLog(HWND window);
   // The common controls and the rich edit, read back; `valid` false for a window of
   // another class.

@@ -1,0 +1,103 @@
+// Painting as a screen shows it: a control repainted over older drawing, buttons
+// changing font and focus.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ui_test_support.h"
+#include "win/win.h"
+#include "winplat/testing.h"
+#include "winplat/ui.h"
+
+namespace {
+
+using uitest::Template;
+using winplat::testing::FreshMachine;
+
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+
+// The entries of a kind that show in the client area.
+std::vector<winplat::DrawEntry> Showing(HWND window, winplat::DrawKind kind) {
+  RECT client{};
+  GetClientRect(window, &client);
+  std::vector<winplat::DrawEntry> found;
+  for (const winplat::DrawEntry& e : winplat::Ui().DrawLog(window))
+    if (e.kind == kind && !e.nonClient && winplat::RectsMeet(e.shown, client)) found.push_back(e);
+  return found;
+}
+
+// The texts a window shows, with their boldness.
+std::vector<std::string> ShownTexts(HWND window) {
+  std::vector<std::string> texts;
+  for (const winplat::DrawEntry& e : Showing(window, winplat::DrawKind::Text))
+    texts.push_back((e.bold ? "bold " : "") + e.text);
+  return texts;
+}
+
+size_t FocusFrames(HWND window) { return Showing(window, winplat::DrawKind::FocusFrame).size(); }
+
+HFONT BoldDialogFont() {
+  LOGFONTA font{};
+  font.lfHeight = -11;
+  font.lfWeight = FW_BOLD;
+  std::strcpy(font.lfFaceName, "MS Shell Dlg");
+  return CreateFontIndirectA(&font);
+}
+
+TEST(Painting, ALabelShrunkToAShorterTextShowsOnlyThatText) {
+  FreshMachine machine;
+  Template t(kDialogStyle, 200, 60, "Settings");
+  t.Item("Static", "Bindings", WS_VISIBLE, 5, 5, 150, 10, 30);
+  HWND dialog = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, uitest::TestDialogProc, 0);
+  HWND label = GetDlgItem(dialog, 30);
+  winplat::Ui().PumpUntilIdle();
+  ASSERT_EQ(ShownTexts(label), std::vector<std::string>{"Bindings"});
+  // As a page title is set: the label takes the new text's extent, then the text.
+  SIZE extent{};
+  HDC dc = GetDC(dialog);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+  GetTextExtentPoint32A(dc, "Logging", 7, &extent);
+  SelectObject(dc, old);
+  ReleaseDC(dialog, dc);
+  SetWindowPos(label, nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowTextA(label, "Logging");
+  winplat::Ui().PumpUntilIdle();
+  EXPECT_EQ(ShownTexts(label), std::vector<std::string>{"Logging"}) << "not \"Logging\" over \"Bindings\"";
+  DestroyWindow(dialog);
+}
+
+TEST(Painting, ButtonsEraseWhatTheyDrewBeforeAndTheirFocusFrames) {
+  FreshMachine machine;
+  // Texts wider than their controls, as the installers' licence box has.
+  Template t(kDialogStyle, 200, 100, "Buttons");
+  t.Item("Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 5, 5, 60, 12, 10)
+      .Item("Button", "I accept the terms of the licence agreement", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 25,
+            80, 10, 11)
+      .Item("Button", "Install new named site here", WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 5, 40, 60, 10, 12)
+      .Item("Button", "Install the whole package", WS_VISIBLE | WS_TABSTOP, 5, 55, 50, 14, 13);
+  HWND dialog = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, uitest::TestDialogProc, 0);
+  HFONT bold = BoldDialogFont();
+  for (int id : {11, 12, 13}) {
+    HWND button = GetDlgItem(dialog, id);
+    char text[64] = {};
+    GetWindowTextA(button, text, sizeof text);
+    winplat::Ui().PumpUntilIdle();
+    ASSERT_EQ(ShownTexts(button), std::vector<std::string>{text}) << id;
+    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(bold), TRUE);
+    winplat::Ui().PumpUntilIdle();
+    EXPECT_EQ(ShownTexts(button), std::vector<std::string>{std::string("bold ") + text})
+        << id << ": the regular text is gone under the bold one";
+    SetFocus(button);
+    winplat::Ui().PumpUntilIdle();
+    EXPECT_EQ(FocusFrames(button), 1u) << id;
+    SetFocus(GetDlgItem(dialog, 10));
+    winplat::Ui().PumpUntilIdle();
+    EXPECT_EQ(FocusFrames(button), 0u) << id << ": no focus frame once the focus left";
+  }
+  DestroyWindow(dialog);
+  DeleteObject(bold);
+}
+
+}  // namespace
