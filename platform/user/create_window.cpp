@@ -227,6 +227,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     if (o && !o->IsChild() && o->owner == window && !o->destroying) Continue(first, [&] { DestroyWindow(other); });
   }
   const bool wasActive = Thread().active == window;
+  Uncover(*w, w->rect, nullptr);
   w->style &= ~WS_VISIBLE;
   ThreadState& t = Thread();
   if (t.focus && (t.focus == window || IsDescendant(window, t.focus))) t.focus = nullptr;

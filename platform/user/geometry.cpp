@@ -60,6 +60,7 @@ void Hide(const std::shared_ptr<Window>& w) {
   if (!(w->style & WS_VISIBLE)) return;
   Deliver(w, WM_SHOWWINDOW, FALSE, 0);
   if (!Find(w->handle)) return;
+  Uncover(*w, w->rect, nullptr);
   w->style &= ~WS_VISIBLE;
   ThreadState& t = Thread();
   if (t.focus && (t.focus == w->handle || IsDescendant(w->handle, t.focus))) ChangeFocus(nullptr);
@@ -156,6 +157,7 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width,
   pos.flags = flags & ~(SWP_NOSIZE | SWP_NOMOVE);
   if (!sized && !clientSized) pos.flags |= SWP_NOSIZE;
   if (!moved) pos.flags |= SWP_NOMOVE;
+  if ((sized || moved) && !(flags & SWP_NOREDRAW)) Uncover(*w, oldRect, &w->rect);
   if (!(flags & SWP_NOZORDER)) Reorder(w, insertAfter);
   if (flags & SWP_SHOWWINDOW) {
     if (!(w->style & WS_VISIBLE)) {

@@ -40,6 +40,15 @@ void Invalidate(const std::shared_ptr<Window>& w, const RECT* rect, bool erase, 
     if (std::shared_ptr<Window> c = Find(child)) Invalidate(c, nullptr, erase, true);
 }
 
+void Uncover(const Window& child, const RECT& from, const RECT* to) {
+  if (!child.IsChild() || !(child.style & WS_VISIBLE)) return;
+  std::shared_ptr<Window> parent = Find(child.parent);
+  if (!parent || parent->destroying) return;
+  std::vector<RECT> left{from};
+  if (to) left = winplat::SubtractRect(left, *to);
+  for (const RECT& part : left) Invalidate(parent, &part, true, false);
+}
+
 void PaintNow(const std::shared_ptr<Window>& w, bool children) {
   if (w->needsPaint && VisibleChain(*w)) {
     Deliver(w, WM_PAINT, 0, 0);

@@ -211,6 +211,9 @@ void RegisterSystemClasses();
 void Invalidate(const std::shared_ptr<Window>& window, const RECT* rect, bool erase, bool children);
 // Sends WM_PAINT now to the window (and its descendants) where needed.
 void PaintNow(const std::shared_ptr<Window>& window, bool children);
+// A visible child leaves `from` (parent client coordinates) for `to` (null: hidden or
+// gone): its parent repaints, erasing, what the child no longer covers.
+void Uncover(const Window& child, const RECT& from, const RECT* to);
 
 // Focus and activation, as SetFocus and SetActiveWindow do.
 HWND ChangeFocus(HWND window);

@@ -1,8 +1,9 @@
-// Painting as a screen shows it: a control repainted over older drawing, buttons
-// changing font and focus.
+// Painting as a screen shows it: a control repainted over older drawing, a child that
+// moves away from its parent's area, buttons changing font and focus.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,39 @@ TEST(Painting, ALabelShrunkToAShorterTextShowsOnlyThatText) {
   winplat::Ui().PumpUntilIdle();
   EXPECT_EQ(ShownTexts(label), std::vector<std::string>{"Logging"}) << "not \"Logging\" over \"Bindings\"";
   DestroyWindow(dialog);
+}
+
+TEST(Painting, AChildLeavingPartOfItsParentMakesTheParentRepaintThatPart) {
+  FreshMachine machine;
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> act;
+    RECT update;  // the parent's update rectangle after it; empty: none
+  } cases[] = {
+      {"moved away",
+       [](HWND c) { SetWindowPos(c, nullptr, 100, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+       {10, 10, 70, 30}},
+      {"moved in part", [](HWND c) { MoveWindow(c, 10, 20, 60, 20, TRUE); }, {10, 10, 70, 20}},
+      {"shrunk", [](HWND c) { SetWindowPos(c, nullptr, 0, 0, 30, 20, SWP_NOMOVE | SWP_NOZORDER); }, {40, 10, 70, 30}},
+      {"grown", [](HWND c) { SetWindowPos(c, nullptr, 0, 0, 90, 20, SWP_NOMOVE | SWP_NOZORDER); }, {0, 0, 0, 0}},
+      {"hidden", [](HWND c) { ShowWindow(c, SW_HIDE); }, {10, 10, 70, 30}},
+      {"destroyed", [](HWND c) { DestroyWindow(c); }, {10, 10, 70, 30}},
+      {"moved without redrawing", [](HWND c) { MoveWindow(c, 100, 10, 60, 20, FALSE); }, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    HWND parent = uitest::MakeTopLevel("parent");
+    HWND child =
+        CreateWindowExA(0, "Static", "child", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, parent, nullptr, nullptr, nullptr);
+    UpdateWindow(parent);
+    RECT update{};
+    ASSERT_FALSE(GetUpdateRect(parent, &update, FALSE)) << c.what;
+    c.act(child);
+    GetUpdateRect(parent, &update, FALSE);
+    EXPECT_EQ(std::vector<LONG>({update.left, update.top, update.right, update.bottom}),
+              std::vector<LONG>({c.update.left, c.update.top, c.update.right, c.update.bottom}))
+        << c.what;
+    DestroyWindow(parent);
+  }
 }
 
 TEST(Painting, ButtonsEraseWhatTheyDrewBeforeAndTheirFocusFrames) {
