@@ -150,6 +150,16 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   ComboState* s = StateOf<ComboState>(window);
   if (!w || !s) return 0;
   switch (message) {
+    case WM_NCCALCSIZE:
+    case WM_NCHITTEST:
+    case WM_NCPAINT: {
+      // Scroll bars asked of a combo box are its list's: its own frame has none.
+      const DWORD style = w->style;
+      w->style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
+      const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      if (Find(window)) w->style = style;
+      return result;
+    }
     case WM_CREATE:
       return Create(window, w, s, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_DESTROY:

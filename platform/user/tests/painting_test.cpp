@@ -1,5 +1,6 @@
 // Painting as a screen shows it: a control repainted over older drawing, a child that
-// moves away from its parent's area, buttons changing font and focus.
+// moves away from its parent's area, buttons changing font and focus, the editable
+// combo box drawn as one control.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -132,6 +133,30 @@ TEST(Painting, ButtonsEraseWhatTheyDrewBeforeAndTheirFocusFrames) {
   }
   DestroyWindow(dialog);
   DeleteObject(bold);
+}
+
+TEST(Painting, AnEditableComboIsOneControlWithoutScrollBarsOfItsOwn) {
+  FreshMachine machine;
+  for (DWORD kind : {static_cast<DWORD>(CBS_DROPDOWN), static_cast<DWORD>(CBS_DROPDOWNLIST)}) {
+    Template t(kDialogStyle, 200, 60, "Combo");
+    t.Item("ComboBox", "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | kind | CBS_AUTOHSCROLL, 5, 5, 80, 60, 50);
+    HWND dialog = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, uitest::TestDialogProc, 0);
+    HWND combo = GetDlgItem(dialog, 50);
+    RECT window{}, client{};
+    GetWindowRect(combo, &window);
+    GetClientRect(combo, &client);
+    EXPECT_EQ(client.right, window.right - window.left) << kind << ": no scroll bar beside the drop button";
+    EXPECT_EQ(SendMessageA(combo, WM_NCHITTEST, 0, MAKELPARAM(window.right - 3, window.top + 3)), HTCLIENT) << kind;
+    size_t edges = 0;
+    RECT arrow{};
+    for (const winplat::DrawEntry& e : winplat::Ui().DrawLog(combo)) {
+      if (e.kind == winplat::DrawKind::Edge) ++edges;
+      if (e.kind == winplat::DrawKind::Mark && e.style == winplat::kMarkDropArrow) arrow = e.rect;
+    }
+    EXPECT_EQ(edges, 1u) << kind << ": the sunken frame alone";
+    EXPECT_EQ(arrow.right, client.right - 2) << kind << ": the drop button ends the control";
+    DestroyWindow(dialog);
+  }
 }
 
 }  // namespace
