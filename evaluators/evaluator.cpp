@@ -6,6 +6,8 @@ Evaluator::Evaluator() { ResetEditorBase(); }
 
 Evaluator::~Evaluator() = default;
 
+bool Evaluator::CheckForSaving(WString&) { return true; }
+
 void Evaluator::ResetEditorBase() {
   m_editor.m_navItem = nullptr;
   m_editor.m_parent = nullptr;

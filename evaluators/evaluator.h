@@ -69,6 +69,9 @@ class Evaluator {
   // knows it, `indent` the prefix of each line of a multi-line answer.
   virtual void Query(const WString& query, RootEvaluator& root, const WString& path, const WString& indent,
                      ExpressionResult& result) = 0;
+  // The checks saving runs on the tree under this node: true when it passes, else false
+  // with the text of the first failed check in `error`. True for a node without any.
+  virtual bool CheckForSaving(WString& error);
 
   // --- Editor page operations (slots 7 to 36) ---
   // Each forwards to the page (made through the installed factory when there is none

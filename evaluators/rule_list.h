@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
-#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/codec/codec_log_text.h"
 #include "VoRarEzu/codec/encode_decode_context.h"
 #include "evaluators/sorted_list_evaluator.h"
+#include "win/win.h"
 
 template <class T>
 class RuleList : public SortedListEvaluator<T> {
@@ -86,5 +87,15 @@ class RuleList : public SortedListEvaluator<T> {
     for (uint32_t i = 0; i < this->Count(); ++i)
       if (!this->GetAt(i).IsValid(log)) return false;
     return true;
+  }
+
+  // The entry's IsValid, which IsValid runs on every entry; its log's text on failure.
+  bool CheckEntryForSaving(Evaluator& entry, WString& error) override {
+    auto* typed = dynamic_cast<T*>(&entry);
+    if (typed == nullptr) return true;
+    CodecLog log;
+    if (typed->IsValid(log)) return true;
+    error = CodecLogText(log, GetACP());
+    return false;
   }
 };

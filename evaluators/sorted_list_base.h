@@ -106,6 +106,10 @@ class SortedListEvaluatorBase : public Evaluator {
   // Re-sorts the changed entry at `index`: 1 moved, 0 in place; a negative result when
   // it could not stay, and then it is the pending entry (the one before is deleted).
   virtual int RepositionEntry(uint32_t index) = 0;
+  // The checks saving runs on one entry of this list (an entry or the pending one),
+  // against the tree the list is in: true when `entry` passes, else false with the
+  // text of the first failed check in `error`. True for a list without such checks.
+  virtual bool CheckEntryForSaving(Evaluator& entry, WString& error);
 
   // The "?" answer.
   static WString HelpText();

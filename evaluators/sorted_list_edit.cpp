@@ -13,6 +13,8 @@ RootEvaluator& SortedListEvaluatorBase::EntryRoot() {
   return *m_entryRoot;
 }
 
+bool SortedListEvaluatorBase::CheckEntryForSaving(Evaluator&, WString&) { return true; }
+
 int32_t SortedListEvaluatorBase::IndexOfElement(const Evaluator* element) {
   if (element == nullptr) return -1;
   const uint32_t count = ListedCount();

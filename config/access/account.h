@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "VoRarEzu/containers/nocrt_sorted_list.h"
-#include "config/sections/auto_exec_command.h"
 #include "config/access/client_keys.h"
+#include "config/access/share.h"
+#include "config/access/virtual_entry.h"
 #include "config/rules/connect_rule_section.h"
 #include "config/rules/listen_rules.h"
-#include "config/access/share.h"
 #include "config/rules/srv_side_fwding.h"
-#include "config/access/virtual_entry.h"
+#include "config/sections/auto_exec_command.h"
 #include "evaluators/password_evaluator.h"
 #include "evaluators/sorted_list_evaluator.h"
 
@@ -101,6 +101,14 @@ struct NoCrtSortOrder<VirtAccount> {
   static int Compare(const VirtAccount& a, const VirtAccount& b) { return Account::CompareSortOrder(a, b); }
 };
 
-// Both lists start empty and have no default entry.
-using WinAccountsList = SortedListEvaluator<Account>;
-using VirtAccountsList = SortedListEvaluator<VirtAccount>;
+// Both lists start empty and have no default entry. CheckEntryForSaving: the account
+// checks that saving runs, against the tree the list is in (none for a list outside a
+// settings tree).
+class WinAccountsList : public SortedListEvaluator<Account> {
+ public:
+  bool CheckEntryForSaving(Evaluator& entry, WString& error) override;
+};
+class VirtAccountsList : public SortedListEvaluator<VirtAccount> {
+ public:
+  bool CheckEntryForSaving(Evaluator& entry, WString& error) override;
+};

@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "VoRarEzu/containers/nocrt_sorted_list.h"
-#include "config/sections/auto_exec_command.h"
 #include "config/access/client_keys.h"
+#include "config/access/share.h"
+#include "config/access/virtual_entry.h"
 #include "config/rules/connect_rule_section.h"
 #include "config/rules/listen_rules.h"
-#include "config/access/share.h"
 #include "config/rules/srv_side_fwding.h"
-#include "config/access/virtual_entry.h"
+#include "config/sections/auto_exec_command.h"
 #include "evaluators/singleton.h"
 #include "evaluators/sorted_list_evaluator.h"
 
@@ -120,6 +120,9 @@ class WinGroupsList : public SortedListEvaluator<Group> {
     SortedListEvaluator<Group>::operator=(other);
     return *this;
   }
+  // The group checks that saving runs, against the tree the list is in (none for a
+  // list outside a settings tree).
+  bool CheckEntryForSaving(Evaluator& entry, WString& error) override;
 };
 
 // `access.virtGroups`: starts with its default entry, "Virtual Users" (id 1).
@@ -131,6 +134,9 @@ class VirtGroupsList : public SortedListEvaluator<VirtGroup> {
     SortedListEvaluator<VirtGroup>::operator=(other);
     return *this;
   }
+  // The group checks that saving runs, against the tree the list is in (none for a
+  // list outside a settings tree).
+  bool CheckEntryForSaving(Evaluator& entry, WString& error) override;
 };
 
 // Index of the first entry of type everyone, or -1.

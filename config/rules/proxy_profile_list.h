@@ -18,6 +18,9 @@ class ProxyProfileList : public ProxyProfileListBase {
 
   // The first profile in list order with exactly the bytes of `name`, else null.
   ProxyProfile* FindByName(const NoCrtString& name) const;
+
+  // The name and validity checks that saving runs on every profile.
+  bool CheckEntryForSaving(Evaluator& entry, WString& error) override;
 };
 
 // The first profile in list order with exactly the bytes of `name`, else null.

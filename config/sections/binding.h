@@ -51,4 +51,7 @@ class BindingsList : public SortedListEvaluator<Binding> {
   // As the constructor, then the assignment.
   BindingsList(const BindingsList& other);
   BindingsList& operator=(const BindingsList& other) = default;
+
+  // The port check that saving runs on every binding.
+  bool CheckEntryForSaving(Evaluator& entry, WString& error) override;
 };

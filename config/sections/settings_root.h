@@ -2,9 +2,9 @@
 #pragma once
 
 #include "config/access/access_settings.h"
-#include "config/sections/algorithm_settings.h"
 #include "config/access/domain_order.h"
 #include "config/rules/proxy_profile_list.h"
+#include "config/sections/algorithm_settings.h"
 #include "config/sections/server_settings.h"
 #include "config/sections/session_settings.h"
 #include "evaluators/member_map.h"
@@ -18,6 +18,12 @@ class SettingsRoot : public MemberMapEvaluator {
   ~SettingsRoot() override = default;
 
   void RegisterMembers(MemberMap& map) override;
+  // HalvernCfg::Validate, which saving runs.
+  bool CheckForSaving(WString& error) override;
+
+  // The tree a list of the settings belongs to: the root node of the model root its
+  // editor context names, when that is a SettingsRoot; else null.
+  static SettingsRoot* TreeOf(const Evaluator& list);
 
   ServerSettings server;
   AlgorithmSettings algs;

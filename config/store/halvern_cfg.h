@@ -27,6 +27,8 @@ struct SettingsRootHolder {
 
 class Group;
 class Account;
+class Binding;
+class ProxyProfile;
 
 class HalvernCfg : private SettingsRootHolder, public RootEvaluator {
  public:
@@ -61,6 +63,11 @@ class HalvernCfg : private SettingsRootHolder, public RootEvaluator {
   static void Validate(SettingsRoot& root);
   static void ValidateGroup(Group& group, SettingsRoot& root);
   static void ValidateAccount(Account& account, SettingsRoot& root);
+  // The checks Validate runs on every binding, and on every proxy profile: its name
+  // (all names are checked before the first profile's validity), then its IsValid.
+  static void ValidateBinding(const Binding& binding);
+  static void ValidateProxyProfileName(const ProxyProfile& profile);
+  static void ValidateProxyProfile(ProxyProfile& profile);
 
   // The largest settings stream that is read or written.
   static constexpr size_t kSettingsBufferSize = 512000;

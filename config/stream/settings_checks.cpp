@@ -1,10 +1,10 @@
 // The validity checks of a whole settings tree, run before a decoded tree is taken and
-// before a tree is saved.
+// before a tree is saved, and the same checks of one list entry for the editor.
 #include <initializer_list>
 
 #include "VoRarEzu/codec/codec_log.h"
-#include "config/store/halvern_cfg.h"
 #include "config/rules/proxy_profile_list.h"
+#include "config/store/halvern_cfg.h"
 #include "config/stream/settings_blob.h"
 
 namespace {
@@ -22,6 +22,25 @@ template <class List>
 void RequireValidList(List& list, const char16_t* prefix) {
   CodecLog log;
   if (!list.IsValid(log)) throw HalvernCfgException(WString(prefix) + CodecLogTextAnsi(log));
+}
+
+// Runs checks that throw HalvernCfgException: true, or false with the text.
+template <class Checks>
+bool Passes(WString& error, Checks&& checks) {
+  try {
+    checks();
+    return true;
+  } catch (const HalvernCfgException& e) {
+    error = e.Message();
+    return false;
+  }
+}
+
+template <class Entry, class Check>
+bool CheckInTree(const Evaluator& list, Evaluator& entry, WString& error, Check check) {
+  auto* typed = dynamic_cast<Entry*>(&entry);
+  SettingsRoot* tree = SettingsRoot::TreeOf(list);
+  return typed == nullptr || tree == nullptr || Passes(error, [&] { check(*typed, *tree); });
 }
 
 bool AllIpProfilesKnown(ConnectRules& rules, const ProxyProfileList& profiles) {
@@ -58,7 +77,8 @@ void HalvernCfg::ValidateGroup(Group& g, SettingsRoot& root) {
   Require(g.onLogoffCmd.maxWaitTime <= 9999, u"invalid group on-logoff cmd wait time data");
   RequireValidList(g.connectRules, u"invalid group connect rule data: ");
   RequireValidList(g.listenRules, u"invalid group listen rule data: ");
-  Require(AllIpProfilesKnown(g.connectRules, profiles), u"undefined proxy profiles referenced in group ip connect rule data");
+  Require(AllIpProfilesKnown(g.connectRules, profiles),
+          u"undefined proxy profiles referenced in group ip connect rule data");
   Require(AllDnsProfilesKnown(g.connectRules, profiles),
           u"undefined proxy profiles referenced in group dnsname connect rule data");
   RequireValidList(g.srvSideFwding.c2s, u"invalid group server-side c2s rule data: ");
@@ -107,11 +127,23 @@ void HalvernCfg::ValidateAccount(Account& a, SettingsRoot& root) {
   RequireValidList(a.srvSideFwding.s2c, u"invalid account server-side s2c rule data: ");
 }
 
+void HalvernCfg::ValidateBinding(const Binding& binding) {
+  Require(InRange(binding.m_port, 1, 65535), u"invalid server binding port");
+}
+
+void HalvernCfg::ValidateProxyProfileName(const ProxyProfile& profile) {
+  Require(profile.m_profileName.size() != 0, u"empty proxy profile name");
+}
+
+void HalvernCfg::ValidateProxyProfile(ProxyProfile& profile) {
+  CodecLog log;
+  if (!profile.IsValid(log)) throw HalvernCfgException(WString(u"invalid proxy profile: ") + CodecLogTextAnsi(log));
+}
+
 void HalvernCfg::Validate(SettingsRoot& root) {
   ServerSettings& server = root.server;
   Require(server.bindings.Count() != 0, u"no bindings configured for the server to accept connections");
-  for (uint32_t i = 0; i < server.bindings.Count(); ++i)
-    Require(InRange(server.bindings.GetAt(i).m_port, 1, 65535), u"invalid server binding port");
+  for (uint32_t i = 0; i < server.bindings.Count(); ++i) ValidateBinding(server.bindings.GetAt(i));
   Require(InRange(server.acceptDelayMs, 1, 9999), u"invalid server accept delay");
   const LoggingSettings& lg = server.logging;
   Require(lg.eventLogLevel <= 4 || lg.eventLogLevel == 9, u"invalid event log log-level value");
@@ -140,8 +172,9 @@ void HalvernCfg::Validate(SettingsRoot& root) {
   Require(InRange(se.maxTotalSessions, 1, 9999), u"invalid max total sessions setting");
   Require(se.keepAliveTimeout <= 999999, u"invalid keep alive timeout value");
   Require(se.sessionTimeout <= 999999, u"invalid session timeout value");
-  Require(FindByName(root.proxyProfiles, NoCrtString("")) == nullptr, u"empty proxy profile name");
-  RequireValidList(root.proxyProfiles, u"invalid proxy profile: ");
+  ProxyProfileList& profiles = root.proxyProfiles;
+  for (uint32_t i = 0; i < profiles.Count(); ++i) ValidateProxyProfileName(profiles.GetAt(i));
+  for (uint32_t i = 0; i < profiles.Count(); ++i) ValidateProxyProfile(profiles.GetAt(i));
   AccessSettings& access = root.access;
   for (uint32_t i = 0; i < access.winGroups.Count(); ++i) ValidateGroup(access.winGroups.GetAt(i), root);
   for (uint32_t i = 0; i < access.virtGroups.Count(); ++i) ValidateGroup(access.virtGroups.GetAt(i), root);
@@ -150,4 +183,42 @@ void HalvernCfg::Validate(SettingsRoot& root) {
   Require(access.hosts.ipRules.Count() != 0 || access.hosts.dnsNameRules.Count() != 0,
           u"at least one rule should be present in the access control host list");
   RequireValidList(access.hosts, u"invalid host accept rule data: ");
+}
+
+bool SettingsRoot::CheckForSaving(WString& error) {
+  return Passes(error, [&] { HalvernCfg::Validate(*this); });
+}
+
+SettingsRoot* SettingsRoot::TreeOf(const Evaluator& list) {
+  RootEvaluator* model = list.EditorState().m_modelRoot;
+  return model != nullptr ? dynamic_cast<SettingsRoot*>(&model->RootNode()) : nullptr;
+}
+
+bool BindingsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
+  auto* binding = dynamic_cast<Binding*>(&entry);
+  return binding == nullptr || Passes(error, [&] { HalvernCfg::ValidateBinding(*binding); });
+}
+
+bool ProxyProfileList::CheckEntryForSaving(Evaluator& entry, WString& error) {
+  auto* profile = dynamic_cast<ProxyProfile*>(&entry);
+  return profile == nullptr || Passes(error, [&] {
+           HalvernCfg::ValidateProxyProfileName(*profile);
+           HalvernCfg::ValidateProxyProfile(*profile);
+         });
+}
+
+bool WinGroupsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
+  return CheckInTree<Group>(*this, entry, error, HalvernCfg::ValidateGroup);
+}
+
+bool VirtGroupsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
+  return CheckInTree<Group>(*this, entry, error, HalvernCfg::ValidateGroup);
+}
+
+bool WinAccountsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
+  return CheckInTree<Account>(*this, entry, error, HalvernCfg::ValidateAccount);
+}
+
+bool VirtAccountsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
+  return CheckInTree<Account>(*this, entry, error, HalvernCfg::ValidateAccount);
 }

@@ -1,0 +1,220 @@
+// The checks saving runs, for one list entry (what an entry dialog's OK refuses) and for
+// the whole tree (what the settings window's OK refuses): the same checks and texts as
+// saving itself; the language still takes such entries and only saving refuses them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "VoRarEzu/text/text_convert.h"
+#include "config/store/config_store.h"
+#include "testing/source_tree.h"
+#include "winplat/testing.h"
+
+namespace {
+
+std::string Narrow(const WString& text) {
+  Utf8Text out;
+  WideToUtf8(text, out);
+  return out.Str();
+}
+
+NoCrtString Nc(const char* text) { return NoCrtString(text); }
+
+using List = SortedListEvaluatorBase;
+
+class SavingChecks : public ::testing::Test {
+ protected:
+  // The list as the editor shows it: in the tree of `cfg`.
+  static List& InTree(HalvernCfg& cfg, List& list) {
+    list.SetEditorContext(nullptr, &cfg, CodePageText("list", kTextAll, GetACP()));
+    return list;
+  }
+  // What saving the tree says: "(saved)" or the status text.
+  std::string SaveText(ConfigStore& store) {
+    return store.SaveToFile(CodePageText("C:\\checked.bin", kTextAll, GetACP())) ? "(saved)" : Narrow(store.Status());
+  }
+
+  winplat::testing::FreshMachine m_machine;
+};
+
+// A group entry that the Windows groups take beside the default "everyone" entry.
+void NamedGroup(Group& g) {
+  g.priority = 200;
+  g.groupType = 1;
+  g.group = u"staff";
+}
+
+TEST_F(SavingChecks, AnEntryFailsWithTheTextSavingGives) {
+  struct Case {
+    const char* what;
+    std::function<List&(SettingsRoot&)> list;
+    // Spoils the pending entry; it is then committed to show what saving says.
+    std::function<void(Evaluator&, SettingsRoot&)> spoil;
+    const char* entryText;
+    // Saving's text: the entry's, with the prefix of the section that holds the list.
+    const char* savePrefix;
+  };
+  const std::vector<Case> cases = {
+      {"binding port 0", [](SettingsRoot& r) -> List& { return r.server.bindings; },
+       [](Evaluator& e, SettingsRoot&) { dynamic_cast<Binding&>(e).m_port = 0; }, "invalid server binding port", ""},
+      {"hostless SOCKS5 profile", [](SettingsRoot& r) -> List& { return r.proxyProfiles; },
+       [](Evaluator& e, SettingsRoot&) {
+         auto& p = dynamic_cast<ProxyProfile&>(e);
+         p.m_profileName = Nc("nohost");
+         p.m_proxyType = ProxyTypeEnumInfo::kSocks5;
+         p.m_proxyHost = Nc("");
+       },
+       "invalid proxy profile: [Error] ProxyProfile::IsValid(): empty proxy host value", ""},
+      {"profile without a name", [](SettingsRoot& r) -> List& { return r.proxyProfiles; },
+       [](Evaluator& e, SettingsRoot&) { dynamic_cast<ProxyProfile&>(e).m_profileName = Nc(""); },
+       "empty proxy profile name", ""},
+      {"group DNS rule 2000..1000",
+       [](SettingsRoot& r) -> List& { return r.access.winGroups.GetAt(0).connectRules.dnsNameRules; },
+       [](Evaluator& e, SettingsRoot&) {
+         auto& rule = dynamic_cast<DnsNameConnectRule&>(e);
+         rule.dnsNameRule.m_dnsName = Nc("*.rev");
+         rule.portRangeRule.m_portFrom = 2000;
+         rule.portRangeRule.m_portTo = 1000;
+       },
+       "[Error] PortRangeRule::IsValid(): high limit is less than low limit", "invalid group connect rule data: "},
+      {"host rule of 33 bits", [](SettingsRoot& r) -> List& { return r.access.hosts.ipRules; },
+       [](Evaluator& e, SettingsRoot&) {
+         auto& rule = dynamic_cast<IpAcceptRule&>(e);
+         rule.ipRule.m_ip = 0x0A000000;
+         rule.ipRule.m_sigBits = 33;
+       },
+       "[Error] IpRule::IsValid(): invalid significant bits value", "invalid host accept rule data: "},
+      {"group of 0 sessions", [](SettingsRoot& r) -> List& { return r.access.winGroups; },
+       [](Evaluator& e, SettingsRoot&) {
+         NamedGroup(dynamic_cast<Group&>(e));
+         dynamic_cast<Group&>(e).maxSessions = 0;
+       },
+       "invalid group max sessions data", ""},
+      {"group naming a profile the tree no longer has", [](SettingsRoot& r) -> List& { return r.access.winGroups; },
+       [](Evaluator& e, SettingsRoot& r) {
+         NamedGroup(dynamic_cast<Group&>(e));
+         EraseByName(r.proxyProfiles, Nc("Default"));
+         r.access.winGroups.GetAt(0).connectRules.ipRules.Clear();
+         r.access.winGroups.GetAt(0).connectRules.dnsNameRules.Clear();
+       },
+       "undefined proxy profiles referenced in group ip connect rule data", ""},
+      {"virtual group without a name", [](SettingsRoot& r) -> List& { return r.access.virtGroups; },
+       [](Evaluator& e, SettingsRoot&) { dynamic_cast<Group&>(e).group = u""; }, "empty virtual group name", ""},
+      {"account without a Windows account", [](SettingsRoot& r) -> List& { return r.access.winAccounts; },
+       [](Evaluator&, SettingsRoot&) {}, "empty windows account name", ""},
+      {"virtual account without a group", [](SettingsRoot& r) -> List& { return r.access.virtAccounts; },
+       [](Evaluator& e, SettingsRoot&) {
+         auto& a = dynamic_cast<Account&>(e);
+         a.virtAccount = u"v";
+         a.group = u"";
+       },
+       "empty virtual account group name", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigStore store(false);
+    List& list = InTree(store, c.list(store.Root()));
+    Evaluator* entry = list.GetNewEvaluator();
+    ASSERT_NE(entry, nullptr);
+    c.spoil(*entry, store.Root());
+    WString error;
+    EXPECT_FALSE(list.CheckEntryForSaving(*entry, error));
+    EXPECT_EQ(Narrow(error), c.entryText);
+
+    ASSERT_EQ(list.NewCommit(), 0);
+    const std::string saved = std::string(c.savePrefix) + c.entryText;
+    EXPECT_EQ(SaveText(store), saved);
+    WString treeError;
+    EXPECT_FALSE(store.Root().CheckForSaving(treeError));
+    EXPECT_EQ(Narrow(treeError), saved);
+  }
+}
+
+TEST_F(SavingChecks, EntriesThatSavingTakesPass) {
+  ConfigStore store(false);
+  SettingsRoot& r = store.Root();
+  const std::vector<std::pair<const char*, List*>> lists = {
+      {"bindings", &r.server.bindings},
+      {"proxy profiles", &r.proxyProfiles},
+      {"Windows groups", &r.access.winGroups},
+      {"virtual groups", &r.access.virtGroups},
+      {"host IP rules", &r.access.hosts.ipRules},
+      {"group IP rules", &r.access.winGroups.GetAt(0).connectRules.ipRules}};
+  for (const auto& [what, list] : lists) {
+    SCOPED_TRACE(what);
+    InTree(store, *list);
+    WString error = u"untouched";
+    for (uint32_t i = 0; i < list->EntryCount(); ++i) EXPECT_TRUE(list->CheckEntryForSaving(list->EntryAt(i), error));
+    EXPECT_EQ(Narrow(error), "untouched");
+  }
+  WString error;
+  EXPECT_TRUE(r.CheckForSaving(error));
+  EXPECT_EQ(SaveText(store), "(saved)");
+
+  // A group list outside a settings tree has no profiles to check against.
+  WinGroupsList alone;
+  Group* pending = alone.GetNew();
+  ASSERT_NE(pending, nullptr);
+  pending->maxSessions = 0;
+  EXPECT_TRUE(alone.CheckEntryForSaving(*pending, error));
+}
+
+TEST_F(SavingChecks, TheWholeTreeHasRulesOfItsLists) {
+  const struct {
+    const char* what;
+    std::function<void(SettingsRoot&)> change;
+    const char* text;
+  } cases[] = {
+      {"no binding", [](SettingsRoot& r) { r.server.bindings.Clear(); },
+       "no bindings configured for the server to accept connections"},
+      {"no host rule",
+       [](SettingsRoot& r) {
+         r.access.hosts.ipRules.Clear();
+         r.access.hosts.dnsNameRules.Clear();
+       },
+       "at least one rule should be present in the access control host list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigStore store(false);
+    c.change(store.Root());
+    WString error;
+    EXPECT_FALSE(store.Root().CheckForSaving(error));
+    EXPECT_EQ(Narrow(error), c.text);
+    EXPECT_EQ(SaveText(store), c.text);
+  }
+}
+
+// cfgshell takes each of these as before; only `save` refuses them, writing nothing.
+TEST_F(SavingChecks, TheLanguageTakesWhatSavingRefuses) {
+  const std::string groupDns = "access.winGroups.1.connectRules.dnsNameRules.";
+  const struct {
+    const char* what;
+    std::string script;
+    const char* refusal;
+  } cases[] = {
+      {"hostless SOCKS5 profile",
+       "proxyProfiles.New.profileName \"nohost\"\nproxyProfiles.New.proxyType SOCKS5\nproxyProfiles.NewCommit\n",
+       "invalid proxy profile: [Error] ProxyProfile::IsValid(): empty proxy host value"},
+      {"DNS rule 2000..1000 in a group",
+       groupDns + "New.dnsNameRule.dnsName \"*.rev\"\n" + groupDns + "New.portRangeRule.portFrom 2000\n" + groupDns +
+           "New.portRangeRule.portTo 1000\n" + groupDns + "NewCommit\n",
+       "invalid group connect rule data: [Error] PortRangeRule::IsValid(): high limit is less than low limit"},
+      {"the only binding erased", "server.bindings.Erase 1\n",
+       "no bindings configured for the server to accept connections"},
+  };
+  const std::string shell = qtest::BuildFile("config/cfgshell");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input = m_machine.Root() + "/script.txt";
+    std::ofstream(input) << c.script << "save C:\\refused.bin\n";
+    EXPECT_EQ(winplat::testing::RunCommand("'" + shell + "' < '" + input + "'"), std::string(c.refusal) + "\n");
+    EXPECT_NE(access((m_machine.Root() + "/drive_c/refused.bin").c_str(), F_OK), 0);
+  }
+}
+
+}  // namespace
