@@ -139,8 +139,15 @@ bool EntryEditor::Ok() {
   return CloseSteps();
 }
 
+bool EntryEditor::Savable(Evaluator& element) {
+  WString error;
+  if (m_list.CheckEntryForSaving(element, error)) return true;
+  m_host.ShowBalloon(u"Entry not valid.", error.empty() ? WString(u"The entry cannot be saved.") : error);
+  return false;
+}
+
 bool EntryEditor::OkNewEntry(Evaluator& pending) {
-  if (!pending.ValidateMembers()) return false;
+  if (!pending.ValidateMembers() || !Savable(pending)) return false;
   switch (m_list.NewCommit()) {
     case 0:
       m_host.AppendRow(pending);
@@ -167,7 +174,7 @@ bool EntryEditor::OkNewEntry(Evaluator& pending) {
 }
 
 bool EntryEditor::OkEditedEntry(Evaluator& edited, uint32_t index) {
-  if (!edited.ValidateMembers()) return false;
+  if (!edited.ValidateMembers() || !Savable(edited)) return false;
   if (!m_list.IsUniqueContentAt(index)) {
     m_host.ShowBalloon(u"Entry not unique",
                        u"The entry would not been unique. \n\nPlease check fields with underlined names.");

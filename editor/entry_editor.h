@@ -56,7 +56,8 @@ class EntryEditor {
   bool Remove(Evaluator& entry, int32_t row);
 
   // The dialog's OK: true when the element was taken and the dialog closed, false when
-  // it stays open (refused, with a balloon or the element page's own error). Throws
+  // it stays open (refused, with a balloon or the element page's own error): its page's
+  // values, then the checks saving runs on it, then its place in the list. Throws
   // EvaluationErr on an insertion the list cannot explain, and after closing the
   // dialog when an edited entry could not stay in the list: it is then the pending
   // entry and its row is gone.
@@ -85,6 +86,8 @@ class EntryEditor {
     bool resetToDefaults = false;
   };
   void Open(const Opening& opening, const CodePageText& name, const CodePageText& path, const CodePageText& title);
+  // The list's checks of saving on the element; refused with a balloon.
+  bool Savable(Evaluator& element);
   bool OkNewEntry(Evaluator& pending);
   bool OkEditedEntry(Evaluator& edited, uint32_t index);
   // Dialog closed, edit ended, editing enabled again, settings modified; true.

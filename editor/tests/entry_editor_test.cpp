@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "config/rules/connect_rules.h"
+#include "config/rules/proxy_profiles.h"
 #include "config/sections/settings_root.h"
 #include "editor/entry_editor.h"
 #include "editor/evaluator_page.h"
@@ -308,6 +310,54 @@ TEST_F(EntryEditorTest, EditOk) {
     if (!taken) {
       ASSERT_TRUE(editor.Cancel());
     }
+  }
+}
+
+// The checks saving runs refuse an entry as its place in the list would: a balloon,
+// the dialog stays, the list as it was.
+TEST_F(EntryEditorTest, OkRefusesWhatSavingRefuses) {
+  const struct {
+    const char* what;
+    std::function<List&()> list;
+    bool edit;  // the first entry, else Add
+    std::function<void(Evaluator&)> spoil;
+    const char* text;
+  } cases[] = {
+      {"hostless SOCKS5 profile", [&]() -> List& { return Profiles(); }, false,
+       [](Evaluator& e) {
+         auto& p = dynamic_cast<ProxyProfile&>(e);
+         p.m_profileName = NoCrtString("nohost");
+         p.m_proxyType = ProxyTypeEnumInfo::kSocks5;
+       },
+       "invalid proxy profile: [Error] ProxyProfile::IsValid(): empty proxy host value"},
+      {"profile without a name", [&]() -> List& { return Profiles(); }, true,
+       [](Evaluator& e) { dynamic_cast<ProxyProfile&>(e).m_profileName = NoCrtString(""); },
+       "empty proxy profile name"},
+      {"binding on port 0", [&]() -> List& { return Bindings(); }, true,
+       [](Evaluator& e) { dynamic_cast<Binding&>(e).m_port = 0; }, "invalid server binding port"},
+      {"group IP rule 2000..1000", [&]() -> List& { return GroupIpRules(); }, true,
+       [](Evaluator& e) {
+         auto& rule = dynamic_cast<IpConnectRule&>(e);
+         rule.portRangeRule.m_portFrom = 2000;
+         rule.portRangeRule.m_portTo = 1000;
+       },
+       "[Error] PortRangeRule::IsValid(): high limit is less than low limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    List& list = c.list();
+    const std::string dump = list.EditorState().m_pathText.Str() + ".%";
+    const std::string before = Ask(dump);
+    EntryEditor editor(list, host);
+    ASSERT_TRUE(c.edit ? editor.Edit(list.EntryAt(0)) : editor.Add());
+    c.spoil(*host.shown);
+    host.log.clear();
+    EXPECT_FALSE(editor.Ok());
+    EXPECT_EQ(host.log, std::vector<std::string>{std::string("balloon Entry not valid. | ") + c.text});
+    EXPECT_EQ(list.EntryEdit().mode, c.edit ? List::kEditEntry : List::kAddEntry);
+    ASSERT_TRUE(editor.Cancel());
+    EXPECT_EQ(Ask(dump), before);
   }
 }
 
