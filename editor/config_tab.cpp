@@ -1,6 +1,9 @@
 #include "editor/config_tab.h"
 
+#include <algorithm>
+
 #include "editor/evaluator_page.h"
+#include "editor/member_map_page.h"
 #include "editor/os_error.h"
 #include "editor/path_label.h"
 #include "editor/settings_editor.h"
@@ -263,6 +266,38 @@ void LayoutConfigTab(RootEvaluator& root) {
   if (pageWindow != nullptr)
     SetWindowPos(pageWindow, nullptr, splitter.right, header + 38, pageWidth, tabHeight - header - 40,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+namespace {
+
+// Each item under `item` and its siblings after it, depth first.
+template <class Visit>
+void VisitItems(HWND tree, HTREEITEM item, Visit& visit) {
+  for (; item != nullptr; item = NextItem(tree, item, TVGN_NEXT)) {
+    if (Evaluator* evaluator = ItemEvaluator(tree, item)) visit(*evaluator);
+    VisitItems(tree, NextItem(tree, item, TVGN_CHILD), visit);
+  }
+}
+
+}  // namespace
+
+int RequiredWindowWidth(RootEvaluator& root) {
+  SettingsWindowState& w = root.Window();
+  if (w.m_navTree == nullptr || w.m_tabPages[0] == nullptr) return 0;
+  // LayoutConfigTab's page width, and what the window has around it.
+  const int pageWidth = GetClientWidth(w.m_tabPages[0]) - GetSplitterRect(w).right - 4;
+  const int around = GetWindowWidth(w.m_window) - pageWidth;
+  int needed = 0;
+  auto visit = [&](Evaluator& evaluator) {
+    MemberMapPage* page = MemberMapPage::Of(evaluator);
+    HWND window = page != nullptr ? page->PageWindow() : nullptr;
+    if (window == nullptr || evaluator.EditorState().m_nested) return;
+    int frame = GetWindowWidth(window) - GetClientWidth(window);
+    if ((GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL) == 0) frame += GetSystemMetrics(SM_CXVSCROLL);
+    needed = std::max(needed, page->RequiredClientWidth() + frame + around);
+  };
+  VisitItems(w.m_navTree, NextItem(w.m_navTree, nullptr, TVGN_ROOT), visit);
+  return needed;
 }
 
 void OnSplitterMoved(RootEvaluator& root) {

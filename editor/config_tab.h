@@ -20,6 +20,9 @@ RECT GetSplitterRect(const SettingsWindowState& window);
 // Tree, header controls and the current page placed by the splitter and the tab size.
 void LayoutConfigTab(RootEvaluator& root);
 void OnSplitterMoved(RootEvaluator& root);
+// The width the window needs so that every member page of its tree fits its rows at
+// the splitter's place (a page's scroll bar counted); 0 before the tree is built.
+int RequiredWindowWidth(RootEvaluator& root);
 // The x of the "Load Defaults" link from the widths of the link, the tree, the title
 // and the tab page.
 int LoadDefaultsLinkX(int linkWidth, int treeWidth, int titleWidth, int tabWidth);

@@ -193,6 +193,9 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   // WM_ERASEBKGND of an embedded page: the group frame with its title.
   void PaintGroupFrame(HDC dc);
   int StretchedControlWidth(const RECT& page, HWND control);
+  // The client width the page's rows need: every label, control and link inside it with
+  // the stretched controls at their minimum width, embedded pages included.
+  int RequiredClientWidth();
 
   // --- member_page_columns.cpp ---
   void DescribeColumns(std::vector<WString>& paths, std::vector<WString>& headers, const WString& prefix,

@@ -145,6 +145,35 @@ int MemberMapPage::StretchedControlWidth(const RECT& page, HWND control) {
   return StretchedWidth(page.right, box.left, box.right - box.left, s_minimumControlWidth);
 }
 
+int MemberMapPage::RequiredClientWidth() {
+  int need = 0;
+  for (auto& [name, member] : m_section.GetMemberMap().m_byName) {
+    HWND control = GetMemberWindow(member, kControlWindow);
+    const bool stretched = control != nullptr && Stretched(member.m_kind);
+    // A stretched control at its minimum width, its side control after it.
+    const int stretchedRight = stretched ? RectInParent(control).left + s_minimumControlWidth : 0;
+    for (MemberWindow which : {kHelpToggleWindow, kLabelWindow, kControlWindow, kSideControlWindow}) {
+      HWND window = GetMemberWindow(member, which);
+      if (window == nullptr) continue;
+      const RECT box = RectInParent(window);
+      int right = box.right;
+      if (stretched && which == kControlWindow) right = stretchedRight + kStretchedRightMargin;
+      if (stretched && which == kSideControlWindow) right = stretchedRight + 2 + (box.right - box.left);
+      need = std::max<int>(need, right);
+    }
+  }
+  if (m_allHelpLink != nullptr) need = std::max<int>(need, RectInParent(m_allHelpLink).right);
+  for (Evaluator* nested : m_embeddedPages) {
+    MemberMapPage* inner = Of(*nested);
+    HWND window = inner != nullptr ? inner->PageWindow() : nullptr;
+    if (window == nullptr) continue;
+    // OnSize gives an embedded page the parent's width less 10, at least 280, at x 5.
+    const int frame = GetWindowWidth(window) - GetClientWidth(window);
+    need = std::max(need, std::max(kEmbeddedMinimumWidth - 5, inner->RequiredClientWidth() + frame + 10));
+  }
+  return need;
+}
+
 void MemberMapPage::OnVerticalScroll(WPARAM wParam) {
   HWND page = PageWindow();
   if (page == nullptr) return;

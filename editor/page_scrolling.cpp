@@ -49,8 +49,9 @@ ScrollPlan PlanVerticalScroll(int code, int trackPosition, const ScrollBarState&
 }
 
 int StretchedWidth(int pageRight, int controlLeft, int currentWidth, int minimumWidth) {
-  int width = pageRight - controlLeft - 70;
+  int width = pageRight - controlLeft - kStretchedRightMargin;
   // Compared unsigned: a sum below zero counts as large.
-  if (static_cast<unsigned>(pageRight - controlLeft + minimumWidth) <= 70u) width = currentWidth;
+  if (static_cast<unsigned>(pageRight - controlLeft + minimumWidth) <= static_cast<unsigned>(kStretchedRightMargin))
+    width = currentWidth;
   return width >= minimumWidth && width > 0 ? width : minimumWidth;
 }

@@ -37,7 +37,10 @@ inline constexpr int kScrollPage = 20;
 ScrollPlan PlanVerticalScroll(int code, int trackPosition, const ScrollBarState& bar, int contentHeight, int offset,
                               int clientHeight);
 
+// What a stretched control leaves free right of it, for its side control.
+inline constexpr int kStretchedRightMargin = 70;
+
 // The width of a stretched control whose left edge is at `controlLeft` in a page whose
-// client area ends at `pageRight`: 70 pixels short of the right edge, never under
-// `minimumWidth`.
+// client area ends at `pageRight`: kStretchedRightMargin short of the right edge, never
+// under `minimumWidth`.
 int StretchedWidth(int pageRight, int controlLeft, int currentWidth, int minimumWidth);

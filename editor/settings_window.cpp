@@ -152,6 +152,9 @@ BOOL InitDialogSteps(RootEvaluator& root, HWND window) {
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(w.m_smallIcon));
   SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(w.m_bigIcon));
   BuildPages(root);
+  // Sized again now that its pages say how wide it must be.
+  if (w.m_kind == 0 && GetWindowWidth(window) < RequiredWindowWidth(root))
+    SetWindowPos(window, nullptr, 0, 0, RequiredWindowWidth(root), GetWindowHeight(window), kSizeOnly);
   SendMessageA(window, DM_SETDEFID, kEnterCommand, 0);
   return TRUE;
 }
@@ -177,7 +180,8 @@ void OnSize(RootEvaluator& root, HWND window, int width, int height) {
   RectScreenToClient(window, area);
   SendMessageA(w.m_tabControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
   const int pages = w.m_kind == 0 ? 2 : 1;
-  const int pageHeight = w.m_kind == 0 ? area.bottom - 32 : area.bottom - 14;
+  // The pages end where the display area ends, clear of OK and Cancel.
+  const int pageHeight = w.m_kind == 0 ? area.bottom - 32 : area.bottom - area.top;
   for (int i = 0; i < pages; ++i) {
     if (w.m_tabPages[i] != nullptr)
       MoveWindow(w.m_tabPages[i], area.left - 2, area.top, area.right - 12, pageHeight, TRUE);
@@ -417,7 +421,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_GETMINMAXINFO: {
       root->HideBalloonTip();
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize.x = kSettingsMinWidth;
+      info->ptMinTrackSize.x = std::max(kSettingsMinWidth, RequiredWindowWidth(*root));
       info->ptMinTrackSize.y = kSettingsMinHeight;
       return TRUE;
     }

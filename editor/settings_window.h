@@ -9,7 +9,8 @@
 #include "evaluators/root_evaluator.h"
 #include "win/win.h"
 
-// The minimum tracking size of both kinds.
+// The minimum tracking size of both kinds; wider where a member page of the window
+// needs it (RequiredWindowWidth).
 inline constexpr int kSettingsMinWidth = 500;
 inline constexpr int kSettingsMinHeight = 240;
 // The default push-button id; no control has it, so Enter arrives as this command.
