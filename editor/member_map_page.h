@@ -176,8 +176,9 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   // shown on its page.
   bool ValidateMembers() override;
   void OnEnterKey() override;
-  // The password edit's text into the member's field, in the member's code page.
-  void ReadPasswordControl(MemberInfo& member, HWND control);
+  // The password edit's text into the member's field, in the member's code page. False
+  // when it cannot be sealed: the stored password stays and an "Error" balloon says why.
+  bool ReadPasswordControl(MemberInfo& member, HWND control);
   // The member's password (in its code page) into the password edit.
   static void ShowPasswordControl(const MemberInfo& member, HWND control);
   // The browse button of a member: a file (kind 1) or folder (kind 2) chosen in the

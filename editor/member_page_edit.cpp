@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/codec/codec_log_text.h"
 #include "VoRarEzu/crypto/crypt_block.h"
 #include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/hex_text.h"
@@ -280,21 +280,33 @@ void MemberMapPage::ScrollIntoView(HWND control) {
   }
 }
 
-void MemberMapPage::ReadPasswordControl(MemberInfo& member, HWND control) {
-  if (member.m_cryptField == nullptr) return;
+bool MemberMapPage::ReadPasswordControl(MemberInfo& member, HWND control) {
+  if (member.m_cryptField == nullptr) return true;
   CodePageText plain(member.m_codePage);
-  if (SecurePasswordEdit_GetText(control, plain) != 1) return;
+  if (SecurePasswordEdit_GetText(control, plain) != 1) return true;
   CryptBlock& block = *member.m_cryptField;
   const std::string& bytes = plain.Str();
   bool stored =
       block.Plain().Assign(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())) == 0;
   WipeNarrowText(plain);
-  if (stored) {
-    CodecLog log;
-    if (bytes.empty() || !block.SetCryptFromPlain(log)) block.ClearCrypt();
+  // Sealing starts a new envelope: the one stored before comes back when it fails.
+  const datavect<uint8_t> before = block.Crypt();
+  CodecLog log;
+  bool sealed = stored;
+  if (stored && bytes.empty()) {
+    block.ClearCrypt();
+  } else if (stored && !block.SetCryptFromPlain(log)) {
+    block.Crypt() = before;
+    sealed = false;
   }
   if (block.Plain().Size() != 0) WipeWithZeros(block.Plain().Data(), block.Plain().Size());
   block.ClearPlain();
+  if (sealed) return true;
+  WString reason = CodecLogText(log, GetACP());
+  if (RootEvaluator* root = SettingsWindow())
+    root->ShowBalloonTip(control, u"The password could not be stored; the one stored before stays.\n" + reason,
+                         u"Error");
+  return false;
 }
 
 void MemberMapPage::ShowPasswordControl(const MemberInfo& member, HWND control) {
@@ -424,8 +436,8 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
       if (root != nullptr) root->HideBalloonTip();
       if (id == kIpAddressId)
         SendMessageA(control, kIpAddressGet, reinterpret_cast<WPARAM>(member->m_word32Field), 0);
-      else if (id == kPasswordId)
-        ReadPasswordControl(*member, control);
+      else if (id == kPasswordId && !ReadPasswordControl(*member, control))
+        return false;
       else if (id == kEditBoxId || id == 0)
         ReadControl(true, *member, WindowText(control), control);
       UpdateButtons();

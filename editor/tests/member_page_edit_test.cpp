@@ -52,8 +52,20 @@ class FailingPassword : public ProxyPasswordEvaluator {
   }
 };
 
+// A stored password whose keys the test can take away.
+class WithdrawableKeyBlock : public CryptBlock {
+ public:
+  const uint8_t* CipherKey() const override { return keysGone ? nullptr : kKeys; }
+  const uint8_t* MacKey() const override { return keysGone ? nullptr : kKeys + 16; }
+  bool keysGone = false;
+
+ private:
+  static constexpr uint8_t kKeys[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+};
+
 // A section with what the demo lacks: the proxy profiles with a member suggesting
-// their names, a captioned port, browse members.
+// their names, a captioned port, browse members, a password with withdrawable keys.
 class EditSection : public MemberMapEvaluator {
  public:
   EditSection() {
@@ -75,6 +87,7 @@ class EditSection : public MemberMapEvaluator {
     AddMember(map,
               MemberInfo::MakeCodePageString(u"logDir", &logDir, "", 1252).SetCaption(u"Log folder").SetBrowseKind(2));
     AddMember(map, MemberInfo::MakeConstructed(u"failing", &failing));
+    AddMember(map, MemberInfo::MakeEncryptedString(u"keyed", &keyed, 65001));
   }
   ProxyProfileList proxyProfiles;
   FailingPassword failing;
@@ -82,6 +95,7 @@ class EditSection : public MemberMapEvaluator {
   uint32_t port = 0;
   std::string logFile;
   std::string logDir;
+  WithdrawableKeyBlock keyed;
 };
 
 // The edit section as the top of a settings window, profiles "Corp" and "Default".
@@ -98,6 +112,7 @@ class EditWindow {
   }
   ~EditWindow() { m_host.reset(); }
   const SettingsWindowState& State() const { return m_root.Window(); }
+  RootEvaluator& Root() { return m_root; }
 
  private:
   winplat::testing::FreshMachine m_machine;
@@ -425,6 +440,55 @@ TEST_F(MemberPageEdit, PasswordEditWorksInTheMembersCodePage) {
   Utf16Text shown;
   ASSERT_EQ(SecurePasswordEdit_GetPlainText(edit, &shown), 1);
   EXPECT_EQ(shown.Str(), u"p\u00e4sswort");
+}
+
+// A password edit whose text cannot be sealed (the keys are gone) keeps the password
+// stored before, says why in a balloon and leaves the modified flag alone.
+TEST_F(MemberPageEdit, APasswordThatCannotBeSealedKeepsTheStoredOne) {
+  EditWindow host(HostOptions{true});
+  ASSERT_NE(host.window, nullptr);
+  EditSection& s = host.section;
+  HWND edit = Control(s, u"keyed");
+  // Into the edit, the text put there, out of it; the settings unmodified while in it.
+  auto leaveWith = [&](const char16_t* text) {
+    SetFocus(edit);
+    Ui().PumpUntilIdle();
+    host.Root().SetModified(false);
+    Utf16Text typed(text);
+    SecurePasswordEdit_SetPlainText(edit, &typed);
+    SetFocus(Control(s, u"port"));
+    Ui().PumpUntilIdle();
+  };
+  auto stored = [&] {
+    CodecLog log;
+    if (!s.keyed.SetPlainFromCrypt(log)) return std::string("(none)");
+    std::string plain(reinterpret_cast<const char*>(s.keyed.Plain().Data()), s.keyed.Plain().Size());
+    s.keyed.ClearPlain();
+    return plain;
+  };
+  auto envelope = [&] {
+    return std::string(reinterpret_cast<const char*>(s.keyed.Crypt().Data()), s.keyed.Crypt().Size());
+  };
+  leaveWith(u"first");
+  ASSERT_EQ(stored(), "first");
+  const std::string before = envelope();
+
+  s.keyed.keysGone = true;
+  leaveWith(u"second");
+  s.keyed.keysGone = false;
+  EXPECT_EQ(envelope(), before);
+  EXPECT_EQ(stored(), "first");
+  EXPECT_FALSE(host.State().m_modified);
+  EXPECT_EQ(ShownError(host.State()),
+            std::make_pair(std::string("Error"),
+                           std::string("The password could not be stored; the one stored before stays.\n"
+                                       "[Error] Allocation failed")));
+  EXPECT_EQ(Ui().Tooltip(host.State().m_balloon).toolWindow, edit);
+
+  // Once it can be sealed, the new password is stored.
+  leaveWith(u"second");
+  EXPECT_EQ(stored(), "second");
+  EXPECT_TRUE(host.State().m_modified);
 }
 
 void MakeFile(const char* folder, const char* path) {
