@@ -175,7 +175,11 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   // Every stored value of the page and its nested sections checked; the first failure
   // shown on its page.
   bool ValidateMembers() override;
+  // Enter: the focus goes to the control after the one holding it, in tab order.
   void OnEnterKey() override;
+  // The controls Tab stops at (visible, enabled, WS_TABSTOP), in tab order, those of
+  // embedded pages in their place.
+  void CollectTabStops(std::vector<HWND>& stops);
   // The password edit's text into the member's field, in the member's code page. False
   // when it cannot be sealed: the stored password stays and an "Error" balloon says why.
   bool ReadPasswordControl(MemberInfo& member, HWND control);

@@ -5,7 +5,9 @@
 #include <cryptopp/cryptlib.h>
 
 #include <limits>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "VoRarEzu/codec/codec_log_text.h"
 #include "VoRarEzu/crypto/crypt_block.h"
@@ -250,10 +252,36 @@ bool MemberMapPage::CheckBooleanMember(bool check, MemberInfo& member, BYTE valu
 
 bool MemberMapPage::ValidateMembers() { return ValidatePage(*this, true); }
 
+void MemberMapPage::CollectTabStops(std::vector<HWND>& stops) {
+  std::map<HWND, MemberMapPage*> embedded;
+  for (Evaluator* nested : m_embeddedPages) {
+    MemberMapPage* inner = Of(*nested);
+    if (inner != nullptr && inner->PageWindow() != nullptr) embedded[inner->PageWindow()] = inner;
+  }
+  for (HWND child = GetWindow(PageWindow(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+    auto inner = embedded.find(child);
+    if (inner != embedded.end()) {
+      inner->second->CollectTabStops(stops);
+    } else if ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0) {
+      stops.push_back(child);
+    }
+  }
+}
+
 void MemberMapPage::OnEnterKey() {
   HWND page = PageWindow();
   HWND focus = GetFocus();
-  if (page != nullptr && focus != nullptr && IsChild(page, focus)) PostMessageA(page, WM_NEXTDLGCTL, 0, 0);
+  if (page == nullptr || focus == nullptr || !IsChild(page, focus)) return;
+  // A control's own windows (a combo box's edit, an IP field's parts) count as the
+  // control: the focus goes to the next control after it.
+  std::vector<HWND> stops;
+  CollectTabStops(stops);
+  for (size_t i = 0; i < stops.size(); ++i) {
+    if (stops[i] != focus && !IsChild(stops[i], focus)) continue;
+    PostMessageA(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(stops[(i + 1) % stops.size()]), TRUE);
+    return;
+  }
 }
 
 void MemberMapPage::ScrollIntoView(HWND control) {

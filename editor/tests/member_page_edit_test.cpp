@@ -405,16 +405,41 @@ TEST_F(MemberPageEdit, ValidateMembersShowsTheFailingPage) {
   EXPECT_EQ(std::string(s.name.c_str(), s.name.size()), "\xFF\xFE");
 }
 
+// Enter moves the focus as Tab does: to the next control after the one holding it that
+// takes the focus (the dialog manager's GetNextDlgTabItem judges); a control's own
+// windows (a suggestion box's edit, an IP field's parts) count as the control.
 TEST_F(MemberPageEdit, EnterMovesToTheNextControl) {
   DemoWindow demo;
   ASSERT_NE(demo.window, nullptr);
-  HWND title = Control(demo.section, u"title");
-  SetFocus(title);
-  Ui().PumpUntilIdle();
-  Ui().Press(VK_RETURN);
-  HWND focus = GetFocus();
-  EXPECT_NE(focus, title);
-  EXPECT_TRUE(IsChild(demo.Page().PageWindow(), focus));
+  HWND page = demo.Page().PageWindow();
+  const struct {
+    const char* what;
+    HWND control;
+    HWND focused;  // the window in it that gets the focus
+    HWND last;     // its last window in tab order
+  } cases[] = {
+      {"edit", Control(demo.section, u"title"), Control(demo.section, u"title"), Control(demo.section, u"title")},
+      {"suggestion box", Control(demo.section, u"ratio"), GetWindow(Control(demo.section, u"ratio"), GW_CHILD),
+       Control(demo.section, u"ratio")},
+      {"IP field", Control(demo.section, u"address"), GetWindow(Control(demo.section, u"address"), GW_CHILD),
+       GetWindow(GetWindow(Control(demo.section, u"address"), GW_CHILD), GW_HWNDLAST)},
+      {"embedded page's edit", Control(demo.section.inner, u"label"), Control(demo.section.inner, u"label"),
+       Control(demo.section.inner, u"label")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.focused, nullptr);
+    SetFocus(c.focused);
+    Ui().PumpUntilIdle();
+    ASSERT_EQ(GetFocus(), c.focused);
+    Ui().Press(VK_RETURN);
+    HWND focus = GetFocus();
+    EXPECT_EQ(focus, GetNextDlgTabItem(page, c.last, FALSE));
+    EXPECT_TRUE(IsChild(page, focus));
+    EXPECT_FALSE(focus == c.control || IsChild(c.control, focus)) << "left the control";
+    const LONG style = GetWindowLongA(focus, GWL_STYLE);
+    EXPECT_TRUE((style & WS_TABSTOP) != 0 && IsWindowVisible(focus) && IsWindowEnabled(focus));
+  }
 }
 
 TEST_F(MemberPageEdit, PasswordEditWorksInTheMembersCodePage) {
