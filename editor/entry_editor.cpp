@@ -86,13 +86,17 @@ bool EntryEditor::Add() {
   Opening opening;
   opening.shown = opening.edited = pending;
   opening.mode = List::kAddEntry;
-  opening.resetToDefaults = true;
+  // A handed-back entry is opened as it is.
+  opening.resetToDefaults = !m_list.PendingHandedBack();
   Open(opening, AddName(list.m_displayName), NewPath(list.m_pathText), AddTitle(list.m_displayName));
   return true;
 }
 
 bool EntryEditor::Copy(Evaluator& source) {
-  if (m_list.IndexOfElement(&source) < 0 || !m_list.AssignNewFrom(source)) return false;
+  if (m_list.IndexOfElement(&source) < 0) return false;
+  // A copy would overwrite a handed-back entry: that one is opened instead.
+  if (m_list.PendingHandedBack()) return Add();
+  if (!m_list.AssignNewFrom(source)) return false;
   const EvaluatorEditorState& list = m_list.EditorState();
   Opening opening;
   opening.shown = m_list.PendingElement();
@@ -211,11 +215,18 @@ bool EntryEditor::CloseSteps() {
 bool EntryEditor::Cancel() {
   m_host.EnableEditing(true);
   m_host.CloseDialog();
-  if (Evaluator* edited = m_list.EntryEdit().edited) {
+  Evaluator* edited = m_list.EntryEdit().edited;
+  if (edited != nullptr) {
     edited->DestroyEditor();
     m_list.RestoreFromBackup(*edited);
   }
-  if (Evaluator* pending = m_list.PendingElement()) pending->SetDefaults(false);
+  // A handed-back entry waits, unless its own dialog was cancelled.
+  Evaluator* pending = m_list.PendingElement();
+  if (pending != nullptr && m_list.PendingHandedBack()) {
+    if (edited == pending) m_list.NewClear();
+  } else if (pending != nullptr) {
+    pending->SetDefaults(false);
+  }
   m_list.EndEntryEdit();
   m_host.UpdateButtons();
   return true;

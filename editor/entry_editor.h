@@ -49,7 +49,8 @@ class EntryEditor {
   // Each true when it acted: Add on the pending element (reset to its defaults), Copy
   // of `source` into the pending element, Edit of `entry` in place, Remove of `entry`
   // and its page row `row`. False when the element is not the list's or none can be
-  // made, and for Remove when the row cannot be deleted (the entry then stays).
+  // made, and for Remove when the row cannot be deleted (the entry then stays). While a
+  // handed-back entry is pending, Add and Copy open it as it is.
   bool Add();
   bool Copy(Evaluator& source);
   bool Edit(Evaluator& entry);
@@ -62,7 +63,8 @@ class EntryEditor {
   // dialog when an edited entry could not stay in the list: it is then the pending
   // entry and its row is gone.
   bool Ok();
-  // The dialog's Cancel: the edited entry as it was, the pending entry at its defaults.
+  // The dialog's Cancel: the edited entry as it was, the pending entry at its defaults;
+  // a handed-back pending entry stays, unless this was its own dialog (then it goes).
   bool Cancel();
 
   // The texts of the dialogs for a list shown as `listName` at `listPath`.

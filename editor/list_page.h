@@ -34,7 +34,8 @@ class ListPage : public EvaluatorPage {
 
   // --- The page (list_page_build.cpp) ---
   // The base reset; the button and list-view handles forgotten, no selected item, the
-  // sort state zeroed, the pending entry deleted, the entry-edit mode 0.
+  // sort state zeroed, the pending entry deleted (unless it was handed back), the
+  // entry-edit mode 0.
   void ResetEditor() override;
   // The base DestroyEditor.
   void DestroyEditor() override;

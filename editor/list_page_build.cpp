@@ -49,7 +49,7 @@ void ListPage::ResetEditor() {
   m_listView = nullptr;
   m_selectedItem = -1;
   m_sortState = {};
-  m_list.NewClear();
+  m_list.ClearFreshPending();
   m_list.EntryEdit().mode = SortedListEvaluatorBase::kNoEntryEdit;
 }
 
@@ -120,7 +120,7 @@ void ListPage::CreateEditor(HTREEITEM parentItem, const CodePageText& displayNam
   }
   label.AppendChars(displayName.Data(), displayName.Length());
   if (root != nullptr) root->AddNavigationItem(parentItem, label, &m_list);
-  m_list.NewClear();
+  m_list.ClearFreshPending();
 }
 
 INT_PTR ListPage::OnInitDialog(HWND window, LPARAM lParam) {

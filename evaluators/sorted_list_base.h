@@ -90,6 +90,13 @@ class SortedListEvaluatorBase : public Evaluator {
   }
 
   virtual bool HasDefaultEntry() const = 0;
+  // The pending entry is one a failed re-sort handed back out of the list (its data
+  // would otherwise be lost): it waits there until it is inserted or discarded.
+  virtual bool PendingHandedBack() const = 0;
+  // NewClear, unless the pending entry was handed back.
+  void ClearFreshPending() {
+    if (!PendingHandedBack()) NewClear();
+  }
   // The pending element (made when there is none) takes `source`'s values by the element
   // type's assignment and keeps its id; false when none can be made or `source` is not
   // of the element type.

@@ -40,7 +40,9 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
     if (m_new == nullptr) {
       delete clone;
       this->RecordAllocFailure(sizeof(Holder));
+      return *this;
     }
+    m_handedBack = other.m_handedBack;
     return *this;
   }
   // The pending entry first; the entries go with the EntryList part.
@@ -84,6 +86,7 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
   void NewClear() override {
     Base::DestroyHolder(m_new);
     m_new = nullptr;
+    m_handedBack = false;
   }
   void Clear() override {
     this->DeleteAll();
@@ -106,7 +109,10 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
     if (m_new == nullptr && GetNew() == nullptr) return Base::kNoMemory;
     int status = Base::kNoMemory;
     this->InsertWithId(status, m_new);
-    if (status == Base::kInserted) m_new = nullptr;
+    if (status == Base::kInserted) {
+      m_new = nullptr;
+      m_handedBack = false;
+    }
     return status;
   }
 
@@ -116,6 +122,7 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
     if (out == nullptr) return result;
     NewClear();
     m_new = out;
+    m_handedBack = true;
     RaiseRepositionError(instruction, out->id, result);
   }
 
@@ -144,12 +151,14 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
     if (out != nullptr) {
       NewClear();
       m_new = out;
+      m_handedBack = true;
     }
     return result;
   }
 
   void SetHasDefaultEntry(bool on) { m_hasDefaultEntry = on; }
   bool HasDefaultEntry() const override { return m_hasDefaultEntry; }
+  bool PendingHandedBack() const override { return m_new != nullptr && m_handedBack; }
   // The factory, the default-entry flag, then SetDefaults: one entry, id 1.
   void EnableDefaultEntry(Factory factory) {
     this->SetFactory(factory);
@@ -182,6 +191,8 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
  private:
   bool m_hasDefaultEntry = false;
   Holder* m_new = nullptr;
+  // The pending entry is one the list handed back, not a fresh one.
+  bool m_handedBack = false;
   // Entry dialogs: the values an edited entry had before, for Cancel. Never copied.
   std::unique_ptr<T> m_backup;
 };

@@ -423,6 +423,75 @@ TEST_F(EntryEditorTest, EditedEntryHandedBackBecomesThePendingEntry) {
   EXPECT_EQ(closing, (std::vector<std::string>{"delete 1", "close", "editing on", "modified", "buttons"}));
 }
 
+// A failed re-sort hands the edited entry back as the pending entry so that no data is
+// lost; it waits there until the user inserts it or discards it.
+TEST_F(EntryEditorTest, AHandedBackEntryWaitsForTheUser) {
+  enum Step { kAddThenCancel, kEditAnotherThenCancel, kAddThenOk, kCopy };
+  const struct {
+    const char* what;
+    Step step;
+    bool kept;  // the handed-back entry is pending afterwards
+  } cases[] = {
+      {"Add opens it; its Cancel discards it", kAddThenCancel, false},
+      {"Cancel of another entry's dialog keeps it", kEditAnotherThenCancel, true},
+      {"Add opens it; its OK inserts it", kAddThenOk, false},
+      {"Copy opens it instead of copying over it", kCopy, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host = LogHost();
+    PermissiveBindings list;
+    RootEvaluator own(list);
+    Shown(list, "Bindings", "bindings");
+    own.Process(u"New.port 2222");
+    own.Process(u"NewCommit");
+    host.selectedRow = 1;
+    EntryEditor editor(list, host);
+    Evaluator& edited = list.EntryAt(1);
+    ASSERT_TRUE(editor.Edit(edited));
+    // Equal in content to the default entry on port 22: the re-sort hands it back.
+    edited.Process(u"port 22", own);
+    edited.Process(u"interface 10.0.0.1", own);
+    EXPECT_EQ(ErrorOf([&] { editor.Ok(); }), "Removed entry should be re-inserted.");
+    ASSERT_EQ(list.PendingElement(), &edited);
+    EXPECT_TRUE(list.PendingHandedBack());
+    auto ask = [&](const char* query) {
+      ExpressionResult result;
+      own.Evaluate(Wide(query), result, RootEvaluator::kQueryContext);
+      WString text;
+      return Narrow(result.ToString(text, false));
+    };
+
+    switch (c.step) {
+      case kAddThenCancel:
+      case kAddThenOk:
+      case kCopy:
+        ASSERT_TRUE(c.step == kCopy ? editor.Copy(list.EntryAt(0)) : editor.Add());
+        EXPECT_EQ(host.shown, &edited);
+        EXPECT_EQ(ask("New.interface"), "10.0.0.1") << "not reset to the defaults";
+        if (c.step == kAddThenOk) {
+          edited.Process(u"port 3333", own);
+          EXPECT_TRUE(editor.Ok());
+          EXPECT_EQ(ask("All.port"), "22\r\n3333\r\n");
+        } else {
+          ASSERT_TRUE(editor.Cancel());
+        }
+        break;
+      case kEditAnotherThenCancel:
+        ASSERT_TRUE(editor.Edit(list.EntryAt(0)));
+        ASSERT_TRUE(editor.Cancel());
+        break;
+    }
+    EXPECT_EQ(list.PendingElement() == &edited, c.kept);
+    if (c.kept) {
+      EXPECT_TRUE(list.PendingHandedBack());
+      EXPECT_EQ(ask("New.interface"), "10.0.0.1");
+      EXPECT_EQ(ask("New.port"), "22");
+    }
+    EXPECT_EQ(list.EntryEdit().mode, List::kNoEntryEdit);
+  }
+}
+
 TEST_F(EntryEditorTest, Remove) {
   List& list = Bindings();
   Do("server.bindings.New.port 2222");

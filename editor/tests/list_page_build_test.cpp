@@ -5,6 +5,7 @@
 
 #include <cryptopp/cryptlib.h>
 
+#include "evaluators/evaluation_err.h"
 #include "list_page_fixture.h"
 #include "testing/thrown.h"
 #include "ui/dialog_template.h"
@@ -272,6 +273,32 @@ TEST(ListPageBuild, ClosingTheWindowCancelsAndResets) {
     EXPECT_EQ(first.m_port, 22u);
     EXPECT_EQ(SavedLayoutHex("Bindings"), "0000007800000078");
   }
+}
+
+// An entry the list handed back (its re-sort failed) waits in the pending slot through
+// a rebuilt page; Add then opens it as it is, and its own Cancel discards it.
+TEST(ListPageBuild, AHandedBackEntrySurvivesARebuiltPage) {
+  ListPageWindow w;
+  BindingsList& bindings = w.Settings().server.bindings;
+  w.Run({u"server.bindings.New.port 2222", u"server.bindings.NewCommit",
+         u"server.bindings.(port == 2222).interface 10.0.0.1"});
+  // Port 22 on 10.0.0.1 conflicts with port 22 on every interface.
+  EXPECT_THROW(w.Root().Process(u"server.bindings.(port == 2222).port 22"), EvaluationErr);
+  Evaluator* handedBack = bindings.PendingElement();
+  ASSERT_NE(handedBack, nullptr);
+  ASSERT_TRUE(bindings.PendingHandedBack());
+
+  w.Close();
+  ASSERT_NE(w.Host().Open(), nullptr);
+  Ui().PumpUntilIdle();
+  ListPage& page = w.Select(bindings);
+  ASSERT_EQ(bindings.PendingElement(), handedBack);
+  Ui().Click(page.ButtonWindow(ListPage::kAddButton));
+  EXPECT_EQ(bindings.EntryEdit().edited, handedBack);
+  EXPECT_EQ(dynamic_cast<Binding&>(*handedBack).m_interface, 0x0A000001u) << "not reset to the defaults";
+  Ui().Click(bindings.EntryRoot().Window().m_cancelButton);
+  EXPECT_EQ(bindings.PendingElement(), nullptr);
+  EXPECT_EQ(bindings.EntryCount(), 1u);
 }
 
 // An exception while the page handles a click or a key never leaves its procedure: it
