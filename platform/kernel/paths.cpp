@@ -68,10 +68,9 @@ std::string JoinHost(const std::string& folder, const std::string& name) {
 }
 
 // The disk spelling of `name` in `folder`: exact first, then without regard to
-// case. Returns 0 found, 2 not found, 32 ambiguous.
-DWORD FindEntry(const std::string& folder, const std::u16string& name, std::string& found) {
+// case; `st` is what lstat gives for it. Returns 0 found, 2 not found, 32 ambiguous.
+DWORD FindEntry(const std::string& folder, const std::u16string& name, std::string& found, struct stat& st) {
   std::string exact = WideToHost(name);
-  struct stat st;
   if (lstat(JoinHost(folder, exact).c_str(), &st) == 0) {
     found = exact;
     return 0;
@@ -94,9 +93,10 @@ DWORD FindEntry(const std::string& folder, const std::u16string& name, std::stri
     auto longName = LongNameOfShort(folder, name);
     if (!longName) return 2;
     found = *longName;
-    return 0;
+  } else if (matches > 1) {
+    return ERROR_SHARING_VIOLATION;
   }
-  return matches == 1 ? 0 : ERROR_SHARING_VIOLATION;
+  return lstat(JoinHost(folder, found).c_str(), &st) == 0 ? 0 : 2;
 }
 
 }  // namespace
@@ -306,14 +306,15 @@ HostPath MapToHost(const std::u16string& windowsPath) {
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found;
-    DWORD code = result.error ? 2 : FindEntry(folder, parts[i], found);
+    DWORD code = result.error ? 2 : FindEntry(folder, parts[i], found, st);
     if (code == ERROR_SHARING_VIOLATION) result.error = code;
     if (code != 0) found = WideToHost(parts[i]);
     folder = JoinHost(folder, found);
     if (result.error) continue;
     if (last) {
       result.exists = code == 0;
-    } else if (code != 0 || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    } else if (code != 0 || (S_ISLNK(st.st_mode) && stat(folder.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) {
+      // A link on the way counts as what it points to.
       result.error = ERROR_PATH_NOT_FOUND;
     }
   }

@@ -132,6 +132,8 @@ std::u16string ShortNameIn(const std::string& hostFolder, const std::u16string& 
 }
 
 std::optional<std::string> LongNameOfShort(const std::string& hostFolder, const std::u16string& shortName) {
+  // An alias is a valid 8.3 name with a "~": no other name needs the folder read.
+  if (shortName.find(u'~') == std::u16string::npos || !IsShortName(shortName)) return std::nullopt;
   std::vector<std::u16string> names = FolderNames(hostFolder);
   for (const auto& name : names)
     if (!IsShortName(name) && SamePathText(AliasAmong(names, name), shortName)) return WideToHost(name);
