@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "winplat/ini.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -203,6 +204,7 @@ void SetProfileValue(const std::string& section, const std::string& key, const s
 }
 
 void UseRoot(const std::string& root) {
+  FlushMachineFiles();  // what this process holds goes to the machine it was made for
   {
     MachineState& st = State();
     std::lock_guard<std::mutex> guard(st.lock);

@@ -11,6 +11,7 @@
 
 #include "winplat/machine.h"
 #include "winplat/registry.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -121,6 +122,7 @@ void SnapshotMachine(const std::string& folder) {
   // before copying, so that a later first use shows no keys as added.
   Registry().Exists("HKLM\\SOFTWARE");
   Registry().Exists("HKCU\\Software");
+  FlushMachineFiles();
   std::error_code error;
   if (fs::exists(folder, error)) throw std::runtime_error("snapshot folder exists: " + folder);
   fs::create_directories(folder, error);
@@ -137,6 +139,7 @@ void SnapshotMachine(const std::string& folder) {
 }
 
 std::vector<std::string> DiffMachines(const std::string& before, const std::string& after) {
+  FlushMachineFiles();  // what this process holds counts as the machine's
   std::vector<std::string> out;
   Compare(Tree(before), Tree(after), "", out, true);
   Compare(HiveKeys(before), HiveKeys(after), "key", out);

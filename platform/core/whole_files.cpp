@@ -12,6 +12,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "winplat/machine.h"
 #include "winplat/whole_files.h"
@@ -45,7 +47,61 @@ bool FirstWriteOf(const std::string& path) {
   return swept->insert(path).second;
 }
 
+// Puts what the folder of `path` holds on the disk; 0 or the errno.
+int SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+bool SyncFailed(int fd) {
+  while (fsync(fd) != 0)
+    if (errno != EINTR) return true;
+  return false;
+}
+
 }  // namespace
+
+namespace {
+
+struct Flushes {
+  std::mutex lock;
+  std::vector<std::pair<std::string, std::function<void()>>> entries;
+};
+
+Flushes& TheFlushes() {
+  static Flushes* const flushes = new Flushes;
+  return *flushes;
+}
+
+}  // namespace
+
+void RegisterMachineFlush(const std::string& name, std::function<void()> flush) {
+  Flushes& f = TheFlushes();
+  std::lock_guard<std::mutex> guard(f.lock);
+  if (f.entries.empty()) std::atexit([] { FlushMachineFiles(); });
+  for (auto& entry : f.entries) {
+    if (entry.first == name) {
+      entry.second = std::move(flush);
+      return;
+    }
+  }
+  f.entries.emplace_back(name, std::move(flush));
+}
+
+void FlushMachineFiles() {
+  std::vector<std::function<void()>> flushes;
+  {
+    Flushes& f = TheFlushes();
+    std::lock_guard<std::mutex> guard(f.lock);
+    for (auto& entry : f.entries) flushes.push_back(entry.second);
+  }
+  for (auto& flush : flushes) flush();
+}
 
 int ReadToEnd(int fd, std::string& text) {
   char buffer[65536];
@@ -73,7 +129,7 @@ void RemoveDeadTemporaries(const std::string& path) {
   closedir(dir);
 }
 
-bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode) {
+bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable) {
   if (FirstWriteOf(path)) RemoveDeadTemporaries(path);
   std::string tmp;
   int fd = -1;
@@ -93,8 +149,10 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
     else if (errno != EINTR)
       error = errno;
   }
+  if (durable && !error && SyncFailed(fd)) error = errno;
   if (close(fd) != 0 && !error) error = errno;
   if (!error && rename(tmp.c_str(), path.c_str()) != 0) error = errno;
+  if (durable && !error) error = SyncFolderOf(path);
   if (error) {
     unlink(tmp.c_str());
     errno = error;

@@ -68,8 +68,9 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   if (moved != 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : FileErrorFromErrno(errno);
 
   // The stored security goes with the file; what the replaced file had goes.
-  if (DWORD code = MoveFileSecurity(fromFull, WindowsPathOfHost(to.path))) return code;
-  if (flags & MOVEFILE_WRITE_THROUGH) {
+  const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+  if (DWORD code = MoveFileSecurity(fromFull, WindowsPathOfHost(to.path), writeThrough)) return code;
+  if (writeThrough) {
     // The folder's new entry on the disk too; the file itself is the caller's to flush.
     const std::string folder = to.path.substr(0, to.path.rfind('/') + 1);
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

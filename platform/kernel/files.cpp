@@ -325,6 +325,11 @@ BOOL WINAPI FlushFileBuffers(HANDLE file) {
     SetLastError(*code);
     return FALSE;
   }
+  // The security of the file (and what else is pending) is on the disk before its data.
+  if (DWORD code = winplat::FlushFileSecurity()) {
+    SetLastError(code);
+    return FALSE;
+  }
   while (fsync(object->Fd()) != 0) {
     if (errno == EINTR) continue;
     SetLastError(winplat::FileErrorFromErrno(errno));

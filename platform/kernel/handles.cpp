@@ -10,6 +10,8 @@
 #include <string>
 
 #include "win/kernel.h"
+#include "winplat/file_system.h"
+#include "winplat/files.h"
 #include "winplat/machine.h"
 
 namespace winplat {
@@ -122,9 +124,13 @@ std::vector<HANDLE> ImportedHandles() {
 }  // namespace winplat
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
+  const bool file = !winplat::HostPathOfFile(handle).empty();
   if (!winplat::CloseKernelHandle(handle)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  // A closed file's security is there for the machine's other processes; what cannot
+  // be written now waits for the next flush.
+  if (file) winplat::FlushFileSecurity();
   return TRUE;
 }

@@ -13,6 +13,7 @@
 #include "winplat/modules.h"
 #include "winplat/paths.h"
 #include "winplat/transcript.h"
+#include "winplat/whole_files.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ namespace {
   char text[32];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(exitCode));
   winplat::Transcript().Append("Exit", text);
+  winplat::FlushMachineFiles();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

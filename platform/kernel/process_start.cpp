@@ -20,6 +20,7 @@
 #include "winplat/paths.h"
 #include "winplat/programs.h"
 #include "winplat/transcript.h"
+#include "winplat/whole_files.h"
 
 extern char** environ;
 
@@ -209,6 +210,7 @@ BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY
   std::snprintf(flags, sizeof flags, "inherit=%d detached=%d ", inheritHandles ? 1 : 0,
                 (creationFlags & DETACHED_PROCESS) ? 1 : 0);
   Transcript().Append("ProcessStart", flags + WideToHost(line));
+  FlushMachineFiles();  // the child finds the machine's files as this process sees them
   HANDLE process = nullptr;
   if (DWORD error = Start(line, inheritHandles != FALSE, process)) {
     SetLastError(error);

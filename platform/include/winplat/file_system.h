@@ -31,20 +31,28 @@ std::u16string WindowsFolder();
 // path finds it) in meta/fs.db. A path the store lacks has the profile's default
 // descriptor. Each call returns 0, ERROR_REGISTRY_CORRUPT (1015) when the store is
 // damaged (it is then never written over), or the host's code when it cannot be read
-// or written (5, 112 ...); each change is one write of the store.
+// or written (5, 112 ...). A change takes effect in this process at once; it is
+// written with the changes pending before it either at once ("now": one write of the
+// store, durable; a failure leaves the change unmade) or at the next flush.
 DWORD CheckFileSecurityStore();
 // The check, for a path on a volume that keeps access lists; 0 for others.
 DWORD CheckFileSecurityStoreFor(const std::u16string& path);
 DWORD StoredFileSecurity(const std::u16string& path, std::optional<KeySecurity>& out);
 DWORD FileSecurity(const std::u16string& path, KeySecurity& out);
+// Now.
 DWORD StoreFileSecurity(const std::u16string& path, const KeySecurity& security);
 DWORD ForgetFileSecurity(const std::u16string& path);
 // What `from` had goes to `to` (what `to` had goes), as a rename does.
-DWORD MoveFileSecurity(const std::u16string& from, const std::u16string& to);
+DWORD MoveFileSecurity(const std::u16string& from, const std::u16string& to, bool now);
 // Records what a file or folder just created gets: the descriptor of `attributes`,
 // else the inheritable entries of its parent when the store has the parent; nothing
-// on a volume without access lists. 1338 for attributes that hold no descriptor.
+// on a volume without access lists. 1338 for attributes that hold no descriptor. A
+// folder's is written now (with what is pending, even when it gets nothing), a file's
+// at the next flush.
 DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTES* attributes, bool folder);
+// Writes the pending changes: FlushFileBuffers (before the file's data), CloseHandle
+// of a file, process starts, the process's exit (FlushMachineFiles) call it.
+DWORD FlushFileSecurity();
 // For tests: the stored descriptor, nullopt when there is none or the store fails.
 std::optional<KeySecurity> StoredFileSecurity(const std::u16string& path);
 

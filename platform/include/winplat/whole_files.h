@@ -2,18 +2,27 @@
 // machine's lock. Layer-only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace winplat {
 
 // WriteFileWhole (machine.h) with the new file's mode; the first write of a path in a
-// process first removes what killed writers left (RemoveDeadTemporaries).
-bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode);
+// process first removes what killed writers left (RemoveDeadTemporaries). `durable`:
+// the temporary's bytes are on the disk before the rename, and the folder's new entry
+// after it.
+bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
 // Appends what an open file holds from its position on to `text`; 0 or the errno.
 int ReadToEnd(int fd, std::string& text);
 // Removes the temporaries "<path>.tmp.<pid>[.<n>]" of this user whose process no longer
 // runs.
 void RemoveDeadTemporaries(const std::string& path);
+
+// Changes a process holds for the machine's shared files before it writes them (the
+// file-security store's). `flush` writes them; FlushMachineFiles runs every flush
+// registered, as the process's exit does, a change of machine root and a snapshot.
+void RegisterMachineFlush(const std::string& name, std::function<void()> flush);
+void FlushMachineFiles();
 
 // The machine's lock, held throughout every read-modify-write of a file the processes
 // of the machine share (a hive, meta/fs.db): one process of the machine at a time holds

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "testing/child_case.h"
 #include "testing/judges.h"
@@ -185,6 +187,70 @@ TEST(FileSecurityStoreText, ParsesStrictlyAndRoundTrips) {
   EXPECT_EQ(problem, "it holds " + std::to_string(text.size() - text.find('\n') - 3) + " of " +
                          std::to_string(text.size() - text.find('\n') - 1) + " bytes");
   EXPECT_EQ(parsed.size(), 2u);
+}
+
+// The entry of `path` in the store's file, as another process reads it.
+std::optional<winplat::KeySecurity> OnDisk(const std::string& store, const std::u16string& path) {
+  std::vector<winplat::FileSecurityEntry> entries;
+  std::string problem;
+  EXPECT_TRUE(winplat::ParseFileSecurityStore(ReadFile(store), entries, problem)) << problem;
+  for (const auto& entry : entries)
+    if (winplat::SamePathText(entry.path, path)) return entry.security;
+  return std::nullopt;
+}
+
+CHILD_TEST(FileSecurityStoreChild, RenameAndEnd) {
+  ASSERT_TRUE(MoveFileExA("C:\\Secured\\g1.txt", "C:\\Secured\\h1.txt", 0)) << GetLastError();
+}
+
+// A change holds in this process at once and reaches the file at the points where it
+// must: a flush of the file, its close, a rename that writes through, a new folder, the
+// process's end.
+TEST_F(FileSecurityStore, ChangesReachTheDiskAtTheFlushPoints) {
+  winplat::KeySecurity own;
+  own.control = SE_DACL_PRESENT | SE_DACL_PROTECTED;
+  own.dacl = {{ACCESS_ALLOWED_ACE_TYPE, 0, 0x001F01FF, winplat::SidFromText("S-1-5-18")}};
+  std::vector<BYTE> descriptor = winplat::SelfRelativeDescriptor(own);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.data(), FALSE};
+  const auto open = [&](const char* path) {
+    return CreateFileA(path, GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const auto here = [](const char16_t* path) { return winplat::StoredFileSecurity(path); };
+  const auto there = [&](const char16_t* path) { return OnDisk(m_store, path); };
+
+  HANDLE f1 = open("C:\\Secured\\f1.txt");
+  ASSERT_NE(f1, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(here(u"C:\\Secured\\f1.txt"), own);
+  EXPECT_FALSE(there(u"C:\\Secured\\f1.txt"));
+  EXPECT_TRUE(FlushFileBuffers(f1));
+  EXPECT_EQ(there(u"C:\\Secured\\f1.txt"), own);
+  CloseHandle(f1);
+
+  HANDLE f2 = open("C:\\Secured\\f2.txt");
+  ASSERT_NE(f2, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(there(u"C:\\Secured\\f2.txt"));
+  CloseHandle(f2);
+  EXPECT_EQ(there(u"C:\\Secured\\f2.txt"), own);
+
+  ASSERT_TRUE(MoveFileExA("C:\\Secured\\f1.txt", "C:\\Secured\\g1.txt", 0));
+  EXPECT_EQ(here(u"C:\\Secured\\g1.txt"), own);
+  EXPECT_FALSE(here(u"C:\\Secured\\f1.txt"));
+  EXPECT_EQ(there(u"C:\\Secured\\f1.txt"), own);
+  EXPECT_FALSE(there(u"C:\\Secured\\g1.txt"));
+  ASSERT_TRUE(MoveFileExA("C:\\Secured\\f2.txt", "C:\\Secured\\g2.txt", MOVEFILE_WRITE_THROUGH));
+  for (const char16_t* gone : {u"C:\\Secured\\f1.txt", u"C:\\Secured\\f2.txt"}) EXPECT_FALSE(there(gone));
+  for (const char16_t* moved : {u"C:\\Secured\\g1.txt", u"C:\\Secured\\g2.txt"}) EXPECT_EQ(there(moved), own);
+
+  ASSERT_TRUE(MoveFileExA("C:\\Secured\\g2.txt", "C:\\Secured\\h2.txt", 0));
+  EXPECT_FALSE(there(u"C:\\Secured\\h2.txt"));
+  ASSERT_TRUE(CreateDirectoryA("C:\\Elsewhere", nullptr));
+  EXPECT_EQ(there(u"C:\\Secured\\h2.txt"), own);
+
+  // Another process's change: written when it ends, found here then.
+  EXPECT_EQ(qtest::RunChild("FileSecurityStoreChild.RenameAndEnd"), 0);
+  EXPECT_EQ(there(u"C:\\Secured\\h1.txt"), own);
+  EXPECT_EQ(here(u"C:\\Secured\\h1.txt"), own);
+  EXPECT_FALSE(here(u"C:\\Secured\\g1.txt"));
 }
 
 // Two processes of one machine change the registry and the store at once: each change
