@@ -117,21 +117,33 @@ HANDLE CreateTemporary(const CodePageText& path, const WholeFileOptions& options
   }
 }
 
-// Writes and flushes the bytes to a new temporary, closed on return.
-void WriteTemporary(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options,
-                    CodePageText& temporary) {
+// Writes the bytes to a new temporary; its handle, still open (closed when the write
+// fails).
+HANDLE WriteTemporary(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options,
+                      CodePageText& temporary) {
   std::optional<PrivateSecurity> security;
   if (!options.trustees.empty()) security.emplace(options.trustees);
-  File file(CreateTemporary(path, options, security ? security->Attributes() : nullptr, temporary), true);
-  File writer(file);
-  size_t written = 0;
-  do {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - written, 0x40000000));
-    LONGLONG offset = 0;
-    writer.Write(data + written, chunk, offset, FILE_CURRENT, true);
-    written += chunk;
-  } while (written < size);
-  if (!FlushFileBuffers(file.Handle())) Throw(u"FlushFileBuffers()", GetLastError());
+  const HANDLE handle = CreateTemporary(path, options, security ? security->Attributes() : nullptr, temporary);
+  try {
+    File writer(handle, false);
+    size_t written = 0;
+    do {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - written, 0x40000000));
+      LONGLONG offset = 0;
+      writer.Write(data + written, chunk, offset, FILE_CURRENT, true);
+      written += chunk;
+    } while (written < size);
+  } catch (...) {
+    CloseHandle(handle);
+    throw;
+  }
+  return handle;
+}
+
+// The folder part of a path ("C:\T\" of "C:\T\a"), "" for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -139,7 +151,10 @@ void WriteTemporary(const CodePageText& path, const BYTE* data, size_t size, con
 WholeFileBatch::~WholeFileBatch() { RemoveTemporaries(); }
 
 void WholeFileBatch::RemoveTemporaries() {
-  for (const Pending& pending : m_pending) DeleteFileA(pending.temporary.Data());
+  for (const Pending& pending : m_pending) {
+    if (pending.handle != INVALID_HANDLE_VALUE) CloseHandle(pending.handle);
+    DeleteFileA(pending.temporary.Data());
+  }
   m_pending.clear();
 }
 
@@ -147,19 +162,39 @@ void WholeFileBatch::Add(const CodePageText& path, const BYTE* data, size_t size
   CheckTarget(path, options.overwrite);
   RemoveDeadTemporaries(path);
   CodePageText temporary(path.CodePage());
+  HANDLE handle = INVALID_HANDLE_VALUE;
   try {
-    WriteTemporary(path, data, size, options, temporary);
+    handle = WriteTemporary(path, data, size, options, temporary);
   } catch (...) {
     if (!temporary.Str().empty()) DeleteFileA(temporary.Data());
     throw;
   }
-  m_pending.push_back({path, temporary, options.overwrite});
+  m_pending.push_back({path, temporary, options.overwrite, handle});
 }
 
 void WholeFileBatch::Commit() {
+  // Every temporary on the disk before the first rename; the first flush writes the
+  // security of them all.
+  for (Pending& pending : m_pending) {
+    if (!FlushFileBuffers(pending.handle)) {
+      const DWORD code = GetLastError();
+      RemoveTemporaries();
+      Throw(u"FlushFileBuffers()", code);
+    }
+  }
+  for (Pending& pending : m_pending) {
+    CloseHandle(pending.handle);
+    pending.handle = INVALID_HANDLE_VALUE;
+  }
   while (!m_pending.empty()) {
     const Pending& pending = m_pending.front();
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (pending.overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    // The last rename into a folder writes through: the folder's new entries, and the
+    // security the renames moved, reach the disk with it.
+    const std::string folder = FolderOf(pending.path.Str());
+    const bool last = std::none_of(m_pending.begin() + 1, m_pending.end(), [&](const Pending& later) {
+      return lstrcmpiA(FolderOf(later.path.Str()).c_str(), folder.c_str()) == 0;
+    });
+    const DWORD flags = (last ? MOVEFILE_WRITE_THROUGH : 0) | (pending.overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExA(pending.temporary.Data(), pending.path.Data(), flags)) {
       const DWORD code = GetLastError();
       RemoveTemporaries();

@@ -34,11 +34,12 @@ struct WholeFileOptions {
 
 // Files written whole and put in place together. Add first removes the temporaries of
 // the name whose writer no longer runs (a killed run's), then writes the file's bytes
-// to a new temporary "<name>~<pid>-<n>.tmp" beside it (made with the file's protection, never
-// through a link) and flushes them to the disk; Commit renames each temporary over its
-// name in the order added (MoveFileExA, write-through). Until Commit the names keep
-// what they held; a failure removes the temporaries not yet renamed, as does the end
-// of an uncommitted batch.
+// to a new temporary "<name>~<pid>-<n>.tmp" beside it (made with the file's protection,
+// never through a link), kept open. Commit flushes every temporary to the disk, closes
+// them, and renames each over its name in the order added (MoveFileExA; the last
+// rename into each folder writes through, which puts that folder's new entries on the
+// disk). Until Commit the names keep what they held; a failure removes the temporaries
+// not yet renamed, as does the end of an uncommitted batch.
 class WholeFileBatch {
  public:
   WholeFileBatch() = default;
@@ -48,12 +49,11 @@ class WholeFileBatch {
 
   // A link, a folder or a read-only file at the name is refused with 5, an existing
   // file without `overwrite` with 80 (both as "CreateFileA()"). Throws
-  // RUDuv::FileException naming "CreateFileA()", "WriteFile()" (a short write stores
-  // 112) or "FlushFileBuffers()", or WException naming the call when the protection
-  // cannot be built.
+  // RUDuv::FileException naming "CreateFileA()" or "WriteFile()" (a short write stores
+  // 112), or WException naming the call when the protection cannot be built.
   void Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options);
-  // Throws RUDuv::FileException naming "MoveFileExA()"; the names renamed before it
-  // keep their new files.
+  // Throws RUDuv::FileException naming "FlushFileBuffers()" (no name changed yet) or
+  // "MoveFileExA()" (the names renamed before it keep their new files).
   void Commit();
 
  private:
@@ -61,6 +61,7 @@ class WholeFileBatch {
     CodePageText path;
     CodePageText temporary;
     bool overwrite;
+    HANDLE handle;  // the temporary, open until Commit
   };
   void RemoveTemporaries();
   std::vector<Pending> m_pending;

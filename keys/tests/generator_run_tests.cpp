@@ -7,6 +7,9 @@
 #include "SSH2/quassh/signer.h"
 #include "SSH2/quassh/ssh_wire.h"
 #include "VoRarEzu/containers/datavect.h"
+#include "winplat/file_system.h"
+#include "winplat/machine.h"
+#include "winplat/paths.h"
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
 
@@ -26,7 +29,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -352,6 +357,46 @@ TEST_F(Generator, ExistingFilesAreReplaced) {
   EXPECT_EQ(Read("A_TrevalaneKeypair").substr(0, 5), std::string("\x01\0\0\0\0", 5));
 }
 
+// Two runs at once on one machine, each in a folder of its own, twice (the second time
+// over the first's files): the machine's security store ends with the same entry for a
+// private file in either folder, one that no one but its owners may use, and with no
+// entry for a public file or a temporary.
+TEST_F(Generator, TwoRunsAtOnceLeaveACorrectStore) {
+  const std::string folders[] = {m_dir.File("one"), m_dir.File("two")};
+  for (const std::string& folder : folders) ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  std::string both;
+  for (int i = 0; i < 2; ++i)
+    both += "(cd '" + folders[i] + "' && exec '" + m_program + "' >/dev/null 2>'" + folders[i] + ".err') & p" +
+            std::to_string(i) + "=$!; ";
+  both += "wait $p0; a=$?; wait $p1; echo $a $?";
+  const std::set<std::string> everyone = {"S-1-1-0", "S-1-5-11", "S-1-5-32-545"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "new files" : "over the earlier files");
+    EXPECT_EQ(winplat::testing::RunCommand(both), "0 0\n");
+    winplat::ResetInProcessState();  // the store as the runs left it
+    for (const std::string& name : kAllFiles) {
+      std::optional<winplat::KeySecurity> found[2];
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(FileBytes(folders[i] + ".err"), "");
+        found[i] = winplat::StoredFileSecurity(winplat::WindowsPathOfHost(folders[i] + "/" + name));
+      }
+      const bool secret = name.find("Keypair") != std::string::npos;
+      ASSERT_EQ(found[0].has_value(), secret) << name;
+      EXPECT_EQ(found[0], found[1]) << name;
+      if (!secret) continue;
+      EXPECT_FALSE(found[0]->dacl.empty()) << name;
+      for (const winplat::Ace& ace : found[0]->dacl)
+        EXPECT_EQ(everyone.count(winplat::SidText(ace.sid)), 0u) << name << " " << winplat::SidText(ace.sid);
+    }
+    std::vector<winplat::FileSecurityEntry> entries;
+    std::string problem;
+    ASSERT_TRUE(winplat::ParseFileSecurityStore(FileBytes(m_machine.Root() + "/meta/fs.db"), entries, problem))
+        << problem;
+    for (const auto& entry : entries)
+      EXPECT_EQ(entry.path.find(u'~'), std::u16string::npos) << winplat::WideToHost(entry.path);
+  }
+}
+
 TEST_F(Generator, FailuresStopTheRun) {
   struct Case {
     const char* what;
@@ -441,9 +486,9 @@ TEST_F(Generator, AFailedRunKeepsTheEarlierSet) {
          run.err.erase(end);
          return run;
        },
-       // The first file made is a private one, whose security the machine's store
-       // cannot take under the limit.
-       "ERROR: Error saving keypair to file. CreateFile() failed with the following error: The file would grow beyond "
+       // The first file's security waits for its flush: the first write refused is the
+       // file's own.
+       "ERROR: Error saving keypair to file. WriteFile() failed with the following error: The file would grow beyond "
        "the size limit.\n"},
   };
   for (const Case& c : cases) {

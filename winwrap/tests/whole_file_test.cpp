@@ -18,7 +18,9 @@
 #include "testing/judges.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
+#include "winplat/file_system.h"
 #include "winplat/files.h"
+#include "winplat/paths.h"
 #include "winplat/testing.h"
 #include "winwrap/whole_file.h"
 
@@ -210,6 +212,39 @@ TEST_F(WholeFile, ABatchPutsItsFilesInPlaceTogether) {
   EXPECT_TRUE(Holds("a", "last a"));
   EXPECT_TRUE(Holds("b", "new b"));
   EXPECT_TRUE(Holds("c", "new c"));
+}
+
+// The machine's store of file security as another process reads it: its paths.
+std::vector<std::string> StoredPaths(const std::string& root) {
+  std::vector<winplat::FileSecurityEntry> entries;
+  std::string problem;
+  const std::string store = root + "/meta/fs.db";
+  if (fs::exists(store)) {
+    EXPECT_TRUE(winplat::ParseFileSecurityStore(qtest::ReadFile(store), entries, problem)) << problem;
+  }
+  std::vector<std::string> paths;
+  for (const auto& entry : entries) paths.push_back(winplat::WideToHost(entry.path));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// Private files of a batch: their security holds in this process from the start and
+// reaches the machine's store with Commit, under the files' own names.
+TEST_F(WholeFile, ABatchStoresItsFilesSecurityWithCommit) {
+  const std::vector<std::string> names = {"k1", "k2", "k3"};
+  WholeFileOptions options;
+  options.trustees = kSystemAndAdministrators;
+  const std::vector<std::string> before = StoredPaths(m_machine.Root());
+  WholeFileBatch batch;
+  for (const std::string& name : names) batch.Add(Name(name), Bytes(name), name.size(), options);
+  for (const std::string& entry : Listing())
+    EXPECT_TRUE(winplat::StoredFileSecurity(winplat::AnsiToWide(("C:\\w\\" + entry).c_str()))) << entry;
+  EXPECT_EQ(StoredPaths(m_machine.Root()), before);
+  batch.Commit();
+  std::vector<std::string> after = before;
+  for (const std::string& name : names) after.push_back("C:\\w\\" + name);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(StoredPaths(m_machine.Root()), after);
 }
 
 // A writer killed between writing its temporary and renaming it.
