@@ -15,6 +15,8 @@
 #include "VoRarEzu/containers/nocrt_vector.h"
 #include "winplat/testing.h"
 
+namespace assertion_test {
+
 namespace {
 
 const char* const kModule = "C:\\Program Files\\Quarvel\\KeypairGenerator.exe";
@@ -146,3 +148,5 @@ TEST_F(Assertion, ModulePathIsCutTo100Characters) {
 }
 
 }  // namespace
+
+}  // namespace assertion_test

@@ -11,6 +11,8 @@
 
 #include "winplat/testing.h"
 
+namespace cfg_enc_dec_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -157,3 +159,5 @@ TEST(CfgEncDec, EncodeEndFlushesAttachedStages) {
 }
 
 }  // namespace
+
+}  // namespace cfg_enc_dec_test

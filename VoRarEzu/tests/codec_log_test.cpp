@@ -6,6 +6,8 @@
 
 #include "VoRarEzu/containers/nocrt_alloc.h"
 
+namespace codec_log_test {
+
 namespace {
 
 std::string Text(const NoCrtString& s) { return s.af_ ? "<failed>" : std::string(s.c_str(), s.size()); }
@@ -98,3 +100,5 @@ TEST_F(CodecLogTest, FailedListGrowthAndFailedFormattingAreKept) {
 }
 
 }  // namespace
+
+}  // namespace codec_log_test

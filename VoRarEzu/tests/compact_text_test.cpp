@@ -5,6 +5,8 @@
 #include "VoRarEzu/text/string_helpers.h"
 #include "winplat/testing.h"
 
+namespace compact_text_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -126,3 +128,5 @@ TEST_F(CompactText, NarrowTextKeepsDoubleByteCharactersWhole) {
 }
 
 }  // namespace
+
+}  // namespace compact_text_test

@@ -17,6 +17,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace crypt_block_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -413,3 +415,5 @@ TEST(Wipe, SecureZeroClearsExactlyTheRange) {
 }
 
 }  // namespace
+
+}  // namespace crypt_block_test

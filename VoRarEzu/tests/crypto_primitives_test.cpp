@@ -14,6 +14,8 @@
 #include "testing/judges.h"
 #include "testing/source_tree.h"
 
+namespace crypto_primitives_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -147,3 +149,5 @@ TEST(Blowfish, CbcWithRandomKeysMatchesPython) {
 }
 
 }  // namespace
+
+}  // namespace crypto_primitives_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace datavect_test {
+
 namespace {
 
 struct HookCall {
@@ -325,3 +327,5 @@ TEST_F(DataVect, RequestsBeyond32BitsFailWithoutAllocating) {
 }
 
 }  // namespace
+
+}  // namespace datavect_test

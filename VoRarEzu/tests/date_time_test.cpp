@@ -10,6 +10,8 @@
 #include "testing/thrown.h"
 #include "winplat/testing.h"
 
+namespace date_time_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -200,3 +202,5 @@ TEST(DateTime, NowReadsTheLayerClock) {
 }
 
 }  // namespace
+
+}  // namespace date_time_test

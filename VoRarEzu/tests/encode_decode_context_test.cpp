@@ -9,6 +9,8 @@
 #include "VoRarEzu/containers/nocrt_alloc.h"
 #include "winplat/testing.h"
 
+namespace encode_decode_context_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -254,3 +256,5 @@ TEST_F(ByteCodec, MemoryContextContractViolationsAssert) {
 }
 
 }  // namespace
+
+}  // namespace encode_decode_context_test

@@ -5,6 +5,8 @@
 #include "VoRarEzu/exceptions.h"
 #include "winplat/testing.h"
 
+namespace exceptions_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -119,3 +121,5 @@ TEST(CUnicodeException, KeepsTheWideMessageAndItsAnsiForm) {
 }
 
 }  // namespace
+
+}  // namespace exceptions_test

@@ -8,6 +8,8 @@
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
 
+namespace host_name_test {
+
 namespace {
 
 TEST(HostNames, NarrowAndWideFormsAgree) {
@@ -141,3 +143,5 @@ TEST(HexText, AgreesWithBasenc) {
 }
 
 }  // namespace
+
+}  // namespace host_name_test

@@ -11,6 +11,8 @@
 #include "testing/hex.h"
 #include "testing/judges.h"
 
+namespace key_blob_seal_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -162,3 +164,5 @@ TEST(KeyBlobSeal, BlockForms) {
 }
 
 }  // namespace
+
+}  // namespace key_blob_seal_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace nocrt_string_test {
+
 namespace {
 
 class NoCrtStringTest : public ::testing::Test {
@@ -156,3 +158,5 @@ TEST_F(NoCrtStringTest, FailedGrowthKeepsTheOldText) {
 }
 
 }  // namespace
+
+}  // namespace nocrt_string_test

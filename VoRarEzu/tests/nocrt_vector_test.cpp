@@ -7,6 +7,8 @@
 
 #include "VoRarEzu/containers/nocrt_string.h"
 
+namespace nocrt_vector_test {
+
 namespace {
 
 class NoCrtVectorTest : public ::testing::Test {
@@ -73,3 +75,5 @@ TEST_F(NoCrtVectorTest, PointerVectorOwnsItsPointees) {
 }
 
 }  // namespace
+
+}  // namespace nocrt_vector_test

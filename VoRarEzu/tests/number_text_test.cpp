@@ -5,6 +5,8 @@
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/text/number_text.h"
 
+namespace number_text_test {
+
 namespace {
 
 TEST(NumberText, BaseSignAndWidth) {
@@ -52,3 +54,5 @@ TEST(NumberText, NarrowInt) {
 }
 
 }  // namespace
+
+}  // namespace number_text_test

@@ -14,6 +14,8 @@
 #include "winplat/machine.h"
 #include "winplat/testing.h"
 
+namespace path_utils_test {
+
 namespace {
 
 class PathUtils : public ::testing::Test {
@@ -176,3 +178,5 @@ TEST_F(PathUtils, FullPathAndModulePathComeBackWhole) {
 }
 
 }  // namespace
+
+}  // namespace path_utils_test

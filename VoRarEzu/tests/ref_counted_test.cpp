@@ -10,6 +10,8 @@
 #include "VoRarEzu/critical_section.h"
 #include "winplat/testing.h"
 
+namespace ref_counted_test {
+
 namespace {
 
 // Counts how often objects of the test's classes are destroyed.
@@ -226,3 +228,5 @@ TEST(CriticalSectionLock, ModesAndOwnership) {
 }
 
 }  // namespace
+
+}  // namespace ref_counted_test

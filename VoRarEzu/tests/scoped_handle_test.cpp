@@ -9,6 +9,8 @@
 #include "winplat/modules.h"
 #include "winplat/testing.h"
 
+namespace scoped_handle_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -96,3 +98,5 @@ TEST(ScopedHandle, RegistryKeysAndModules) {
 }
 
 }  // namespace
+
+}  // namespace scoped_handle_test

@@ -5,6 +5,8 @@
 #include <deque>
 #include <vector>
 
+namespace sorted_list_test {
+
 namespace {
 
 // Orders by key alone and counts its calls; payload lets equal keys differ.
@@ -89,3 +91,5 @@ TEST_F(SortedList, GrowthFailureGivesFourAndMarksTheList) {
 }
 
 }  // namespace
+
+}  // namespace sorted_list_test

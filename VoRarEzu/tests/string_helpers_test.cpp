@@ -5,6 +5,8 @@
 
 #include "VoRarEzu/text/string_helpers.h"
 
+namespace string_helpers_test {
+
 namespace {
 
 TEST(Trimming, TheFourWhitespaceUnits) {
@@ -105,3 +107,5 @@ TEST(MatchSeparated, TagsPairUp) {
 }
 
 }  // namespace
+
+}  // namespace string_helpers_test

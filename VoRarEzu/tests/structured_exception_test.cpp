@@ -8,6 +8,8 @@
 
 #include "VoRarEzu/bad_alloc.h"
 
+namespace structured_exception_test {
+
 namespace {
 
 class StructuredExceptions : public ::testing::Test {
@@ -92,3 +94,5 @@ TEST(BadAlloc, TheNewHandlerThrowsBadAllocation) {
 }
 
 }  // namespace
+
+}  // namespace structured_exception_test

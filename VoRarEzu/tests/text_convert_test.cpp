@@ -9,6 +9,8 @@
 #include "testing/hex.h"
 #include "winplat/testing.h"
 
+namespace text_convert_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -350,3 +352,5 @@ TEST_F(TextConvert, WideUnitHelpers) {
 }
 
 }  // namespace
+
+}  // namespace text_convert_test

@@ -11,6 +11,8 @@
 #include "VoRarEzu/text/text_wiper.h"
 #include "winplat/testing.h"
 
+namespace text_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -271,3 +273,5 @@ TEST_F(Text, StrRefViews) {
 }
 
 }  // namespace
+
+}  // namespace text_test

@@ -8,6 +8,8 @@
 #include "VoRarEzu/text/utf8_decoder.h"
 #include "winplat/testing.h"
 
+namespace utf8_decoder_test {
+
 namespace {
 
 // The characters of a sequence as "hex,hex"; "E" when a byte is refused, "I" when
@@ -106,3 +108,5 @@ TEST(DecodeUtf8Char, StopsAtTheFirstBadByteAndKeepsTheState) {
 }
 
 }  // namespace
+
+}  // namespace utf8_decoder_test

@@ -8,6 +8,8 @@
 #include "winplat/modules.h"
 #include "winplat/testing.h"
 
+namespace win_error_message_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -130,3 +132,5 @@ TEST(WindowsErrorTextDeathTest, MissingFormatMessageAsserts) {
 }
 
 }  // namespace
+
+}  // namespace win_error_message_test

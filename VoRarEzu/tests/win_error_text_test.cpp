@@ -6,6 +6,8 @@
 #include "VoRarEzu/win_error_text.h"
 #include "winplat/testing.h"
 
+namespace win_error_text_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -50,3 +52,5 @@ TEST(WindowsErrorTextObjects, EmptyWhenMemoryRunsOut) {
 }
 
 }  // namespace
+
+}  // namespace win_error_text_test

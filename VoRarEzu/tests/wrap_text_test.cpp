@@ -5,6 +5,8 @@
 #include "VoRarEzu/text/string_helpers.h"
 #include "winplat/testing.h"
 
+namespace wrap_text_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -68,3 +70,5 @@ TEST(WrapText, AFailingFoldWrapsTheErrorText) {
 }
 
 }  // namespace
+
+}  // namespace wrap_text_test

@@ -11,6 +11,8 @@
 #include "config_test_util.h"
 #include "winplat/testing.h"
 
+namespace access_lists_test {
+
 using cfgtest::Driver;
 using cfgtest::Narrow;
 using winplat::testing::FreshMachine;
@@ -431,3 +433,5 @@ TEST_F(AccessLists, HelpAnswers) {
   const std::string groupHelp = lang.Text("access.winGroups.1.?");
   EXPECT_NE(groupHelp.find("priority"), std::string::npos);
 }
+
+}  // namespace access_lists_test

@@ -5,6 +5,8 @@
 #include "config/rules/address_rules.h"
 #include "rule_test_support.h"
 
+namespace address_rules_test {
+
 using namespace ruletest;
 using Strings = std::vector<std::string>;
 
@@ -194,3 +196,5 @@ TEST(AddressRuleAssignment, TextFailureIsKept) {
   EXPECT_EQ(copy.af_, 0u);
   EXPECT_STREQ(copy.m_dnsName.c_str(), "x.y");
 }
+
+}  // namespace address_rules_test

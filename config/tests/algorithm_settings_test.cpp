@@ -8,6 +8,8 @@
 #include "testing/judges.h"
 #include "winplat/testing.h"
 
+namespace algorithm_settings_test {
+
 namespace {
 
 using cfgtest::Driver;
@@ -118,3 +120,5 @@ TEST(AlgorithmSettings, GssSuffixMatchesOpenssl) {
 }
 
 }  // namespace
+
+}  // namespace algorithm_settings_test

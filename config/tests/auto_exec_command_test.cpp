@@ -10,6 +10,8 @@
 #include "config_test_util.h"
 #include "winplat/testing.h"
 
+namespace auto_exec_command_test {
+
 namespace {
 
 using cfgtest::Driver;
@@ -207,3 +209,5 @@ TEST(AutoExecCommand, DecodeByVersion) {
 }
 
 }  // namespace
+
+}  // namespace auto_exec_command_test

@@ -19,6 +19,8 @@
 #include "winplat/machine.h"
 #include "winplat/testing.h"
 
+namespace client_keys_test {
+
 using cfgtest::Driver;
 using cfgtest::Narrow;
 using qtest::Quote;
@@ -207,3 +209,5 @@ TEST_F(ClientKeysTest, HelpVerbsAndErase) {
   lang.Run("Erase");
   EXPECT_EQ(keys.Count(), 0u);
 }
+
+}  // namespace client_keys_test

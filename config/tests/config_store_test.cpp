@@ -24,6 +24,8 @@
 #include "winplat/files.h"
 #include "winplat/testing.h"
 
+namespace config_store_test {
+
 namespace {
 
 using qtest::Hex;
@@ -491,3 +493,5 @@ TEST(ChangeSignal, NonAdministrator) {
 }
 
 }  // namespace
+
+}  // namespace config_store_test

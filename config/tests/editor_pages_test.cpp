@@ -14,6 +14,8 @@
 #include "evaluators/tests/recording_page.h"
 #include "winplat/testing.h"
 
+namespace editor_pages_test {
+
 namespace {
 
 std::string Encoded(HalvernCfg& cfg) {
@@ -63,3 +65,5 @@ TEST(EditorPages, ADecodedTreeKeepsThePagesAndTheStream) {
 }
 
 }  // namespace
+
+}  // namespace editor_pages_test

@@ -10,6 +10,8 @@
 #include "config_test_util.h"
 #include "winplat/testing.h"
 
+namespace event_list_test {
+
 namespace {
 
 using cfgtest::Driver;
@@ -269,3 +271,5 @@ TEST(EventList, DirectOperations) {
 }
 
 }  // namespace
+
+}  // namespace event_list_test

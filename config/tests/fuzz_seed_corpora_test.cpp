@@ -24,6 +24,8 @@
 #include "testing/temp_dir.h"
 #include "winplat/testing.h"
 
+namespace fuzz_seed_corpora_test {
+
 namespace {
 
 using Probe = std::function<std::string(const uint8_t*, size_t)>;
@@ -161,3 +163,5 @@ TEST_F(FuzzSeedCorpora, Language) {
 }
 
 }  // namespace
+
+}  // namespace fuzz_seed_corpora_test

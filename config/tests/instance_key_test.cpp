@@ -13,6 +13,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace instance_key_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -207,3 +209,5 @@ TEST(ProductKey, UnprotectedBeforeWindows2000) {
 }
 
 }  // namespace
+
+}  // namespace instance_key_test

@@ -8,6 +8,8 @@
 
 #include "config/sections/log_event_catalogue.h"
 
+namespace log_event_catalogue_test {
+
 namespace {
 
 const EventType kTypes[] = {kEventError, kEventWarning, kEventInfo, kEventTrace, kEventDump};
@@ -155,3 +157,5 @@ TEST(LogEventCatalogue, WholeCatalogueFollowsItsRules) {
 }
 
 }  // namespace
+
+}  // namespace log_event_catalogue_test

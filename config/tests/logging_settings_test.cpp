@@ -9,6 +9,8 @@
 #include "config_test_util.h"
 #include "winplat/testing.h"
 
+namespace logging_settings_test {
+
 namespace {
 
 using cfgtest::Driver;
@@ -181,3 +183,5 @@ TEST(LoggingSettings, EventListsInTheListings) {
 }
 
 }  // namespace
+
+}  // namespace logging_settings_test

@@ -9,6 +9,8 @@
 #include "config/rules/proxy_profile_list.h"
 #include "config_test_util.h"
 
+namespace rule_language_test {
+
 using cfgtest::Driver;
 
 namespace {
@@ -117,3 +119,5 @@ TEST(RuleLanguage, RuleMembersAndChecks) {
   EXPECT_EQ(ipRule.m_inSortOrder, 1);
   EXPECT_EQ(root.listenRules.GetAt(0).instr.AccessMemberInfo(u"acceptRules").m_nestedIsMemberMap, 0);
 }
+
+}  // namespace rule_language_test

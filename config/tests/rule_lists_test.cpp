@@ -8,6 +8,8 @@
 #include "config/rules/proxy_profile_list.h"
 #include "rule_test_support.h"
 
+namespace rule_lists_test {
+
 using namespace ruletest;
 using Strings = std::vector<std::string>;
 
@@ -369,3 +371,5 @@ TEST(ProxyTypeEnum, OneInstanceAndItsDescription) {
   EXPECT_TRUE(info.GetCaption(u"HTTP", caption));
   EXPECT_EQ(caption, WString(u"HTTP"));
 }
+
+}  // namespace rule_lists_test

@@ -11,6 +11,8 @@
 #include "config/rules/proxy_profile_list.h"
 #include "rule_test_support.h"
 
+namespace rule_records_test {
+
 using namespace ruletest;
 using Strings = std::vector<std::string>;
 
@@ -256,3 +258,5 @@ TEST(RuleRecords, AllocationFailuresAreRecorded) {
   target = fresh;
   EXPECT_STREQ(target.m_profileName.c_str(), "Corp");
 }
+
+}  // namespace rule_records_test

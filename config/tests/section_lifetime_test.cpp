@@ -13,6 +13,8 @@
 #include "config_test_util.h"
 #include "winplat/testing.h"
 
+namespace section_lifetime_test {
+
 namespace {
 
 using cfgtest::Driver;
@@ -74,3 +76,5 @@ TEST(SectionLifetime, DestroyedThroughTheBase) {
 }
 
 }  // namespace
+
+}  // namespace section_lifetime_test

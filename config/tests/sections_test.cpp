@@ -16,6 +16,8 @@
 #include "evaluators/member_conditions.h"
 #include "winplat/testing.h"
 
+namespace sections_test {
+
 namespace {
 
 using cfgtest::Driver;
@@ -297,3 +299,5 @@ TEST(Sections, ComposedHelpTexts) {
 }
 
 }  // namespace
+
+}  // namespace sections_test

@@ -30,6 +30,8 @@
 #include "winplat/files.h"
 #include "winplat/testing.h"
 
+namespace settings_codec_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -800,3 +802,5 @@ TEST_F(SettingsCodec, RegistryValueOverTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace settings_codec_test

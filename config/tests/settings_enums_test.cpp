@@ -8,6 +8,8 @@
 #include "config/sections/settings_enums.h"
 #include "config_test_util.h"
 
+namespace settings_enums_test {
+
 namespace {
 
 using cfgtest::Narrow;
@@ -149,3 +151,5 @@ TEST(SettingsEnumsDeathTest, NewInstanceAfterDestruction) {
 }
 
 }  // namespace
+
+}  // namespace settings_enums_test

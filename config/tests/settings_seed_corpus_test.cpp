@@ -16,6 +16,8 @@
 #include "testing/judges.h"
 #include "winplat/testing.h"
 
+namespace settings_seed_corpus_test {
+
 namespace {
 
 std::vector<std::string> SeedStreams() {
@@ -72,3 +74,5 @@ TEST_F(SettingsSeedCorpus, StreamsTruncationsAndByteChanges) {
 }
 
 }  // namespace
+
+}  // namespace settings_seed_corpus_test

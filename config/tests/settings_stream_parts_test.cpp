@@ -16,6 +16,8 @@
 #include "config_test_util.h"
 #include "winplat/testing.h"
 
+namespace settings_stream_parts_test {
+
 namespace {
 
 using cfgtest::Narrow;
@@ -220,3 +222,5 @@ TEST(SettingsFields, LogDirOfOldPaths) {
 }
 
 }  // namespace
+
+}  // namespace settings_stream_parts_test

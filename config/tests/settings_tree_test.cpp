@@ -18,6 +18,8 @@
 #include "testing/source_tree.h"
 #include "winplat/testing.h"
 
+namespace settings_tree_test {
+
 namespace {
 
 using cfgtest::Driver;
@@ -304,3 +306,5 @@ TEST(SettingsCopies, CopiedAlgorithmNameListsFollowTheSwitches) {
 }
 
 }  // namespace
+
+}  // namespace settings_tree_test

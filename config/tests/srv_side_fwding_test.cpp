@@ -10,6 +10,8 @@
 #include "rule_test_support.h"
 #include "winplat/testing.h"
 
+namespace srv_side_fwding_test {
+
 using cfgtest::Driver;
 using ruletest::DecodeHex;
 using ruletest::EncodeHex;
@@ -195,3 +197,5 @@ TEST(SrvSideRules, ListsInAGroup) {
   EXPECT_EQ(copy.srvSideFwding.s2c.Count(), 1u);
   EXPECT_EQ(lang.Text(c2s + "%").substr(0, 7), "Clear\r\n");
 }
+
+}  // namespace srv_side_fwding_test

@@ -17,6 +17,8 @@
 #include "evaluators/root_evaluator.h"
 #include "evaluators/sorted_list_base.h"
 
+namespace access_list_columns_test {
+
 namespace {
 
 using access_lists::Columns;
@@ -245,3 +247,5 @@ TEST_F(AccessListColumns, ListedEntriesShowTheirValues) {
 }
 
 }  // namespace
+
+}  // namespace access_list_columns_test

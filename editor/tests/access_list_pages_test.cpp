@@ -13,6 +13,8 @@
 #include "list_page_fixture.h"
 #include "winplat/transcript.h"
 
+namespace access_list_pages_test {
+
 namespace {
 
 using access_lists::HeadersOf;
@@ -483,3 +485,5 @@ TEST(AccessListPages, SavedWidthsAreNamedByCaption) {
 }
 
 }  // namespace
+
+}  // namespace access_list_pages_test

@@ -21,6 +21,8 @@
 #include "testing/source_tree.h"
 #include "winplat/machine.h"
 
+namespace access_lists_e2e_test {
+
 namespace {
 
 using access_lists::MemberControl;
@@ -226,3 +228,5 @@ TEST_F(AccessListsEndToEnd, UncheckedEventSavesWhatInstructionsSet) {
   EXPECT_NE(edited, Shell("load C:\\original.bin\nq %\n")) << "the change was saved";
   EXPECT_EQ(edited, instructed);
 }
+
+}  // namespace access_lists_e2e_test

@@ -32,6 +32,8 @@
 #include "winplat/ui.h"
 #include "winwrap/registry.h"
 
+namespace client_keys_dialog_test {
+
 namespace {
 
 using winplat::Ui;
@@ -552,3 +554,5 @@ TEST_F(KeyListDialog, DialogsWithoutTheListAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace client_keys_dialog_test

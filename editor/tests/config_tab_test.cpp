@@ -16,6 +16,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace config_tab_test {
+
 namespace {
 
 using winplat::Faults;
@@ -253,3 +255,5 @@ TEST(ConfigTabEntry, NoSubPagesHidesTreeAndSplitter) {
 }
 
 }  // namespace
+
+}  // namespace config_tab_test

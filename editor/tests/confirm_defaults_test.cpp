@@ -19,6 +19,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace confirm_defaults_test {
+
 namespace {
 
 using winplat::Ui;
@@ -243,3 +245,5 @@ TEST_F(ConfirmDefaults, AMissingWindowIsAnOsError) {
 }
 
 }  // namespace
+
+}  // namespace confirm_defaults_test

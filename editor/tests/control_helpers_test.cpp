@@ -11,6 +11,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace control_helpers_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -175,3 +177,5 @@ TEST(ComboChoice, TypedTextIsCheckedWhenTheFocusLeaves) {
 }
 
 }  // namespace
+
+}  // namespace control_helpers_test

@@ -9,6 +9,8 @@
 #include "evaluators/expression_result.h"
 #include "list_page_fixture.h"
 
+namespace entry_dialog_test {
+
 namespace {
 
 using winplat::Ui;
@@ -208,3 +210,5 @@ TEST_F(EntryDialogTest, RemoveAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace entry_dialog_test

@@ -17,6 +17,8 @@
 #include "evaluators/root_evaluator.h"
 #include "winplat/testing.h"
 
+namespace entry_editor_test {
+
 namespace {
 
 using List = SortedListEvaluatorBase;
@@ -551,3 +553,5 @@ TEST_F(EntryEditorTest, ElementAnswers) {
 }
 
 }  // namespace
+
+}  // namespace entry_editor_test

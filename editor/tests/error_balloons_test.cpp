@@ -11,6 +11,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace error_balloons_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -204,3 +206,5 @@ TEST(MessageBar, AFailedBarIsReported) {
 }
 
 }  // namespace
+
+}  // namespace error_balloons_test

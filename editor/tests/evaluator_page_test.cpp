@@ -18,6 +18,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace evaluator_page_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -337,3 +339,5 @@ TEST(EvaluatorPage, AFailedPageDialogIsReported) {
 }
 
 }  // namespace
+
+}  // namespace evaluator_page_test

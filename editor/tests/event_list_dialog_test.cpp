@@ -30,6 +30,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace event_list_dialog_test {
+
 namespace {
 
 using winplat::Ui;
@@ -548,3 +550,5 @@ TEST_F(EventListDialog, FailuresToOpenAreErrorsAndChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace event_list_dialog_test

@@ -13,6 +13,8 @@
 
 #include "config/sections/event_list.h"
 
+namespace event_list_rules_test {
+
 namespace {
 
 // The indexes that have no event.
@@ -159,3 +161,5 @@ TEST(EventListRules, TypeButtonsWrapToASecondRowWhenTheyDoNotFitBeforeTheLink) {
 }
 
 }  // namespace
+
+}  // namespace event_list_rules_test

@@ -8,6 +8,8 @@
 #include "evaluators/enum_info.h"
 #include "evaluators/tests/demo_section.h"
 
+namespace help_composition_test {
+
 namespace {
 
 std::string Narrow(const WString& text) { return CodePageText(text, 65001).Str(); }
@@ -81,3 +83,5 @@ TEST(HelpComposition, DefaultLineAndFlagSentenceByKind) {
 }
 
 }  // namespace
+
+}  // namespace help_composition_test

@@ -7,6 +7,8 @@
 
 #include "evaluators/tests/demo_section.h"
 
+namespace help_layout_test {
+
 namespace {
 
 datavect<BYTE> Bytes(const std::vector<BYTE>& values) {
@@ -67,3 +69,5 @@ TEST(HelpLayout, MembersWithAByteAndTheEncodedFlags) {
 }
 
 }  // namespace
+
+}  // namespace help_layout_test

@@ -9,6 +9,8 @@
 #include "ui/rich_edit_text.h"
 #include "winplat/testing.h"
 
+namespace help_text_test {
+
 namespace {
 
 std::string Narrow(const WString& text) { return CodePageText(text, 1252).Str(); }
@@ -69,3 +71,5 @@ TEST(RtfHelpText, UnrtfReadsTheConvertedText) {
 }
 
 }  // namespace
+
+}  // namespace help_text_test

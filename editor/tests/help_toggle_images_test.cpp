@@ -11,6 +11,8 @@
 #include "winplat/draw.h"
 #include "winplat/testing.h"
 
+namespace help_toggle_images_test {
+
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -106,3 +108,5 @@ TEST(HelpToggleImages, MasksCoverExactlyTheirSymbols) {
 }
 
 }  // namespace
+
+}  // namespace help_toggle_images_test

@@ -12,6 +12,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace help_toggle_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -168,3 +170,5 @@ CHILD_TEST(HelpToggleCursor, Nt4) {
 TEST(HelpToggleCursor, NoHandBeforeWindows2000) { EXPECT_EQ(qtest::RunChild("HelpToggleCursor.Nt4"), 0); }
 
 }  // namespace
+
+}  // namespace help_toggle_test

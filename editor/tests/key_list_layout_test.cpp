@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace key_list_layout_test {
+
 namespace {
 
 // Buttons 75 x 23, the heading 13 high, labels 13 high.
@@ -91,3 +93,5 @@ TEST(KeyListLayout, OpensAtNinetyPercentUnlessASizeWasSaved) {
 }
 
 }  // namespace
+
+}  // namespace key_list_layout_test

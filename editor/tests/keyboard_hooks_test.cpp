@@ -15,6 +15,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace keyboard_hooks_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -189,3 +191,5 @@ TEST(EditorKeys, FailedSetUpReportsAndTakesBackWhatItSet) {
 }
 
 }  // namespace
+
+}  // namespace keyboard_hooks_test

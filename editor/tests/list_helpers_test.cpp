@@ -14,6 +14,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace list_helpers_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -185,3 +187,5 @@ TEST(ListSort, StripedRows) {
 }
 
 }  // namespace
+
+}  // namespace list_helpers_test

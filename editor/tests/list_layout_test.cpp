@@ -5,6 +5,8 @@
 
 #include "testing/hex.h"
 
+namespace list_layout_test {
+
 namespace {
 
 datavect<BYTE> Bytes(const std::string& hex) {
@@ -62,3 +64,5 @@ TEST(ListLayout, ListViewAboveTheButtonRow) {
 }
 
 }  // namespace
+
+}  // namespace list_layout_test

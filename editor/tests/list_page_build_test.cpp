@@ -15,6 +15,8 @@
 #include "winplat/faults.h"
 #include "winplat/transcript.h"
 
+namespace list_page_build_test {
+
 namespace {
 
 using winplat::Ui;
@@ -327,3 +329,5 @@ TEST(ListPageBuild, AFailedEntryDialogBecomesAnErrorBox) {
 }
 
 }  // namespace
+
+}  // namespace list_page_build_test

@@ -12,6 +12,8 @@
 #include "list_page_fixture.h"
 #include "winplat/ui.h"
 
+namespace list_page_commands_test {
+
 namespace {
 
 using winplat::Ui;
@@ -273,3 +275,5 @@ TEST_F(ListPageCommandsTest, RowsAreStriped) {
 }
 
 }  // namespace
+
+}  // namespace list_page_commands_test

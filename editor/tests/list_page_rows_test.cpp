@@ -4,6 +4,8 @@
 #include "list_page_fixture.h"
 #include "winplat/transcript.h"
 
+namespace list_page_rows_test {
+
 namespace {
 
 using winplat::Ui;
@@ -164,3 +166,5 @@ TEST(ListPageRows, ARefreshKeepsTheSortOrder) {
 }
 
 }  // namespace
+
+}  // namespace list_page_rows_test

@@ -20,6 +20,8 @@
 #include "testing/source_tree.h"
 #include "winplat/ui.h"
 
+namespace list_pages_e2e_test {
+
 namespace {
 
 using winplat::Ui;
@@ -330,3 +332,5 @@ TEST_F(ListPageInstances, AListInAParentRowReadsItsCount) {
 }
 
 }  // namespace
+
+}  // namespace list_pages_e2e_test

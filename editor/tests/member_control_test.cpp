@@ -14,6 +14,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace member_control_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -147,3 +149,5 @@ TEST(MemberControl, TheBalloonFollowsItsControl) {
 }
 
 }  // namespace
+
+}  // namespace member_control_test

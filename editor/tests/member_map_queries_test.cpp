@@ -7,6 +7,8 @@
 #include "evaluators/editor_page.h"
 #include "member_pages.h"
 
+namespace member_map_queries_test {
+
 namespace {
 
 class MemberMapQueries : public ::testing::Test {
@@ -50,3 +52,5 @@ TEST_F(MemberMapQueries, HelpOnThePageOrOnAnEmbeddedPage) {
 }
 
 }  // namespace
+
+}  // namespace member_map_queries_test

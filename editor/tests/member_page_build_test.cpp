@@ -21,6 +21,8 @@
 #include "ui/window_metrics.h"
 #include "winplat/transcript.h"
 
+namespace member_page_build_test {
+
 namespace {
 
 // A section of the test's own as the top of a settings window; the window opens when
@@ -792,3 +794,5 @@ TEST(MemberPageBuild, CommandErrorsBecomeMessageBoxes) {
 }
 
 }  // namespace
+
+}  // namespace member_page_build_test

@@ -17,6 +17,8 @@
 #include "evaluators/tests/demo_section.h"
 #include "testing/thrown.h"
 
+namespace member_page_columns_test {
+
 namespace {
 
 using Columns = std::vector<std::pair<WString, WString>>;
@@ -209,3 +211,5 @@ TEST_F(MemberPageColumns, EventListsAndUnflaggedSectionsGiveNone) {
 }
 
 }  // namespace
+
+}  // namespace member_page_columns_test

@@ -25,6 +25,8 @@
 #include "win/commdlg.h"
 #include "winplat/com.h"
 
+namespace member_page_edit_test {
+
 namespace {
 
 using winplat::Ui;
@@ -730,3 +732,5 @@ TEST_F(MemberPageEditEndToEnd, EditedPagesSaveWhatInstructionsSet) {
 }
 
 }  // namespace
+
+}  // namespace member_page_edit_test

@@ -12,6 +12,8 @@
 #include "ui/window_metrics.h"
 #include "win/richedit.h"
 
+namespace member_page_help_test {
+
 namespace {
 
 using HelpRow = MemberMapPage::HelpRow;
@@ -351,3 +353,5 @@ TEST(MemberPageHelp, AShownBalloonFollowsItsControlWhenRowsMove) {
 }
 
 }  // namespace
+
+}  // namespace member_page_help_test

@@ -14,6 +14,8 @@
 #include "ui/window_geometry.h"
 #include "ui/window_metrics.h"
 
+namespace member_page_scroll_test {
+
 namespace {
 
 using HelpRow = MemberMapPage::HelpRow;
@@ -422,3 +424,5 @@ TEST(MemberPageScroll, TheEmbeddedPagesFrame) {
 }
 
 }  // namespace
+
+}  // namespace member_page_scroll_test

@@ -17,6 +17,8 @@
 #include "winplat/draw.h"
 #include "winwrap/registry.h"
 
+namespace member_page_show_test {
+
 namespace {
 
 using winplat::Ui;
@@ -343,3 +345,5 @@ TEST(MemberPageShow, DestroyingTheWindowGivesBackHandlersAndGdiObjectsOnce) {
 }
 
 }  // namespace
+
+}  // namespace member_page_show_test

@@ -26,6 +26,8 @@
 #include "win/commctrl.h"
 #include "winwrap/registry.h"
 
+namespace member_page_values_test {
+
 namespace {
 
 using winplat::Ui;
@@ -527,3 +529,5 @@ TEST_F(MemberPageEndToEnd, LoadDefaultsOnTheServerPageIsServerSetDefaults) {
 }
 
 }  // namespace
+
+}  // namespace member_page_values_test

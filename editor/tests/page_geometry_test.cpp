@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace page_geometry_test {
+
 void PrintTo(const PageBox& box, std::ostream* out) {
   *out << "(" << box.x << ", " << box.y << ", " << box.width << " x " << box.height << ")";
 }
@@ -88,3 +90,5 @@ TEST(PageGeometry, SeparatorsEmbeddedPagesAndExpandedPanes) {
 }
 
 }  // namespace
+
+}  // namespace page_geometry_test

@@ -30,6 +30,8 @@
 #include "winplat/ui.h"
 #include "winwrap/registry.h"
 
+namespace password_page_test {
+
 namespace {
 
 using winplat::Ui;
@@ -459,3 +461,5 @@ TEST(PasswordMember, TheDialogOfAPageMember) {
 }
 
 }  // namespace
+
+}  // namespace password_page_test

@@ -7,6 +7,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace query_tab_test {
+
 namespace {
 
 using winplat::Ui;
@@ -150,3 +152,5 @@ TEST_F(QueryTabTest, History) {
 }
 
 }  // namespace
+
+}  // namespace query_tab_test

@@ -14,6 +14,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace settings_window_test {
+
 namespace {
 
 using winplat::Ui;
@@ -87,3 +89,5 @@ TEST_F(SettingsWindowTest, CancelLeavesTheFile) {
 }
 
 }  // namespace
+
+}  // namespace settings_window_test

@@ -10,6 +10,8 @@
 
 #include "winplat/testing.h"
 
+namespace sort_order_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -103,3 +105,5 @@ TEST(SortOrder, DoubleByteTextsCompareByCharacter) {
 }
 
 }  // namespace
+
+}  // namespace sort_order_test

@@ -17,6 +17,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace stub_window_test {
+
 namespace {
 
 using winplat::Faults;
@@ -540,3 +542,5 @@ TEST(SettingsWindowBalloons, ThroughTheRoot) {
 }
 
 }  // namespace
+
+}  // namespace stub_window_test

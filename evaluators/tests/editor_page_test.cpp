@@ -9,6 +9,8 @@
 #include "stub_tree.h"
 #include "winplat/testing.h"
 
+namespace editor_page_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -228,3 +230,5 @@ TEST(EditorPage, CopiesDoNotShareAPage) {
 }
 
 }  // namespace
+
+}  // namespace editor_page_test

@@ -9,6 +9,8 @@
 #include "list_elements.h"
 #include "winplat/testing.h"
 
+namespace entry_list_test {
+
 namespace {
 
 using listtest::Binding;
@@ -298,3 +300,5 @@ TEST_F(EntryListTest, UniquenessTests) {
 }
 
 }  // namespace
+
+}  // namespace entry_list_test

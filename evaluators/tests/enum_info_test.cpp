@@ -4,6 +4,8 @@
 #include "evaluators/expression_result.h"
 #include "stub_tree.h"
 
+namespace enum_info_test {
+
 namespace {
 
 TEST(EnumInfo, BooleanDescribeAndLookups) {
@@ -117,3 +119,5 @@ TEST(EnumInfo, ResolveEnumValue) {
 }
 
 }  // namespace
+
+}  // namespace enum_info_test

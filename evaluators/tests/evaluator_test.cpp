@@ -3,6 +3,8 @@
 #include "stub_tree.h"
 #include "winplat/testing.h"
 
+namespace evaluator_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -101,3 +103,5 @@ TEST(EvaluatorBase, NeutralPageSlots) {
 }
 
 }  // namespace
+
+}  // namespace evaluator_test

@@ -15,6 +15,8 @@
 #include "testing/judges.h"
 #include "winplat/testing.h"
 
+namespace member_map_test {
+
 namespace {
 
 using demo::DemoSection;
@@ -454,3 +456,5 @@ TEST_F(MemberMapTest, DescribeEvaluatorMembersForms) {
 }
 
 }  // namespace
+
+}  // namespace member_map_test

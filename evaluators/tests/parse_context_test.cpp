@@ -5,6 +5,8 @@
 #include "stub_tree.h"
 #include "winplat/testing.h"
 
+namespace parse_context_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -182,3 +184,5 @@ TEST(ExpressionResultText, ToStringAndEquals) {
 }
 
 }  // namespace
+
+}  // namespace parse_context_test

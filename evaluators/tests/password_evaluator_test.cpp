@@ -16,6 +16,8 @@
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
 
+namespace password_evaluator_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -320,3 +322,5 @@ TEST_F(PasswordTest, CopiesAndCodePages) {
 }
 
 }  // namespace
+
+}  // namespace password_evaluator_test

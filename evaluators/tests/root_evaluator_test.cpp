@@ -9,6 +9,8 @@
 #include "stub_tree.h"
 #include "winplat/testing.h"
 
+namespace root_evaluator_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -239,3 +241,5 @@ TEST(FoldString, CopiesUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace root_evaluator_test

@@ -5,6 +5,8 @@
 #include "evaluators/root_evaluator.h"
 #include "stub_tree.h"
 
+namespace root_window_test {
+
 namespace {
 
 // An entry whose page has sub-pages or not.
@@ -136,3 +138,5 @@ TEST(RootWindow, OperationsReachTheInstalledEditor) {
 }
 
 }  // namespace
+
+}  // namespace root_window_test

@@ -8,6 +8,8 @@
 #include "list_elements.h"
 #include "winplat/testing.h"
 
+namespace rule_list_test {
+
 namespace {
 
 using listtest::Rule;
@@ -203,3 +205,5 @@ TEST_F(RuleListCodec, CopiesAreListCopies) {
 }
 
 }  // namespace
+
+}  // namespace rule_list_test

@@ -11,6 +11,8 @@
 #include "stub_tree.h"
 #include "winplat/testing.h"
 
+namespace sorted_list_language_test {
+
 namespace {
 
 using listtest::Section;
@@ -302,3 +304,5 @@ TEST_F(ListLanguage, DumpsReplay) {
 }
 
 }  // namespace
+
+}  // namespace sorted_list_language_test

@@ -8,6 +8,8 @@
 #include "list_elements.h"
 #include "winplat/testing.h"
 
+namespace sorted_list_model_test {
+
 namespace {
 
 using listtest::Binding;
@@ -247,3 +249,5 @@ TEST_F(SortedListModel, LeakCheckerOnlyDestroyedThroughEitherInterface) {
 }
 
 }  // namespace
+
+}  // namespace sorted_list_model_test

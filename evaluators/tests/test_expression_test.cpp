@@ -4,6 +4,8 @@
 #include "stub_tree.h"
 #include "winplat/testing.h"
 
+namespace test_expression_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -112,3 +114,5 @@ TEST(TestExpressionHelp, SixIndentedLines) {
 }
 
 }  // namespace
+
+}  // namespace test_expression_test

@@ -4,6 +4,8 @@
 #include "evaluators/member_info.h"
 #include "stub_tree.h"
 
+namespace validators_test {
+
 namespace {
 
 TEST(Validators, Checks) {
@@ -171,3 +173,5 @@ TEST(MemberConditions, FactoriesAndChains) {
 }
 
 }  // namespace
+
+}  // namespace validators_test

@@ -10,6 +10,8 @@
 #include "winplat/modules.h"
 #include "winplat/testing.h"
 
+namespace account_tests_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -107,3 +109,5 @@ TEST(AccountTests, NoMemoryForTheGroupList) {
 }
 
 }  // namespace
+
+}  // namespace account_tests_test

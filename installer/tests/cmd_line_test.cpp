@@ -8,6 +8,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace cmd_line_test {
+
 namespace {
 
 constexpr int kInstallerFlags = CmdLine::kBackslashEscapes | CmdLine::kDoubledQuotes | CmdLine::kSlashOptions;
@@ -142,3 +144,5 @@ TEST(CmdLineWipe, CallersLineZeroed) {
 }
 
 }  // namespace
+
+}  // namespace cmd_line_test

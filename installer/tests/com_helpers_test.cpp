@@ -11,6 +11,8 @@
 #include "winplat/com.h"
 #include "winplat/testing.h"
 
+namespace com_helpers_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -272,3 +274,5 @@ TEST(ComInit, EndsOnlyWhatItStarted) {
 }
 
 }  // namespace
+
+}  // namespace com_helpers_test

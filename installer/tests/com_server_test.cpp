@@ -13,6 +13,8 @@
 #include "winplat/programs.h"
 #include "winplat/testing.h"
 
+namespace com_server_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -103,3 +105,5 @@ TEST(ComServer, ARefusedOleStartLeavesTheThreadsCom) {
 }
 
 }  // namespace
+
+}  // namespace com_server_test

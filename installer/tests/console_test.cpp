@@ -10,6 +10,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace console_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -65,3 +67,5 @@ TEST(Console, ConsoleTextIsInTheConsoleCodePage) {
 }
 
 }  // namespace
+
+}  // namespace console_test

@@ -15,6 +15,8 @@
 #include "winplat/security.h"
 #include "winplat/ui.h"
 
+namespace directory_step_test {
+
 namespace {
 
 using steptest::Caught;
@@ -284,3 +286,5 @@ TEST(ConfirmOverwrite, AsksWarnsOrEnds) {
 }
 
 }  // namespace
+
+}  // namespace directory_step_test

@@ -18,6 +18,8 @@
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 
+namespace file_step_test {
+
 namespace {
 
 using steptest::Caught;
@@ -151,3 +153,5 @@ TEST(ArchiveWriter, WritesTheArchiveOfItsResource) {
 }
 
 }  // namespace
+
+}  // namespace file_step_test

@@ -24,6 +24,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace halvern_installer_interactive_test {
+
 namespace {
 
 using runtest::kCompleted;
@@ -343,3 +345,5 @@ TEST(HalvernInteractive, AnExceptionIsShownInABox) {
 }
 
 }  // namespace
+
+}  // namespace halvern_installer_interactive_test

@@ -17,6 +17,8 @@
 #include "winplat/machine.h"
 #include "winplat/testing.h"
 
+namespace halvern_installer_shell_test {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -172,3 +174,5 @@ TEST_F(HalvernInstallerShell, RefusesWithTheUsage) {
 }
 
 }  // namespace
+
+}  // namespace halvern_installer_shell_test

@@ -21,6 +21,8 @@
 #include "winplat/security.h"
 #include "winplat/testing.h"
 
+namespace halvern_installer_sites_test {
+
 namespace {
 
 using runtest::kCompleted;
@@ -228,3 +230,5 @@ TEST(HalvernInstallerSites, ADamagedPayload) {
 }
 
 }  // namespace
+
+}  // namespace halvern_installer_sites_test

@@ -17,6 +17,8 @@
 #include "winplat/security.h"
 #include "winplat/testing.h"
 
+namespace halvern_installer_test {
+
 namespace {
 
 using runtest::kCompleted;
@@ -242,3 +244,5 @@ TEST(HalvernInstaller, ForceMakesAFailedServiceAWarning) {
 }
 
 }  // namespace
+
+}  // namespace halvern_installer_test

@@ -15,6 +15,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace install_dir_security_test {
+
 namespace {
 
 using winplat::Ace;
@@ -183,3 +185,5 @@ TEST(InstallDirSecurity, FailuresAbortWarnOrAsk) {
 }
 
 }  // namespace
+
+}  // namespace install_dir_security_test

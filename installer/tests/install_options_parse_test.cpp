@@ -9,6 +9,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace install_options_parse_test {
+
 namespace {
 
 constexpr int kInstallerFlags = CmdLine::kBackslashEscapes | CmdLine::kDoubledQuotes | CmdLine::kSlashOptions;
@@ -148,3 +150,5 @@ TEST(InstallOptionsParse, FolderMadeFull) {
 }
 
 }  // namespace
+
+}  // namespace install_options_parse_test

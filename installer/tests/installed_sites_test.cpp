@@ -8,6 +8,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace installed_sites_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -98,3 +100,5 @@ TEST(InstalledSites, SiteNamesOfFolders) {
 }
 
 }  // namespace
+
+}  // namespace installed_sites_test

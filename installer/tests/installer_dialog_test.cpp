@@ -15,6 +15,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace installer_dialog_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -150,3 +152,5 @@ TEST(InstallerDialog, PackageWindowShowsTheContents) {
 }
 
 }  // namespace
+
+}  // namespace installer_dialog_test

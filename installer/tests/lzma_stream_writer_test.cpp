@@ -19,6 +19,8 @@
 #include "testing/source_tree.h"
 #include "winplat/files.h"
 
+namespace lzma_stream_writer_test {
+
 namespace {
 
 using qtest::Quote;
@@ -332,3 +334,5 @@ TEST(ArchiveWriter, AHeaderOf4096BytesIsTaken) {
 }
 
 }  // namespace
+
+}  // namespace lzma_stream_writer_test

@@ -16,6 +16,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace maker_key_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -158,3 +160,5 @@ TEST(MakerKey, InteractiveAsksAnAdministratorAndWarnsOthers) {
 }
 
 }  // namespace
+
+}  // namespace maker_key_test

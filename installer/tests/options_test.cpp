@@ -9,6 +9,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace options_test {
+
 namespace {
 
 TEST(InstallOptions, StartCleared) {
@@ -51,3 +53,5 @@ TEST(ProductTexts, UsageTextLines) {
 }
 
 }  // namespace
+
+}  // namespace options_test

@@ -7,6 +7,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace path_tests_test {
+
 namespace {
 
 CodePageText Ansi(const std::string& text) { return CodePageText(text, 0, kTextAll, GetACP()); }
@@ -40,3 +42,5 @@ TEST(PathTests, FoldersFilesAndMissingPaths) {
 }
 
 }  // namespace
+
+}  // namespace path_tests_test

@@ -16,6 +16,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace previous_install_test {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -234,3 +236,5 @@ TEST(PreviousInstall, NoCopyCanBeWritten) {
 }
 
 }  // namespace
+
+}  // namespace previous_install_test

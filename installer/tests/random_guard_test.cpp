@@ -8,6 +8,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace random_guard_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -71,3 +73,5 @@ TEST(MappedView, UnmapKeepsTheLastError) {
 }
 
 }  // namespace
+
+}  // namespace random_guard_test

@@ -12,6 +12,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace reboot_delete_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -186,3 +188,5 @@ CHILD_TEST(RebootDelete9x, Cases) {
 TEST(RebootDelete, Windows98KeepsWininitIni) { EXPECT_EQ(qtest::RunChild("RebootDelete9x.Cases", "win98"), 0); }
 
 }  // namespace
+
+}  // namespace reboot_delete_test

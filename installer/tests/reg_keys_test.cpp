@@ -10,6 +10,8 @@
 #include "testing/hex.h"
 #include "winplat/testing.h"
 
+namespace reg_keys_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -230,3 +232,5 @@ TEST(InstallerRegistry, APlainUserCannotWriteBelowSoftware) {
 }
 
 }  // namespace
+
+}  // namespace reg_keys_test

@@ -17,6 +17,8 @@
 #include "winplat/security.h"
 #include "winplat/ui.h"
 
+namespace registration_steps_test {
+
 namespace {
 
 using steptest::Caught;
@@ -350,3 +352,5 @@ TEST(RegisterUninstaller, VisibleOnlyWhenWhole) {
 }
 
 }  // namespace
+
+}  // namespace registration_steps_test

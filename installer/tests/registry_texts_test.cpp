@@ -9,6 +9,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace registry_texts_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -71,3 +73,5 @@ TEST(RegistryTexts, WrittenWithTheirTypesTrueWhenTheKeyIsNew) {
 }
 
 }  // namespace
+
+}  // namespace registry_texts_test

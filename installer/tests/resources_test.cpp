@@ -17,6 +17,8 @@
 #include "winplat/faults.h"
 #include "winplat/testing.h"
 
+namespace resources_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -172,3 +174,5 @@ TEST(Resources, FileFailuresAreInstallErrors) {
 }
 
 }  // namespace
+
+}  // namespace resources_test

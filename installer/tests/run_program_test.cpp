@@ -17,6 +17,8 @@
 #include "winplat/programs.h"
 #include "winplat/testing.h"
 
+namespace run_program_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -184,3 +186,5 @@ TEST(RunUninstaller, WhatCannotBeMadeOrStarted) {
 }
 
 }  // namespace
+
+}  // namespace run_program_test

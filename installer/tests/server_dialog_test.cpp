@@ -17,6 +17,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace server_dialog_test {
+
 namespace {
 
 using winplat::Ui;
@@ -420,3 +422,5 @@ TEST(ServerDialog, RichTextsReadAsUnrtfReadsThem) {
 }
 
 }  // namespace
+
+}  // namespace server_dialog_test

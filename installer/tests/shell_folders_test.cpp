@@ -13,6 +13,8 @@
 #include "winplat/registry.h"
 #include "winplat/testing.h"
 
+namespace shell_folders_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -229,3 +231,5 @@ TEST(SpecialFolders, TheShellMakesAMissingFolder) {
 }
 
 }  // namespace
+
+}  // namespace shell_folders_test

@@ -19,6 +19,8 @@
 #include "winplat/modules.h"
 #include "winplat/ui.h"
 
+namespace shortcut_server_steps_test {
+
 namespace {
 
 using steptest::Caught;
@@ -335,3 +337,5 @@ TEST(RegisterServer, AFailedUnregistrationIsReported) {
 }
 
 }  // namespace
+
+}  // namespace shortcut_server_steps_test

@@ -12,6 +12,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace start_menu_shortcuts_test {
+
 namespace {
 
 using steptest::Caught;
@@ -86,3 +88,5 @@ TEST(StartMenuShortcuts, WhereAndWhatForEachSiteAndTheirRollback) {
 }
 
 }  // namespace
+
+}  // namespace start_menu_shortcuts_test

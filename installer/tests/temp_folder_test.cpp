@@ -6,6 +6,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace temp_folder_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -31,3 +33,5 @@ TEST(TempFolder, WholeWithItsBackslash) {
 }
 
 }  // namespace
+
+}  // namespace temp_folder_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bubble_babble_tests {
+
 namespace {
 
 struct Vector {
@@ -74,3 +76,5 @@ TEST(BubbleBabble, ResumesAfterABlockedOutput) {
     EXPECT_EQ(sink->m_out, v.out) << v.in;
   }
 }
+
+}  // namespace bubble_babble_tests

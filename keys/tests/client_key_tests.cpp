@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace client_key_tests {
+
 using namespace keytest;
 
 namespace {
@@ -149,3 +151,5 @@ TEST_F(ClientKey, CopiesCommentsAndFingerprints) {
   // Fingerprints of a client key are those of its record's blob.
   EXPECT_EQ(other.GetMd5Fingerprint().Str(), SshPublicKey(s_rsa->blob, Utf8Text()).GetMd5Fingerprint().Str());
 }
+
+}  // namespace client_key_tests

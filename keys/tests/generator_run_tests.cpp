@@ -35,6 +35,8 @@
 #include <sstream>
 #include <vector>
 
+namespace generator_run_tests {
+
 using namespace keytest;
 
 namespace {
@@ -529,3 +531,5 @@ TEST_F(Generator, AFullDiskKeepsTheEarlierSet) {
 }
 
 }  // namespace
+
+}  // namespace generator_run_tests

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace import_tests {
+
 using namespace keytest;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(KeyImport, SameFileTwiceAppendsTwoRecords) {
   ASSERT_EQ(list.Count(), 2u);
   EXPECT_EQ(Str(list[0].GetEncoded()), Str(list[1].GetEncoded()));
 }
+
+}  // namespace import_tests

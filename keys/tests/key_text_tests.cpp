@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace key_text_tests {
+
 using namespace keytest;
 
 namespace {
@@ -238,3 +240,5 @@ TEST_F(KeyText, HexKeys) {
   ExpectDataFormat([&] { ReadHexPublicKey(Block("")); }, "premature end of data", "empty");
   ExpectDataFormat([&] { ReadHexPublicKey(Block("zz\n")); }, "insufficient data for key blob", "no digits");
 }
+
+}  // namespace key_text_tests

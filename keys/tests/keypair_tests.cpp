@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace keypair_tests {
+
 using namespace keytest;
 
 namespace {
@@ -318,3 +320,5 @@ TEST(DsaPrivateKey, LoadsKeygenKeysAndRefusesBadOnes) {
     EXPECT_EQ(text, c.text) << c.what;
   }
 }
+
+}  // namespace keypair_tests

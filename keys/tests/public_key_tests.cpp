@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace public_key_tests {
+
 using namespace keytest;
 
 namespace {
@@ -142,3 +144,5 @@ TEST_F(KeygenKeys, CacheFollowsTheReportedBlob) {
   EXPECT_EQ(&key.Parse(), before);
   EXPECT_EQ(key.Parse().m_bits, 2048u);
 }
+
+}  // namespace public_key_tests

@@ -8,6 +8,8 @@
 #include "winplat/machine.h"
 #include "winplat/testing.h"
 
+namespace child_case_test {
+
 namespace {
 
 // Writes the role it was given into a file of the machine; fails for "fail".
@@ -36,3 +38,5 @@ TEST(ChildCase, ACaseOfTheProgramRunAgainKnowsItIsTheChild) {
 }
 
 }  // namespace
+
+}  // namespace child_case_test

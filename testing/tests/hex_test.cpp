@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace hex_test {
+
 namespace {
 
 TEST(Hex, EveryByteFormOfTheSameBytes) {
@@ -39,3 +41,5 @@ TEST(Unhex, BlanksAndCaseAreFreeTheDigitsAreNot) {
 }
 
 }  // namespace
+
+}  // namespace hex_test

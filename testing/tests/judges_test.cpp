@@ -12,6 +12,8 @@
 #include "testing/temp_dir.h"
 #include "winplat/testing.h"
 
+namespace judges_test {
+
 namespace {
 
 TEST(SourceTree, FindsTheOracleScriptsAndTheBuild) {
@@ -69,3 +71,5 @@ TEST(Judges, QuotingAndFields) {
 }
 
 }  // namespace
+
+}  // namespace judges_test

@@ -8,6 +8,8 @@
 
 #include "winplat/testing.h"
 
+namespace temp_dir_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,3 +35,5 @@ TEST(TempDir, LiesInTheMachineAndGoesWithTheObject) {
 }
 
 }  // namespace
+
+}  // namespace temp_dir_test

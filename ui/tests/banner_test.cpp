@@ -7,6 +7,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace banner_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -101,3 +103,5 @@ TEST_F(Banner, IsFlatAtEightBitsAndKeepsItsIndents) {
 }
 
 }  // namespace
+
+}  // namespace banner_test

@@ -14,6 +14,8 @@
 #include "winplat/faults.h"
 #include "winplat/testing.h"
 
+namespace colors_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -149,3 +151,5 @@ TEST(Colors, DepthAndNearestColourOfAWindow) {
 }
 
 }  // namespace
+
+}  // namespace colors_test

@@ -10,6 +10,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace combo_tips_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -124,3 +126,5 @@ TEST(ComboTips, TheOpenListRegistersTheItemUnderThePointerOnce) {
 }
 
 }  // namespace
+
+}  // namespace combo_tips_test

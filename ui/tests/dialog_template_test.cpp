@@ -12,6 +12,8 @@
 #include "ui/template_bytes.h"
 #include "winplat/testing.h"
 
+namespace dialog_template_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -374,3 +376,5 @@ TEST(DialogTemplateBytes, TheLayerMakesTheDialogOfTheBytes) {
 }
 
 }  // namespace
+
+}  // namespace dialog_template_test

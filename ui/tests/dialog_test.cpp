@@ -16,6 +16,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace dialog_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -220,3 +222,5 @@ TEST(DialogProfiles, TheFontAndTheVersionsFollowTheProfile) {
 }
 
 }  // namespace
+
+}  // namespace dialog_test

@@ -9,6 +9,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace erase_clip_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -125,3 +127,5 @@ TEST(EraseClip, TheEraseSparesClippedChildren) {
 }
 
 }  // namespace
+
+}  // namespace erase_clip_test

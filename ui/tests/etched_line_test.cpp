@@ -6,6 +6,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace etched_line_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -70,3 +72,5 @@ TEST(EtchedLine, ShadowLineWithHighlightBesideAndAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace etched_line_test

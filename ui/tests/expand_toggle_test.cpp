@@ -11,6 +11,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace expand_toggle_test {
+
 namespace {
 
 using winplat::DrawEntry;
@@ -119,3 +121,5 @@ TEST_F(ExpandToggle, ThemedGlyphShowsTheState) {
 }
 
 }  // namespace
+
+}  // namespace expand_toggle_test

@@ -12,6 +12,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace help_pane_test {
+
 namespace {
 
 using winplat::DrawEntry;
@@ -140,3 +142,5 @@ TEST_F(HelpPane, DrawsItsBorderOutsideTheClientArea) {
 }
 
 }  // namespace
+
+}  // namespace help_pane_test

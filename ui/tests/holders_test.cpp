@@ -8,6 +8,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace holders_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -124,3 +126,5 @@ TEST_F(Holders, AMemoryDcShowsItsDrawingAtTheTargetsCoordinates) {
 }
 
 }  // namespace
+
+}  // namespace holders_test

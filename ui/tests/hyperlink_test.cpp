@@ -12,6 +12,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace hyperlink_test {
+
 namespace {
 
 using winplat::DrawEntry;
@@ -382,3 +384,5 @@ TEST_F(Hyperlink, ClickedRichEditLinkOpensOnReleaseOnly) {
 }
 
 }  // namespace
+
+}  // namespace hyperlink_test

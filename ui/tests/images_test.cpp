@@ -12,6 +12,8 @@
 #include "winplat/draw.h"
 #include "winplat/testing.h"
 
+namespace images_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -111,3 +113,5 @@ TEST(Images, BitmapsFromBmpFilesShowWhatImageMagickReads) {
 }
 
 }  // namespace
+
+}  // namespace images_test

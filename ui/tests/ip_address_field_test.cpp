@@ -13,6 +13,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace ip_address_field_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -200,3 +202,5 @@ TEST(IpAddressText, FormatsMostSignificantFirst) {
 }
 
 }  // namespace
+
+}  // namespace ip_address_field_test

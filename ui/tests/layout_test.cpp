@@ -9,6 +9,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace layout_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -166,3 +168,5 @@ TEST(SizeGrip, SixDotsInTheCorner) {
 }
 
 }  // namespace
+
+}  // namespace layout_test

@@ -17,6 +17,8 @@
 #include "winplat/ui.h"
 #include "zizer/dll_loader.h"
 
+namespace message_box_test {
+
 namespace {
 
 using winplat::ModalContext;
@@ -320,3 +322,5 @@ TEST(MessageBoxWithoutRichEdit, FirstBoxThrowsLaterOnesFail) {
 }
 
 }  // namespace
+
+}  // namespace message_box_test

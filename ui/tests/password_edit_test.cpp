@@ -15,6 +15,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace password_edit_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -316,3 +318,5 @@ TEST_F(PasswordEdit, WithoutKeysNothingIsKeptAndReadingFails) {
 }
 
 }  // namespace
+
+}  // namespace password_edit_test

@@ -6,6 +6,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace rich_edit_calls_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -45,3 +47,5 @@ TEST(RichEditCalls, EventMaskAndRequestedSize) {
 }
 
 }  // namespace
+
+}  // namespace rich_edit_calls_test

@@ -10,6 +10,8 @@
 #include "ui/rich_edit_text.h"
 #include "winplat/testing.h"
 
+namespace rich_edit_text_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -282,3 +284,5 @@ TEST(RichEditText, TheControlKeepsWhatUnrtfReads) {
 }
 
 }  // namespace
+
+}  // namespace rich_edit_text_test

@@ -16,6 +16,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace sort_arrows_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -168,3 +170,5 @@ TEST(SortArrows, NativeFlagsFromVersionSixBitmapsBefore) {
 }
 
 }  // namespace
+
+}  // namespace sort_arrows_test

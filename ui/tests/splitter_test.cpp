@@ -13,6 +13,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace splitter_test {
+
 namespace {
 
 using winplat::Ui;
@@ -177,3 +179,5 @@ TEST_F(Splitter, TheBarIsAHatchXoredOnTheParent) {
 }
 
 }  // namespace
+
+}  // namespace splitter_test

@@ -13,6 +13,8 @@
 #include "winplat/faults.h"
 #include "winplat/testing.h"
 
+namespace subclass_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -191,3 +193,5 @@ TEST_F(Subclassing, AThunkWithoutItsPropertyAnswersZero) {
 }
 
 }  // namespace
+
+}  // namespace subclass_test

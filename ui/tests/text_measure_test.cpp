@@ -6,6 +6,8 @@
 #include "ui/text_measure.h"
 #include "winplat/testing.h"
 
+namespace text_measure_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -88,3 +90,5 @@ TEST(TextMeasure, ExtentsAndSizingToText) {
 }
 
 }  // namespace
+
+}  // namespace text_measure_test

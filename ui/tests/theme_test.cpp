@@ -11,6 +11,8 @@
 #include "winplat/ui.h"
 #include "zizer/dll_loader.h"
 
+namespace theme_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -80,3 +82,5 @@ TEST(ThemeProfiles, TheGuardAndTheCallsFollowTheProfile) {
 }
 
 }  // namespace
+
+}  // namespace theme_test

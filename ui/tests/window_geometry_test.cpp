@@ -6,6 +6,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace window_geometry_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -169,3 +171,5 @@ TEST(WindowGeometry, CenterWindowOnADeadWindowFails) {
 }
 
 }  // namespace
+
+}  // namespace window_geometry_test

@@ -17,6 +17,8 @@
 #include "winwrap/whole_file.h"
 #include "zizer/os_version.h"
 
+namespace file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -333,3 +335,5 @@ TEST_F(FileTest, WideNamesFollowThePlatform) {
 }
 
 }  // namespace
+
+}  // namespace file_test

@@ -10,6 +10,8 @@
 #include "winplat/security.h"
 #include "winplat/testing.h"
 
+namespace key_setting_test {
+
 namespace {
 
 using RUDuv::KeySettingReader;
@@ -69,3 +71,5 @@ TEST(KeySettingReader, DefaultOnlyWhenMissing) {
 }
 
 }  // namespace
+
+}  // namespace key_setting_test

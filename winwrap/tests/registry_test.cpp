@@ -8,6 +8,8 @@
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
 
+namespace registry_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -217,3 +219,5 @@ TEST(RegistryWrapper, TextWriterTypesDefaultValueAndFailures) {
 }
 
 }  // namespace
+
+}  // namespace registry_test

@@ -8,6 +8,8 @@
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
 
+namespace registry_text_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -94,3 +96,5 @@ TEST(RegException, CarriesTheStateOfTheFailedCall) {
 }
 
 }  // namespace
+
+}  // namespace registry_text_test

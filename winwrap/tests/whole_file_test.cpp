@@ -24,6 +24,8 @@
 #include "winplat/testing.h"
 #include "winwrap/whole_file.h"
 
+namespace whole_file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -279,3 +281,5 @@ TEST_F(WholeFile, KilledWritersTemporariesAreRemoved) {
 }
 
 }  // namespace
+
+}  // namespace whole_file_test

@@ -11,6 +11,8 @@
 #include "zizer/account_sid.h"
 #include "zizer/win_security.h"
 
+namespace account_lookup_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -236,3 +238,5 @@ TEST(AccountSearch, ComputerNameFailure) {
 }
 
 }  // namespace
+
+}  // namespace account_lookup_test

@@ -6,6 +6,8 @@
 #include "winplat/testing.h"
 #include "zizer/ie_version.h"
 
+namespace ie_version_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -96,3 +98,5 @@ TEST(ProductOptions, RegistryWhenTheExtendedStructureIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace ie_version_test

@@ -11,6 +11,8 @@
 #include "zizer/dll_loader.h"
 #include "zizer/os_version.h"
 
+namespace loader_version_test {
+
 namespace {
 
 std::string SystemText(DWORD code) {
@@ -217,3 +219,5 @@ TEST(GetDllVersion, AsksTheBuiltInModuleOnly) {
 }
 
 }  // namespace
+
+}  // namespace loader_version_test

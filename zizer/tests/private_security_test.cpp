@@ -11,6 +11,8 @@
 #include "winplat/security.h"
 #include "winplat/testing.h"
 
+namespace private_security_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -81,3 +83,5 @@ TEST(PrivateSecurity, FailuresNameTheCall) {
 }
 
 }  // namespace
+
+}  // namespace private_security_test

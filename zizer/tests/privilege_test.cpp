@@ -6,6 +6,8 @@
 #include "winplat/testing.h"
 #include "zizer/privilege.h"
 
+namespace privilege_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -121,3 +123,5 @@ TEST(PrivilegeEnablers, AFailureIsRepeatedWithItsFirstCode) {
 }
 
 }  // namespace
+
+}  // namespace privilege_test

@@ -11,6 +11,8 @@
 #include "zizer/thread_object.h"
 #include "zizer/window_text.h"
 
+namespace thread_object_test {
+
 namespace {
 
 std::string Caught(const std::function<void()>& action) {
@@ -136,3 +138,5 @@ TEST(WindowText, NoWindowHasText) {
 }
 
 }  // namespace
+
+}  // namespace thread_object_test

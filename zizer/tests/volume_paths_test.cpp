@@ -10,6 +10,8 @@
 #include "winplat/testing.h"
 #include "zizer/volume_paths.h"
 
+namespace volume_paths_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -128,3 +130,5 @@ TEST(VolumePaths, OnSystemsWithAndWithoutVolumePathNames) {
 }
 
 }  // namespace
+
+}  // namespace volume_paths_test

@@ -11,6 +11,8 @@
 #include "zizer/privilege.h"
 #include "zizer/win_security.h"
 
+namespace win_security_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -261,3 +263,5 @@ TEST(Privileges, ReleaseWithoutUserAsserts) {
 }
 
 }  // namespace
+
+}  // namespace win_security_test

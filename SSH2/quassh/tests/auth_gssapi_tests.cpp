@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace auth_gssapi_tests {
+
 using enginetest::AuthSession;
 using enginetest::Encoded;
 using enginetest::kKerberos;
@@ -84,3 +86,5 @@ TEST(AuthGssApi, EveryMessageReachesItsHook) {
   EXPECT_EQ(s.ClientEvents(), Events{"success"});
   EXPECT_TRUE(client.IsAuthenticated() && server.IsAuthenticated());
 }
+
+}  // namespace auth_gssapi_tests

@@ -7,6 +7,8 @@
 #include <cryptopp/osrng.h>
 #include <gtest/gtest.h>
 
+namespace auth_methods_tests {
+
 using enginetest::BasicEndpoint;
 using enginetest::Encoded;
 using enginetest::TestServer;
@@ -159,3 +161,5 @@ TEST(AuthMethods, ValidPublicKeyBlobs) {
   for (const auto& c : cases)
     EXPECT_EQ(SSH::ServerAuthenticator::IsValidPublicKeyBlob(c.algorithm, c.blob), c.valid) << c.name;
 }
+
+}  // namespace auth_methods_tests

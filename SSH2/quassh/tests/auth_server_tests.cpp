@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace auth_server_tests {
+
 using enginetest::AuthSession;
 using enginetest::BasicAuthSession;
 using enginetest::Encoded;
@@ -187,3 +189,5 @@ TEST(AuthServer, Trace) {
     }
   }
 }
+
+}  // namespace auth_server_tests

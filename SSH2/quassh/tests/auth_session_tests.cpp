@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace auth_session_tests {
+
 using enginetest::AuthSession;
 using enginetest::Encoded;
 using enginetest::TestServer;
@@ -255,3 +257,5 @@ TEST(AuthSession, ClientReplyGuards) {
     EXPECT_FALSE(s.client.authenticator.IsAuthenticated()) << c.name;
   }
 }
+
+}  // namespace auth_session_tests

@@ -6,6 +6,8 @@
 #include <cryptopp/osrng.h>
 #include <gtest/gtest.h>
 
+namespace auth_wire_tests {
+
 using enginetest::AuthSession;
 using enginetest::kKerberos;
 using enginetest::SessionOptions;
@@ -277,3 +279,5 @@ TEST(AuthWire, LogsHideSecrets) {
     }
   }
 }
+
+}  // namespace auth_wire_tests

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace enginetest {
+namespace channel_close_tests {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -125,4 +126,5 @@ TEST(ChannelClose, CloseNowDiscardsTheQueue) {
 }
 
 }  // namespace
+}  // namespace channel_close_tests
 }  // namespace enginetest

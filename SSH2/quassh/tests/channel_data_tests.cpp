@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace enginetest {
+namespace channel_data_tests {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -250,4 +251,5 @@ TEST(ChannelData, WindowAdjustSaturates) {
 }
 
 }  // namespace
+}  // namespace channel_data_tests
 }  // namespace enginetest

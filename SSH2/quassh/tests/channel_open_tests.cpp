@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace enginetest {
+namespace channel_open_tests {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -284,4 +285,5 @@ TEST(ChannelTable, NumbersReusedLowestFirst) {
 }
 
 }  // namespace
+}  // namespace channel_open_tests
 }  // namespace enginetest

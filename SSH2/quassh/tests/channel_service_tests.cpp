@@ -10,6 +10,7 @@
 #include <limits>
 
 namespace enginetest {
+namespace channel_service_tests {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -275,4 +276,5 @@ TEST(ChannelService, ManagerTeardownOrder) {
 }
 
 }  // namespace
+}  // namespace channel_service_tests
 }  // namespace enginetest

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace connecting_socket_tests {
+
 namespace {
 
 using connecttest::Address;
@@ -291,3 +293,5 @@ TEST(TcpSocketFactory, FailuresNameTheCall) {
 }
 
 }  // namespace
+
+}  // namespace connecting_socket_tests

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace enginetest {
+namespace connection_dispatch_tests {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -116,4 +117,5 @@ TEST(ConnectionDispatch, DataAfterEofAndRequests) {
 }
 
 }  // namespace
+}  // namespace connection_dispatch_tests
 }  // namespace enginetest

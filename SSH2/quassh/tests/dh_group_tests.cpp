@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+namespace dh_group_tests {
+
 namespace {
 
 std::string UpperHex(const CryptoPP::Integer& value) {
@@ -86,3 +88,5 @@ TEST(PeerVersion, IsWindowsPeer) {
                {"window", false}};
   for (const Case& c : cases) EXPECT_EQ(SSH::IsWindowsPeer(c.version), c.windows) << c.version;
 }
+
+}  // namespace dh_group_tests

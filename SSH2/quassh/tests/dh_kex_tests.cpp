@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dh_kex_tests {
+
 using enginetest::Disconnect;
 using enginetest::Encoded;
 using enginetest::FakeKexHandler;
@@ -414,3 +416,5 @@ TEST(KeyDerivation, MatchesParamiko) {
   EXPECT_EQ(SSH::DeriveKey(sha1, k, h, h, 'C', 16).size(), 20u);
   EXPECT_EQ(SSH::DeriveKey(sha1, k, h, h, 'C', 24).size(), 40u);
 }
+
+}  // namespace dh_kex_tests

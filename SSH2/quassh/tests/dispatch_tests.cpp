@@ -8,6 +8,8 @@
 #include <cryptopp/sha.h>
 #include <gtest/gtest.h>
 
+namespace dispatch_tests {
+
 using enginetest::Disconnect;
 using enginetest::Drain;
 using enginetest::Encoded;
@@ -366,3 +368,5 @@ TEST(Dispatch, LengthHidingIgnore) {
     EXPECT_EQ(Hex(packet.substr(5, payload.size())), Hex(payload)) << c.payload;
   }
 }
+
+}  // namespace dispatch_tests

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace err_words_tests {
+
 using qtest::Hex;
 using qtest::Unhex;
 
@@ -99,3 +101,5 @@ TEST(BytesToHexText, AlphabetAndSeparator) {
     EXPECT_EQ(out, c.text) << c.bytes << " " << c.alphabet;
   }
 }
+
+}  // namespace err_words_tests

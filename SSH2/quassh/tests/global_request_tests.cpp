@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace enginetest {
+namespace global_request_tests {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -101,4 +102,5 @@ TEST(GlobalRequest, KeepAlivesAnsweredByTheManager) {
 }
 
 }  // namespace
+}  // namespace global_request_tests
 }  // namespace enginetest

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace host_lookup_tests {
+
 namespace {
 
 using SSH::JobRef;
@@ -142,3 +144,5 @@ TEST(ResolveHostName, DroppedWhileRunningLivesUntilTheBodyEnds) {
 }
 
 }  // namespace
+
+}  // namespace host_lookup_tests

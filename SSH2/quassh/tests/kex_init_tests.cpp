@@ -10,6 +10,8 @@
 
 #include "winplat/testing.h"
 
+namespace kex_init_tests {
+
 using enginetest::Disconnect;
 using enginetest::Encoded;
 using enginetest::FakeKexHandler;
@@ -376,3 +378,5 @@ TEST(Negotiation, ServerWithoutAnyHostKeyBreaksTheAssertion) {
       ::testing::HasSubstr("source file 'SSH2/quassh/ssh', line 1162:\r\n(m_signers.size() > 0) || nullPermitted\r\n"
                            "The asserting thread will be terminated."));
 }
+
+}  // namespace kex_init_tests

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace enginetest {
+namespace loop_wait_tests {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -187,4 +188,5 @@ TEST(LoopWaits, DispatchEvents) {
 }
 
 }  // namespace
+}  // namespace loop_wait_tests
 }  // namespace enginetest

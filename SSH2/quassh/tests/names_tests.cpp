@@ -10,6 +10,8 @@
 
 #include <map>
 
+namespace names_tests {
+
 namespace {
 
 CryptoPP::ByteQueue Queue(const std::string& bytes) {
@@ -196,3 +198,5 @@ TEST(SshText, ToDecimalAndTrimRight) {
   } cases[] = {{" a \t\r\n", " a"}, {" \t\r\n", ""}, {"", ""}, {"a b", "a b"}, {"a\v", "a\v"}};
   for (const Case& c : cases) EXPECT_EQ(SSH::TrimRight(c.in), c.out) << qtest::Hex(c.in);
 }
+
+}  // namespace names_tests

@@ -7,6 +7,8 @@
 #include <cryptopp/hmac.h>
 #include <gtest/gtest.h>
 
+namespace packet_codec_tests {
+
 using enginetest::Algorithms;
 using enginetest::Disconnect;
 using enginetest::Encoded;
@@ -368,3 +370,5 @@ TEST(PacketDecoder, SignalPropagation) {
   link.Receive(link.Send("\x03"));
   EXPECT_EQ(link.Messages(), std::vector<std::string>{"\x02\x03"});
 }
+
+}  // namespace packet_codec_tests

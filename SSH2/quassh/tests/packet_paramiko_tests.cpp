@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace packet_paramiko_tests {
+
 using enginetest::Algorithms;
 using enginetest::PacketLink;
 using qtest::Hex;
@@ -68,3 +70,5 @@ TEST(PacketCodecParamiko, BothDirections) {
     atWritten = writtenEnd + 1;
   }
 }
+
+}  // namespace packet_paramiko_tests

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace enginetest {
+namespace peer_bounds_tests {
 namespace {
 
 using Events = std::vector<std::string>;
@@ -147,4 +148,5 @@ TEST(PeerBounds, RemoteForwards) {
 }
 
 }  // namespace
+}  // namespace peer_bounds_tests
 }  // namespace enginetest

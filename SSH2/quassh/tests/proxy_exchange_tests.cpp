@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace proxy_exchange_tests {
+
 namespace {
 
 using connecttest::Address;
@@ -345,3 +347,5 @@ TEST(ProxyExchange, AProxyThatClosesEarlyEndsByTheTimeLimit) {
 }
 
 }  // namespace
+
+}  // namespace proxy_exchange_tests

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace reexchange_tests {
+
 using enginetest::Endpoint;
 using enginetest::Session;
 using enginetest::SessionOptions;
@@ -158,3 +160,5 @@ TEST(Reexchange, HeldBackWithinTheLimits) {
     }
   }
 }
+
+}  // namespace reexchange_tests

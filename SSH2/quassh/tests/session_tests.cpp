@@ -9,6 +9,8 @@
 
 #include <regex>
 
+namespace session_tests {
+
 using enginetest::Encoded;
 using enginetest::Session;
 using enginetest::SessionOptions;
@@ -157,3 +159,5 @@ TEST(Session, CompressionHistoryFlushOnlyWithZlib) {
   fresh.manager.FlushCompressionHistory();
   EXPECT_TRUE(fresh.wire.IsEmpty());
 }
+
+}  // namespace session_tests

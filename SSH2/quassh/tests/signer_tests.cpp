@@ -23,6 +23,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace signer_tests {
+
 namespace {
 
 using qtest::Quote;
@@ -378,3 +380,5 @@ TEST(Signer, GeneratedKeysWorkInPython) {
     EXPECT_FALSE(VerifyHostKeySignature(blob, "n", 1, signature)) << c.algorithm;
   }
 }
+
+}  // namespace signer_tests

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+namespace socket_address_tests {
+
 namespace {
 
 using SSH::SocketAddress;
@@ -197,3 +199,5 @@ TEST(AcceptConnection, NothingPendingAndOtherFailures) {
 }
 
 }  // namespace
+
+}  // namespace socket_address_tests

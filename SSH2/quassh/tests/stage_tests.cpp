@@ -13,6 +13,8 @@
 #include <cryptopp/zlib.h>
 #include <gtest/gtest.h>
 
+namespace stage_tests {
+
 using enginetest::Drain;
 using enginetest::Put;
 using enginetest::Thrown;
@@ -339,3 +341,5 @@ TEST(Stages, TransportStartsWithNone) {
   Put(state.OutgoingMac(), "swallowed", true);
   EXPECT_EQ(state.OutgoingMac().MaxRetrievable(), 0u);
 }
+
+}  // namespace stage_tests

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace trace_scope_tests {
+
 using enginetest::RecordingLog;
 
 TEST(TraceScope, LinesOnlyWhileTracingIsOn) {
@@ -31,3 +33,5 @@ TEST(TraceScope, LinesOnlyWhileTracingIsOn) {
   EXPECT_FALSE(none.Enabled());
   none.Trace("dropped");
 }
+
+}  // namespace trace_scope_tests

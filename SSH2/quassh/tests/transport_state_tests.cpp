@@ -6,6 +6,8 @@
 #include <cryptopp/osrng.h>
 #include <gtest/gtest.h>
 
+namespace transport_state_tests {
+
 using enginetest::Disconnect;
 using enginetest::FakeKexHandler;
 using enginetest::KeygenSigner;
@@ -244,3 +246,5 @@ TEST(TransportState, FirstExchangeHashIsTheSessionId) {
   EXPECT_EQ(t.state.InSeq(), 1u);
   EXPECT_EQ(t.state.OutSeq(), 2u);
 }
+
+}  // namespace transport_state_tests

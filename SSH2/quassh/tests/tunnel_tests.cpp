@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace tunnel_tests {
+
 namespace {
 
 using connecttest::Address;
@@ -305,3 +307,5 @@ TEST(Tunnels, AResetConnectionClosesTheChannel) {
 }
 
 }  // namespace
+
+}  // namespace tunnel_tests

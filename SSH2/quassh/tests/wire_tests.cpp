@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace wire_tests {
+
 using qtest::Hex;
 using qtest::Unhex;
 
@@ -304,3 +306,5 @@ TEST(SshWire, BaseLibraryVectorsAndTexts) {
   CryptoPP::ByteQueue shortText = Queue(Unhex("00000004 61"));
   ExpectShortRead([&] { SSH::GetUtf8String(shortText, names); }, "GetUtf8String");
 }
+
+}  // namespace wire_tests

@@ -24,6 +24,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace client_dialog_test {
+
 namespace {
 
 using winplat::ModalContext;
@@ -338,3 +340,5 @@ TEST_F(ClientDialog, TheTextsReadAsUnrtfReadsThem) {
 }
 
 }  // namespace
+
+}  // namespace client_dialog_test

@@ -6,6 +6,8 @@
 #include "VoRarEzu/text/string_helpers.h"
 #include "installer/client/client_texts.h"
 
+namespace client_texts_test {
+
 namespace {
 
 TEST(ClientTexts, UsageHasFourteenLines) {
@@ -23,3 +25,5 @@ TEST(ClientTexts, UsageHasFourteenLines) {
 }
 
 }  // namespace
+
+}  // namespace client_texts_test

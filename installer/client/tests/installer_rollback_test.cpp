@@ -23,6 +23,8 @@
 #include "winplat/testing.h"
 #include "winplat/transcript.h"
 
+namespace installer_rollback_test {
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -226,3 +228,5 @@ TEST(TrevalaneEarlierInstallation, InstallingTwice) {
 }
 
 }  // namespace
+
+}  // namespace installer_rollback_test

@@ -15,6 +15,8 @@
 #include "testing/temp_dir.h"
 #include "winplat/testing.h"
 
+namespace installers_on_profiles_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -126,3 +128,5 @@ TEST(InstallersOnProfiles, TheClient) {
 }
 
 }  // namespace
+
+}  // namespace installers_on_profiles_test

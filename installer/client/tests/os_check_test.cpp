@@ -18,6 +18,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace os_check_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -193,3 +195,5 @@ TEST(OsCheck, ARegistryThatCannotBeRead) {
 }
 
 }  // namespace
+
+}  // namespace os_check_test

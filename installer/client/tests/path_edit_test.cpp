@@ -19,6 +19,8 @@
 #include "winplat/testing.h"
 #include "winplat/transcript.h"
 
+namespace path_edit_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -265,3 +267,5 @@ TEST(RunClient, StartsTheClientUnwaitedOrNotAtAll) {
 }
 
 }  // namespace
+
+}  // namespace path_edit_test

@@ -24,6 +24,8 @@
 #include "winplat/registry.h"
 #include "winplat/testing.h"
 
+namespace trevalane_installer_shell_test {
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -334,3 +336,5 @@ TEST(TrevalaneResources, Manifest) {
 }
 
 }  // namespace
+
+}  // namespace trevalane_installer_shell_test

@@ -18,6 +18,8 @@
 #include "winplat/testing.h"
 #include "winplat/transcript.h"
 
+namespace trevalane_installer_test {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -187,3 +189,5 @@ TEST(TrevalaneInstaller, ForTheCurrentUserOnly) {
 }
 
 }  // namespace
+
+}  // namespace trevalane_installer_test

@@ -25,6 +25,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace trevalane_interactive_test {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -302,3 +304,5 @@ TEST(TrevalaneInteractive, TheSystemCheckAnsweredYesInstalls) {
 }
 
 }  // namespace
+
+}  // namespace trevalane_interactive_test

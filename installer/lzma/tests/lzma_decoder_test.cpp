@@ -11,6 +11,8 @@
 #include "testing/sample_data.h"
 #include "testing/temp_dir.h"
 
+namespace lzma_decoder_test {
+
 namespace {
 
 constexpr size_t kHeaderSize = 13;  // properties, dictionary size, decoded size
@@ -188,3 +190,5 @@ TEST(LzmaDecoder, CorruptDataIsADataError) {
 }
 
 }  // namespace
+
+}  // namespace lzma_decoder_test

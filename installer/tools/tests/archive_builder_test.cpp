@@ -16,6 +16,8 @@
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 
+namespace archive_builder_test {
+
 namespace {
 
 using qtest::Quote;
@@ -220,3 +222,5 @@ TEST_F(ArchiveBuilderTest, NoFolderForTheArchive) {
 }
 
 }  // namespace
+
+}  // namespace archive_builder_test

@@ -9,6 +9,8 @@
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 
+namespace zlib_pack_test {
+
 namespace {
 
 using qtest::Quote;
@@ -59,3 +61,5 @@ TEST(ZlibPack, AFailedRunLeavesTheEarlierOutput) {
 }
 
 }  // namespace
+
+}  // namespace zlib_pack_test

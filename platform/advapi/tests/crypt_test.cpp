@@ -7,6 +7,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace crypt_test {
+
 namespace {
 
 struct AcquireCase {
@@ -85,3 +87,5 @@ TEST(CryptProvider, InjectedFaultsFailWithTheirCode) {
 }
 
 }  // namespace
+
+}  // namespace crypt_test

@@ -16,6 +16,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace damaged_hive_test {
+
 namespace {
 
 using qtest::ReadFile;
@@ -183,3 +185,5 @@ TEST_F(DamagedHive, TheHeaderIsSizeAndZlibCrc32) {
 }
 
 }  // namespace
+
+}  // namespace damaged_hive_test

@@ -6,6 +6,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace identity_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -153,3 +155,5 @@ TEST(Accounts, ComputerName) {
 }
 
 }  // namespace
+
+}  // namespace identity_test

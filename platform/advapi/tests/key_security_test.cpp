@@ -7,6 +7,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace key_security_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -120,3 +122,5 @@ TEST(KeySecurity, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace key_security_test

@@ -8,6 +8,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace named_security_test {
+
 namespace {
 
 using winplat::Ace;
@@ -184,3 +186,5 @@ TEST(HostDrive, NoneMapsNothing) {
 }
 
 }  // namespace
+
+}  // namespace named_security_test

@@ -6,6 +6,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace registry_enum_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -147,3 +149,5 @@ TEST(RegistryDelete, APlainUserMayNotDeleteBelowSoftware) {
 }
 
 }  // namespace
+
+}  // namespace registry_enum_test

@@ -11,6 +11,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace registry_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -356,3 +358,5 @@ TEST(RegistryProcesses, ConcurrentWritersKeepEveryValue) {
 }
 
 }  // namespace
+
+}  // namespace registry_test

@@ -6,6 +6,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace security_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -130,3 +132,5 @@ TEST(Descriptors, DaclSaclAndControl) {
 }
 
 }  // namespace
+
+}  // namespace security_test

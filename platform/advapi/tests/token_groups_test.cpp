@@ -8,6 +8,8 @@
 #include "winplat/security.h"
 #include "winplat/testing.h"
 
+namespace token_groups_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -109,3 +111,5 @@ TEST(Sids, AllocateAndInitializeSidAndTheAdvapiExports) {
 }
 
 }  // namespace
+
+}  // namespace token_groups_test

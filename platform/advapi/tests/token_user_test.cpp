@@ -7,6 +7,8 @@
 #include "winplat/security.h"
 #include "winplat/testing.h"
 
+namespace token_user_test {
+
 namespace {
 
 std::string TokenUserSid() {
@@ -46,3 +48,5 @@ TEST(TokenUser, IsTheCurrentUser) {
 }
 
 }  // namespace
+
+}  // namespace token_user_test

@@ -8,6 +8,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace list_view_test {
+
 namespace {
 
 using cctest::Log;
@@ -321,3 +323,5 @@ TEST(ListView, KeysArriveAsKeyDownAndMoveTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace list_view_test

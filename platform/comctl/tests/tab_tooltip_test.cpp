@@ -9,6 +9,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace tab_tooltip_test {
+
 namespace {
 
 using cctest::Log;
@@ -219,3 +221,5 @@ TEST(Tooltip, RelayedMovesShowAnActiveTool) {
 }
 
 }  // namespace
+
+}  // namespace tab_tooltip_test

@@ -8,6 +8,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace tree_view_test {
+
 namespace {
 
 using cctest::Log;
@@ -224,3 +226,5 @@ TEST(TreeView, CustomDrawColoursItems) {
 }
 
 }  // namespace
+
+}  // namespace tree_view_test

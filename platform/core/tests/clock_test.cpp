@@ -4,6 +4,8 @@
 
 #include "winplat/testing.h"
 
+namespace clock_test {
+
 namespace {
 
 using winplat::Clock;
@@ -59,3 +61,5 @@ TEST(LayerClock, TimeZoneBiasFromTheProfile) {
 }
 
 }  // namespace
+
+}  // namespace clock_test

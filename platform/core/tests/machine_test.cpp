@@ -15,6 +15,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace machine_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -183,3 +185,5 @@ TEST(MachineRoot, AnUnwritableRootNamesTheFirstFailure) {
 }
 
 }  // namespace
+
+}  // namespace machine_test

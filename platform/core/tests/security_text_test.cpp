@@ -9,6 +9,8 @@
 #include "winplat/hex.h"
 #include "winplat/security.h"
 
+namespace security_text_test {
+
 namespace {
 
 TEST(SecurityText, MalformedDescriptorsAreRefused) {
@@ -82,3 +84,5 @@ TEST(SecurityText, AclsInMemoryAreBoundedByTheirSize) {
 }
 
 }  // namespace
+
+}  // namespace security_text_test

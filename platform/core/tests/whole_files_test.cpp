@@ -20,6 +20,8 @@
 #include "winplat/testing.h"
 #include "winplat/whole_files.h"
 
+namespace whole_files_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,3 +78,5 @@ TEST(WholeFiles, KilledWritersTemporariesAreRemoved) {
 }
 
 }  // namespace
+
+}  // namespace whole_files_test

@@ -3,6 +3,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace dc_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -64,3 +66,5 @@ TEST(GdiDc, SwitchingMachinesForgetsDcs) {
 }
 
 }  // namespace
+
+}  // namespace dc_test

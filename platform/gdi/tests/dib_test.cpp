@@ -13,6 +13,8 @@
 #include "winplat/draw.h"
 #include "winplat/testing.h"
 
+namespace dib_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -163,3 +165,5 @@ TEST(GdiDib, TopDownRowsUninitialisedBitmapsAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace dib_test

@@ -11,6 +11,8 @@
 #include "winplat/draw.h"
 #include "winplat/testing.h"
 
+namespace draw_log_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -213,3 +215,5 @@ TEST(DrawLog, AFocusFrameDrawnTwiceIsGone) {
 }
 
 }  // namespace
+
+}  // namespace draw_log_test

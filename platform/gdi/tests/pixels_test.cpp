@@ -7,6 +7,8 @@
 #include "winplat/draw.h"
 #include "winplat/testing.h"
 
+namespace pixels_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -209,3 +211,5 @@ TEST(GdiPixels, NearestColoursFollowTheDepth) {
 }
 
 }  // namespace
+
+}  // namespace pixels_test

@@ -11,6 +11,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace raster_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -393,3 +395,5 @@ TEST(GdiRaster, PalettesAreAcceptedAndChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace raster_test

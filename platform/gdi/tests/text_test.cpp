@@ -8,6 +8,8 @@
 #include "winplat/draw.h"
 #include "winplat/testing.h"
 
+namespace text_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -238,3 +240,5 @@ TEST(GdiObjects, FillsAndFramesGoToTheSurfacesLog) {
 }
 
 }  // namespace
+
+}  // namespace text_test

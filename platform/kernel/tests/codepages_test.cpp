@@ -13,6 +13,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace codepages_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -297,3 +299,5 @@ TEST_F(CodePages, LengthMinusOneCountsTheTerminatingZero) {
 }
 
 }  // namespace
+
+}  // namespace codepages_test

@@ -3,6 +3,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace crt_lead_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -20,3 +22,5 @@ TEST(IsLeadByte, FollowsTheAnsiCodePage) {
 }
 
 }  // namespace
+
+}  // namespace crt_lead_test

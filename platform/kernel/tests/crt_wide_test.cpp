@@ -9,6 +9,8 @@
 
 #include "win/win.h"
 
+namespace crt_wide_test {
+
 namespace {
 
 std::wstring ToWchar(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
@@ -108,3 +110,5 @@ TEST(WideScanner, LiteralsSpacesAndPercent) {
 }
 
 }  // namespace
+
+}  // namespace crt_wide_test

@@ -7,6 +7,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace environment_memory_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -92,3 +94,5 @@ TEST(Crt, StrcmpiFoldsAsciiLettersToLowerCase) {
 }
 
 }  // namespace
+
+}  // namespace environment_memory_test

@@ -7,6 +7,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace events_version_test {
+
 namespace {
 
 TEST(Events, ManualAndAutoReset) {
@@ -129,3 +131,5 @@ TEST(SendMessage, EveryWindowIsInvalid) {
 }
 
 }  // namespace
+
+}  // namespace events_version_test

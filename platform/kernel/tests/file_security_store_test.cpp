@@ -19,6 +19,8 @@
 #include "winplat/testing.h"
 #include "winplat/transcript.h"
 
+namespace file_security_store_test {
+
 namespace {
 
 using qtest::ReadFile;
@@ -287,3 +289,5 @@ TEST_F(FileSecurityStore, TwoProcessesLoseNothing) {
 }
 
 }  // namespace
+
+}  // namespace file_security_store_test

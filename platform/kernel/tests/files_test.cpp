@@ -18,6 +18,8 @@
 #include "winplat/security.h"
 #include "winplat/testing.h"
 
+namespace files_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -338,3 +340,5 @@ TEST_F(Files, SystemFolderAndModuleName) {
 }
 
 }  // namespace
+
+}  // namespace files_test

@@ -6,6 +6,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace fold_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -136,3 +138,5 @@ TEST(FoldString, CanBeMadeToFail) {
 }
 
 }  // namespace
+
+}  // namespace fold_test

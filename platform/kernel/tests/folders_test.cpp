@@ -12,6 +12,8 @@
 #include "winplat/file_system.h"
 #include "winplat/testing.h"
 
+namespace folders_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -262,3 +264,5 @@ TEST(TempPath, FromTheEnvironmentOfEachProfile) {
 }
 
 }  // namespace
+
+}  // namespace folders_test

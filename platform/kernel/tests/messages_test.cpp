@@ -13,6 +13,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace messages_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -175,3 +177,5 @@ TEST(LocalMemory, Failures) {
 }
 
 }  // namespace
+
+}  // namespace messages_test

@@ -6,6 +6,8 @@
 #include "winplat/modules.h"
 #include "winplat/testing.h"
 
+namespace modules_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -169,3 +171,5 @@ TEST(Modules, TheLoadHookRunsAtTheProcesssFirstLoadOnly) {
 }
 
 }  // namespace
+
+}  // namespace modules_test

@@ -5,6 +5,8 @@
 
 #include "win/kernel.h"
 
+namespace mul_div_test {
+
 namespace {
 
 TEST(MulDiv, RoundsAndFails) {
@@ -28,3 +30,5 @@ TEST(MulDiv, RoundsAndFails) {
 }
 
 }  // namespace
+
+}  // namespace mul_div_test

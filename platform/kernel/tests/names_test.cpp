@@ -15,6 +15,8 @@
 #include "winplat/paths.h"
 #include "winplat/testing.h"
 
+namespace names_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -185,3 +187,5 @@ TEST_F(Names, PrefixesDriveColonsAndPatternsStayAccepted) {
 }
 
 }  // namespace
+
+}  // namespace names_test

@@ -7,6 +7,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace open_event_test {
+
 namespace {
 
 TEST(OpenEvent, FindsNamedEventsOnly) {
@@ -64,3 +66,5 @@ TEST(MbsChr, FirstOccurrence) {
 }
 
 }  // namespace
+
+}  // namespace open_event_test

@@ -14,6 +14,8 @@
 #include "winplat/programs.h"
 #include "winplat/testing.h"
 
+namespace process_start_test {
+
 namespace {
 
 using winplat::ProgramContext;
@@ -310,3 +312,5 @@ TEST(Waits, VirtualClockEndsFiniteWaitsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace process_start_test

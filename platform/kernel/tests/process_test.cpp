@@ -8,6 +8,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace process_test {
+
 namespace {
 
 class ModulePath : public ::testing::Test {
@@ -60,3 +62,5 @@ TEST(Wsprintf, FormatsTheSubsetTheSystemUses) {
 }
 
 }  // namespace
+
+}  // namespace process_test

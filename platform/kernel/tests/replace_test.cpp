@@ -14,6 +14,8 @@
 #include "winplat/security.h"
 #include "winplat/testing.h"
 
+namespace replace_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,3 +177,5 @@ TEST_F(Replace, ADiskThatFillsUp) {
 }
 
 }  // namespace
+
+}  // namespace replace_test

@@ -13,6 +13,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace resources_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -138,3 +140,5 @@ TEST_F(Resources, TheOverrideFolderWins) {
 }
 
 }  // namespace
+
+}  // namespace resources_test

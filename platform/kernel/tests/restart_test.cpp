@@ -10,6 +10,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace restart_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -256,3 +258,5 @@ TEST(Volumes, ExportedFromWindows2000On) {
 }
 
 }  // namespace
+
+}  // namespace restart_test

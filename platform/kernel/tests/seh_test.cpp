@@ -9,6 +9,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace seh_test {
+
 namespace {
 
 struct Raised {
@@ -54,3 +56,5 @@ TEST(StructuredExceptionBridge, WithoutTranslatorTheProcessEnds) {
 }
 
 }  // namespace
+
+}  // namespace seh_test

@@ -6,6 +6,8 @@
 
 #include "win/win.h"
 
+namespace sync_test {
+
 namespace {
 
 // Whether another thread can take the section right now (it gives it back at once).
@@ -83,3 +85,5 @@ TEST(Interlocked, AtomicOn32Bits) {
 }
 
 }  // namespace
+
+}  // namespace sync_test

@@ -4,6 +4,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace system_modules_test {
+
 namespace {
 
 TEST(SystemModules, PresenceAndVersionFollowTheProfile) {
@@ -55,3 +57,5 @@ TEST(SystemModules, Kernel32CreateFileWAndAdvapi32) {
 }
 
 }  // namespace
+
+}  // namespace system_modules_test

@@ -3,6 +3,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace text_compare_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -61,3 +63,5 @@ TEST(TextCompare, MultibyteCompareKeepsCase) {
 }
 
 }  // namespace
+
+}  // namespace text_compare_test

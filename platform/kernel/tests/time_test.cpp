@@ -9,6 +9,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace time_test {
+
 namespace {
 
 using winplat::Clock;
@@ -120,3 +122,5 @@ TEST(CrtTime, FollowsTheLayerClock) {
 }
 
 }  // namespace
+
+}  // namespace time_test

@@ -10,6 +10,8 @@
 #include "platform/ws2/tests/loopback.h"
 #include "win/winsock.h"
 
+namespace sink_holding_test {
+
 namespace {
 
 using CryptoPP::byte;
@@ -44,3 +46,5 @@ TEST(NetSink, BlockingPutsBelowTheBoundsWaitForAFlush) {
 }
 
 }  // namespace
+
+}  // namespace sink_holding_test

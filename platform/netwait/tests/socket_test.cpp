@@ -10,6 +10,8 @@
 #include "win/winsock.h"
 #include "winplat/sockets.h"
 
+namespace socket_test {
+
 namespace {
 
 using CryptoPP::byte;
@@ -142,3 +144,5 @@ TEST(NetSocket, StartAndShutdownSockets) {
 }
 
 }  // namespace
+
+}  // namespace socket_test

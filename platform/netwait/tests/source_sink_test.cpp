@@ -15,6 +15,8 @@
 #include "platform/ws2/tests/loopback.h"
 #include "win/winsock.h"
 
+namespace source_sink_test {
+
 namespace {
 
 using CryptoPP::byte;
@@ -257,3 +259,5 @@ TEST(NetSink, MaxObservedSpeed) {
 }
 
 }  // namespace
+
+}  // namespace source_sink_test

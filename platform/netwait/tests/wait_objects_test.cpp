@@ -15,6 +15,8 @@
 #include "win/winsock.h"
 #include "winplat/sockets.h"
 
+namespace wait_objects_test {
+
 namespace {
 
 using CryptoPP::CallStack;
@@ -231,3 +233,5 @@ TEST(WaitObjects, AnEventBoundToAConnect) {
 }
 
 }  // namespace
+
+}  // namespace wait_objects_test

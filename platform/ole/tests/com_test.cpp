@@ -8,6 +8,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace com_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -172,3 +174,5 @@ TEST(Com, QueryInterfaceAnswersItsThreeInterfaces) {
 }
 
 }  // namespace
+
+}  // namespace com_test

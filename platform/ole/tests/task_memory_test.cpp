@@ -10,6 +10,8 @@
 #include "winplat/com.h"
 #include "winplat/testing.h"
 
+namespace task_memory_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -65,3 +67,5 @@ TEST(TaskMemory, ANewMachineFreesWhatTheLastOneLeft) {
 }
 
 }  // namespace
+
+}  // namespace task_memory_test

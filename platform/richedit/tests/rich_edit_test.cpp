@@ -12,6 +12,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace rich_edit_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -449,3 +451,5 @@ TEST(RichEdit, PaintsEachRunInItsStyleForPictures) {
 }
 
 }  // namespace
+
+}  // namespace rich_edit_test

@@ -12,6 +12,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace browse_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -149,3 +151,5 @@ TEST(Browse, ItemListsAndTheAllocatorFail) {
 }
 
 }  // namespace
+
+}  // namespace browse_test

@@ -9,6 +9,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace folder_paths_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -105,3 +107,5 @@ TEST(SpecialFolders, CreateMakesTheMissingFolder) {
 }
 
 }  // namespace
+
+}  // namespace folder_paths_test

@@ -12,6 +12,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace open_file_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -198,3 +200,5 @@ TEST(OpenFile, TheExistenceFlagsTurnMissingFilesDownUntilAnAnswerFits) {
 }
 
 }  // namespace
+
+}  // namespace open_file_test

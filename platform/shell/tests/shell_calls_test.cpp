@@ -8,6 +8,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace shell_calls_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -52,3 +54,5 @@ TEST(ShellCalls, ChangeNotificationsAreRecorded) {
 }
 
 }  // namespace
+
+}  // namespace shell_calls_test

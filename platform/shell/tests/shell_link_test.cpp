@@ -17,6 +17,8 @@
 #include "winplat/paths.h"
 #include "winplat/testing.h"
 
+namespace shell_link_test {
+
 namespace {
 
 using winplat::ShortcutFile;
@@ -274,3 +276,5 @@ TEST(ShellLink, GettersGiveTheFieldsBack) {
 }
 
 }  // namespace
+
+}  // namespace shell_link_test

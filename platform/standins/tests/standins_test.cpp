@@ -18,6 +18,8 @@
 #include "winplat/programs.h"
 #include "winplat/testing.h"
 
+namespace standins_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -388,3 +390,5 @@ TEST(Recorder, BuildsItsLineFromItsArguments) {
 }
 
 }  // namespace
+
+}  // namespace standins_test

@@ -12,6 +12,8 @@
 #include "winplat/file_system.h"
 #include "winplat/testing.h"
 
+namespace winplat_machine_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -210,3 +212,5 @@ TEST_F(WinplatMachine, DiffNamesWhatChangedSinceASnapshot) {
 }
 
 }  // namespace
+
+}  // namespace winplat_machine_test

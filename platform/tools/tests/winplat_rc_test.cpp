@@ -13,6 +13,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace winplat_rc_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -134,3 +136,5 @@ TEST(WinplatRc, FaultyDescriptionsAreRefusedByLine) {
 }
 
 }  // namespace
+
+}  // namespace winplat_rc_test

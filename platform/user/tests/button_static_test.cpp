@@ -9,6 +9,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace button_static_test {
+
 namespace {
 
 using uitest::Template;
@@ -193,3 +195,5 @@ TEST(Statics, AnIconOrdinalNamesASystemIconAndSizesTheControl) {
 }
 
 }  // namespace
+
+}  // namespace button_static_test

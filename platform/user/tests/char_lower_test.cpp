@@ -7,6 +7,8 @@
 #include "testing/judges.h"
 #include "win/user.h"
 
+namespace char_lower_test {
+
 namespace {
 
 // Python's lower() of every BMP unit outside the surrogates where it gives one unit (the
@@ -48,3 +50,5 @@ TEST(CharLowerBuffW, LengthBoundsTheWork) {
   EXPECT_EQ(text, u"abc\u00E4\u03B1Z");
   EXPECT_EQ(CharLowerBuffW(nullptr, 3), 0u);
 }
+
+}  // namespace char_lower_test

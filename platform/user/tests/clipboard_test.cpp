@@ -13,6 +13,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace clipboard_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -212,3 +214,5 @@ TEST(GlobalMemory, LocksAreCounted) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_test

@@ -12,6 +12,8 @@
 #include "winplat/faults.h"
 #include "winplat/testing.h"
 
+namespace creation_faults_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -76,3 +78,5 @@ TEST(CreationFaults, FailWithTheCodeOnlyWhereTheRuleMatches) {
 }
 
 }  // namespace
+
+}  // namespace creation_faults_test

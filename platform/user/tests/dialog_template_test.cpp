@@ -13,6 +13,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace dialog_template_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -210,3 +212,5 @@ TEST(DialogTemplates, ResourceDialogsComeFromTheModulesTable) {
 }
 
 }  // namespace
+
+}  // namespace dialog_template_test

@@ -10,6 +10,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace dialog_test {
+
 namespace {
 
 using uitest::Template;
@@ -312,3 +314,5 @@ TEST(Dialogs, NegativeTemplateSizesAreNone) {
 }
 
 }  // namespace
+
+}  // namespace dialog_test

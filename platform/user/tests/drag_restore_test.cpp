@@ -9,6 +9,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace drag_restore_test {
+
 namespace {
 
 using winplat::Ui;
@@ -109,3 +111,5 @@ TEST_F(Pointer, RestoringAMinimisedWindowTellsItsSize) {
 }
 
 }  // namespace
+
+}  // namespace drag_restore_test

@@ -9,6 +9,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace edit_combo_test {
+
 namespace {
 
 using uitest::Template;
@@ -310,3 +312,5 @@ TEST(ComboBoxes, AnEditableComboHasItsEditAsFirstChild) {
 }
 
 }  // namespace
+
+}  // namespace edit_combo_test

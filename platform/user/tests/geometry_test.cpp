@@ -6,6 +6,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace geometry_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -220,3 +222,5 @@ TEST(Geometry, SizeableAndOverlappedWindowsKeepTheirTrackingSizes) {
 }
 
 }  // namespace
+
+}  // namespace geometry_test

@@ -9,6 +9,8 @@
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
+namespace messagebox_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -95,3 +97,5 @@ TEST(MessageBox, ANewMachineForgetsTheQueue) {
 }
 
 }  // namespace
+
+}  // namespace messagebox_test

@@ -11,6 +11,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace modal_test {
+
 namespace {
 
 using uitest::Template;
@@ -164,3 +166,5 @@ TEST(Modal, EndDialogDuringInitEndsTheRunAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace modal_test

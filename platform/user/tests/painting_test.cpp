@@ -13,6 +13,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace painting_test {
+
 namespace {
 
 using uitest::Template;
@@ -160,3 +162,5 @@ TEST(Painting, AnEditableComboIsOneControlWithoutScrollBarsOfItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace painting_test

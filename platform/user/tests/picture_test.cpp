@@ -11,6 +11,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace picture_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -138,3 +140,5 @@ TEST(Pictures, SurfacePixelsShowUnderTheOutlines) {
 }
 
 }  // namespace
+
+}  // namespace picture_test

@@ -10,6 +10,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace queue_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -239,3 +241,5 @@ TEST(Queue, SendMessageTimeoutBroadcastIsRecordedAndReachesThisThreadsWindows) {
   EXPECT_EQ(GetLastError(), 87u);
   EXPECT_EQ(winplat::Transcript().Texts("Broadcast").size(), 1u);
 }
+
+}  // namespace queue_test

@@ -8,6 +8,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace sizing_test {
+
 namespace {
 
 using winplat::Ui;
@@ -104,3 +106,5 @@ TEST(Sizing, ChildrenAndMaximisedWindowsStay) {
 }
 
 }  // namespace
+
+}  // namespace sizing_test

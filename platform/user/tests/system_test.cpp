@@ -8,6 +8,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace system_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -129,3 +131,5 @@ TEST(System, BeepsAndWideBoxesGoToTheTranscript) {
 }
 
 }  // namespace
+
+}  // namespace system_test

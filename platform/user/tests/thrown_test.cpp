@@ -15,6 +15,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace thrown_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -193,3 +195,5 @@ TEST(Thrown, DialogsThatThrowWhileMadeAreGone) {
 }
 
 }  // namespace
+
+}  // namespace thrown_test

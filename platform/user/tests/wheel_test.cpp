@@ -10,6 +10,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace wheel_test {
+
 namespace {
 
 using winplat::Ui;
@@ -112,3 +114,5 @@ TEST_F(Wheel, AHandlerKeepsItAndWithoutFocusTheActiveWindowGetsIt) {
 }
 
 }  // namespace
+
+}  // namespace wheel_test

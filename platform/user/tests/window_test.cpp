@@ -7,6 +7,8 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace window_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -193,3 +195,5 @@ TEST(Windows, FindWindowExLooksByClassAndText) {
 }
 
 }  // namespace
+
+}  // namespace window_test

@@ -4,6 +4,8 @@
 
 #include "win/win.h"
 
+namespace wsprintfw_test {
+
 namespace {
 
 TEST(WsprintfW, SubsetOfConversions) {
@@ -20,3 +22,5 @@ TEST(WsprintfW, SubsetOfConversions) {
 }
 
 }  // namespace
+
+}  // namespace wsprintfw_test

@@ -11,6 +11,8 @@
 #include "win/winsock.h"
 #include "winplat/testing.h"
 
+namespace addresses_test {
+
 namespace {
 
 std::string AddressBytes(ULONG networkOrder) {
@@ -73,3 +75,5 @@ TEST(Addresses, InetNtoaAndByteOrder) {
 }
 
 }  // namespace
+
+}  // namespace addresses_test

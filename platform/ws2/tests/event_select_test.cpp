@@ -9,6 +9,8 @@
 #include "win/winsock.h"
 #include "winplat/clock.h"
 
+namespace event_select_test {
+
 namespace {
 
 using ws2test::Started;
@@ -111,3 +113,5 @@ TEST(Ws2EventSelect, RefusedArguments) {
 }
 
 }  // namespace
+
+}  // namespace event_select_test

@@ -10,6 +10,8 @@
 #include "win/winsock.h"
 #include "winplat/machine.h"
 
+namespace protocols_test {
+
 namespace {
 
 using ws2test::Started;
@@ -118,3 +120,5 @@ TEST(Ws2Protocols, SocketsFromARecord) {
 }
 
 }  // namespace
+
+}  // namespace protocols_test

@@ -11,6 +11,8 @@
 #include "win/winsock.h"
 #include "winplat/machine.h"
 
+namespace resolver_test {
+
 namespace {
 
 using ws2test::Started;
@@ -126,3 +128,5 @@ TEST(Ws2Resolver, NeedsStartedSockets) {
 }
 
 }  // namespace
+
+}  // namespace resolver_test

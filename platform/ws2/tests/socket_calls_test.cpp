@@ -14,6 +14,8 @@
 #include "winplat/sockets.h"
 #include "winplat/testing.h"
 
+namespace socket_calls_test {
+
 namespace {
 
 using ws2test::Loopback;
@@ -304,3 +306,5 @@ TEST(Ws2Sockets, ErrnoTable) {
 }
 
 }  // namespace
+
+}  // namespace socket_calls_test

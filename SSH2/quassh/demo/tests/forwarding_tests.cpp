@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace demotest {
+namespace forwarding_tests {
 namespace {
 
 // Sockets started on the program's machine, whose keys and hosts file the peers share.
@@ -270,9 +271,11 @@ TEST(Forwarding, TheDemoServersResponderThroughProxies) {
 }
 
 }  // namespace
+}  // namespace forwarding_tests
 }  // namespace demotest
 
 namespace demotest {
+namespace forwarding_tests {
 namespace {
 
 // paramiko's client asks the demo server for remote forwards: 127.0.0.1 only, the
@@ -290,4 +293,5 @@ TEST(Forwarding, RemoteForwardsJudgedByParamiko) {
 }
 
 }  // namespace
+}  // namespace forwarding_tests
 }  // namespace demotest

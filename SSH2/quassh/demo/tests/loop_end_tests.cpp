@@ -12,6 +12,7 @@
 #include <thread>
 
 namespace demotest {
+namespace loop_end_tests {
 namespace {
 
 // The server freezes while a keep-alive request of the client waits for its
@@ -39,4 +40,5 @@ TEST(LoopEnd, ServerDiesWhileAKeepAliveIsPending) {
 }
 
 }  // namespace
+}  // namespace loop_end_tests
 }  // namespace demotest

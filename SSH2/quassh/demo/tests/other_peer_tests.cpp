@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace demotest {
+namespace other_peer_tests {
 namespace {
 
 TEST(OtherPeers, PlinkFromASavedSession) {
@@ -86,4 +87,5 @@ TEST(OtherPeers, EngineAgainstItselfOverTwofish) {
 }
 
 }  // namespace
+}  // namespace other_peer_tests
 }  // namespace demotest

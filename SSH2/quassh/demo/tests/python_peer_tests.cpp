@@ -12,6 +12,7 @@
 #include <sstream>
 
 namespace demotest {
+namespace python_peer_tests {
 namespace {
 
 const char kGroup14[] = "diffie-hellman-group14-sha1";
@@ -259,4 +260,5 @@ TEST(PythonPeers, ParamikoMeetsTheBounds) {
 }
 
 }  // namespace
+}  // namespace python_peer_tests
 }  // namespace demotest

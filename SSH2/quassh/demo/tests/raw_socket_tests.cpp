@@ -10,6 +10,7 @@
 #include <chrono>
 
 namespace demotest {
+namespace raw_socket_tests {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -81,4 +82,5 @@ TEST(RawSocket, AuthenticationTimesOut) {
 }
 
 }  // namespace
+}  // namespace raw_socket_tests
 }  // namespace demotest

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace real_proxy_tests {
+
 namespace {
 
 // Sockets started on the program's machine, whose keys and hosts file the peers share.
@@ -162,3 +164,5 @@ TEST(RealProxies, OpenSshDynamicForwarding) {
 }
 
 }  // namespace
+
+}  // namespace real_proxy_tests

@@ -16,6 +16,7 @@
 #include <thread>
 
 namespace demotest {
+namespace serving_tests {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -155,4 +156,5 @@ TEST_F(Serving, BoundOnConnectionsAtOnce) {
 }
 
 }  // namespace
+}  // namespace serving_tests
 }  // namespace demotest

@@ -12,6 +12,7 @@
 #include <csignal>
 
 namespace demotest {
+namespace openssh_tests {
 namespace {
 
 const char kGroup1[] = "diffie-hellman-group1-sha1";
@@ -243,4 +244,5 @@ TEST(OpenSsh, KeepAlivesOutliveQuietSessions) {
 }
 
 }  // namespace
+}  // namespace openssh_tests
 }  // namespace demotest
