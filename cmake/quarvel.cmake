@@ -1,5 +1,5 @@
 # quarvel_library(<target> [SUBFOLDERS_ONLY] [DIRS <subfolders>...] [DEPS <targets>...]
-#                  [TEST_DEPS <targets>...])
+#                  [TEST_DEPS <targets>...] [TESTS_ALONE <files>...] [TEST_SHARDS <n>])
 # One static library per folder: every .cpp/.c of the folder and of its topic
 # subfolders named in DIRS, includes from the project root
 # ("VoRarEzu/containers/datavect.h"), and the folder's tests/ as one GoogleTest
@@ -7,8 +7,9 @@
 # (scripts/check_includes.py checks it, and that every source file is compiled).
 # SUBFOLDERS_ONLY makes a second library of a folder from its DIRS alone; its
 # tests run in the folder's test program (name it in that library's TEST_DEPS).
+# TESTS_ALONE and TEST_SHARDS go to quarvel_tests.
 function(quarvel_library name)
-  cmake_parse_arguments(Q "SUBFOLDERS_ONLY" "" "DIRS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(Q "SUBFOLDERS_ONLY" "TEST_SHARDS" "DIRS;DEPS;TEST_DEPS;TESTS_ALONE" ${ARGN})
   set(patterns)
   set(homes)
   if(NOT Q_SUBFOLDERS_ONLY)
@@ -25,12 +26,25 @@ function(quarvel_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${Q_DEPS})
   if(NOT Q_SUBFOLDERS_ONLY)
-    quarvel_tests(${name} ${name} ${Q_TEST_DEPS})
+    quarvel_tests(${name} ${name} ${Q_TEST_DEPS} ALONE ${Q_TESTS_ALONE} SHARDS ${Q_TEST_SHARDS})
   endif()
 endfunction()
 
-# quarvel_tests(<prefix> <libs>...): tests/*.cpp of the current folder, if any.
+# Test programs compile their files QUARVEL_TEST_BATCH at a time as one unit, so each
+# unit reads GoogleTest's headers once: a generated file per batch includes the files
+# by their path from the project root, the same in every clone (the compile cache
+# serves them all). Files of one unit keep their names in a namespace named after
+# the file; scripts/check_unity.py checks that before the unit compiles.
+set(QUARVEL_TEST_BATCH 8 CACHE STRING "Test files compiled as one unit (1: each on its own)")
+
+# quarvel_tests(<prefix> <libs>... [ALONE <files>...] [SHARDS <n>]): tests/*.cpp of the
+# current folder, if any, as the program <prefix>_tests. ALONE: files compiled on their
+# own (one that defines what a header of tests/ declares outside a namespace of its
+# own, or whose headers cannot meet the others'). SHARDS: the program runs as <n> ctest
+# tests, each a share of its cases (GoogleTest's sharding), so a long program does not
+# hold one core to the end.
 function(quarvel_tests prefix)
+  cmake_parse_arguments(T "" "SHARDS" "ALONE" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT tsrcs)
     return()
@@ -39,17 +53,89 @@ function(quarvel_tests prefix)
     quarvel_unbuilt(${prefix}_tests "BUILD_TESTING is off" ${tsrcs})
     return()
   endif()
-  add_executable(${prefix}_tests ${tsrcs})
+  list(SORT tsrcs)
+  set(alone)
+  foreach(f ${T_ALONE})
+    get_filename_component(abs ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT abs IN_LIST tsrcs)
+      message(FATAL_ERROR "${prefix}_tests: ALONE names ${f}, which is no file of tests/")
+    endif()
+    list(APPEND alone ${abs})
+  endforeach()
+  set(batched ${tsrcs})
+  if(alone)
+    list(REMOVE_ITEM batched ${alone})
+  endif()
+  list(LENGTH batched count)
+  if(QUARVEL_TEST_BATCH LESS 2 OR count LESS 2)
+    add_executable(${prefix}_tests ${tsrcs})
+  else()
+    _quarvel_test_batches(${prefix}_tests "${batched}" units)
+    set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+    add_executable(${prefix}_tests ${units} ${alone} ${batched})
+  endif()
   set_target_properties(${prefix}_tests PROPERTIES QUARVEL_TESTS ON)
-  target_include_directories(${prefix}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(${prefix}_tests PRIVATE ${ARGN} quarvel_testing winplat_testing GTest::gtest GTest::gmock Threads::Threads)
-  # One ctest test per program: its cases run in one process, each on a fresh machine
-  # of its own (death tests still fork); GTEST_FILTER picks cases. COST starts the
-  # larger programs first.
-  add_test(NAME ${prefix}_tests COMMAND ${prefix}_tests)
+  target_include_directories(${prefix}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${prefix}_tests PRIVATE ${T_UNPARSED_ARGUMENTS} quarvel_testing winplat_testing GTest::gtest GTest::gmock Threads::Threads)
+  # One ctest test per program (or per share): its cases run in one process, each on a
+  # fresh machine of its own (death tests still fork); GTEST_FILTER picks cases. COST
+  # starts the larger programs first.
   list(LENGTH tsrcs cost)
-  set_tests_properties(${prefix}_tests PROPERTIES COST ${cost} FIXTURES_REQUIRED quarvel_machines
-      ENVIRONMENT "QUARVEL_BINARY_DIR=${PROJECT_BINARY_DIR};TMPDIR=${QUARVEL_TEST_MACHINES};WINPLAT_ROOT=${PROJECT_BINARY_DIR}/machine/default")
+  set(environment "QUARVEL_BINARY_DIR=${PROJECT_BINARY_DIR};TMPDIR=${QUARVEL_TEST_MACHINES};WINPLAT_ROOT=${PROJECT_BINARY_DIR}/machine/default")
+  if(T_SHARDS GREATER 1)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR n "${i} + 1")
+      add_test(NAME ${prefix}_tests_${n} COMMAND ${prefix}_tests)
+      math(EXPR share "${cost} / ${T_SHARDS} + 1")
+      set_tests_properties(${prefix}_tests_${n} PROPERTIES COST ${share} FIXTURES_REQUIRED quarvel_machines
+          ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    add_test(NAME ${prefix}_tests COMMAND ${prefix}_tests)
+    set_tests_properties(${prefix}_tests PROPERTIES COST ${cost} FIXTURES_REQUIRED quarvel_machines
+        ENVIRONMENT "${environment}")
+  endif()
+endfunction()
+
+# _quarvel_test_batches(<program> <files> <out>): the program's units, QUARVEL_TEST_BATCH
+# files each in the files' order, written only when they change (no rebuild at a
+# configure that changes nothing), and before each unit compiles, the check that its
+# files keep their names to themselves.
+function(_quarvel_test_batches program files out)
+  set(units)
+  set(unit_files)
+  set(index 0)
+  list(LENGTH files count)
+  foreach(f ${files})
+    list(APPEND unit_files ${f})
+    list(LENGTH unit_files size)
+    math(EXPR index "${index} + 1")
+    if(size EQUAL QUARVEL_TEST_BATCH OR index EQUAL count)
+      list(LENGTH units number)
+      set(unit ${CMAKE_CURRENT_BINARY_DIR}/${program}_unit_${number}.cpp)
+      set(text "// ${program}, unit ${number}: written by quarvel_tests (cmake/quarvel.cmake).\n")
+      foreach(u ${unit_files})
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${u})
+        string(APPEND text "#include \"${rel}\"\n")
+      endforeach()
+      file(WRITE ${unit}.new "${text}")
+      configure_file(${unit}.new ${unit} COPYONLY)
+      set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${program}_unit_${number}.checked)
+      add_custom_command(OUTPUT ${stamp}
+        COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/check_unity.py --stamp ${stamp} ${unit_files}
+        DEPENDS ${PROJECT_SOURCE_DIR}/scripts/check_unity.py ${unit_files}
+        COMMENT "Checking the files of ${program}, unit ${number}"
+        VERBATIM)
+      # GCC takes the included files for headers, where a type of a named namespace with a
+      # member or base of an anonymous one draws a warning: each is included here only.
+      set_source_files_properties(${unit} PROPERTIES OBJECT_DEPENDS ${stamp}
+        COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+      list(APPEND units ${unit} ${stamp})
+      set(unit_files)
+    endif()
+  endforeach()
+  set(${out} ${units} PARENT_SCOPE)
 endfunction()
 
 # Where the tests' machines go: one folder of the build, made before any test runs.
