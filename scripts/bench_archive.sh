@@ -13,11 +13,15 @@ jobs=${JOBS:-4}
 
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 mkdir -p "$build"
+log=$build/bench-archive-build.log
+echo "bench-archive: building archive-builder, archive-unpack-bench and winplat-machine (Release) in $build;" \
+  "the whole log in $log"
+# Each step the build takes is shown as it starts.
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
          -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
        cmake --build "$build" -j"$jobs" --target archive-builder archive-unpack-bench winplat-machine \
-         -- --no-print-directory; } > "$build/bench-archive-build.log" 2>&1; then
-  cat "$build/bench-archive-build.log" >&2
+         -- --no-print-directory; } 2>&1 | tee "$log" | { grep --line-buffered -E '^\[ *[0-9]+%\] ' || true; }; then
+  cat "$log" >&2
   exit 1
 fi
 

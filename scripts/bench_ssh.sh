@@ -24,11 +24,14 @@ fi
 
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 mkdir -p "$build"
+log=$build/bench-build.log
+echo "bench-ssh: building quassh-demo-server and quassh-demo-client (Release) in $build; the whole log in $log"
+# Each step the build takes is shown as it starts.
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
          -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
        cmake --build "$build" -j"$jobs" --target quassh-demo-server quassh-demo-client -- --no-print-directory; } \
-     > "$build/bench-build.log" 2>&1; then
-  cat "$build/bench-build.log" >&2
+     2>&1 | tee "$log" | { grep --line-buffered -E '^\[ *[0-9]+%\] ' || true; }; then
+  cat "$log" >&2
   exit 1
 fi
 
