@@ -34,6 +34,9 @@ pid_t StartChild(const std::string& testName, const std::string& role) {
   if (pid == 0) {
     setenv(kCaseVariable, testName.c_str(), 1);
     setenv(kRoleVariable, role.c_str(), 1);
+    // The child runs its one case whichever share of the program started it.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
     const std::string filter = "--gtest_filter=" + testName;
     execl("/proc/self/exe", "test-child", filter.c_str(), static_cast<char*>(nullptr));
     _exit(127);
