@@ -14,6 +14,8 @@
 #include "testing/source_tree.h"
 #include "winplat/testing.h"
 
+namespace saving_checks_test {
+
 namespace {
 
 std::string Narrow(const WString& text) {
@@ -218,3 +220,5 @@ TEST_F(SavingChecks, TheLanguageTakesWhatSavingRefuses) {
 }
 
 }  // namespace
+
+}  // namespace saving_checks_test

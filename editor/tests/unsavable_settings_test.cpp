@@ -17,6 +17,8 @@
 #include "testing/temp_dir.h"
 #include "winplat/transcript.h"
 
+namespace unsavable_settings_test {
+
 namespace {
 
 using access_lists::MemberControl;
@@ -219,3 +221,5 @@ TEST_F(UnsavableSettings, TheWindowKeepsATreeThatCannotBeSaved) {
 }
 
 }  // namespace
+
+}  // namespace unsavable_settings_test

@@ -16,6 +16,8 @@
 #include "list_page_fixture.h"
 #include "settings_host.h"
 
+namespace window_fit_test {
+
 namespace {
 
 using access_lists::SelectIn;
@@ -194,3 +196,5 @@ TEST(WindowFit, EveryPageOfTheSettingsWindowFitsAtItsMinimum) {
 }
 
 }  // namespace
+
+}  // namespace window_fit_test
