@@ -124,6 +124,37 @@ void DrawMark(cairo_t* cr, const DrawEntry& e) {
         cairo_fill(cr);
       }
       break;
+    case kMarkArrowUp:
+    case kMarkArrowDown:
+    case kMarkArrowLeft:
+    case kMarkArrowRight: {
+      Colour(cr, SystemColor(15));
+      Box(cr, r);
+      cairo_fill(cr);
+      if (e.state & kMarkPushed) {
+        Bevel(cr, r, SystemColor(16), SystemColor(16));
+      } else {
+        Bevel(cr, r, SystemColor(22), SystemColor(21));
+        Bevel(cr, Shrunk(r, 1), SystemColor(20), SystemColor(16));
+      }
+      // A small triangle pointing the arrow's way.
+      const double cx = r.left + w / 2, cy = r.top + h / 2, a = (w < h ? w : h) * 0.2;
+      Colour(cr, ink);
+      if (e.style == kMarkArrowUp || e.style == kMarkArrowDown) {
+        const double tip = e.style == kMarkArrowUp ? -a : a;
+        cairo_move_to(cr, cx - 2 * a, cy - tip / 2);
+        cairo_line_to(cr, cx + 2 * a, cy - tip / 2);
+        cairo_line_to(cr, cx, cy + tip);
+      } else {
+        const double tip = e.style == kMarkArrowLeft ? -a : a;
+        cairo_move_to(cr, cx - tip / 2, cy - 2 * a);
+        cairo_line_to(cr, cx - tip / 2, cy + 2 * a);
+        cairo_line_to(cr, cx + tip, cy);
+      }
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      break;
+    }
     case kMarkIcon:
       Colour(cr, RGB(40, 90, 200));
       cairo_arc(cr, r.left + w / 2, r.top + h / 2, (w < h ? w : h) / 2 - 1, 0, 6.283185307);

@@ -148,14 +148,7 @@ void PaintFrame(const std::shared_ptr<Window>& w) {
       winplat::DrawMark(dc, f.closeBox, winplat::kMarkClose,
                         IsCloseAllowed(*w) ? 0u : static_cast<UINT>(winplat::kMarkGrey));
   }
-  if (f.hasVScroll) {
-    FillRect(dc, &f.vscroll, GetSysColorBrush(COLOR_SCROLLBAR));
-    winplat::DrawEdgeRect(dc, f.vscroll, winplat::kEdgeRaised);
-  }
-  if (f.hasHScroll) {
-    FillRect(dc, &f.hscroll, GetSysColorBrush(COLOR_SCROLLBAR));
-    winplat::DrawEdgeRect(dc, f.hscroll, winplat::kEdgeRaised);
-  }
+  DrawScrollBars(w, dc);
   ReleaseDC(w->handle, dc);
 }
 
@@ -260,7 +253,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_NCLBUTTONDOWN:
       if (wParam == HTCLOSE)
         SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
-      else
+      else if (!StartScrollTrack(window, static_cast<int>(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
         StartSizing(window, static_cast<int>(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MOUSEMOVE:

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/user/frame.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/queue.h"
 #include "win/kernel.h"
@@ -145,7 +146,7 @@ bool TakeQueued(MSG* message, HWND filter, UINT first, UINT last, bool remove, b
       if (q.route == QueuedMessage::Keyboard) ApplyKey(q);
       if (q.route == QueuedMessage::Mouse) {
         q = taken;
-        if (!ResolveMouse(q, true)) {
+        if (!ResolveMouse(q, true) || ContinueScrollTrack(q.msg)) {
           --i;
           continue;
         }

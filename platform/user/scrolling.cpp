@@ -1,8 +1,8 @@
 // Scroll bars of a window: range, page and position; showing and hiding them
-// narrows or widens the client area.
+// narrows or widens the client area. A change shows at once (scroll_bars.cpp draws).
 #include <algorithm>
 
-#include "platform/user/window_manager.h"
+#include "platform/user/frame.h"
 #include "win/kernel.h"
 
 using namespace winplat::user;
@@ -38,7 +38,7 @@ ScrollBar* Bar(const std::shared_ptr<Window>& w, int bar) {
 
 }  // namespace
 
-int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL) {
+int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw) {
   std::shared_ptr<Window> w = Require(window);
   if (!w) return 0;
   ScrollBar* b = Bar(w, bar);
@@ -47,6 +47,7 @@ int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  const ScrollBar before = *b;
   if (info->fMask & SIF_RANGE) {
     b->min = info->nMin;
     b->max = std::max(info->nMin, info->nMax);
@@ -54,12 +55,16 @@ int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL) {
   if (info->fMask & SIF_PAGE) b->page = std::min<UINT>(info->nPage, static_cast<UINT>(b->max - b->min + 1));
   if (info->fMask & SIF_POS) b->pos = info->nPos;
   b->pos = Clamp(*b, b->pos);
+  const int pos = b->pos;
+  bool reframed = false;
   if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
     // A bar whose page shows the whole range is not needed.
     const bool needed = b->page > 0 ? static_cast<int>(b->page) <= b->max - b->min : b->max > b->min;
-    SetBarShown(w, bar, needed || (info->fMask & SIF_DISABLENOSCROLL));
+    reframed = SetBarShown(w, bar, needed || (info->fMask & SIF_DISABLENOSCROLL));
   }
-  return b->pos;
+  const bool changed = before.min != b->min || before.max != b->max || before.page != b->page || before.pos != pos;
+  if (redraw && changed && !reframed && Find(window)) RedrawScrollBars(w);
+  return pos;
 }
 
 BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
@@ -77,7 +82,7 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
   }
   if (info->fMask & SIF_PAGE) info->nPage = b->page;
   if (info->fMask & SIF_POS) info->nPos = b->pos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b->pos;
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b->tracking ? b->trackPos : b->pos;
   return TRUE;
 }
 

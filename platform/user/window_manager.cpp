@@ -191,6 +191,7 @@ void ForgetWindow(HWND window) {
     if (t.active == window) t.active = nullptr;
     if (t.capture == window) t.capture = nullptr;
     if (t.hover == window) t.hover = nullptr;
+    if (t.scrollTrack.window == window) t.scrollTrack = {};
     std::vector<Timer> kept;
     for (const Timer& timer : t.timers)
       if (timer.window != window) kept.push_back(timer);

@@ -45,6 +45,20 @@ struct ScrollBar {
   UINT page = 0;
   int pos = 0;
   bool shown = false;
+  bool tracking = false;  // its thumb is being dragged, now at trackPos
+  int trackPos = 0;
+};
+
+// The parts of a scroll bar under the pointer.
+enum class BarPart { None, Back, Forth, PageBack, PageForth, Thumb };
+
+// A press on a scroll bar, held: its window and bar, the part pressed and, for the
+// thumb, where along it the pointer took it.
+struct ScrollTrack {
+  HWND window = nullptr;
+  int bar = SB_VERT;
+  BarPart part = BarPart::None;
+  LONG grab = 0;
 };
 
 struct SystemMenu {
@@ -148,6 +162,7 @@ struct ThreadState {
   DWORD messageTime = 0;
   POINT messagePos{};
   HWND hover = nullptr;  // the window under the pointer, for TrackMouseEvent
+  ScrollTrack scrollTrack;
 };
 
 // Everything of one machine; reset with it.

@@ -53,11 +53,15 @@ int WINAPI ReleaseDC(HWND window, HDC dc);
 #define SB_LINEDOWN 1
 #define SB_LINERIGHT 1
 #define SB_PAGEUP 2
+#define SB_PAGELEFT 2
 #define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
 #define SB_THUMBPOSITION 4
 #define SB_THUMBTRACK 5
 #define SB_TOP 6
+#define SB_LEFT 6
 #define SB_BOTTOM 7
+#define SB_RIGHT 7
 #define SB_ENDSCROLL 8
 #define SIF_RANGE 0x0001
 #define SIF_PAGE 0x0002

@@ -28,8 +28,8 @@ enum class DrawKind {
 // Edges of buttons, client edges and etched lines.
 enum EdgeStyle : UINT { kEdgeRaised = 1, kEdgeSunken = 2, kEdgeEtched = 3, kEdgePressed = 4 };
 // Marks: check box, radio button, a caption's close box, a combo box's drop-down
-// arrow, an icon (state: its number); state kMarkChecked, kMarkIndeterminate,
-// kMarkGrey, kMarkPushed.
+// arrow, an icon (state: its number), a scroll bar's arrow buttons; state
+// kMarkChecked, kMarkIndeterminate, kMarkGrey, kMarkPushed.
 // kMarkTheme: a theme part's placeholder, state (part << 16) | state id.
 enum MarkKind : UINT {
   kMarkCheckBox = 1,
@@ -37,7 +37,11 @@ enum MarkKind : UINT {
   kMarkClose = 3,
   kMarkDropArrow = 4,
   kMarkIcon = 5,
-  kMarkTheme = 6
+  kMarkTheme = 6,
+  kMarkArrowUp = 7,
+  kMarkArrowDown = 8,
+  kMarkArrowLeft = 9,
+  kMarkArrowRight = 10
 };
 enum MarkState : UINT { kMarkChecked = 1, kMarkIndeterminate = 2, kMarkGrey = 4, kMarkPushed = 8 };
 
