@@ -40,6 +40,27 @@ LONG ListRowHeight(HFONT font);
 LONG TreeRowHeight(HFONT font);
 LONG HeaderHeight(HFONT font);
 
+// Scrolling of the list view and the tree view: `rows` rows of `rowHeight` pixels
+// below `above` pixels (a header), `width` pixels wide; the first row shown and the
+// pixels scrolled off to the left.
+struct ViewExtent {
+  int rows = 0;
+  LONG rowHeight = 1;
+  LONG above = 0;
+  LONG width = 0;
+};
+struct ViewPosition {
+  int top = 0;
+  LONG x = 0;
+};
+// Sets the view's scroll bars: rows vertically (a page is the whole rows the client
+// area holds), pixels horizontally (a page is the client area's width); each bar shown
+// only while its view does not fit. `at` comes back within the ranges.
+void SetViewBars(HWND window, const ViewExtent& extent, ViewPosition* at);
+// The position a WM_VSCROLL or WM_HSCROLL request asks of the window's bar: lines of
+// `line`, pages, the thumb's position, the ends; within the range.
+int ScrollRequest(HWND window, int bar, WPARAM request, int line);
+
 // Copies `text` into a caller's buffer of `size` bytes, cut to fit and terminated;
 // the bytes copied.
 int CopyText(const std::string& text, LPSTR buffer, int size);

@@ -8,12 +8,6 @@
 
 namespace winplat::comctl {
 
-namespace {
-
-constexpr LONG kCheckWidth = 16;  // the check box image at the left of a row
-constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1);
-constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
-
 LONG HeaderBottom(const ListViewState& s) {
   if (!s.header || !IsWindowVisible(s.header)) return 0;
   RECT r{};
@@ -39,14 +33,20 @@ int PerPage(HWND window, const ListViewState& s) {
   return rows < 0 ? 0 : static_cast<int>(rows);
 }
 
+namespace {
+
+constexpr LONG kCheckWidth = 16;  // the check box image at the left of a row
+constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1);
+constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
+
+// A row across the columns (at least across the client area), where the scrolling puts it.
 RECT RowRect(HWND window, const ListViewState& s, int row) {
   RECT client{};
   GetClientRect(window, &client);
   const LONG height = ListRowHeight(s.font);
   const LONG top = HeaderBottom(s) + (row - s.top) * height;
-  LONG width = 0;
-  for (int c = 0, n = ColumnCount(s); c < n; ++c) width += ColumnWidth(s, c);
-  return {0, top, std::max(width, client.right), top + height};
+  const LONG width = std::max(ColumnsWidth(s), client.right + s.scrollX);
+  return {-s.scrollX, top, width - s.scrollX, top + height};
 }
 
 int RowAt(HWND window, const ListViewState& s, LONG y) {
@@ -59,7 +59,7 @@ int RowAt(HWND window, const ListViewState& s, LONG y) {
 
 // The column under a client x (0 when past the last one).
 int ColumnAt(const ListViewState& s, LONG x) {
-  LONG right = 0;
+  LONG right = -s.scrollX;
   for (int c = 0, n = ColumnCount(s); c < n; ++c) {
     right += ColumnWidth(s, c);
     if (x < right) return c;
@@ -145,9 +145,7 @@ void SelectOnly(HWND window, int row) {
   if (row >= 0) SetState(window, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   s = ListViewOf(window);
   if (!s || row < 0) return;
-  const int page = std::max(1, PerPage(window, *s));
-  if (row < s->top) s->top = row;
-  if (row >= s->top + page) s->top = row - page + 1;
+  EnsureRowVisible(window, row);
   InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -189,7 +187,7 @@ void Press(HWND window, WPARAM keys, LPARAM point) {
   ListViewState* s = ListViewOf(window);
   if (!s) return;
   const int row = RowAt(window, *s, GET_Y_LPARAM(point));
-  if (row >= 0 && (s->exStyle & LVS_EX_CHECKBOXES) && GET_X_LPARAM(point) < kCheckWidth)
+  if (row >= 0 && (s->exStyle & LVS_EX_CHECKBOXES) && GET_X_LPARAM(point) + s->scrollX < kCheckWidth)
     ToggleCheck(window, row);
   else if (row >= 0 && (keys & MK_CONTROL) && !(StyleOf(window) & LVS_SINGLESEL))
     ToggleSelection(window, row);
@@ -215,6 +213,7 @@ int InsertItem(HWND window, ListViewState& s, const LVITEMA& from) {
   const UINT image = state & LVIS_STATEIMAGEMASK;
   row.state = state & ~LVIS_STATEIMAGEMASK;
   s.rows.insert(s.rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+  Rescroll(window);
   InvalidateRect(window, nullptr, TRUE);
   // With check boxes the new row gets its image as a change from state 0.
   if (checks) {
@@ -296,23 +295,18 @@ BOOL SortRows(HWND window, PFNLVCOMPARE compare, LPARAM param) {
   return TRUE;
 }
 
-void Layout(HWND window, ListViewState& s) {
-  if (!s.header) return;
-  RECT client{};
-  GetClientRect(window, &client);
-  SetWindowPos(s.header, nullptr, 0, 0, client.right, HeaderHeight(s.font), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void CreateHeader(HWND window, ListViewState& s) {
   const DWORD list = StyleOf(window);
   DWORD style = WS_CHILD | HDS_HORZ;
   if (!(list & LVS_NOCOLUMNHEADER)) style |= WS_VISIBLE;
   if (!(list & LVS_NOSORTHEADER)) style |= HDS_BUTTONS;
   s.header = CreateWindowExA(0, WC_HEADERA, "", style, 0, 0, 0, 0, window, nullptr, InstanceOf(window), nullptr);
-  Layout(window, s);
+  Rescroll(window);
 }
 
 void PaintRows(HWND window) {
+  // Columns may have changed through the header itself.
+  Rescroll(window);
   ListViewState* s = ListViewOf(window);
   const DWORD style = StyleOf(window);
   if (!s) return;
@@ -354,7 +348,7 @@ void PaintRows(HWND window) {
     FontScope font(dc, s->font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, draw.clrText);
-    LONG x = 0;
+    LONG x = r.left;
     for (int c = 0; c < std::max(columns, 1); ++c) {
       const LONG width = columns ? ColumnWidth(*s, c) : r.right;
       RECT cell{x, r.top, x + width, r.bottom};
@@ -375,7 +369,7 @@ void PaintRows(HWND window) {
     if (s->exStyle & LVS_EX_GRIDLINES) {
       const COLORREF grid = GetSysColor(COLOR_BTNFACE);
       DrawLine(dc, {r.left, r.bottom - 1}, {r.right, r.bottom - 1}, grid);
-      LONG edge = 0;
+      LONG edge = r.left;
       for (int c = 0; c < columns; ++c) {
         edge += ColumnWidth(*s, c);
         DrawLine(dc, {edge - 1, r.top}, {edge - 1, r.bottom}, grid);
@@ -418,6 +412,10 @@ void KeyPressed(HWND window, WPARAM key) {
     case VK_SPACE:
       if (focus >= 0) ToggleCheck(window, focus);
       return;
+    case VK_LEFT:
+    case VK_RIGHT:
+      ScrollListBar(window, SB_HORZ, key == VK_LEFT ? SB_LINELEFT : SB_LINERIGHT);
+      return;
     default:
       return;
   }
@@ -436,13 +434,17 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       CreateHeader(window, *s);
       return 0;
     case WM_SIZE:
-      Layout(window, *s);
+      Rescroll(window);
       return 0;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       if (s->header) SendMessageA(s->header, WM_SETFONT, wParam, lParam);
-      Layout(window, *s);
+      Rescroll(window);
       if (lParam) InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      ScrollListBar(window, message == WM_VSCROLL ? SB_VERT : SB_HORZ, wParam);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
@@ -477,12 +479,13 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case LVM_DELETEITEM:
       if (!Valid(*s, wParam)) return FALSE;
       s->rows.erase(s->rows.begin() + static_cast<std::ptrdiff_t>(wParam));
-      s->top = std::min(s->top, std::max(0, static_cast<int>(s->rows.size()) - 1));
+      Rescroll(window);
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
     case LVM_DELETEALLITEMS:
       s->rows.clear();
       s->top = 0;
+      Rescroll(window);
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
     case LVM_GETITEMA: {
@@ -540,6 +543,7 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         item.pszText = from->pszText;
       }
       const LRESULT at = SendMessageA(s->header, HDM_INSERTITEMA, wParam, reinterpret_cast<LPARAM>(&item));
+      Rescroll(window);
       InvalidateRect(window, nullptr, TRUE);
       return at;
     }
@@ -562,6 +566,7 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       item.mask = HDI_WIDTH;
       item.cxy = static_cast<int>(static_cast<short>(LOWORD(lParam)));
       const LRESULT done = SendMessageA(s->header, HDM_SETITEMA, wParam, reinterpret_cast<LPARAM>(&item));
+      Rescroll(window);
       InvalidateRect(window, nullptr, TRUE);
       return done;
     }
@@ -589,6 +594,12 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return TRUE;
     case LVM_GETTOPINDEX:
       return s->top;
+    case LVM_SCROLL:
+      return ScrollListBy(window, static_cast<int>(wParam), static_cast<int>(lParam));
+    case LVM_ENSUREVISIBLE:
+      if (!Valid(*s, wParam)) return FALSE;
+      EnsureRowVisible(window, static_cast<int>(wParam));
+      return TRUE;
     case LVM_GETCOUNTPERPAGE:
       return PerPage(window, *s);
     case LVM_UPDATE:

@@ -63,19 +63,64 @@ void FillItem(TreeViewState& s, HTREEITEM item, TVITEMA& to) {
   to.lParam = n->lParam;
 }
 
+// Where the item's button and text begin: its depth times the indent, one more level
+// with TVS_LINESATROOT (before the scrolling moves it).
+LONG TextLeft(HWND window, int depth) {
+  const DWORD style = StyleOf(window);
+  const int levels = depth + (((style & TVS_LINESATROOT)) ? 1 : 0);
+  return 2 + levels * kIndent;
+}
+
+int PerPage(HWND window, const TreeViewState& s) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return static_cast<int>(std::max<LONG>(0, client.bottom / TreeRowHeight(s.font)));
+}
+
+// Sets the scroll bars: the items shown vertically, the widest of them across.
+void Rescroll(HWND window) {
+  TreeViewState* s = TreeViewOf(window);
+  if (!s || s->rescrolling) return;
+  s->rescrolling = true;
+  const std::vector<std::pair<HTREEITEM, int>> shown = VisibleItems(*s);
+  const FontCell cell = CellOf(s->font);
+  LONG width = 0;
+  for (const auto& [item, depth] : shown)
+    width = std::max(width, TextLeft(window, depth) + cell.Width(Node(*s, item)->text.size()) + 4);
+  ViewPosition at{s->top, s->scrollX};
+  SetViewBars(window, ViewExtent{static_cast<int>(shown.size()), TreeRowHeight(s->font), 0, width}, &at);
+  s = TreeViewOf(window);
+  if (!s) return;
+  s->top = at.top;
+  s->scrollX = at.x;
+  s->rescrolling = false;
+}
+
+void ScrollTo(HWND window, int top, LONG x) {
+  TreeViewState* s = TreeViewOf(window);
+  if (!s) return;
+  const int oldTop = s->top;
+  const LONG oldX = s->scrollX;
+  s->top = top;
+  s->scrollX = x;
+  Rescroll(window);
+  s = TreeViewOf(window);
+  if (s && (s->top != oldTop || s->scrollX != oldX)) InvalidateRect(window, nullptr, TRUE);
+}
+
 void EnsureVisible(HWND window, TreeViewState& s, HTREEITEM item) {
   for (TreeNode* n = Node(s, item); n && n->parent; n = Node(s, n->parent))
     if (TreeNode* p = Node(s, n->parent)) p->expanded = true;
-  RECT client{};
-  GetClientRect(window, &client);
-  const int page = std::max<LONG>(1, client.bottom / TreeRowHeight(s.font));
+  const int page = std::max(1, PerPage(window, s));
   std::vector<std::pair<HTREEITEM, int>> shown = VisibleItems(s);
+  int top = s.top;
   for (size_t i = 0; i < shown.size(); ++i) {
     if (shown[i].first != item) continue;
     const int row = static_cast<int>(i);
-    if (row < s.top) s.top = row;
-    if (row >= s.top + page) s.top = row - page + 1;
+    if (row < top) top = row;
+    if (row >= top + page) top = row - page + 1;
   }
+  ScrollTo(window, top, s.scrollX);
 }
 
 // TVN_SELCHANGINGA (a non-zero answer refuses), the new caret, TVN_SELCHANGEDA.
@@ -124,7 +169,7 @@ BOOL Delete(HWND window, TreeViewState& s, HTREEITEM item) {
     if (siblings) siblings->erase(std::remove(siblings->begin(), siblings->end(), item), siblings->end());
     Erase(s, item);
   }
-  s.top = std::min(s.top, std::max(0, static_cast<int>(VisibleItems(s).size()) - 1));
+  Rescroll(window);
   InvalidateRect(window, nullptr, TRUE);
   return TRUE;
 }
@@ -149,6 +194,7 @@ HTREEITEM Insert(HWND window, TreeViewState& s, const TVINSERTSTRUCTA& from) {
     node.expanded = (from.item.state & TVIS_EXPANDED) != 0;
   siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(at), item);
   s.nodes[Key(item)] = node;
+  Rescroll(window);
   InvalidateRect(window, nullptr, TRUE);
   return item;
 }
@@ -171,6 +217,7 @@ BOOL SetItem(HWND window, TreeViewState& s, const TVITEMA& from) {
   if (from.mask & TVIF_PARAM) n->lParam = from.lParam;
   if (from.mask & TVIF_CHILDREN) n->children = from.cChildren;
   if ((from.mask & TVIF_STATE) && (from.stateMask & TVIS_EXPANDED)) n->expanded = (from.state & TVIS_EXPANDED) != 0;
+  Rescroll(window);
   InvalidateRect(window, nullptr, TRUE);
   return TRUE;
 }
@@ -214,16 +261,9 @@ BOOL Expand(HWND window, TreeViewState& s, HTREEITEM item, WPARAM how) {
     default:
       return FALSE;
   }
+  Rescroll(window);
   InvalidateRect(window, nullptr, TRUE);
   return TRUE;
-}
-
-// Where the item's button and text begin: its depth times the indent, one more level
-// with TVS_LINESATROOT.
-LONG TextLeft(HWND window, int depth) {
-  const DWORD style = StyleOf(window);
-  const int levels = depth + (((style & TVS_LINESATROOT)) ? 1 : 0);
-  return 2 + levels * kIndent;
 }
 
 void KeyPressed(HWND window, WPARAM key) {
@@ -248,6 +288,13 @@ void KeyPressed(HWND window, WPARAM key) {
     case VK_END:
       target = shown.back().first;
       break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+      const int page = std::max(1, PerPage(window, *s) - 1);
+      const int to = at < 0 ? 0 : key == VK_PRIOR ? at - page : at + page;
+      target = shown[std::max(0, std::min(to, static_cast<int>(shown.size()) - 1))].first;
+      break;
+    }
     case VK_RIGHT: {
       if (at < 0) return;
       TreeNode* n = Node(*s, s->selected);
@@ -282,7 +329,7 @@ void Click(HWND window, LONG x, LONG y) {
   const int row = s->top + static_cast<int>(y / TreeRowHeight(s->font));
   if (y < 0 || row >= static_cast<int>(shown.size())) return;
   const HTREEITEM item = shown[row].first;
-  const LONG left = TextLeft(window, shown[row].second);
+  const LONG left = TextLeft(window, shown[row].second) - s->scrollX;
   const DWORD style = StyleOf(window);
   if (x < left && x >= left - kIndent && (style & TVS_HASBUTTONS) && HasChildren(window, item)) {
     Expand(window, *TreeViewOf(window), item, TVE_TOGGLE);
@@ -292,6 +339,7 @@ void Click(HWND window, LONG x, LONG y) {
 }
 
 void PaintItems(HWND window) {
+  Rescroll(window);
   TreeViewState* s = TreeViewOf(window);
   const DWORD style = StyleOf(window);
   if (!s) return;
@@ -320,7 +368,7 @@ void PaintItems(HWND window) {
     TreeNode* n = s ? Node(*s, item) : nullptr;
     if (!n) break;
     const bool selected = item == s->selected && (focused || (style & TVS_SHOWSELALWAYS));
-    const LONG left = TextLeft(window, depth);
+    const LONG left = TextLeft(window, depth) - s->scrollX;
     const FontCell cell = CellOf(s->font);
     const RECT box{left, top, left + cell.Width(n->text.size()) + 4, top + height};
     draw = NMTVCUSTOMDRAW{};
@@ -409,7 +457,7 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         GetClientRect(window, &client);
         const LONG height = TreeRowHeight(s->font);
         const LONG top = static_cast<LONG>(i - s->top) * height;
-        const LONG left = wParam ? TextLeft(window, shown[i].second) : 0;
+        const LONG left = wParam ? TextLeft(window, shown[i].second) - s->scrollX : 0;
         const LONG right = wParam ? left + CellOf(s->font).Width(Node(*s, item)->text.size()) + 4 : client.right;
         *rect = {left, top, right, top + height};
         return TRUE;
@@ -418,10 +466,20 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
+      Rescroll(window);
       if (lParam) InvalidateRect(window, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
+    case WM_SIZE:
+      Rescroll(window);
+      return 0;
+    case WM_VSCROLL:
+      ScrollTo(window, ScrollRequest(window, SB_VERT, wParam, 1), s->scrollX);
+      return 0;
+    case WM_HSCROLL:
+      ScrollTo(window, s->top, ScrollRequest(window, SB_HORZ, wParam, CellOf(s->font).Width(1)));
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:

@@ -24,7 +24,9 @@ struct TreeViewState : ControlState {
   std::vector<HTREEITEM> roots;
   ULONG_PTR next = 0x100;  // item handles: small numbers, never reused by the control
   HTREEITEM selected = nullptr;
-  int top = 0;  // first visible row
+  int top = 0;               // first visible row
+  LONG scrollX = 0;          // pixels scrolled off to the left
+  bool rescrolling = false;  // its scroll bars are being set (they resize it)
   COLORREF back = CLR_INVALID;
   COLORREF text = CLR_INVALID;
 };
