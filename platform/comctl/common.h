@@ -39,6 +39,8 @@ FontCell CellOf(HFONT font);
 LONG ListRowHeight(HFONT font);
 LONG TreeRowHeight(HFONT font);
 LONG HeaderHeight(HFONT font);
+// The font's average character width: a line of horizontal scrolling.
+LONG CharWidth(HFONT font);
 
 // Scrolling of the list view and the tree view: `rows` rows of `rowHeight` pixels
 // below `above` pixels (a header), `width` pixels wide; the first row shown and the

@@ -60,7 +60,7 @@ void ScrollListBar(HWND window, int bar, WPARAM request) {
   if (bar == SB_VERT)
     ScrollListTo(window, ScrollRequest(window, SB_VERT, request, 1), s->scrollX);
   else
-    ScrollListTo(window, s->top, ScrollRequest(window, SB_HORZ, request, CellOf(s->font).Width(1)));
+    ScrollListTo(window, s->top, ScrollRequest(window, SB_HORZ, request, CharWidth(s->font)));
 }
 
 void EnsureRowVisible(HWND window, int row) {

@@ -478,7 +478,7 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       ScrollTo(window, ScrollRequest(window, SB_VERT, wParam, 1), s->scrollX);
       return 0;
     case WM_HSCROLL:
-      ScrollTo(window, s->top, ScrollRequest(window, SB_HORZ, wParam, CellOf(s->font).Width(1)));
+      ScrollTo(window, s->top, ScrollRequest(window, SB_HORZ, wParam, CharWidth(s->font)));
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -12,6 +12,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace view_scroll_test {
+
 namespace {
 
 using winplat::testing::FreshMachine;
@@ -20,7 +22,20 @@ constexpr LONG kHeader = 20;   // the header: the font model's cell 13 + 7
 constexpr LONG kListRow = 17;  // cell + 4
 constexpr LONG kTreeRow = 16;  // cell + 3
 constexpr LONG kBar = 16;      // the profile's scroll bar width
-constexpr LONG kChar = 6;      // the dialog font's character
+
+// The width of `text` in the window's font, as measured; without a text the font's
+// average character width (a line of horizontal scrolling).
+LONG Measured(HWND window, const std::string& text = "") {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return text.empty() ? metrics.tmAveCharWidth : extent.cx;
+}
 
 // "min max page pos" of a bar.
 std::string Bar(HWND window, int bar) {
@@ -84,21 +99,22 @@ TEST(ViewScrolling, ThirtyOneColumnsInANarrowListGetAHorizontalRangeAndBar) {
 
   // Every way across, the header with its columns and the rows where the position puts them.
   HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  const LONG step = Measured(list);
   struct Case {
     const char* what;
     std::function<void()> act;
     int x;
   } cases[] = {
-      {"the right arrow clicked", [&] { winplat::Ui().Click(list, 258 - 8, client.bottom + 8); }, kChar},
-      {"a page to the right", [&] { SendMessageA(list, WM_HSCROLL, SB_PAGERIGHT, 0); }, kChar + 258},
+      {"the right arrow clicked", [&] { winplat::Ui().Click(list, 258 - 8, client.bottom + 8); }, step},
+      {"a page to the right", [&] { SendMessageA(list, WM_HSCROLL, SB_PAGERIGHT, 0); }, step + 258},
       {"the thumb to 1000", [&] { SendMessageA(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1000), 0); }, 1000},
       {"Left",
        [&] {
          SetFocus(list);
          winplat::Ui().Press(VK_LEFT);
        },
-       1000 - kChar},
-      {"LVM_SCROLL by 200 across", [&] { SendMessageA(list, LVM_SCROLL, 200, 0); }, 1194},
+       1000 - step},
+      {"LVM_SCROLL by 200 across", [&] { SendMessageA(list, LVM_SCROLL, 200, 0); }, 1000 - step + 200},
       {"past the end", [&] { SendMessageA(list, LVM_SCROLL, 5000, 0); }, 3720 - 258},
       {"back to the start", [&] { SendMessageA(list, WM_HSCROLL, SB_LEFT, 0); }, 0},
   };
@@ -188,19 +204,21 @@ TEST(ViewScrolling, TreeItemsScrollDownAndAcross) {
     items.push_back(
         reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))));
   }
-  // The widest item: its place (2 + one level), its text (42 characters) and 4.
-  const LONG widest = 2 + 19 + 42 * kChar + 4;
+  // The widest item: its place (2 + one level), its text and 4.
+  const LONG widest = 2 + 19 + Measured(tree, "item 3 with a text far wider than the tree") + 4;
+  const LONG step = Measured(tree);
   EXPECT_EQ(Bar(tree, SB_VERT), "0 11 5 0");
   EXPECT_EQ(Bar(tree, SB_HORZ), "0 " + std::to_string(widest - 1) + " " + std::to_string(150 - kBar) + " 0");
   SendMessageA(tree, WM_VSCROLL, SB_PAGEDOWN, 0);
   EXPECT_EQ(Bar(tree, SB_VERT), "0 11 5 5");
   SendMessageA(tree, WM_HSCROLL, SB_LINERIGHT, 0);
-  EXPECT_EQ(Bar(tree, SB_HORZ), "0 " + std::to_string(widest - 1) + " " + std::to_string(150 - kBar) + " 6");
+  EXPECT_EQ(Bar(tree, SB_HORZ),
+            "0 " + std::to_string(widest - 1) + " " + std::to_string(150 - kBar) + " " + std::to_string(step));
   RECT rect{};
   *reinterpret_cast<HTREEITEM*>(&rect) = items[6];
   ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
   EXPECT_EQ(rect.top, kTreeRow);
-  EXPECT_EQ(rect.left, 2 + 19 - 6);
+  EXPECT_EQ(rect.left, 2 + 19 - step);
   winplat::Ui().Click(tree, 40, kTreeRow + 4);
   EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), items[6]);
   winplat::Ui().Press(VK_NEXT);
@@ -212,3 +230,5 @@ TEST(ViewScrolling, TreeItemsScrollDownAndAcross) {
 }
 
 }  // namespace
+
+}  // namespace view_scroll_test
