@@ -15,7 +15,7 @@ packages=(
   libcrypt-twofish-perl
   dante-server microsocks tinyproxy-bin
   openssh-server python3-asyncssh putty-tools php-cli php-seclib php-gmp
-  libcairo2-dev fonts-dejavu-core pngcheck python3-pil unrtf
+  libcairo2-dev fonts-liberation2 pngcheck python3-pil unrtf
   imagemagick
 )
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "VoRarEzu/text/string_helpers.h"
@@ -11,11 +12,25 @@ namespace {
 
 using winplat::testing::FreshMachine;
 
-// A memory DC of the machine: every unit is 6 pixels wide.
+// A memory DC of the machine with a fixed-pitch font (Courier New at 10 pixels): every
+// unit is 6 pixels wide.
 class CompactText : public ::testing::Test {
  protected:
-  void SetUp() override { m_dc = CreateCompatibleDC(nullptr); }
-  void TearDown() override { DeleteDC(m_dc); }
+  void SetUp() override { NewDc(); }
+  void TearDown() override {
+    DeleteDC(m_dc);
+    DeleteObject(m_font);
+  }
+  // A DC and its font of the machine as it is now (a change of code pages forgets the
+  // GDI objects made before).
+  void NewDc() {
+    LOGFONTA font{};
+    font.lfHeight = -10;
+    std::strcpy(font.lfFaceName, "Courier New");
+    m_font = CreateFontIndirectA(&font);
+    m_dc = CreateCompatibleDC(nullptr);
+    SelectObject(m_dc, m_font);
+  }
 
   WString Compact(const WString& text, int maxWidth, WCHAR separator = u'\\') {
     WString out = u"old";
@@ -30,6 +45,7 @@ class CompactText : public ::testing::Test {
   }
 
   FreshMachine m_machine;
+  HFONT m_font = nullptr;
   HDC m_dc = nullptr;
 };
 
@@ -69,7 +85,7 @@ TEST_F(CompactText, NeverCutsADoubleByteCharacter) {
   EXPECT_FALSE(IsLeadUnitAt(1, text));
 
   m_machine.SetCodePages(932);
-  m_dc = CreateCompatibleDC(nullptr);
+  NewDc();
   struct Lead {
     size_t index;
     bool lead;
@@ -118,8 +134,7 @@ TEST_F(CompactText, NarrowTextKeepsDoubleByteCharactersWhole) {
   };
   for (const Case& c : cases) {
     m_machine.SetCodePages(c.codePage);
-    DeleteDC(m_dc);
-    m_dc = CreateCompatibleDC(nullptr);
+    NewDc();
     EXPECT_EQ(Compact(c.text, c.maxWidth), c.expected) << c.codePage << " " << c.maxWidth;
   }
   EXPECT_TRUE(IsLeadUnitAt(1, leadInHead));

@@ -364,6 +364,17 @@ std::vector<winplat::DrawEntry> Drawn(HWND page) {
   return drawn;
 }
 
+// The width of a text in a font, as GetTextExtentPoint32A measures it.
+int TextWidth(HFONT font, const std::string& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return size.cx;
+}
+
 // The group frame of an embedded page, drawn on WM_ERASEBKGND (other pages draw none):
 // a rounded frame in the shadow colour and the title beside the corner.
 TEST(MemberPageScroll, TheEmbeddedPagesFrame) {
@@ -410,7 +421,7 @@ TEST(MemberPageScroll, TheEmbeddedPagesFrame) {
         EXPECT_EQ(e.color, RGB(0, 70, 213));
         EXPECT_TRUE(e.opaque);
         EXPECT_EQ(e.background, c.themed ? RGB(248, 247, 243) : GetSysColor(COLOR_BTNFACE));
-        const int width = 7 * e.charWidth;
+        const int width = TextWidth(page.PageFont(), " inner ");
         // Measured at the client's corner, moved, 1 in on the left and 2 on the right.
         EXPECT_EQ(e.clip.left, c.shift + 1);
         EXPECT_EQ(e.clip.right, width + c.shift - 2);

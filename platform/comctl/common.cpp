@@ -29,7 +29,7 @@ FontCell CellOf(HFONT font) { return CellOfFontHandle(font); }
 LONG ListRowHeight(HFONT font) { return CellOf(font).height + 4; }
 LONG TreeRowHeight(HFONT font) { return CellOf(font).height + 3; }
 LONG HeaderHeight(HFONT font) { return CellOf(font).height + 7; }
-LONG CharWidth(HFONT font) { return CellOf(font).Width(1); }
+LONG CharWidth(HFONT font) { return CellOf(font).Average(); }
 
 int CopyText(const std::string& text, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;

@@ -18,8 +18,8 @@ LONG TabHeight(const TabControlState& s) { return CellOf(s.font).height + 7; }
 RECT TabRect(const TabControlState& s, size_t index) {
   const FontCell cell = CellOf(s.font);
   LONG x = kFrame;
-  for (size_t i = 0; i < index && i < s.items.size(); ++i) x += cell.Width(s.items[i].text.size()) + 2 * kPadding;
-  const LONG width = index < s.items.size() ? cell.Width(s.items[index].text.size()) + 2 * kPadding : 0;
+  for (size_t i = 0; i < index && i < s.items.size(); ++i) x += cell.Width(s.items[i].text) + 2 * kPadding;
+  const LONG width = index < s.items.size() ? cell.Width(s.items[index].text) + 2 * kPadding : 0;
   return {x, kFrame, x + width, kFrame + TabHeight(s)};
 }
 

@@ -86,7 +86,7 @@ void Rescroll(HWND window) {
   const FontCell cell = CellOf(s->font);
   LONG width = 0;
   for (const auto& [item, depth] : shown)
-    width = std::max(width, TextLeft(window, depth) + cell.Width(Node(*s, item)->text.size()) + 4);
+    width = std::max(width, TextLeft(window, depth) + cell.Width(Node(*s, item)->text) + 4);
   ViewPosition at{s->top, s->scrollX};
   SetViewBars(window, ViewExtent{static_cast<int>(shown.size()), TreeRowHeight(s->font), 0, width}, &at);
   s = TreeViewOf(window);
@@ -370,7 +370,7 @@ void PaintItems(HWND window) {
     const bool selected = item == s->selected && (focused || (style & TVS_SHOWSELALWAYS));
     const LONG left = TextLeft(window, depth) - s->scrollX;
     const FontCell cell = CellOf(s->font);
-    const RECT box{left, top, left + cell.Width(n->text.size()) + 4, top + height};
+    const RECT box{left, top, left + cell.Width(n->text) + 4, top + height};
     draw = NMTVCUSTOMDRAW{};
     draw.nmcd.hdc = dc;
     draw.nmcd.rc = {0, top, client.right, top + height};
@@ -458,7 +458,7 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         const LONG height = TreeRowHeight(s->font);
         const LONG top = static_cast<LONG>(i - s->top) * height;
         const LONG left = wParam ? TextLeft(window, shown[i].second) - s->scrollX : 0;
-        const LONG right = wParam ? left + CellOf(s->font).Width(Node(*s, item)->text.size()) + 4 : client.right;
+        const LONG right = wParam ? left + CellOf(s->font).Width(Node(*s, item)->text) + 4 : client.right;
         *rect = {left, top, right, top + height};
         return TRUE;
       }

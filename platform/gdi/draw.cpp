@@ -32,9 +32,9 @@ bool SameRect(const RECT& a, const RECT& b) {
 bool Same(const DrawEntry& a, const DrawEntry& b) {
   return a.kind == b.kind && SameRect(a.rect, b.rect) && SameRect(a.clip, b.clip) && a.color == b.color &&
          a.background == b.background && a.opaque == b.opaque && a.text == b.text && a.face == b.face &&
-         a.fontHeight == b.fontHeight && a.charWidth == b.charWidth && a.bold == b.bold && a.underline == b.underline &&
-         a.prefix == b.prefix && a.style == b.style && a.state == b.state && a.nonClient == b.nonClient &&
-         a.pattern == b.pattern;
+         a.fontHeight == b.fontHeight && a.ascent == b.ascent && a.em == b.em && a.advances == b.advances &&
+         a.fixedPitch == b.fixedPitch && a.bold == b.bold && a.underline == b.underline && a.prefix == b.prefix &&
+         a.style == b.style && a.state == b.state && a.nonClient == b.nonClient && a.pattern == b.pattern;
 }
 
 // Adds an entry to the DC's surface where the DC may draw; false on a dead DC. The

@@ -1,5 +1,5 @@
-// Text measurement and DrawTextA over the font model: every character (a byte for A
-// calls, a UTF-16 unit for W calls) is one cell wide.
+// Text measurement and DrawTextA over the font model: each character as wide as its
+// advance in the font (winplat/draw.h).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -51,15 +51,20 @@ std::string StripPrefixes(const std::string& text, bool prefixes, int* prefix) {
 // word wider than the width stands alone on its line.
 void WrapParagraph(const std::string& text, int prefix, const FontCell& cell, LONG width,
                    std::vector<TextLine>* lines) {
+  // ends[i]: the pixels of text[0, i).
+  std::vector<LONG> ends(text.size() + 1, 0);
+  const std::vector<LONG> advances = cell.Advances(text);
+  for (size_t i = 0; i < text.size(); ++i) ends[i + 1] = ends[i] + advances[i];
+  auto span = [&](size_t from, size_t to) { return ends[to] - ends[from]; };
   size_t start = 0;
   while (true) {
     size_t end = text.size();
-    if (cell.Width(end - start) > width) {
+    if (span(start, end) > width) {
       // The last blank that lets the line fit; else the end of the first word.
       size_t fit = std::string::npos;
       for (size_t i = start; i < text.size(); ++i) {
         if (text[i] != ' ') continue;
-        if (cell.Width(i - start) > width) break;
+        if (span(start, i) > width) break;
         fit = i;
       }
       if (fit == std::string::npos || fit == start) {
@@ -116,7 +121,7 @@ std::vector<TextLine> LayOut(const std::string& text, UINT format, const FontCel
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
   if (!MeasureChecks(dc, text, count, size)) return FALSE;
   const FontCell cell = winplat::CellOfDc(dc);
-  size->cx = cell.Width(static_cast<size_t>(count));
+  size->cx = cell.Width(std::string_view(text, static_cast<size_t>(count)));
   size->cy = cell.height;
   return TRUE;
 }
@@ -124,7 +129,7 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
 BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
   if (!MeasureChecks(dc, text, count, size)) return FALSE;
   const FontCell cell = winplat::CellOfDc(dc);
-  size->cx = cell.Width(static_cast<size_t>(count));
+  size->cx = cell.Width(std::u16string_view(text, static_cast<size_t>(count)));
   size->cy = cell.height;
   return TRUE;
 }
@@ -145,8 +150,8 @@ BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics) {
   metrics->tmDescent = cell.height - cell.ascent;
   metrics->tmInternalLeading = cell.font.lfHeight < 0 ? cell.height + cell.font.lfHeight : 0;
   if (metrics->tmInternalLeading < 0) metrics->tmInternalLeading = 0;
-  metrics->tmAveCharWidth = cell.Width(1);
-  metrics->tmMaxCharWidth = cell.Width(1);
+  metrics->tmAveCharWidth = cell.Average();
+  metrics->tmMaxCharWidth = cell.Maximum();
   metrics->tmWeight = cell.font.lfWeight ? cell.font.lfWeight : FW_NORMAL;
   metrics->tmDigitizedAspectX = 96;
   metrics->tmDigitizedAspectY = 96;
@@ -179,7 +184,7 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   const std::vector<TextLine> lines = LayOut(all, format, cell, width);
   const LONG height = cell.height * static_cast<LONG>(lines.size());
   LONG widest = 0;
-  for (const TextLine& line : lines) widest = std::max(widest, cell.Width(line.text.size()));
+  for (const TextLine& line : lines) widest = std::max(widest, cell.Width(line.text));
   if (format & DT_CALCRECT) {
     rect->right = rect->left + widest;
     rect->bottom = rect->top + height;
@@ -191,24 +196,18 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (format & DT_BOTTOM) top = rect->bottom - cell.height;
   }
   for (const TextLine& line : lines) {
-    const LONG lineWidth = cell.Width(line.text.size());
+    std::vector<LONG> advances = cell.Advances(line.text);
+    LONG lineWidth = 0;
+    for (LONG advance : advances) lineWidth += advance;
     LONG left = rect->left;
     if (format & DT_CENTER) left = rect->left + (width - lineWidth) / 2;
     if (format & DT_RIGHT) left = rect->right - lineWidth;
     if (!line.text.empty()) {
-      winplat::DrawEntry e;
-      e.kind = winplat::DrawKind::Text;
-      e.rect = {left, top, left + lineWidth, top + cell.height};
-      e.clip = (format & DT_NOCLIP) ? e.rect : *rect;
+      winplat::DrawEntry e =
+          winplat::TextEntry(cell, line.text, std::move(advances), {left, top}, (format & DT_NOCLIP) ? nullptr : rect);
       e.color = state.textColor;
       e.background = state.backColor;
       e.opaque = state.backMode == OPAQUE;
-      e.text = line.text;
-      e.face = cell.font.lfFaceName;
-      e.fontHeight = cell.height;
-      e.charWidth = cell.Width(1);
-      e.bold = cell.bold;
-      e.underline = cell.font.lfUnderline != 0;
       e.prefix = (format & DT_HIDEPREFIX) ? -1 : line.prefix;
       raster.Log(e);
     }

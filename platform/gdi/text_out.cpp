@@ -1,6 +1,8 @@
-// ExtTextOutA: an optional opaque rectangle, then one box per character cell, logged as
-// one text entry.
+// ExtTextOutA: an optional opaque rectangle, then one box per character (its advance,
+// or the caller's), logged as one text entry.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/gdi/raster.h"
 #include "win/win.h"
@@ -32,27 +34,22 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
     raster.Paint(raster.ToDevice(box), ink, false);
   }
   if (count == 0) return TRUE;
-  // Each cell from its advance; the text's extent spans them all.
+  // Each character from its advance; the text's extent spans them all.
+  std::vector<LONG> advances = cell.Advances(std::string_view(text, count));
+  if (dx)
+    for (UINT i = 0; i < count; ++i) advances[i] = dx[i];
   std::vector<LONG> starts;
   LONG at = x;
   for (UINT i = 0; i < count; ++i) {
     starts.push_back(at);
-    at += dx ? dx[i] : cell.Width(1);
+    at += advances[i];
   }
   const RECT extent{x, y, at, y + cell.height};
-  winplat::DrawEntry e;
-  e.kind = winplat::DrawKind::Text;
-  e.rect = extent;
-  e.clip = (boxed && (options & ETO_CLIPPED)) ? box : extent;
+  winplat::DrawEntry e = winplat::TextEntry(cell, std::string(text, count), std::move(advances), {x, y},
+                                            (boxed && (options & ETO_CLIPPED)) ? &box : nullptr);
   e.color = text_color;
   e.background = back;
   e.opaque = raster.state.backMode == OPAQUE;
-  e.text.assign(text, count);
-  e.face = cell.font.lfFaceName;
-  e.fontHeight = cell.height;
-  e.charWidth = cell.Width(1);
-  e.bold = cell.bold;
-  e.underline = cell.font.lfUnderline != 0;
   raster.Log(e);
   // The text's pixels stay inside the clip rectangle too.
   if (options & ETO_CLIPPED && boxed) {

@@ -16,9 +16,9 @@ namespace winplat {
 
 namespace {
 
-constexpr const char* kFace = "DejaVu Sans Mono";
-// DejaVu Sans Mono advances 0.6 of its size: 10 pixels give a 6-pixel cell.
-constexpr double kAdvancePerSize = 0.6;
+// The faces the font model measures with (winplat/draw.h).
+constexpr const char* kProportionalFace = "Liberation Sans";
+constexpr const char* kFixedFace = "Liberation Mono";
 
 void Colour(cairo_t* cr, COLORREF color) {
   cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
@@ -177,6 +177,13 @@ std::string Utf8(const std::string& ansi) {
   return out;
 }
 
+// Where byte `index` of a text entry begins, from the advances the layer measured.
+double ByteLeft(const DrawEntry& e, size_t index) {
+  double x = e.rect.left;
+  for (size_t i = 0; i < index && i < e.advances.size(); ++i) x += e.advances[i];
+  return x;
+}
+
 void DrawText(cairo_t* cr, const DrawEntry& e) {
   cairo_save(cr);
   Box(cr, e.clip);
@@ -186,28 +193,32 @@ void DrawText(cairo_t* cr, const DrawEntry& e) {
     Box(cr, e.rect);
     cairo_fill(cr);
   }
-  const double cell = e.charWidth > 0 ? e.charWidth - (e.bold ? 1 : 0) : 6;
-  cairo_select_font_face(cr, kFace, CAIRO_FONT_SLANT_NORMAL,
+  cairo_select_font_face(cr, e.fixedPitch ? kFixedFace : kProportionalFace, CAIRO_FONT_SLANT_NORMAL,
                          e.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, cell / kAdvancePerSize);
+  cairo_set_font_size(cr, e.em > 0 ? e.em : 11);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
   Colour(cr, e.color);
-  const double baseline = e.rect.top + e.fontHeight * 11.0 / 13.0;
-  // One character a cell, where the layout put it: bytes of a double-byte character
-  // share their two cells.
+  const double baseline = e.rect.top + e.ascent;
+  // Each character where the layer measured it: the bytes of a double-byte character
+  // together.
   const std::string& text = e.text;
   for (size_t i = 0; i < text.size();) {
     size_t length = 1;
     if (isleadbyte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) length = 2;
     const std::string glyph = Utf8(text.substr(i, length));
-    cairo_move_to(cr, e.rect.left + static_cast<double>(i) * e.charWidth, baseline);
+    cairo_move_to(cr, ByteLeft(e, i), baseline);
     cairo_show_text(cr, glyph.c_str());
     i += length;
   }
-  if (e.underline)
+  if (e.underline) {
     Segment(cr, e.rect.left, baseline + 1, e.rect.right - 1, baseline + 1, e.color);
-  else if (e.prefix >= 0)
-    Segment(cr, e.rect.left + e.prefix * e.charWidth, baseline + 1, e.rect.left + (e.prefix + 1) * e.charWidth - 1,
-            baseline + 1, e.color);
+  } else if (e.prefix >= 0 && static_cast<size_t>(e.prefix) < e.advances.size()) {
+    const double left = ByteLeft(e, static_cast<size_t>(e.prefix));
+    Segment(cr, left, baseline + 1, left + e.advances[static_cast<size_t>(e.prefix)] - 1, baseline + 1, e.color);
+  }
   cairo_restore(cr);
 }
 

@@ -1,7 +1,8 @@
 // Pictures of windows for tests: a window, its frame and every visible child drawn
 // from their draw logs (winplat/draw.h) with cairo, as PNG or SVG. Texts are set in
-// DejaVu Sans Mono in their cells; marks, edges and focus frames as the layer
-// describes them. Tests only: product programs never link this library.
+// the fonts the font model measures with, each character where it was measured; marks,
+// edges and focus frames as the layer describes them. Tests only: product programs
+// never link this library.
 #pragma once
 
 #include <string>

@@ -17,9 +17,32 @@ namespace {
 
 FontCell Cell(const RichEditState& s) { return CellOfFontHandle(s.font); }
 
+// The control's font (DEFAULT_GUI_FONT when it has none), which runs draw in their
+// own weight.
+LOGFONTA BaseFont(const RichEditState& s) {
+  LOGFONTA base{};
+  if (!s.font || !GetObjectA(s.font, sizeof base, &base))
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof base, &base);
+  return base;
+}
+
+LOGFONTA Weighted(LOGFONTA font, bool bold) {
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  return font;
+}
+
+// The advance of each unit of the text in its run's weight.
+std::vector<LONG> Advances(const RichEditState& s) {
+  const LOGFONTA base = BaseFont(s);
+  const FontCell regular = CellOfFont(Weighted(base, false)), bold = CellOfFont(Weighted(base, true));
+  std::vector<LONG> out(s.doc.text.size());
+  for (size_t i = 0; i < out.size(); ++i) out[i] = (s.doc.formats[i].bold ? bold : regular).Advance(s.doc.text[i]);
+  return out;
+}
+
 std::vector<std::pair<size_t, size_t>> Lines(HWND window, const RichEditState& s) {
   const RECT r = FormatRect(window, s);
-  return WrapLines(s.doc, r.right - r.left, Cell(s).width);
+  return WrapLines(s.doc, r.right - r.left, Advances(s));
 }
 
 int VisibleLines(HWND window, const RichEditState& s) {
@@ -106,11 +129,11 @@ LONG CharAt(HWND window, const RichEditState& s, LONG x, LONG y) {
   const std::vector<std::pair<size_t, size_t>> lines = Lines(window, s);
   const size_t line = static_cast<size_t>(s.firstLine + (y - r.top) / Cell(s).height);
   if (line >= lines.size()) return -1;
+  const std::vector<LONG> advances = Advances(s);
   LONG left = r.left;
   for (size_t i = lines[line].first; i < lines[line].second; ++i) {
-    const LONG width = Cell(s).width + (s.doc.formats[i].bold ? 1 : 0);
-    if (x < left + width) return static_cast<LONG>(i);
-    left += width;
+    if (x < left + advances[i]) return static_cast<LONG>(i);
+    left += advances[i];
   }
   return -1;
 }
@@ -143,13 +166,12 @@ void PaintText(HWND window) {
   const RECT r = FormatRect(window, *s);
   const FontCell cell = Cell(*s);
   const std::vector<std::pair<size_t, size_t>> lines = Lines(window, *s);
+  const std::vector<LONG> advances = Advances(*s);
   std::vector<bool> linked(s->doc.text.size(), false);
   if (s->autoUrl)
     for (const auto& [start, end] : FindLinks(s->doc.text))
       std::fill(linked.begin() + start, linked.begin() + end, true);
-  LOGFONTA base{};
-  if (!s->font || !GetObjectA(s->font, sizeof base, &base))
-    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof base, &base);
+  const LOGFONTA base = BaseFont(*s);
   SetBkMode(dc, TRANSPARENT);
   const UINT codePage = GetACP();
   for (size_t line = static_cast<size_t>(s->firstLine); line < lines.size(); ++line) {
@@ -164,13 +186,12 @@ void PaintText(HWND window) {
       const CharFormat& f = s->doc.formats[i];
       const std::u16string piece = s->doc.text.substr(i, j - i);
       LONG width = 0;
-      for (size_t k = i; k < j; ++k) width += cell.width + (s->doc.formats[k].bold ? 1 : 0);
+      for (size_t k = i; k < j; ++k) width += advances[k];
       SetTextColor(dc, linked[i] ? RGB(0, 0, 255) : f.autoColor ? GetSysColor(COLOR_WINDOWTEXT) : f.color);
       RECT box{x, top, x + width, top + cell.height};
       const std::string bytes = ToCodePage(piece, codePage);
       // The run's own font, so that the draw log and pictures show its style.
-      LOGFONTA styled = base;
-      styled.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+      LOGFONTA styled = Weighted(base, f.bold);
       styled.lfItalic = f.italic ? TRUE : FALSE;
       styled.lfUnderline = f.underline || linked[i] ? TRUE : FALSE;
       HFONT runFont = CreateFontIndirectA(&styled);

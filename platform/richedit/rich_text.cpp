@@ -90,10 +90,10 @@ std::vector<std::pair<size_t, size_t>> FindLinks(const std::u16string& text) {
   return links;
 }
 
-std::vector<std::pair<size_t, size_t>> WrapLines(const RichText& doc, LONG width, LONG charWidth) {
+std::vector<std::pair<size_t, size_t>> WrapLines(const RichText& doc, LONG width, const std::vector<LONG>& advances) {
   std::vector<std::pair<size_t, size_t>> lines;
   const std::u16string& text = doc.text;
-  auto unitWidth = [&](size_t i) { return charWidth + (doc.formats[i].bold ? 1 : 0); };
+  auto unitWidth = [&](size_t i) { return i < advances.size() ? advances[i] : 0; };
   size_t start = 0;
   while (true) {
     size_t end = text.find(u'\r', start);

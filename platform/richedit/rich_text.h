@@ -50,11 +50,11 @@ std::u16string WithCrLf(const std::u16string& text);
 // "mailto:" (any case) at the start of a word up to white space.
 std::vector<std::pair<size_t, size_t>> FindLinks(const std::u16string& text);
 
-// The lines of the text wrapped at `width` pixels with `charWidth` pixels a unit
-// (bold units one more): breaks after blanks, a word longer than the width breaks at
+// The lines of the text wrapped at `width` pixels, each unit `advances[i]` pixels wide:
+// breaks after blanks, a word longer than the width breaks at
 // the width; every paragraph has at least one line, and the empty paragraph after a
 // final "\r" counts. Each line as [start, end) without its "\r".
-std::vector<std::pair<size_t, size_t>> WrapLines(const RichText& text, LONG width, LONG charWidth);
+std::vector<std::pair<size_t, size_t>> WrapLines(const RichText& text, LONG width, const std::vector<LONG>& advances);
 
 // Between the ANSI code page and UTF-16.
 std::u16string FromCodePage(const std::string& bytes, UINT codePage);

@@ -117,7 +117,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, HW
     state->ownsFont = state->font != nullptr;
   }
   const winplat::FontCell cell = winplat::CellOfFontHandle(state->font);
-  state->baseX = cell.Width(1);
+  state->baseX = cell.Average();
   state->baseY = cell.height;
 
   DWORD style = spec.style;
@@ -211,5 +211,5 @@ BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect) {
 
 LONG WINAPI GetDialogBaseUnits() {
   const winplat::FontCell cell = winplat::CellOfFontHandle(nullptr);
-  return MAKELONG(cell.Width(1), cell.height);
+  return MAKELONG(cell.Average(), cell.height);
 }

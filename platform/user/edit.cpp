@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "platform/user/control_common.h"
 #include "platform/user/controls.h"
@@ -245,25 +246,31 @@ void PaintEdit(HWND window) {
     const bool showSelection = s->focused || (w->style & ES_NOHIDESEL);
     const size_t from = std::max(SelStart(*s), start), to = std::min(SelEnd(*s), start + length);
     if (showSelection && from < to && !(format & (DT_CENTER | DT_RIGHT))) {
-      RECT selected{box.left + cell.Width(from - start), box.top, box.left + cell.Width(to - start), box.bottom};
+      RECT selected{box.left + cell.Width(std::string_view(shown).substr(0, from - start)), box.top,
+                    box.left + cell.Width(std::string_view(shown).substr(0, to - start)), box.bottom};
       FillRect(dc, &selected, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
     DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &box, format);
   }
 }
 
+// The text as the edit shows it: a password's characters as asterisks.
+std::string Shown(const Window& w) { return (w.style & ES_PASSWORD) ? std::string(w.text.size(), '*') : w.text; }
+
 LRESULT PositionOf(const std::shared_ptr<Window>& w, const EditState& s, size_t index) {
   if (index > w->text.size()) return -1;
   const winplat::FontCell cell = Cell(s);
-  if (!Multi(*w)) return MAKELRESULT(1 + cell.Width(index), 1);
+  const std::string shown = Shown(*w);
+  if (!Multi(*w)) return MAKELRESULT(1 + cell.Width(std::string_view(shown).substr(0, index)), 1);
   const std::vector<size_t> starts = LineStarts(w->text);
   const size_t line = LineOf(w->text, index);
-  return MAKELRESULT(1 + cell.Width(index - starts[line]), 1 + (static_cast<LONG>(line) - s.firstLine) * cell.height);
+  const std::string_view before = std::string_view(shown).substr(starts[line], index - starts[line]);
+  return MAKELRESULT(1 + cell.Width(before), 1 + (static_cast<LONG>(line) - s.firstLine) * cell.height);
 }
 
+// The caret position nearest to x on the line at y.
 size_t IndexAt(const std::shared_ptr<Window>& w, const EditState& s, int x, int y) {
   const winplat::FontCell cell = Cell(s);
-  const int width = cell.Width(1) > 0 ? cell.Width(1) : 1;
   size_t start = 0, length = w->text.size();
   if (Multi(*w)) {
     const std::vector<size_t> starts = LineStarts(w->text);
@@ -272,8 +279,11 @@ size_t IndexAt(const std::shared_ptr<Window>& w, const EditState& s, int x, int 
     start = starts[static_cast<size_t>(line)];
     length = LineLength(w->text, start);
   }
-  const int column = std::max(0, (x - 1 + width / 2) / width);
-  return start + std::min(static_cast<size_t>(column), length);
+  const std::vector<LONG> advances = cell.Advances(std::string_view(Shown(*w)).substr(start, length));
+  LONG left = 1;
+  size_t column = 0;
+  while (column < length && x >= left + advances[column] / 2 + advances[column] % 2) left += advances[column++];
+  return start + column;
 }
 
 }  // namespace

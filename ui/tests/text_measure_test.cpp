@@ -50,9 +50,21 @@ TEST(TextMeasure, WindowFontFallsBackToTheParentThenTheGuiFont) {
   DeleteObject(parentFont);
 }
 
+// The width of narrow text in a font, as GetTextExtentPoint32A measures it.
+LONG Extent(HFONT font, const std::string& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return size.cx;
+}
+
 TEST(TextMeasure, ExtentsAndSizingToText) {
   FreshMachine machine;
-  // The font model: "MS Shell Dlg" at -11 is 6 x 13, bold one pixel wider.
+  // The font model: "MS Shell Dlg" at -11 is 13 pixels high; the window is two wider
+  // than its text.
   HFONT normal = MakeFont("MS Shell Dlg", -11), bold = MakeFont("MS Shell Dlg", -11, FW_BOLD);
   HWND parent = Static("parent", nullptr, 0, 0, 400, 300);
   struct Case {
@@ -60,9 +72,9 @@ TEST(TextMeasure, ExtentsAndSizingToText) {
     HFONT font;
     LONG width, height;  // of the window afterwards
   } cases[] = {
-      {"Hello", normal, 5 * 6 + 2, 13},
-      {"Hello", bold, 5 * 7 + 2, 13},
-      {"Load Defaults", normal, 13 * 6 + 2, 13},
+      {"Hello", normal, Extent(normal, "Hello") + 2, 13},
+      {"Hello", bold, Extent(bold, "Hello") + 2, 13},
+      {"Load Defaults", normal, Extent(normal, "Load Defaults") + 2, 13},
       {"", normal, 2, 13},
   };
   for (const Case& c : cases) {
@@ -79,7 +91,7 @@ TEST(TextMeasure, ExtentsAndSizingToText) {
     DestroyWindow(link);
   }
   const SIZE extent = GetTextExtentW(Utf16Text(u"caf\u00e9 \u20ac"), parent, normal);
-  EXPECT_EQ(extent.cx, 6 * 6);
+  EXPECT_EQ(extent.cx, Extent(normal, "caf\xe9 \x80"));
   EXPECT_EQ(extent.cy, 13);
 
   HWND dead = Static("x", parent);

@@ -9,27 +9,32 @@ namespace {
 
 using winplat::testing::FreshMachine;
 
-TEST(GdiDc, TextIsMeasuredAtTheProfilesFixedWidth) {
+TEST(GdiDc, WideTextIsMeasuredByItsCharacters) {
   FreshMachine machine;
   HDC dc = CreateCompatibleDC(nullptr);
   ASSERT_NE(dc, nullptr);
+  TEXTMETRICA metrics{};
+  ASSERT_TRUE(GetTextMetricsA(dc, &metrics));
   struct Case {
     const char16_t* text;
     int count;
-    LONG cx;
-  } cases[] = {{u"", 0, 0}, {u"a", 1, 6}, {u"C:\\Program Files", 16, 96}, {u"\u65E5\u672C", 2, 12}, {u"abc", 2, 12}};
+    const char* narrow;  // the same characters in code page 1252
+  } cases[] = {{u"", 0, ""}, {u"a", 1, "a"}, {u"C:\\Program Files", 16, "C:\\Program Files"}, {u"abc", 2, "ab"}};
   for (const Case& c : cases) {
-    SIZE size{-1, -1};
+    SIZE size{-1, -1}, narrow{-1, -1};
     ASSERT_TRUE(GetTextExtentPoint32W(dc, c.text, c.count, &size));
-    EXPECT_EQ(size.cx, c.cx) << c.count;
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, c.narrow, c.count, &narrow));
+    EXPECT_EQ(size.cx, narrow.cx) << c.narrow;
     EXPECT_EQ(size.cy, 13);
   }
-  EXPECT_TRUE(DeleteDC(dc));
-  machine.SetProfileValue("fonts", "default_width", "7");
-  dc = CreateCompatibleDC(nullptr);
   SIZE size{};
-  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"abc", 3, &size));
-  EXPECT_EQ(size.cx, 21);
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"\u65E5\u672C", 2, &size));
+  EXPECT_EQ(size.cx, 2 * metrics.tmAveCharWidth);
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"iiii", 4, &size));
+  SIZE wide{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"WWWW", 4, &wide));
+  EXPECT_LT(size.cx, wide.cx);
+  EXPECT_TRUE(DeleteDC(dc));
 }
 
 TEST(GdiDc, DeadOrUnknownDcsFail) {

@@ -76,8 +76,17 @@ struct Case {
   std::vector<Pixel> expected;
 };
 
+// The advance of a text in a DC's default font.
+LONG Advance(const char* text) {
+  Canvas canvas;
+  SIZE size{};
+  GetTextExtentPoint32A(canvas.dc, text, static_cast<int>(std::string(text).size()), &size);
+  return size.cx;
+}
+
 TEST(GdiRaster, PixelTable) {
   FreshMachine machine;
+  const LONG a = Advance("a"), blank = Advance(" "), b = Advance("b");
   const Case cases[] = {
       {"fill, right and bottom edges excluded",
        [](HDC dc) {
@@ -178,21 +187,21 @@ TEST(GdiRaster, PixelTable) {
          ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
        },
        {{2, 2, kYellow}, {9, 7, kYellow}, {10, 7, kWhite}, {9, 8, kWhite}, {1, 2, kWhite}}},
-      {"text: a box per cell with a gap, blanks empty, transparent",
+      {"text: a box per character's advance with a gap, blanks empty, transparent",
        [](HDC dc) {
          SetBkMode(dc, TRANSPARENT);
          SetTextColor(dc, kBlue);
          ExtTextOutA(dc, 0, 1, 0, nullptr, "a b", 3, nullptr);
        },
        {{0, 1, kBlue},
-        {4, 13, kBlue},
-        {5, 1, kWhite},
+        {a - 2, 13, kBlue},
+        {a - 1, 1, kWhite},
         {0, 0, kWhite},
         {0, 14, kWhite},
-        {7, 5, kWhite},
-        {12, 5, kBlue},
-        {16, 5, kBlue},
-        {17, 5, kWhite}}},
+        {a + 1, 5, kWhite},
+        {a + blank, 5, kBlue},
+        {a + blank + b - 2, 5, kBlue},
+        {a + blank + b - 1, 5, kWhite}}},
       {"opaque text fills its cells' gaps and blanks; ETO_CLIPPED keeps it in the rectangle",
        [](HDC dc) {
          SetBkColor(dc, kYellow);
@@ -200,7 +209,7 @@ TEST(GdiRaster, PixelTable) {
          RECT clip{0, 0, 8, 16};
          ExtTextOutA(dc, 0, 0, ETO_CLIPPED, &clip, "ab", 2, nullptr);
        },
-       {{0, 0, kBlue}, {5, 0, kYellow}, {7, 0, kBlue}, {8, 0, kWhite}}},
+       {{0, 0, kBlue}, {a - 1, 0, kYellow}, {a + 1, 0, kBlue}, {8, 0, kWhite}}},
       {"clip region minus a rectangle: everything drawn stays outside the hole",
        [](HDC dc) {
          HRGN hole = CreateRectRgn(2, 2, 6, 6);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/gdi.h"
@@ -54,8 +55,11 @@ struct DrawEntry {
   bool opaque = false;
   std::string text;  // bytes in the ANSI code page
   std::string face;
-  LONG fontHeight = 0;  // the font's cell height in pixels
-  LONG charWidth = 0;   // its cell width
+  LONG fontHeight = 0;         // the font's cell height in pixels
+  LONG ascent = 0;             // its baseline below the cell's top
+  LONG em = 0;                 // its pixels per em
+  std::vector<LONG> advances;  // the advance of each byte of text, as measured
+  bool fixedPitch = false;
   bool bold = false;
   bool underline = false;
   int prefix = -1;  // the byte of text underlined by a "&" prefix
@@ -169,25 +173,48 @@ void DrawMark(HDC dc, const RECT& rect, MarkKind kind, UINT state);
 void DrawFocusFrame(HDC dc, const RECT& rect);
 void DrawLine(HDC dc, POINT from, POINT to, COLORREF color);
 
-// The font model: a font's cell by face and LOGFONT height, from the profile's
-// [fonts] table ("face|height=width,cell,ascent"); height 0 is the default entry
-// (default_width, default_height, default_ascent), also used by a DC without a font.
-// A face or height the table lacks is scaled from the default entry. Bold fonts
-// (weight 600 and more) draw each character one pixel wider.
+// The font model. A font's cell height and ascent come from the profile's [fonts]
+// table ("face|height=cell,ascent"); height 0 is the default entry (default_height,
+// default_ascent), also used by a DC without a font, and a face or height the table
+// lacks is scaled from it. Its pixels per em are the LOGFONT's character height (a
+// negative lfHeight; a positive one is a cell height). Characters are as wide as
+// Windows' fonts draw them: the faces the profile names fixed (fixed_faces, Courier New
+// by default) advance 0.6 em each; every other face has the advances of a proportional
+// font (Liberation Sans, regular or bold from weight 600) for the characters of code
+// page 1252, measured in whole pixels at the profile's sizes and scaled from the
+// font's units at the others. A character without an advance of its own (another
+// script, a control character) is as wide as the average.
+struct FontWidths;
 struct FontCell {
-  LONG width = 6;
   LONG height = 13;
   LONG ascent = 11;
+  LONG em = 11;  // pixels per em
   bool bold = false;
+  bool fixedPitch = false;
   LOGFONTA font{};
-  // Pixels of `units` characters.
-  LONG Width(size_t units) const { return static_cast<LONG>(units) * (width + (bold ? 1 : 0)); }
+  const FontWidths* widths = nullptr;  // shared by every cell of this size and style
+
+  // Pixels of one character.
+  LONG Advance(char16_t unit) const;
+  // The average width (as dialog base units measure it: the 52 letters of the alphabet)
+  // and the widest advance.
+  LONG Average() const;
+  LONG Maximum() const;
+  // The advance of each byte of text in the ANSI code page: the two bytes of a
+  // double-byte character are two average widths.
+  std::vector<LONG> Advances(std::string_view ansi) const;
+  LONG Width(std::string_view ansi) const;
+  LONG Width(std::u16string_view wide) const;
 };
 FontCell CellOfFont(const LOGFONTA& font);
 // The cell of a font object (the default entry for NULL or a handle that is no font).
 FontCell CellOfFontHandle(HFONT font);
 // The cell of the font selected into a DC.
 FontCell CellOfDc(HDC dc);
+// A text entry of `text` drawn in `cell` with its top-left corner at `at`, each byte
+// advancing as `advances` gives; clipped to `clip` (null: to its own rectangle).
+DrawEntry TextEntry(const FontCell& cell, const std::string& text, std::vector<LONG> advances, POINT at,
+                    const RECT* clip);
 
 // System colours by COLOR_ index, from the profile's [colors]; black for an unknown
 // index. Their brushes are stock objects (never deleted).

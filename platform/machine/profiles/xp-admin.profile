@@ -12,22 +12,25 @@ console=65001
 bias=0
 
 [fonts]
-; The font model: every character of a font is one cell wide. The default entry is
-; the cell of a DC without a font (and of the stock system font); "face|height" gives
-; a face at a LOGFONT height as "width,cell height,ascent" in pixels. Faces and
-; heights not listed are scaled from the default entry; a bold font (weight 600 and
-; more) is one pixel wider a character. The dialog faces at 8 points, 96 dpi
-; (height -11) make dialog base units of 6 x 13. Arial at -16 (12 points) and
-; Courier New at -11 and -12 are the settings window's title, path and query fonts.
-default_width=6
+; The font model. "face|height" gives a face at a LOGFONT height as "cell height,ascent"
+; in pixels; the default entry is the cell of a DC without a font (and of the stock
+; system font). Faces and heights not listed are scaled from the default entry.
+; Characters are as wide as Windows draws them: the faces of fixed_faces advance 0.6 em
+; each, every other face has the advances of a proportional font (Liberation Sans,
+; regular and bold) for the characters of code page 1252, measured at 11 and 16 pixels
+; per em and scaled from the font's units at other sizes. The dialog faces at 8 points,
+; 96 dpi (height -11, 11 pixels per em) make dialog base units of 6 x 13. Arial at -16
+; (12 points) and Courier New at -11 and -12 are the settings window's title, path and
+; query fonts.
 default_height=13
 default_ascent=11
-MS Shell Dlg|-11=6,13,11
-MS Shell Dlg 2|-11=6,13,11
-MS Sans Serif|-11=6,13,11
-Arial|-16=7,18,15
-Courier New|-11=7,12,9
-Courier New|-12=7,14,10
+fixed_faces=Courier New
+MS Shell Dlg|-11=13,11
+MS Shell Dlg 2|-11=13,11
+MS Sans Serif|-11=13,11
+Arial|-16=18,15
+Courier New|-11=12,9
+Courier New|-12=14,10
 
 ; The screen and the system metrics by SM_ name without its prefix, in pixels;
 ; workarea is left, top, right, bottom (the task bar takes the bottom 30 pixels).

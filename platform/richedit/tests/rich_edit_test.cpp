@@ -49,6 +49,22 @@ HWND MakeParent() {
                          nullptr, nullptr);
 }
 
+// The width of a text in the control's default font, regular or bold.
+LONG Width(const std::string& text, bool bold = false) {
+  LOGFONTA font{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  HFONT handle = CreateFontIndirectA(&font);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, handle);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(handle);
+  return size.cx;
+}
+
 HWND MakeRich(HWND parent, int width = 300, int height = 100) {
   EXPECT_NE(LoadLibraryA("RICHED20.DLL"), nullptr);
   return CreateWindowExA(0, RICHEDIT_CLASSA, "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, width, height, parent,
@@ -204,12 +220,15 @@ TEST(RichEdit, RequestedHeightsFollowTheWidth) {
   RECT inner{2, 2, 62, 48};
   SendMessageA(edit, EM_SETRECT, 1, reinterpret_cast<LPARAM>(&inner));
   SendMessageA(edit, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
-  // Formatting widths of 2, 5, 10 and 11 characters of 6 pixels; lines of 13 pixels,
-  // 2 + 2 pixels of insets.
+  // Formatting widths of 2 and 5 letters (all as wide), of the first line and a pixel
+  // less; lines of 13 pixels, 2 + 2 pixels of insets.
+  const LONG letter = Width("a"), line = Width("aaa bbb ccc");
+  ASSERT_EQ(Width("dddddddddd"), 10 * letter);
+  ASSERT_GE(line, 10 * letter);
   struct Case {
     int width;  // of the formatting rectangle
     LONG lines;
-  } cases[] = {{12, 11}, {30, 5}, {60, 3}, {66, 2}, {400, 2}};
+  } cases[] = {{2 * letter, 11}, {5 * letter, 5}, {line - 1, line - 1 < 10 * letter ? 4 : 3}, {line, 2}, {400, 2}};
   LONG previous = 1 << 30;
   for (const Case& c : cases) {
     g_heights.clear();
@@ -421,12 +440,13 @@ TEST(RichEdit, PaintsEachRunInItsStyleForPictures) {
     COLORREF color;
   };
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  const LONG bold = 4 + Width("a "), red = bold + Width("bold", true);
   const std::vector<Piece> expected = {
       {"a ", 4, 2, false, false, text},
-      {"bold", 16, 2, true, false, text},
-      {" red", 44, 2, false, false, RGB(200, 0, 0)},
+      {"bold", bold, 2, true, false, text},
+      {" red", red, 2, false, false, RGB(200, 0, 0)},
       {"see ", 4, 15, false, false, text},
-      {"www.quarvel.test", 28, 15, false, true, RGB(0, 0, 255)},
+      {"www.quarvel.test", 4 + Width("see "), 15, false, true, RGB(0, 0, 255)},
   };
   std::vector<Piece> drawn;
   bool filled = false;
