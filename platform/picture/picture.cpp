@@ -1,14 +1,13 @@
 // Pictures of windows: each window's frame log, then its client log, then its visible
-// children from the bottom of the z-order up, each clipped to its rectangle.
-#include "platform/picture/picture.h"
-
-#include <cairo-svg.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
+// children from the bottom of the z-order up, each clipped to its rectangle; the
+// windows the pictured one owns over it.
+#include "winplat/picture.h"
 
 #include <string>
 #include <vector>
 
+#include "platform/picture/cairo_calls.h"
+#include "platform/picture/picture_windows.h"
 #include "winplat/draw.h"
 #include "winplat/ui.h"
 
@@ -321,30 +320,32 @@ void DrawWindow(cairo_t* cr, HWND window, double x, double y) {
   for (const DrawEntry& e : entries)
     if (!e.nonClient) DrawEntryOn(cr, e);
   cairo_restore(cr);
-  std::vector<HWND> children;
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    children.push_back(child);
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (!(GetWindowLongA(*it, GWL_STYLE) & WS_VISIBLE)) continue;
+  for (HWND child : picture::VisibleChildren(window)) {
     RECT childRect{};
-    GetWindowRect(*it, &childRect);
-    DrawWindow(cr, *it, x + (childRect.left - rect.left), y + (childRect.top - rect.top));
+    GetWindowRect(child, &childRect);
+    DrawWindow(cr, child, x + (childRect.left - rect.left), y + (childRect.top - rect.top));
   }
   cairo_restore(cr);
 }
 
-// Draws onto a surface of the window's size, made by `make`; true when it was written.
+// Draws onto a surface as large as the window and those it owns, made by `make`; true
+// when it was written.
 template <typename Make, typename Finish>
 bool Picture(HWND window, Make make, Finish finish) {
-  RECT rect{};
-  if (!IsWindow(window) || !GetWindowRect(window, &rect)) return false;
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (!IsWindow(window) || !LoadCairo()) return false;
+  const std::vector<HWND> windows = picture::PictureWindows(window);
+  const RECT area = picture::PictureArea(windows);
+  const int width = area.right - area.left, height = area.bottom - area.top;
   cairo_surface_t* surface = make(width > 0 ? width : 1, height > 0 ? height : 1);
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   Colour(cr, SystemColor(1));
   cairo_paint(cr);
-  DrawWindow(cr, window, 0, 0);
+  for (HWND w : windows) {
+    RECT rect{};
+    GetWindowRect(w, &rect);
+    DrawWindow(cr, w, rect.left - area.left, rect.top - area.top);
+  }
   cairo_destroy(cr);
   const bool written = finish(surface);
   cairo_surface_destroy(surface);

@@ -2,8 +2,10 @@
 // modal run whose caption it names (any run without a caption), once; its actions run
 // in order:
 //   click ID | settext ID "TEXT" | type "TEXT" | press [shift+|ctrl+|alt+]KEY |
-//   alt CHARACTER | end RESULT
+//   alt CHARACTER | picture "NAME" | end RESULT
 // Texts run to the next double quote; nothing in them is escaped ("C:\X" is C:\X).
+// A picture of the dialog and the windows it owns goes to ROOT/NAME.png (".png" added
+// unless the name has it); the transcript names the file ("Picture").
 #include "platform/user/dialog_script.h"
 
 #include <cctype>
@@ -14,8 +16,15 @@
 #include "platform/user/ui_script.h"
 #include "platform/user/window_manager.h"
 #include "winplat/ini.h"
+#include "winplat/machine.h"
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
+
+namespace winplat {
+// SavePng of the pictures, reached through the providers' object (script_pictures.cpp),
+// which every program links before the areas.
+bool ScriptPicture(HWND window, const std::string& path);
+}  // namespace winplat
 
 namespace winplat::user {
 
@@ -106,6 +115,27 @@ HWND Control(HWND dialog, const std::string& word) {
 
 void Complain(const std::string& what) { Transcript().Append("UiScript", what); }
 
+// A name stays in the root folder: no separators, drive or parent folder in it.
+bool PictureNameAllowed(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos) return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+void TakePicture(HWND dialog, const std::string& name, const std::string& action) {
+  if (!PictureNameAllowed(name)) {
+    Complain("a picture's name is a file name in the root folder: " + action);
+    return;
+  }
+  const bool png = name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".png");
+  const std::string path = RootFile(png ? name : name + ".png");
+  if (ScriptPicture(dialog, path))
+    Transcript().Append("Picture", path);
+  else
+    Complain("picture not written: " + path);
+}
+
 void RunActions(HWND dialog, const std::string& actions) {
   std::stringstream parts(actions);
   std::string action;
@@ -143,6 +173,11 @@ void RunActions(HWND dialog, const std::string& actions) {
         Ui().Alt(word[0]);
       else
         Complain("alt needs one character: " + action);
+    } else if (verb == "picture") {
+      if (c.Quoted(&text))
+        TakePicture(dialog, text, action);
+      else
+        Complain("a picture needs a name: " + action);
     } else if (verb == "end") {
       const std::string word = c.Word();
       EndDialog(dialog, static_cast<INT_PTR>(std::strtol(word.c_str(), nullptr, 10)));

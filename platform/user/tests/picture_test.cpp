@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/picture/picture.h"
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
 #include "ui_test_support.h"
 #include "win/win.h"
+#include "winplat/machine.h"
+#include "winplat/picture.h"
 #include "winplat/testing.h"
+#include "winplat/transcript.h"
 #include "winplat/ui.h"
 
 namespace picture_test {
@@ -137,6 +142,158 @@ TEST(Pictures, SurfacePixelsShowUnderTheOutlines) {
   EXPECT_EQ(qtest::PythonLine("png_probe.py", request.str()), std::to_string(window.right - window.left) + " " +
                                                                   std::to_string(window.bottom - window.top) +
                                                                   " 255,0,0 " + Rgb(GetSysColor(COLOR_BTNFACE)));
+}
+
+// A dialog of labels for the checks: 2001 and 2002 one above the other.
+HWND LabelDialog() {
+  uitest::Template t(WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 160, 60, "Labels");
+  t.Item("Static", "First label", WS_VISIBLE | SS_LEFT, 7, 7, 100, 10, 2001)
+      .Item("Static", "Second label", WS_VISIBLE | SS_LEFT, 7, 20, 100, 10, 2002);
+  HWND dialog = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, uitest::TestDialogProc, 0);
+  winplat::Ui().PumpUntilIdle();
+  return dialog;
+}
+
+void DrawOn(HWND window, const char* text, int x, int y) {
+  HDC dc = GetDC(window);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  SetBkMode(dc, TRANSPARENT);
+  RECT r{x, y, x + 200, y + 20};
+  DrawTextA(dc, text, -1, &r, DT_SINGLELINE | DT_NOCLIP);
+  ReleaseDC(window, dc);
+}
+
+void MoveOnto(HWND window, HWND target) {
+  RECT r{};
+  GetWindowRect(target, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  SetWindowPos(window, HWND_TOP, r.left, r.top, 0, 0, SWP_NOSIZE);
+  winplat::Ui().PumpUntilIdle();
+}
+
+TEST(PictureChecks, TextsThatShowOverOtherTexts) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND dialog)> change;
+    std::vector<std::string> overlaps;  // "first|second"
+  } cases[] = {
+      {"labels side by side", [](HWND) {}, {}},
+      {"a later text drawn over a label",
+       [](HWND d) { DrawOn(GetDlgItem(d, 2001), "Other", 20, 0); },
+       {"First label|Other"}},
+      {"the same text a pixel apart (embossed)", [](HWND d) { DrawOn(GetDlgItem(d, 2001), "First label", 1, 1); }, {}},
+      {"an opaque label moved over another hides it",
+       [](HWND d) { MoveOnto(GetDlgItem(d, 2002), GetDlgItem(d, 2001)); },
+       {}},
+      {"a transparent label over another",
+       [](HWND d) {
+         HWND second = GetDlgItem(d, 2002);
+         SetWindowLongA(second, GWL_EXSTYLE, GetWindowLongA(second, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+         MoveOnto(second, GetDlgItem(d, 2001));
+         RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+       },
+       {"First label|Second label"}},
+      {"an owned dialog over the labels hides them",
+       [](HWND d) {
+         uitest::Template t(WS_POPUP | WS_VISIBLE, 100, 40, "");
+         t.Item("Static", "Owned label", WS_VISIBLE | SS_LEFT, 0, 0, 100, 10, 2003);
+         HWND owned = CreateDialogIndirectParamA(nullptr, t.Get(), d, uitest::TestDialogProc, 0);
+         RECT r{};
+         GetWindowRect(GetDlgItem(d, 2001), &r);
+         SetWindowPos(owned, nullptr, r.left + 5, r.top + 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+         winplat::Ui().PumpUntilIdle();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    FreshMachine machine;
+    HWND dialog = LabelDialog();
+    ASSERT_NE(dialog, nullptr);
+    c.change(dialog);
+    std::vector<std::string> found;
+    for (const winplat::TextOverlap& o : winplat::OverlappingTexts(dialog)) {
+      found.push_back(o.firstText + "|" + o.secondText);
+      EXPECT_LT(o.area.left, o.area.right) << c.what;
+    }
+    EXPECT_EQ(found, c.overlaps) << c.what;
+  }
+}
+
+TEST(PictureChecks, LabelsWiderThanTheirControl) {
+  FreshMachine machine;
+  const std::string longText = "A label much too long for its control";
+  uitest::Template t(WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 200, 120, "Labels");
+  t.Item("Static", "Fits", WS_VISIBLE | SS_LEFT, 7, 7, 100, 8, 3001)
+      .Item("Static", longText, WS_VISIBLE | SS_LEFT, 7, 18, 60, 8, 3002)
+      .Item("Static", longText, WS_VISIBLE | SS_LEFT, 7, 30, 60, 24, 3003)  // three lines: it wraps
+      .Item("Button", "&Remember the choice", WS_VISIBLE | BS_AUTOCHECKBOX, 7, 60, 60, 10, 3004)
+      .Item("Button", "&Remember", WS_VISIBLE | BS_AUTOCHECKBOX, 7, 72, 100, 10, 3005)
+      .Item("Button", "Cancel", WS_VISIBLE, 7, 86, 20, 14, 3006)
+      .Item("Button", "Cancel", WS_VISIBLE, 40, 86, 50, 14, 3007)
+      .Item("Static", "Hidden and too long to fit", SS_LEFT, 100, 7, 10, 8, 3008);
+  HWND dialog = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, uitest::TestDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  auto width = [&](int id) {
+    RECT r{};
+    GetClientRect(GetDlgItem(dialog, id), &r);
+    return r.right;
+  };
+  // The widths as GetTextExtentPoint32A measures the shown text.
+  auto extent = [&](int id, const std::string& shown) {
+    HDC dc = GetDC(dialog);
+    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(GetDlgItem(dialog, id), WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    ReleaseDC(dialog, dc);
+    return size.cx;
+  };
+  struct Expected {
+    int id;
+    LONG measured, room;
+  } expected[] = {
+      {3002, extent(3002, longText), width(3002)},
+      {3004, extent(3004, "Remember the choice"), width(3004) - GetSystemMetrics(SM_CXMENUCHECK) - 4},
+      {3006, extent(3006, "Cancel"), width(3006) - 2 * GetSystemMetrics(SM_CXEDGE)},
+  };
+  const std::vector<winplat::ClippedLabel> labels = winplat::ClippedLabels(dialog);
+  ASSERT_EQ(labels.size(), std::size(expected));
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i].id, expected[i].id);
+    EXPECT_EQ(labels[i].control, GetDlgItem(dialog, expected[i].id));
+    EXPECT_EQ(labels[i].measured, expected[i].measured) << labels[i].text;
+    EXPECT_EQ(labels[i].room, expected[i].room) << labels[i].text;
+    EXPECT_GT(labels[i].measured, labels[i].room);
+  }
+}
+
+TEST(Pictures, TheScriptPicturesTheDialogAndTheWindowsItOwnsInTheRoot) {
+  FreshMachine machine;
+  RECT dialogRect{}, ownedRect{};
+  uitest::SetDialogFunction([&](HWND d, UINT m, WPARAM, LPARAM) -> INT_PTR {
+    if (m != WM_INITDIALOG) return FALSE;
+    // A window the dialog owns, reaching past its right edge.
+    uitest::RegisterRecorder();
+    GetWindowRect(d, &dialogRect);
+    HWND owned = CreateWindowExA(0, "Recorder", "Owned", WS_POPUP | WS_CAPTION | WS_VISIBLE, dialogRect.right - 20,
+                                 dialogRect.top + 10, 120, 60, d, nullptr, nullptr, nullptr);
+    GetWindowRect(owned, &ownedRect);
+    return TRUE;
+  });
+  winplat::Ui().RunScript(
+      "dialog \"Whole\": picture \"whole\"; picture \"Second.PNG\"; picture \"../out\"; picture \"a\\b\"; "
+      "picture \"a/b\"; picture \"C:x\"; picture \"\"; picture whole; end 1");
+  const uitest::Template whole = uitest::WholeDialog();
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, whole.Get(), nullptr, uitest::TestDialogProc, 0), 1);
+  uitest::SetDialogFunction(nullptr);
+
+  const std::string png = winplat::RootFile("whole.png");
+  EXPECT_EQ(winplat::Transcript().Texts("Picture"), (std::vector<std::string>{png, winplat::RootFile("Second.PNG")}));
+  EXPECT_EQ(winplat::Transcript().Texts("UiScript").size(), 6u) << "five names refused, one unquoted";
+  EXPECT_EQ(qtest::Run("pngcheck -q " + qtest::Quote(png)).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(winplat::RootFile("../out.png")));
+  const std::string size = qtest::PythonLine("png_probe.py", png);
+  EXPECT_EQ(size, std::to_string(ownedRect.right - dialogRect.left) + " " +
+                      std::to_string(dialogRect.bottom - dialogRect.top));
 }
 
 }  // namespace
