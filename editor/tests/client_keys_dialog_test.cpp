@@ -23,6 +23,7 @@
 #include "settings_host.h"
 #include "testing/judges.h"
 #include "testing/keygen_keys.h"
+#include "testing/picture_faults.h"
 #include "testing/temp_dir.h"
 #include "ui/dialog_template.h"
 #include "win/commctrl.h"
@@ -330,6 +331,33 @@ TEST_F(KeyListDialog, OneSelectedKeyShowsItsDetailsWhenTheyFit) {
   }
   EXPECT_EQ(details, (std::vector<std::string>{Files().other.md5, Files().other.bubbleBabble, "other key"}));
   EXPECT_FALSE(Modified());
+}
+
+// The key list pictured with no key, with keys and one selected, and its "Edit public
+// Key" dialog: no text over another, no label cut (the pictures lie in the machine
+// root's pictures/ folder).
+TEST_F(KeyListDialog, PicturesShowNoFault) {
+  Open();
+  std::vector<std::string> faults;
+  auto picture = [&](HWND window, const std::string& name) {
+    for (const std::string& fault : qtest::PictureFaults(window, name)) faults.push_back(fault);
+  };
+  Run([&](HWND dialog) { picture(dialog, "key-list-empty"); });
+  Preload({&Files().rsa, &Files().dsa, &Files().other});
+  Run(
+      [&](HWND dialog) {
+        picture(dialog, "key-list");
+        HWND list = GetDlgItem(dialog, KeyListPage::kListId);
+        Select(list, {1});
+        picture(dialog, "key-list-selected");
+        Ui().Click(GetDlgItem(dialog, KeyListPage::kEditId));
+        EndDialog(dialog, IDCANCEL);
+      },
+      [&](HWND edit) {
+        picture(edit, "key-edit");
+        EndDialog(edit, IDCANCEL);
+      });
+  EXPECT_TRUE(faults.empty()) << qtest::FaultLines(faults);
 }
 
 TEST_F(KeyListDialog, RemoveTakesTheSelectedKeys) {

@@ -10,6 +10,7 @@
 
 #include "installer/installer_dialog.h"
 #include "testing/judges.h"
+#include "testing/picture_faults.h"
 #include "testing/source_tree.h"
 #include "ui/rich_edit_text.h"
 #include "win/commctrl.h"
@@ -327,6 +328,77 @@ TEST(ServerDialog, PackageWindowBrowserAndWebLink) {
   EXPECT_EQ(run.folder.Str(), "C:\\Data");
   EXPECT_EQ(winplat::Transcript().Texts("ShellExecute"),
             std::vector<std::string>{"\"open\" \"https://www.quarvel.example/halvern/\" null 1"});
+}
+
+// Clicks a row of the site list, as a user picks a site.
+void ClickRow(HWND list, int row) {
+  RECT r{};  // left 0: the whole row (LVIR_BOUNDS)
+  SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  Ui().Click(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// Every state of the dialog pictured: no text over another, no label cut (the pictures
+// lie in the machine root's pictures/ folder).
+TEST(ServerDialog, PicturesOfEveryStateShowNoFault) {
+  const std::vector<InstalledSite> five = {{"Halvern-a", "C:\\A", "4.1"},
+                                           {"Halvern-b", "C:\\B", "4.1"},
+                                           {"Halvern-c", "C:\\C", "4.1"},
+                                           {"Halvern-d", "C:\\D", "4.1"},
+                                           {"Halvern-e", "C:\\E", "4.1"}};
+  struct Case {
+    std::string name;
+    std::vector<InstalledSite> sites;
+    std::function<void(HWND)> act;
+  } cases[] = {
+      {"server-licence-unticked", {}, [](HWND) {}},
+      {"server-licence-ticked", {}, [](HWND d) { Ui().Click(Item(d, 1006)); }},
+      {"server-licence-ticked-unticked",
+       {},
+       [](HWND d) {
+         Ui().Click(Item(d, 1006));
+         Ui().Click(Item(d, 1006));
+       }},
+      {"server-new-named-site",
+       {},
+       [](HWND d) {
+         Ui().Click(Item(d, 1006));
+         Ui().Click(Item(d, 1018));
+         Act(d, {Step::kType, 1019, "lab", "", true});
+       }},
+      {"server-replacing-the-one-site", {{"Halvern", "C:\\X", "4.28"}}, [](HWND d) { Ui().Click(Item(d, 1006)); }},
+      {"server-one-of-five", five,
+       [](HWND d) {
+         Ui().Click(Item(d, 1006));
+         ClickRow(Item(d, 1014), 2);
+       }},
+      {"server-new-default-beside-five", five,
+       [](HWND d) {
+         Ui().Click(Item(d, 1006));
+         Ui().Click(Item(d, 1016));
+         Ui().Click(Item(d, 1017));
+       }},
+      {"server-new-named-beside-five", five,
+       [](HWND d) {
+         Ui().Click(Item(d, 1006));
+         Ui().Click(Item(d, 1016));
+         Ui().Click(Item(d, 1018));
+         Act(d, {Step::kType, 1019, "lab", "", true});
+       }},
+      {"server-package-window", {}, [](HWND d) { Ui().Click(Item(d, 1008)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMachine machine;
+    DialogRun run;
+    run.sites = c.sites;
+    if (!c.sites.empty()) run.folder = CodePageText(c.sites.front().installDir, 0, kTextAll, 1252);
+    run.Run([&](HWND dialog) {
+      c.act(dialog);
+      const std::vector<std::string> faults = qtest::PictureFaults(dialog, c.name);
+      EXPECT_TRUE(faults.empty()) << qtest::FaultLines(faults);
+      return false;
+    });
+  }
 }
 
 TEST(ServerDialog, ResizingKeepsTheLayout) {

@@ -13,6 +13,7 @@
 
 #include "installer/resources.h"
 #include "testing/judges.h"
+#include "testing/picture_faults.h"
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 #include "ui/rich_edit_text.h"
@@ -264,6 +265,39 @@ TEST_F(ClientDialog, ThePackageWindowAndTheWebLink) {
   EXPECT_TRUE(view.text.starts_with("Quarvel Trevalane package contents")) << view.text;
   EXPECT_EQ(winplat::Transcript().Texts("ShellExecute"),
             std::vector<std::string>{"\"open\" \"https://www.quarvel.example/trevalane/\" null 1"});
+}
+
+// Every state of the dialog pictured: no text over another, no label cut (the pictures
+// lie in the machine root's pictures/ folder).
+TEST_F(ClientDialog, PicturesOfEveryStateShowNoFault) {
+  struct Case {
+    std::string name;
+    std::function<void(HWND)> act;
+  } cases[] = {
+      {"client-licence-unticked", [](HWND) {}},
+      {"client-licence-ticked", [](HWND d) { Ui().Click(Item(d, 1006)); }},
+      {"client-licence-ticked-unticked",
+       [](HWND d) {
+         Ui().Click(Item(d, 1006));
+         Ui().Click(Item(d, 1006));
+       }},
+      {"client-choices-unticked",
+       [](HWND d) {
+         Ui().Click(Item(d, 1006));
+         for (int id : {1011, 1012, 1013}) Ui().Click(Item(d, id));
+       }},
+      {"client-package-window", [](HWND d) { Ui().Click(Item(d, 1008)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_block.Reset();
+    std::vector<std::string> faults{"not run"};
+    Run([&](HWND dialog) {
+      c.act(dialog);
+      faults = qtest::PictureFaults(dialog, c.name);
+    });
+    EXPECT_TRUE(faults.empty()) << qtest::FaultLines(faults);
+  }
 }
 
 // Larger and smaller: the licence view keeps its distances, the buttons their centre,
