@@ -33,7 +33,14 @@ const winplat::DrawEntry* TextEntry(const std::vector<winplat::DrawEntry>& entri
   return nullptr;
 }
 
-// A DC on a fresh 100 x 40 surface with a 6 x 13 font cell, closed at the end.
+// The width of a text as the DC's font measures it.
+LONG Width(HDC dc, const std::string& text) {
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+// A DC on a fresh 100 x 40 surface with a 13-pixel font cell, closed at the end.
 struct Surface {
   std::shared_ptr<winplat::DrawLog> log = std::make_shared<winplat::DrawLog>();
   HDC dc = winplat::OpenSurfaceDc(log, {0, 0, 100, 40}, false);
@@ -52,47 +59,57 @@ struct Surface {
 
 TEST(DrawLog, WhatIsDrawnLaterHidesWhatItCoversOfEveryOlderEntry) {
   FreshMachine machine;
-  // "Bindings" (48 pixels) at (0, 0); each case draws over it, then the pixels of it still
-  // showing are counted (it had 48 x 13 = 624).
+  // "Bindings" at (0, 0); each case draws over it, then the pixels of it still showing are
+  // counted (it had its width x 13).
+  LONG bindings = 0, logging = 0, log = 0;
+  {
+    Surface s;
+    bindings = Width(s.dc, "Bindings");
+    logging = Width(s.dc, "Logging");
+    log = Width(s.dc, "Log");
+  }
+  ASSERT_GT(bindings, logging);
+  ASSERT_GT(bindings, 30);
+  const LONG whole = bindings * 13;
   struct Case {
     const char* what;
     std::function<void(Surface&)> draw;
     LONG showing;
   } cases[] = {
       {"a narrower fill and text: only the rest of the wider text shows",
-       [](Surface& s) {
-         s.Fill({0, 0, 42, 13});
+       [&](Surface& s) {
+         s.Fill({0, 0, logging, 13});
          s.Text("Logging", 0, 0);
        },
-       6 * 13},
+       (bindings - logging) * 13},
       {"a fill over the middle",
        [](Surface& s) {
          s.Fill({10, 0, 20, 13});
        },
-       624 - 130},
+       whole - 130},
       {"a fill over a corner",
-       [](Surface& s) {
-         s.Fill({40, 10, 60, 20});
+       [&](Surface& s) {
+         s.Fill({bindings - 8, 10, bindings + 12, 20});
        },
-       624 - 8 * 3},
+       whole - 8 * 3},
       {"a fill wider than the text",
        [](Surface& s) {
          s.Fill({0, 0, 100, 40});
        },
        0},
       {"a fill beside it",
-       [](Surface& s) {
-         s.Fill({48, 0, 100, 13});
+       [&](Surface& s) {
+         s.Fill({bindings, 0, 100, 13});
        },
-       624},
-      {"a text drawn transparent", [](Surface& s) { s.Text("Logging", 0, 0); }, 624},
-      {"a text drawn opaque hides its cell", [](Surface& s) { s.Text("Log", 0, 0, OPAQUE); }, 624 - 18 * 13},
+       whole},
+      {"a text drawn transparent", [](Surface& s) { s.Text("Logging", 0, 0); }, whole},
+      {"a text drawn opaque hides its cell", [](Surface& s) { s.Text("Log", 0, 0, OPAQUE); }, whole - log * 13},
       {"an opaque rectangle of ExtTextOutA",
        [](Surface& s) {
          const RECT box{0, 0, 24, 13};
          ExtTextOutA(s.dc, 0, 0, ETO_OPAQUE, &box, "", 0, nullptr);
        },
-       624 - 24 * 13},
+       whole - 24 * 13},
       {"a fill where the clip region leaves a hole",
        [](Surface& s) {
          HRGN hole = CreateRectRgn(0, 0, 30, 13);
@@ -128,7 +145,7 @@ TEST(DrawLog, EntriesShowWithinTheClipRegionAndAsDrawnPastTheSurface) {
   const std::vector<winplat::DrawEntry> entries = s.log->Entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(Area(entries[0].shown), 30 * 13);
-  EXPECT_EQ(Area(entries[1].shown), 42 * 10);
+  EXPECT_EQ(Area(entries[1].shown), Width(s.dc, "Logging") * 10);
   // Drawn again the same, a text hides its older self.
   s.Text("Logging", 10, 10);
   EXPECT_EQ(s.log->Entries().size(), 2u);
@@ -148,7 +165,7 @@ TEST(DrawLog, ACopyHidesWhatItLandsOnAndBringsWhatShowsInItsSource) {
   RECT cell{0, 0, 60, 13};
   DrawTextA(memory, "Old", -1, &cell, DT_SINGLELINE);
   HBRUSH red = CreateSolidBrush(kRed);
-  const RECT over{0, 0, 12, 13};
+  const RECT over{0, 0, Width(memory, "Ol"), 13};
   FillRect(memory, &over, red);  // hides "Ol"
   SetBkMode(memory, TRANSPARENT);
   DrawTextA(memory, "New", -1, &cell, DT_SINGLELINE);
@@ -157,16 +174,19 @@ TEST(DrawLog, ACopyHidesWhatItLandsOnAndBringsWhatShowsInItsSource) {
   s.Text("Bindings", 0, 0);
   s.Text("Other", 0, 20);
   ASSERT_TRUE(BitBlt(s.dc, 30, 0, 60, 13, memory, 0, 0, SRCAND));
-  EXPECT_EQ(Area(TextEntry(s.log->Entries(), "Bindings")->shown), 624) << "a mask only mixes pixels";
+  ASSERT_GT(Width(s.dc, "Bindings"), 30);
+  EXPECT_EQ(Area(TextEntry(s.log->Entries(), "Bindings")->shown), Width(s.dc, "Bindings") * 13)
+      << "a mask only mixes pixels";
   ASSERT_TRUE(BitBlt(s.dc, 30, 0, 60, 13, memory, 0, 0, SRCCOPY));
   const std::vector<winplat::DrawEntry> entries = s.log->Entries();
   EXPECT_EQ(Area(TextEntry(entries, "Bindings")->shown), 30 * 13);
-  EXPECT_EQ(Area(TextEntry(entries, "Other")->shown), 30 * 13) << "outside the copy";
+  EXPECT_EQ(Area(TextEntry(entries, "Other")->shown), Width(s.dc, "Other") * 13) << "outside the copy";
   const winplat::DrawEntry* copiedOld = TextEntry(entries, "Old");
   ASSERT_NE(copiedOld, nullptr);
   EXPECT_EQ(copiedOld->rect.left, 30);
-  EXPECT_EQ(Area(copiedOld->shown), 6 * 13) << "only the \"d\" still showed in the bitmap";
-  EXPECT_EQ(Area(TextEntry(entries, "New")->shown), 18 * 13);
+  EXPECT_EQ(Area(copiedOld->shown), (Width(memory, "Old") - Width(memory, "Ol")) * 13)
+      << "only the \"d\" still showed in the bitmap";
+  EXPECT_EQ(Area(TextEntry(entries, "New")->shown), Width(memory, "New") * 13);
 
   SelectObject(memory, previous);
   DeleteObject(bitmap);

@@ -187,12 +187,13 @@ TEST(PictureChecks, TextsThatShowOverOtherTexts) {
        {}},
       {"a transparent label over another",
        [](HWND d) {
-         HWND second = GetDlgItem(d, 2002);
-         SetWindowLongA(second, GWL_EXSTYLE, GetWindowLongA(second, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
-         MoveOnto(second, GetDlgItem(d, 2001));
-         RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+         HWND first = GetDlgItem(d, 2001);
+         HWND third = CreateWindowExA(WS_EX_TRANSPARENT, "Static", "Third label", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0,
+                                      100, 13, d, nullptr, nullptr, nullptr);
+         SendMessageA(third, WM_SETFONT, SendMessageA(first, WM_GETFONT, 0, 0), TRUE);
+         MoveOnto(third, first);
        },
-       {"First label|Second label"}},
+       {"First label|Third label"}},
       {"an owned dialog over the labels hides them",
        [](HWND d) {
          uitest::Template t(WS_POPUP | WS_VISIBLE, 100, 40, "");
