@@ -19,6 +19,8 @@
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
+namespace settings_pictures_test {
+
 namespace {
 
 using winplat::Ui;
@@ -123,3 +125,5 @@ TEST(SettingsPictures, EveryPageAndTheDialogsItOpensShowNoFault) {
 }
 
 }  // namespace
+
+}  // namespace settings_pictures_test
