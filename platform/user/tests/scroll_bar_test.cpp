@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/picture.h"
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/picture.h"
 #include "winplat/testing.h"
 #include "winplat/ui.h"
 
