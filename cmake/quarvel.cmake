@@ -273,3 +273,21 @@ function(quarvel_standin_file target file kind)
       DEPENDS standin-${kind} VERBATIM)
   endif()
 endfunction()
+
+# quarvel_fuzz_targets(<names>... LIBS <targets>...): the libFuzzer targets of the
+# current folder, each fuzz/<name>_fuzz.cpp (which defines the target's name, set-up
+# and probe, fuzz/<name>_probe.h, which the folder's seed-corpus tests run too) behind
+# the shared entry testing/fuzz/fuzz_main.cpp, linking LIBS. Built only with
+# QUARVEL_FUZZ (clang); `make fuzz FUZZ=<name>` builds one and runs it (scripts/fuzz.sh).
+function(quarvel_fuzz_targets)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  foreach(name ${F_UNPARSED_ARGUMENTS})
+    if(QUARVEL_FUZZ)
+      add_executable(${name}_fuzz fuzz/${name}_fuzz.cpp)
+      target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(${name}_fuzz PRIVATE quarvel_fuzz_main ${F_LIBS} winplat_testing)
+    else()
+      quarvel_unbuilt(${name}_fuzz "QUARVEL_FUZZ is off" fuzz/${name}_fuzz.cpp)
+    endif()
+  endforeach()
+endfunction()

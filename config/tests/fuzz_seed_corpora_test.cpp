@@ -6,8 +6,6 @@
 // fuzz run to start from.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,7 @@
 #include "config/fuzz/keypair_file_probe.h"
 #include "config/fuzz/language_probe.h"
 #include "config/fuzz/seal_open_probe.h"
-#include "fuzz_seeds.h"
+#include "testing/fuzz_corpus.h"
 #include "testing/hex.h"
 #include "testing/judges.h"
 #include "testing/keygen_keys.h"
@@ -28,43 +26,8 @@ namespace fuzz_seed_corpora_test {
 
 namespace {
 
-using Probe = std::function<std::string(const uint8_t*, size_t)>;
-
-struct Seed {
-  uint8_t mode;      // the first byte, which no change touches
-  std::string body;  // the rest
-};
-
-// The seed, its truncations (every length within `ends` bytes of either end, then a
-// stride) and single-byte changes (a high bit flipped, then the byte set to 0xFF, within
-// a third of `ends` of either end, then at the stride) through the probe. Long seeds get
-// a longer stride, so that each gives about as many inputs; the fuzz runs go further.
-void RunCorpus(const std::string& target, const std::vector<Seed>& seeds, const Probe& probe, size_t stride,
-               size_t ends) {
-  int index = 0;
-  for (const Seed& seed : seeds) {
-    auto check = [&](const std::string& body, const std::string& what) {
-      const std::string input = std::string(1, static_cast<char>(seed.mode)) + body;
-      EXPECT_EQ(probe(reinterpret_cast<const uint8_t*>(input.data()), input.size()), "")
-          << target << " seed " << index << " (mode " << int(seed.mode) << ") " << what;
-    };
-    KeepFuzzSeed(target, std::string(1, static_cast<char>(seed.mode)) + seed.body, index);
-    const std::string& body = seed.body;
-    const size_t step = std::max(stride, body.size() / 24);
-    check(body, "as made");
-    for (size_t n = 0; n < body.size(); n += (n < ends || n + ends > body.size()) ? 1 : step)
-      check(body.substr(0, n), "truncated to " + std::to_string(n));
-    const size_t near = ends / 3;
-    for (size_t i = 0; i < body.size(); i += (i < near || i + near > body.size()) ? 1 : step) {
-      std::string changed = body;
-      changed[i] = static_cast<char>(changed[i] ^ 0x80);
-      check(changed, "bit 7 of byte " + std::to_string(i));
-      changed[i] = '\xff';
-      check(changed, "byte " + std::to_string(i) + " set to ff");
-    }
-    ++index;
-  }
-}
+using qtest::RunFuzzCorpus;
+using Seed = qtest::FuzzSeed;
 
 std::string Str(const CryptoPP::SecByteBlock& block) {
   return std::string(reinterpret_cast<const char*>(block.data()), block.size());
@@ -97,7 +60,7 @@ TEST_F(FuzzSeedCorpora, KeyImport) {
     seeds.push_back({8, key.blob});
     seeds.push_back({15, ssh2});
   }
-  RunCorpus("key_import", seeds, keyimportprobe::Probe, 13, 24);
+  RunFuzzCorpus("key_import", seeds, keyimportprobe::Probe, 13, 24);
 }
 
 TEST_F(FuzzSeedCorpora, SealOpen) {
@@ -117,7 +80,7 @@ TEST_F(FuzzSeedCorpora, SealOpen) {
     seeds.push_back({1, envelope});
     seeds.push_back({3, envelope.substr(kSha1DigestLength)});
   }
-  RunCorpus("seal_open", seeds, sealprobe::Probe, 7, 24);
+  RunFuzzCorpus("seal_open", seeds, sealprobe::Probe, 7, 24);
 }
 
 TEST_F(FuzzSeedCorpora, KeypairFile) {
@@ -137,7 +100,7 @@ TEST_F(FuzzSeedCorpora, KeypairFile) {
     seeds.push_back({1, record});
     seeds.push_back({2, record});
   }
-  RunCorpus("keypair_file", seeds, keypairprobe::Probe, 19, 24);
+  RunFuzzCorpus("keypair_file", seeds, keypairprobe::Probe, 19, 24);
 }
 
 TEST_F(FuzzSeedCorpora, Language) {
@@ -159,7 +122,7 @@ TEST_F(FuzzSeedCorpora, Language) {
   };
   std::vector<Seed> seeds;
   for (const std::string& script : scripts) seeds.push_back({static_cast<uint8_t>(script[0]), script.substr(1)});
-  RunCorpus("language", seeds, languageprobe::Probe, 23, 6);
+  RunFuzzCorpus("language", seeds, languageprobe::Probe, 23, 6);
 }
 
 }  // namespace

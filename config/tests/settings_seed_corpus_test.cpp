@@ -11,7 +11,7 @@
 #include "VoRarEzu/codec/codec_log.h"
 #include "VoRarEzu/crypto/nocrt_random.h"
 #include "config/fuzz/settings_decode_probe.h"
-#include "fuzz_seeds.h"
+#include "testing/fuzz_corpus.h"
 #include "testing/hex.h"
 #include "testing/judges.h"
 #include "winplat/testing.h"
@@ -57,7 +57,7 @@ TEST_F(SettingsSeedCorpus, StreamsTruncationsAndByteChanges) {
   ASSERT_EQ(streams.size(), 5u);
   int index = 0;
   for (const std::string& stream : streams) {
-    KeepFuzzSeed("settings_decode", stream, index++);
+    qtest::KeepFuzzSeed("settings_decode", stream, index++);
     ASSERT_EQ(Check(stream), "");
     // Truncations: every length near the ends, then a stride.
     for (size_t n = 0; n < stream.size(); n += (n < 48 || n + 48 > stream.size()) ? 1 : 29)

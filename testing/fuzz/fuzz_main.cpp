@@ -1,13 +1,11 @@
 // The entry of every libFuzzer target (CMake option QUARVEL_FUZZ, clang only): one
-// machine for the whole run and the random source open; each input goes to the
-// target's probe, and a broken property aborts, so that libFuzzer keeps the input.
+// machine for the whole run, the target's set-up, then each input to the target's
+// probe; a broken property aborts, so that libFuzzer keeps the input.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
-#include "VoRarEzu/codec/codec_log.h"
-#include "VoRarEzu/crypto/nocrt_random.h"
-#include "config/fuzz/fuzz_probe.h"
+#include "testing/fuzz/fuzz_probe.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -16,8 +14,7 @@ std::optional<winplat::testing::FreshMachine> machine;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   machine.emplace();
-  CodecLog log;
-  NoCrtRandom::Init(log);
+  FuzzSetUp();
   return 0;
 }
 

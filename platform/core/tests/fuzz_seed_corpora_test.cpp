@@ -1,0 +1,97 @@
+// The seed corpora of the fuzz targets over the machine's own files, run through their
+// probes under the sanitizers: hive files and file-security stores as the layer writes
+// them, with the damaged descriptors that once read past their bytes, and INI texts;
+// each with its truncations and single-byte changes. With QUARVEL_FUZZ_CORPUS set, every
+// seed is also written to <that folder>/<target>/ for a fuzz run to start from.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/fuzz/fs_db_probe.h"
+#include "platform/core/fuzz/hive_file_probe.h"
+#include "platform/core/fuzz/ini_probe.h"
+#include "testing/fuzz_corpus.h"
+#include "win/win.h"
+#include "winplat/testing.h"
+
+namespace {
+
+using qtest::FuzzSeed;
+using qtest::RunFuzzCorpus;
+
+// The machine's file after a call that makes it.
+std::string MachineFile(const std::string& relative) { return machinefileprobe::HostFile(winplat::RootFile(relative)); }
+
+// The rest of a sealed file: what the probe seals under mode bit 0.
+std::string Body(const std::string& file) { return file.substr(file.find('\n') + 1); }
+
+TEST(FuzzSeedCorpora, HiveFile) {
+  winplat::testing::FreshMachine machine;
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Seed\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
+  const BYTE value[] = {'v', 0};
+  ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, value, sizeof value), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string hive = MachineFile("registry/HKLM.hive");
+  ASSERT_FALSE(hive.empty());
+  const std::string small =
+      "[]\n@sd=8004:02001c000100000000001400ffffffff010100000000000512000000\n"
+      "\"a\"=1:6100\n[A]\n@sd=0000\n[A\\%5Bb%5D]\n@sd=8004\n\"\"=4:01000000\n";
+  const std::vector<FuzzSeed> seeds = {
+      {3, Body(hive)},
+      {0, hive},
+      {1, small},
+      {3, small},
+      // The descriptors that once read past their bytes, behind a right size and CRC.
+      {3, "[]\n@sd=0004:0200\n"},
+      {3, "[]\n@sd=0004:0200100001000000000008000f000f00\n"},
+  };
+  RunFuzzCorpus("hive_file", seeds, hiveprobe::Probe, 11, 24);
+  // The machine's own hive, put in place, takes the probe's key.
+  EXPECT_EQ(qtest::Probed(hiveprobe::Probe, std::string(1, '\3') + Body(hive)), "");
+  EXPECT_NE(MachineFile("registry/HKLM.hive").find("[FuzzProbe]"), std::string::npos);
+}
+
+TEST(FuzzSeedCorpora, FsDb) {
+  winplat::testing::FreshMachine machine;
+  winplat::KeySecurity security;
+  security.control = SE_DACL_PRESENT | SE_DACL_PROTECTED;
+  security.dacl = {{ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE, FILE_ALL_ACCESS, winplat::SidFromText("S-1-5-32-544")},
+                   {ACCESS_DENIED_ACE_TYPE, 0, FILE_WRITE_DATA, winplat::SidFromText("S-1-5-32-545")}};
+  ASSERT_EQ(winplat::StoreFileSecurity(u"C:\\Program Files\\Seed", security), 0u);
+  winplat::KeySecurity open;
+  open.control = SE_DACL_PRESENT;
+  open.nullDacl = true;
+  ASSERT_EQ(winplat::StoreFileSecurity(u"C:\\Seed \u00e9t\u00e9.txt", open), 0u);
+  const std::string store = MachineFile("meta/fs.db");
+  ASSERT_FALSE(store.empty());
+  const std::vector<FuzzSeed> seeds = {
+      {3, Body(store)},
+      {0, store},
+      {2, store},
+      // A store as earlier versions wrote it, without the header.
+      {2, Body(store)},
+      // The descriptors that once read past their bytes: one damaged line stopped every
+      // program that made a file in that folder.
+      {2, "0004:0200\tC:\\x\n"},
+      {3, "1004:0200\tC:\\x\n"},
+      {3, "0004:0200100001000000000008000f000f00\tC:\\x\n"},
+  };
+  RunFuzzCorpus("fs_db", seeds, fsdbprobe::Probe, 7, 24);
+}
+
+TEST(FuzzSeedCorpora, Ini) {
+  winplat::testing::FreshMachine machine;
+  const std::vector<FuzzSeed> seeds = {
+      {0, MachineFile("machine.ini")},
+      {0,
+       "; comment\n# another\nloose=before any section\n[Section]\nkey = value \nKEY=later\n"
+       "novalue\n=empty key\n[ section ]\nmore=x=y\n[]\n[other]\r\nk=v\r\n[a]b]\nk=[v]\n"},
+  };
+  RunFuzzCorpus("ini", seeds, iniprobe::Probe, 13, 24);
+}
+
+}  // namespace
