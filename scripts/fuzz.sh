@@ -24,6 +24,7 @@ case "$target" in
   ini) where='platform/core winplat_core_tests FuzzSeedCorpora.Ini' ;;
   private_profile) where='platform/kernel winplat_kernel_tests FuzzSeedCorpora.PrivateProfile' ;;
   rtf) where='platform/richedit winplat_richedit_tests FuzzSeedCorpora.Rtf' ;;
+  dialog_template) where='platform/user winplat_user_tests FuzzSeedCorpora.DialogTemplate' ;;
   *) echo "fuzz: no target $target" >&2; exit 2 ;;
 esac
 read -r folder tests seeds <<< "$where"

@@ -19,10 +19,14 @@ struct DialogState : ControlState {
 // The dialog state of a window, null for a window that is no dialog.
 DialogState* DialogOf(HWND window);
 DialogState* DialogOf(const std::shared_ptr<Window>& window);
-// Makes a dialog from a template; `run` for a modal run. NULL (with the last error)
-// when the dialog cannot be made.
-HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC procedure,
-                              LPARAM param, ModalRun* run);
+// Makes a dialog from a template of `size` bytes (kUnknownTemplateSize when the caller
+// gives none); `run` for a modal run. NULL (with the last error) when the dialog cannot
+// be made: 1812 for a template that does not fit its size.
+HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, size_t size, HWND owner,
+                              DLGPROC procedure, LPARAM param, ModalRun* run);
+// Runs a modal dialog from a template of `size` bytes, as DialogBoxIndirectParamA does.
+INT_PTR ModalDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, size_t size, HWND owner,
+                                DLGPROC procedure, LPARAM param);
 // Focuses a control as the dialog manager does: an edit's text is selected.
 void DialogSetFocus(HWND control);
 

@@ -90,14 +90,19 @@ HWND FinishDialog(HWND dialog, const DialogSpec& spec, DialogState* state, HINST
 
 }  // namespace
 
-HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC procedure,
-                              LPARAM param, ModalRun* run) {
+HWND CreateDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, size_t size, HWND owner,
+                              DLGPROC procedure, LPARAM param, ModalRun* run) {
   if (!dialogTemplate) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   if (owner && !Require(owner)) return nullptr;
-  const DialogSpec spec = ParseDialogTemplate(dialogTemplate);
+  const std::optional<DialogSpec> parsed = ParseDialogTemplate(dialogTemplate, size);
+  if (!parsed) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
+  const DialogSpec& spec = *parsed;
   if (auto code =
           winplat::Faults().Check(run ? "DialogBoxIndirectParamA" : "CreateDialogIndirectParamA", ToAnsi(spec.title))) {
     SetLastError(*code);
@@ -187,7 +192,7 @@ using namespace winplat::user;
 
 HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner,
                                        DLGPROC procedure, LPARAM param) {
-  return CreateDialogFromTemplate(instance, dialogTemplate, owner, procedure, param, nullptr);
+  return CreateDialogFromTemplate(instance, dialogTemplate, kUnknownTemplateSize, owner, procedure, param, nullptr);
 }
 
 BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect) {

@@ -1,31 +1,33 @@
-// Dialogs from a module's RT_DIALOG resources: the resource's bytes are the template.
+// Dialogs from a module's RT_DIALOG resources: the resource's bytes are the template, read
+// no further than the resource's size.
+#include "platform/user/dialog.h"
+#include "platform/user/dialog_template.h"
 #include "win/win.h"
 
 namespace {
 
-// The template of the resource, or null with the resource call's error.
-LPCDLGTEMPLATEA DialogResource(HINSTANCE instance, LPCSTR name) {
+// The template of the resource and its size, or null with the resource call's error.
+const void* DialogResource(HINSTANCE instance, LPCSTR name, size_t& size) {
   HRSRC found = FindResourceA(instance, name, RT_DIALOG);
   if (!found) return nullptr;
   HGLOBAL data = LoadResource(instance, found);
   if (!data) return nullptr;
-  if (SizeofResource(instance, found) < sizeof(DLGTEMPLATE)) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return nullptr;
-  }
-  return static_cast<LPCDLGTEMPLATEA>(LockResource(data));
+  size = SizeofResource(instance, found);
+  return LockResource(data);
 }
 
 }  // namespace
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
-  LPCDLGTEMPLATEA found = DialogResource(instance, name);
+  size_t size = 0;
+  const void* found = DialogResource(instance, name, size);
   if (!found) return -1;
-  return DialogBoxIndirectParamA(instance, found, owner, procedure, param);
+  return winplat::user::ModalDialogFromTemplate(instance, found, size, owner, procedure, param);
 }
 
 HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
-  LPCDLGTEMPLATEA found = DialogResource(instance, name);
+  size_t size = 0;
+  const void* found = DialogResource(instance, name, size);
   if (!found) return nullptr;
-  return CreateDialogIndirectParamA(instance, found, owner, procedure, param);
+  return winplat::user::CreateDialogFromTemplate(instance, found, size, owner, procedure, param, nullptr);
 }

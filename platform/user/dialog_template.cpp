@@ -1,6 +1,6 @@
 // Reads dialog templates field by field, as the layouts lie in memory: every field is
 // a whole number of 16-bit words, items start on 32-bit boundaries from the template's
-// first byte.
+// first byte. Nothing is read past the template's size.
 //
 //   DLGTEMPLATE:   style, exStyle (4 each), cdit (2), x, y, cx, cy (2 each), menu, class,
 //                  title, [point size (2), face] when DS_SETFONT
@@ -22,38 +22,36 @@ namespace {
 
 class Reader {
  public:
-  explicit Reader(const BYTE* start) : m_start(start), m_at(start) {}
+  Reader(const BYTE* start, size_t size) : m_start(start), m_at(start), m_left(size) {}
 
   WORD Word() {
-    WORD value;
-    std::memcpy(&value, m_at, sizeof value);
-    m_at += sizeof value;
+    WORD value = 0;
+    if (Take(sizeof value)) std::memcpy(&value, m_at - sizeof value, sizeof value);
     return value;
   }
   DWORD Dword() {
-    DWORD value;
-    std::memcpy(&value, m_at, sizeof value);
-    m_at += sizeof value;
+    DWORD value = 0;
+    if (Take(sizeof value)) std::memcpy(&value, m_at - sizeof value, sizeof value);
     return value;
   }
   short Short() { return static_cast<short>(Word()); }
-  BYTE Byte() { return *m_at++; }
+  BYTE Byte() { return Take(1) ? m_at[-1] : 0; }
   WString String() {
     WString text;
-    for (WORD unit = Word(); unit != 0; unit = Word()) text += static_cast<WCHAR>(unit);
+    for (WORD unit = Word(); unit != 0 && !m_pastEnd; unit = Word()) text += static_cast<WCHAR>(unit);
     return text;
   }
   NameOrOrdinal Name() {
     NameOrOrdinal name;
-    WORD first;
-    std::memcpy(&first, m_at, sizeof first);
+    WORD first = 0;
+    if (m_left >= sizeof first) std::memcpy(&first, m_at, sizeof first);
     if (first == 0x0000) {
-      m_at += 2;
+      Take(2);
       return name;
     }
     name.present = true;
     if (first == 0xFFFF) {
-      m_at += 2;
+      Take(2);
       name.ordinal = true;
       name.number = Word();
       return name;
@@ -63,24 +61,41 @@ class Reader {
   }
   void AlignDword() {
     const size_t offset = static_cast<size_t>(m_at - m_start);
-    if (offset % 4) m_at += 4 - offset % 4;
+    if (offset % 4) Take(4 - offset % 4);
   }
   const BYTE* At() const { return m_at; }
-  void Skip(size_t bytes) { m_at += bytes; }
+  void Skip(size_t bytes) { Take(bytes); }
+  // Whether a read went past the end; nothing is read from then on.
+  bool PastEnd() const { return m_pastEnd; }
 
  private:
+  // Steps over `bytes`; false, and past the end from then on, when fewer are left.
+  bool Take(size_t bytes) {
+    if (m_pastEnd || m_left < bytes) {
+      m_pastEnd = true;
+      return false;
+    }
+    m_at += bytes;
+    m_left -= bytes;
+    return true;
+  }
+
   const BYTE* m_start;
   const BYTE* m_at;
+  size_t m_left;
+  bool m_pastEnd = false;
 };
 
 }  // namespace
 
-DialogSpec ParseDialogTemplate(const void* bytes) {
-  Reader r(static_cast<const BYTE*>(bytes));
+std::optional<DialogSpec> ParseDialogTemplate(const void* bytes, size_t size) {
+  Reader r(static_cast<const BYTE*>(bytes), size);
   DialogSpec d;
-  WORD version, signature;
-  std::memcpy(&version, bytes, 2);
-  std::memcpy(&signature, static_cast<const BYTE*>(bytes) + 2, 2);
+  WORD version = 0, signature = 0;
+  if (size >= 4) {
+    std::memcpy(&version, bytes, 2);
+    std::memcpy(&signature, static_cast<const BYTE*>(bytes) + 2, 2);
+  }
   d.extended = version == 1 && signature == 0xFFFF;
   WORD count;
   if (d.extended) {
@@ -110,7 +125,7 @@ DialogSpec ParseDialogTemplate(const void* bytes) {
     }
     d.face = r.String();
   }
-  for (WORD i = 0; i < count; ++i) {
+  for (WORD i = 0; i < count && !r.PastEnd(); ++i) {
     r.AlignDword();
     DialogItemSpec item;
     if (d.extended) {
@@ -134,6 +149,7 @@ DialogSpec ParseDialogTemplate(const void* bytes) {
     r.Skip(item.creationSize);
     d.items.push_back(item);
   }
+  if (r.PastEnd()) return std::nullopt;
   return d;
 }
 

@@ -1,7 +1,9 @@
 // Dialog templates: DLGTEMPLATE and DLGTEMPLATEEX bytes as a description.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,12 @@ struct DialogSpec {
   std::vector<DialogItemSpec> items;
 };
 
-// Reads a template (the extended form when it starts with version 1 and 0xFFFF).
-DialogSpec ParseDialogTemplate(const void* bytes);
+// The size of a template whose caller gives none (the indirect calls take a pointer).
+inline constexpr size_t kUnknownTemplateSize = SIZE_MAX;
+// Reads a template (the extended form when it starts with version 1 and 0xFFFF) that
+// lies in `size` bytes; nullopt when a field or a control's creation data would lie past
+// them.
+std::optional<DialogSpec> ParseDialogTemplate(const void* bytes, size_t size);
 
 // The class name a template's class ordinal stands for ("Button" for 0x80); empty for
 // an ordinal with no class.

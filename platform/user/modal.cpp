@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/user/dialog.h"
+#include "platform/user/dialog_template.h"
 #include "platform/user/queue.h"
 #include "win/kernel.h"
 #include "winplat/clock.h"
@@ -95,12 +96,8 @@ void RunLoop(ModalRun& run) {
 
 }  // namespace
 
-}  // namespace winplat::user
-
-using namespace winplat::user;
-
-INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner,
-                                       DLGPROC procedure, LPARAM param) {
+INT_PTR ModalDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, size_t size, HWND owner,
+                                DLGPROC procedure, LPARAM param) {
   HWND top = owner ? TopLevelOf(owner) : nullptr;
   if (owner && !top) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -108,7 +105,7 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialo
   }
   ModalRun run;
   RunScope scope(&run);
-  HWND dialog = CreateDialogFromTemplate(instance, dialogTemplate, top, procedure, param, &run);
+  HWND dialog = CreateDialogFromTemplate(instance, dialogTemplate, size, top, procedure, param, &run);
   if (!dialog) return -1;
   run.dialog = dialog;
   const bool disable = top && IsWindowEnabled(top);
@@ -116,6 +113,15 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialo
   if (disable) EnableWindow(top, FALSE);
   RunLoop(run);
   return run.result;
+}
+
+}  // namespace winplat::user
+
+using namespace winplat::user;
+
+INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner,
+                                       DLGPROC procedure, LPARAM param) {
+  return ModalDialogFromTemplate(instance, dialogTemplate, kUnknownTemplateSize, owner, procedure, param);
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
