@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "VoRarEzu/path_utils.h"
@@ -65,7 +66,11 @@ void WriteFilesFromLzmaStream::WriteArchive(const unsigned char* archive, size_t
     throw InstallError("LzmaDecodeProperties() failed: incorrect stream properties");
   uint64_t remaining = ReadSize(archive + Lzma::kPropertiesSize);
   if (remaining == UINT64_MAX) throw InstallError("WriteFilesFromLzmaStream: end-of-stream marker not supported");
-  decoder.Init();
+  try {
+    decoder.Init(remaining);
+  } catch (const std::bad_alloc&) {
+    throw InstallError("WriteFilesFromLzmaStream: not enough memory for the archive's dictionary");
+  }
 
   // The file being written is closed and the header buffer freed on every way out.
   struct Closer {

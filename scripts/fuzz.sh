@@ -25,6 +25,7 @@ case "$target" in
   private_profile) where='platform/kernel winplat_kernel_tests FuzzSeedCorpora.PrivateProfile' ;;
   rtf) where='platform/richedit winplat_richedit_tests FuzzSeedCorpora.Rtf' ;;
   dialog_template) where='platform/user winplat_user_tests FuzzSeedCorpora.DialogTemplate' ;;
+  archive) where='installer installer_tests FuzzSeedCorpora.Archive' ;;
   *) echo "fuzz: no target $target" >&2; exit 2 ;;
 esac
 read -r folder tests seeds <<< "$where"

@@ -1,5 +1,6 @@
 #include "installer/lzma/lzma_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,11 +36,17 @@ unsigned DecoderState::LiteralContextBits() const { return m_sdk->props.lc; }
 unsigned DecoderState::LiteralPositionBits() const { return m_sdk->props.lp; }
 unsigned DecoderState::PositionBits() const { return m_sdk->props.pb; }
 uint32_t DecoderState::DictionarySize() const { return m_sdk->props.dicSize; }
+size_t DecoderState::DictionaryBufferSize() const { return m_sdk->dec.dic ? m_sdk->dec.dicBufSize : 0; }
 
-void DecoderState::Init() {
+void DecoderState::Init(uint64_t outputSize) {
   if (!m_sdk->hasProperties) throw std::logic_error("Lzma::DecoderState::Init() without properties");
   m_sdk->ready = false;
-  const SRes result = LzmaDec_Allocate(&m_sdk->dec, m_sdk->propertyBytes, LZMA_PROPS_SIZE, &g_heap);
+  Byte properties[LZMA_PROPS_SIZE];
+  std::memcpy(properties, m_sdk->propertyBytes, LZMA_PROPS_SIZE);
+  const uint32_t needed = static_cast<uint32_t>(std::max<uint64_t>(std::min<uint64_t>(outputSize, UINT32_MAX), 4096));
+  if (needed < m_sdk->props.dicSize)
+    for (int i = 0; i < 4; ++i) properties[1 + i] = static_cast<Byte>(needed >> (8 * i));
+  const SRes result = LzmaDec_Allocate(&m_sdk->dec, properties, LZMA_PROPS_SIZE, &g_heap);
   if (result == SZ_ERROR_MEM) throw std::bad_alloc();
   if (result != SZ_OK) throw std::logic_error("Lzma::DecoderState::Init(): properties refused");
   LzmaDec_Init(&m_sdk->dec);

@@ -37,9 +37,13 @@ class DecoderState {
   uint32_t DictionarySize() const;
 
   // Allocates the probability array (1,846 + (768 << (lc + lp)) 16-bit entries) and a
-  // dictionary of DictionarySize() bytes, and puts the decoder into its initial state.
-  // Throws std::bad_alloc when out of memory, std::logic_error without properties.
-  void Init();
+  // dictionary of DictionarySize() bytes, or of `outputSize` (at least 4,096) when the
+  // stream decodes to fewer bytes: no match reaches further back than the output's
+  // start. Puts the decoder into its initial state. Throws std::bad_alloc when out of
+  // memory, std::logic_error without properties.
+  void Init(uint64_t outputSize = UINT64_MAX);
+  // The dictionary's bytes since Init; 0 before.
+  size_t DictionaryBufferSize() const;
 
  private:
   friend int LzmaDecodeProperties(DecoderState* state, const unsigned char* properties, unsigned size);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -30,18 +31,22 @@ std::string XzCompress(const std::string& payload, const std::string& options) {
 struct Decoded {
   int result = Lzma::kOk;
   std::string bytes;
-  bool stalled = false;  // a call that took and gave nothing
+  bool stalled = false;   // a call that took and gave nothing
+  size_t dictionary = 0;  // the bytes of the dictionary allocated
 };
 
 // Decodes the stream's data after its header, `inPiece` input bytes offered and at most
 // `outPiece` bytes asked for at a time, until `want` bytes came, an error or a stall;
-// `inPlace` takes the bytes from the decoder's dictionary instead of a buffer.
-Decoded Decode(const std::string& stream, size_t want, size_t inPiece, size_t outPiece, bool inPlace = false) {
+// `inPlace` takes the bytes from the decoder's dictionary instead of a buffer; `output`
+// is the decoded size Init is told.
+Decoded Decode(const std::string& stream, size_t want, size_t inPiece, size_t outPiece, bool inPlace = false,
+               uint64_t output = UINT64_MAX) {
   Lzma::DecoderState state;
   Decoded decoded;
   decoded.result = Lzma::LzmaDecodeProperties(&state, Bytes(stream), Lzma::kPropertiesSize);
   if (decoded.result != Lzma::kOk) return decoded;
-  state.Init();
+  state.Init(output);
+  decoded.dictionary = state.DictionaryBufferSize();
   std::string out(outPiece, '\0');
   size_t at = kHeaderSize;
   while (decoded.bytes.size() < want) {
@@ -156,6 +161,27 @@ TEST(LzmaDecoder, StreamsOfXzInAnyPieces) {
       EXPECT_EQ(more.result, Lzma::kOk);
       EXPECT_EQ(more.bytes.size(), payload.size());
     }
+  }
+}
+
+// The dictionary is no larger than the output: a header's 4 GiB is not allocated for
+// 20 bytes, and a stream decodes whole in a dictionary of its own size.
+TEST(LzmaDecoder, DictionaryNoLargerThanTheOutput) {
+  Lzma::DecoderState state;
+  const std::string props = qtest::Unhex("5dffffffff");
+  ASSERT_EQ(Lzma::LzmaDecodeProperties(&state, Bytes(props), 5), Lzma::kOk);
+  EXPECT_EQ(state.DictionarySize(), 0xFFFFFFFFu);
+  state.Init(20);
+  EXPECT_EQ(state.DictionaryBufferSize(), 4096u);
+
+  const std::string payload = qtest::SampleText(100 * 1024);
+  const std::string stream = XzCompress(payload, "-6");  // an 8 MiB dictionary
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "into a buffer");
+    const Decoded decoded = Decode(stream, payload.size(), 1000, 777, inPlace, payload.size());
+    EXPECT_EQ(decoded.result, Lzma::kOk);
+    EXPECT_EQ(decoded.dictionary, payload.size());
+    EXPECT_TRUE(decoded.bytes == payload) << decoded.bytes.size() << " of " << payload.size() << " bytes";
   }
 }
 
