@@ -26,6 +26,8 @@ case "$target" in
   rtf) where='platform/richedit winplat_richedit_tests FuzzSeedCorpora.Rtf' ;;
   dialog_template) where='platform/user winplat_user_tests FuzzSeedCorpora.DialogTemplate' ;;
   archive) where='installer installer_tests FuzzSeedCorpora.Archive' ;;
+  ssh_raw) where='SSH2/quassh quassh_tests FuzzSeedCorpora.SshRaw' ;;
+  ssh_session) where='SSH2/quassh quassh_tests FuzzSeedCorpora.SshSession' ;;
   *) echo "fuzz: no target $target" >&2; exit 2 ;;
 esac
 read -r folder tests seeds <<< "$where"
