@@ -160,7 +160,17 @@ std::string AsmString(const std::string& text) { return Literal(text); }
 std::string Source(const std::string& listPath, const std::vector<Entry>& entries) {
   std::ostringstream out;
   out << "// Made by winplat-rc from " << listPath << "; do not edit.\n"
-      << "#include \"winplat/resources.h\"\n\n";
+      << "#include \"winplat/resources.h\"\n\n"
+      // Each resource's size is checked where it is assembled. Clang's integrated
+      // assembler cannot evaluate ". - label" in an .if after .incbin; there .org at the
+      // size fails for a file that grew.
+      << "#if defined(__clang__)\n"
+      << "#define WINPLAT_RC_SIZE(label, size) \".org \" label \" + \" size \"\\n\"\n"
+      << "#else\n"
+      << "#define WINPLAT_RC_SIZE(label, size) \\\n"
+      << "  \".if . - \" label \" - \" size \"\\n.error \\\"\" label \" changed size since winplat-rc read "
+         "it\\\"\\n.endif\\n\"\n"
+      << "#endif\n\n";
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     const std::string label = "winplat_resource_" + std::to_string(i);
@@ -181,11 +191,8 @@ std::string Source(const std::string& listPath, const std::vector<Entry>& entrie
     } else {
       text << ".incbin " << AsmString(e.file) << "\n";
     }
-    text << ".if . - " << label << " - " << e.size << "\n"
-         << ".error \"" << label << " changed size since winplat-rc read it\"\n"
-         << ".endif\n"
-         << ".previous\n";
-    out << "asm(" << Literal(text.str()) << ");\n"
+    out << "asm(" << Literal(text.str()) << " WINPLAT_RC_SIZE(\"" << label << "\", \"" << e.size
+        << "\") \".previous\\n\");\n"
         << "extern \"C\" const unsigned char " << label << "[];\n";
   }
   out << "\nnamespace {\n\nconst winplat::ResourceEntry kEntries[] = {\n";
