@@ -222,11 +222,15 @@ bool SecurityOfDescriptor(const void* descriptor, std::optional<KeySecurity>& ou
   const auto* sd = static_cast<const SECURITY_DESCRIPTOR*>(descriptor);
   if (sd->Revision != SECURITY_DESCRIPTOR_REVISION) return false;
   if (!(sd->Control & SE_DACL_PRESENT)) return true;  // no DACL: the object inherits
-  const void* dacl = sd->Dacl;
+  // A self-relative descriptor is shorter than the absolute form: only its own fields
+  // are read (revision, padding, control, then four offsets).
+  const void* dacl = nullptr;
   if (sd->Control & SE_SELF_RELATIVE) {
-    DWORD offset = 0;  // self-relative: revision, padding, control, then four offsets
+    DWORD offset = 0;
     std::memcpy(&offset, static_cast<const BYTE*>(descriptor) + 16, sizeof offset);
     dacl = offset ? static_cast<const BYTE*>(descriptor) + offset : nullptr;
+  } else {
+    dacl = sd->Dacl;
   }
   KeySecurity security;
   security.control = sd->Control & (SE_DACL_PRESENT | SE_DACL_DEFAULTED | SE_DACL_AUTO_INHERIT_REQ |

@@ -83,6 +83,22 @@ TEST(SecurityText, AclsInMemoryAreBoundedByTheirSize) {
   EXPECT_FALSE(winplat::SecurityOfDescriptor(&descriptor, given));
 }
 
+// A self-relative descriptor is read within its own bytes: one with a null or an empty
+// DACL is shorter than the absolute form (the fuzz target fs_db found it read past).
+TEST(SecurityText, SelfRelativeDescriptorsReadWithinTheirBytes) {
+  for (const char* text : {"1404", "000c", "0004:0200080000000000"}) {
+    SCOPED_TRACE(text);
+    const auto security = winplat::ParseKeySecurity(text);
+    ASSERT_TRUE(security);
+    const std::vector<BYTE> descriptor = winplat::SelfRelativeDescriptor(*security);
+    ASSERT_LT(descriptor.size(), sizeof(SECURITY_DESCRIPTOR));
+    std::optional<winplat::KeySecurity> read;
+    ASSERT_TRUE(winplat::SecurityOfDescriptor(descriptor.data(), read));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(winplat::FormatKeySecurity(*read), winplat::FormatKeySecurity(*security));
+  }
+}
+
 }  // namespace
 
 }  // namespace security_text_test
