@@ -20,7 +20,7 @@ case "$target" in
   keypair_file) where='config config_tests FuzzSeedCorpora.KeypairFile' ;;
   language) where='config config_tests FuzzSeedCorpora.Language' ;;
   hive_file) where='platform/core winplat_core_tests FuzzSeedCorpora.HiveFile' ;;
-  fs_db) where='platform/kernel winplat_kernel_tests FuzzSeedCorpora.FsDb' ;;
+  fs_db) where='platform/core winplat_core_tests FuzzSeedCorpora.FsDb' ;;
   ini) where='platform/core winplat_core_tests FuzzSeedCorpora.Ini' ;;
   private_profile) where='platform/kernel winplat_kernel_tests FuzzSeedCorpora.PrivateProfile' ;;
   rtf) where='platform/richedit winplat_richedit_tests FuzzSeedCorpora.Rtf' ;;

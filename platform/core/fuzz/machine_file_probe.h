@@ -2,6 +2,8 @@
 // place as another process would leave it, and read back.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -25,10 +27,13 @@ inline std::string HostFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Puts the text in place of the machine's file and forgets what this process read
-// before, as a process that starts now; false when it cannot be written.
+// Puts the text in place of the machine's file (its folder made when missing, as the
+// layer makes it) and forgets what this process read before, as a process that starts
+// now; false when it cannot be written.
 inline bool PutInPlace(const std::string& relative, const std::string& text) {
-  if (!winplat::WriteFileWhole(winplat::RootFile(relative), text)) return false;
+  const std::string path = winplat::RootFile(relative);
+  mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
+  if (!winplat::WriteFileWhole(path, text)) return false;
   winplat::ResetInProcessState();
   return true;
 }
