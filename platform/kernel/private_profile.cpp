@@ -131,7 +131,9 @@ DWORD WINAPI GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWO
   if (range.first == std::string::npos) return 0;
   DWORD used = 0;
   for (size_t i = range.first; i < range.second; ++i) {
-    std::string line = Trim(lines[i]);
+    // A line of the block ends at its first zero byte, which would otherwise end the
+    // block there.
+    std::string line = Trim(lines[i].substr(0, lines[i].find('\0')));
     if (line.empty()) continue;
     if (size < 2 || used + line.size() + 2 > size) {
       // Cut at a line: the lines that fit, then zeros, and the size less 2.

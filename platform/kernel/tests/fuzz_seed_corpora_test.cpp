@@ -10,6 +10,7 @@
 
 #include "platform/kernel/fuzz/private_profile_probe.h"
 #include "testing/fuzz_corpus.h"
+#include "testing/temp_dir.h"
 #include "winplat/testing.h"
 
 namespace {
@@ -26,7 +27,15 @@ TEST(FuzzSeedCorpora, PrivateProfile) {
   // Mode: bit 0 picks the section, the rest the size of the second buffer.
   for (const uint8_t mode : {0, 1, 2, 9, 64, 255}) seeds.push_back({mode, wininit + "[Other]\r\nkey=value\r\n"});
   for (const uint8_t mode : {0, 1, 7, 30, 201}) seeds.push_back({mode, mixed});
+  // A line with a zero byte inside (the fuzz target found it ended the block early).
+  const std::string zero("[S]\r\na=1\r\nb\0c=2\r\n\0\r\nd=3\r\n", 25);
+  seeds.push_back({0, zero});
   qtest::RunFuzzCorpus("private_profile", seeds, privateprofileprobe::Probe, 9, 12);
+  // Such a line gives what comes before its zero; the lines after it stay in the block.
+  qtest::WriteFile(privateprofileprobe::HostPath(), zero);
+  DWORD size = 0;
+  const std::string block = privateprofileprobe::Read("S", 100, size);
+  EXPECT_EQ(block.substr(0, size + 1), std::string("a=1\0b\0d=3\0\0", 11));
 }
 
 }  // namespace
