@@ -1,5 +1,6 @@
 // Device contexts: a table of live DCs, each with its surface, selected objects and
 // colours; the device they stand for (96 dpi, the profile's screen).
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -69,11 +70,11 @@ bool WithDc(HDC dc, const std::function<void(DcState&)>& use) {
 
 namespace winplat {
 
-HDC OpenSurfaceDc(std::shared_ptr<DrawLog> log, const RECT& bounds, bool nonClient) {
+HDC OpenSurfaceDc(std::shared_ptr<DrawLog> log, const RECT& bounds, bool nonClient, SIZE kept) {
   gdi::DcState state;
   if (log) {
     state.pixels = log->Pixels();
-    state.pixels->Grow(bounds.right, bounds.bottom);
+    state.pixels->Grow(std::min(bounds.right, kept.cx), std::min(bounds.bottom, kept.cy));
   }
   state.log = std::move(log);
   state.bounds = bounds;

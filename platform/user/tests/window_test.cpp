@@ -5,6 +5,7 @@
 
 #include "ui_test_support.h"
 #include "win/win.h"
+#include "winplat/draw.h"
 #include "winplat/testing.h"
 
 namespace window_test {
@@ -48,6 +49,37 @@ TEST(Windows, ClassNamesAnswerInTheirRegisteredSpelling) {
   again.lpszClassName = "Other";
   EXPECT_EQ(RegisterClassExA(&again), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A window's pixels are kept as far as it can be seen: a child no further than its
+// parent's client area reaches, a top-level window no further than the screen (the
+// dialog_template fuzz target made controls whose surfaces cost gigabytes).
+TEST(Windows, PixelsAreKeptOnlyAsFarAsTheWindowCanBeSeen) {
+  FreshMachine machine;
+  HWND top = uitest::MakeTopLevel("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  RECT client{};
+  GetClientRect(top, &client);
+  HWND wide =
+      CreateWindowExA(0, "Static", "wide", WS_CHILD | WS_VISIBLE, 10, 20, 4000, 3000, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(wide, nullptr);
+  const auto kept = [](HDC dc) {
+    const std::shared_ptr<winplat::PixelSurface> pixels = winplat::SurfacePixels(dc);
+    return SIZE{pixels->Width(), pixels->Height()};
+  };
+  for (const bool frame : {false, true}) {
+    SCOPED_TRACE(frame ? "window surface" : "client surface");
+    HDC dc = frame ? GetWindowDC(wide) : GetDC(wide);
+    EXPECT_EQ(kept(dc).cx, client.right - 10);
+    EXPECT_EQ(kept(dc).cy, client.bottom - 20);
+    ReleaseDC(wide, dc);
+  }
+  const int screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
+  HWND big = CreateWindowExA(0, "Static", "big", WS_POPUP | WS_VISIBLE, -100, 50, 3000, 2000, nullptr, nullptr, nullptr,
+                             nullptr);
+  HDC dc = GetWindowDC(big);
+  EXPECT_EQ(kept(dc).cx, screenX + 100);
+  EXPECT_EQ(kept(dc).cy, screenY - 50);
+  ReleaseDC(big, dc);
 }
 
 TEST(Windows, CreationSendsItsMessagesInOrder) {
