@@ -101,7 +101,7 @@ inline std::string Probe(const uint8_t* data, size_t size) {
   control.cbSize = sizeof control;
   control.lpfnWndProc = ControlProc;
   control.lpszClassName = kControlClass;
-  RegisterClassExA(&control);  // once per machine; later calls fail harmlessly
+  RegisterClassExA(&control);    // once per machine; later calls fail harmlessly
   LoadLibraryA("RICHED20.DLL");  // templates may name its class
 
   HWND owner = nullptr;

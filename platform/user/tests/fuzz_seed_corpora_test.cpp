@@ -27,6 +27,16 @@ TEST(FuzzSeedCorpora, DialogTemplate) {
   std::vector<qtest::FuzzSeed> seeds;
   for (size_t i = 0; i < hex.size(); ++i) seeds.push_back({static_cast<uint8_t>(i % 4), qtest::Unhex(hex[i])});
   seeds.push_back({3, qtest::Unhex(hex[0])});
+  // Controls of 30,000 dialog units and more (the fuzz target ran out of memory on the
+  // pixels of their surfaces).
+  seeds.push_back(
+      {1,
+       qtest::Unhex("0100ffff03c000c8c8800000000004900000020000502424242424242424242424242424242424242424242424242424"
+                    "242424242424242424242424242424242424242424242424242424242424242424242424242424242424242424242424"
+                    "242424242424242424242424242424242424242424242424242424242424242424242424242424242424242424242424"
+                    "7000ba002b000c00f3030000ffff82007365727665727600650072006e0020002d0500000000000002006d6f64756c65"
+                    "73000000000000000000010000ffff8200736a65727665727600650072006e0020002d00000000000000000700000000"
+                    "0000000001505200f200fbff0e0001000000ffff800049000004040a0127000000000002")});
   qtest::RunFuzzCorpus("dialog_template", seeds, dialogprobe::Probe, 9, 24);
   // Whole templates make their dialogs; one cut by a byte is refused.
   for (const std::string& fixture : hex) {
