@@ -31,11 +31,14 @@ bool ChildrenByDefault(const Window& w) { return !(w.style & WS_CLIPCHILDREN); }
 LONG ReachFrom(LONG reach, LONG at) { return reach == INT32_MAX ? reach : std::max<LONG>(reach - at, 0); }
 
 // How far from a window's top-left corner it can be seen: as far as its parent's client
-// area reaches (the screen, for a top-level window) from where the window lies. A window's
-// pixels are kept no further: a control far larger than anything that shows it (30,000
-// dialog units of a template) would otherwise cost gigabytes.
+// area reaches (the screen, for a top-level window) from where the window lies, and no
+// further than twice the screen's size (a window whose corner lies far off the screen).
+// A window's pixels are kept no further: a control far larger than anything that shows it
+// (30,000 dialog units of a template, or a dialog of that size centred) would otherwise
+// cost gigabytes.
 SIZE Reach(const Window& w) {
-  LONG right = GetSystemMetrics(SM_CXSCREEN), bottom = GetSystemMetrics(SM_CYSCREEN);
+  const LONG screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
+  LONG right = screenX, bottom = screenY;
   if (w.IsChild()) {
     right = bottom = INT32_MAX;
     if (std::shared_ptr<Window> parent = Find(w.parent)) {
@@ -44,7 +47,7 @@ SIZE Reach(const Window& w) {
       bottom = std::min(outer.cy, parent->client.bottom) - parent->client.top;
     }
   }
-  return {ReachFrom(right, w.rect.left), ReachFrom(bottom, w.rect.top)};
+  return {std::min(ReachFrom(right, w.rect.left), 2 * screenX), std::min(ReachFrom(bottom, w.rect.top), 2 * screenY)};
 }
 
 // The same from the client area's corner.

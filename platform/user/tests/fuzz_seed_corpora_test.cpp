@@ -27,8 +27,14 @@ TEST(FuzzSeedCorpora, DialogTemplate) {
   std::vector<qtest::FuzzSeed> seeds;
   for (size_t i = 0; i < hex.size(); ++i) seeds.push_back({static_cast<uint8_t>(i % 4), qtest::Unhex(hex[i])});
   seeds.push_back({3, qtest::Unhex(hex[0])});
-  // Controls of 30,000 dialog units and more (the fuzz target ran out of memory on the
-  // pixels of their surfaces).
+  // Controls of 30,000 dialog units and more, and a dialog of that size centred, its
+  // corner far off the screen (the fuzz target ran out of memory on the pixels of their
+  // surfaces).
+  seeds.push_back(
+      {1,
+       qtest::Unhex("0100ffff03c000c8c8800000000a018000006b65726e656c33322e646c00f3030000ffff82007365724e32305f5f6378"
+                    "78616269763132315f5f766d695f636c6173735f747970655f696e01000063666f82007365727665727600650072006e"
+                    "0020002d000000000000000e0e0e0eff700000000000000000")});
   seeds.push_back(
       {1,
        qtest::Unhex("0100ffff03c000c8c8800000000004900000020000502424242424242424242424242424242424242424242424242424"

@@ -80,6 +80,16 @@ TEST(Windows, PixelsAreKeptOnlyAsFarAsTheWindowCanBeSeen) {
   EXPECT_EQ(kept(dc).cx, screenX + 100);
   EXPECT_EQ(kept(dc).cy, screenY - 50);
   ReleaseDC(big, dc);
+  // A window whose corner lies far off the screen keeps twice the screen's size at most.
+  HWND far = CreateWindowExA(0, "Static", "far", WS_POPUP | WS_VISIBLE, -20000, -15000, 30000, 20000, nullptr, nullptr,
+                             nullptr, nullptr);
+  for (HWND w : {far, CreateWindowExA(0, "Static", "child", WS_CHILD | WS_VISIBLE, -20000, -15000, 30000, 20000, top,
+                                      nullptr, nullptr, nullptr)}) {
+    dc = GetWindowDC(w);
+    EXPECT_LE(kept(dc).cx, 2 * screenX);
+    EXPECT_LE(kept(dc).cy, 2 * screenY);
+    ReleaseDC(w, dc);
+  }
 }
 
 TEST(Windows, CreationSendsItsMessagesInOrder) {
