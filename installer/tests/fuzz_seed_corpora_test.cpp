@@ -18,6 +18,7 @@
 #include "winplat/machine.h"
 #include "winplat/testing.h"
 
+namespace fuzz_seed_corpora_test {
 namespace {
 
 std::string Message(unsigned char type, const std::string& payload) {
@@ -74,3 +75,4 @@ TEST(FuzzSeedCorpora, Archive) {
 }
 
 }  // namespace
+}  // namespace fuzz_seed_corpora_test

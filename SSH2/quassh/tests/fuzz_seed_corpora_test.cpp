@@ -18,6 +18,7 @@
 #include "testing/fuzz_corpus.h"
 #include "winplat/testing.h"
 
+namespace fuzz_seed_corpora_test {
 namespace {
 
 std::string Encoded(const std::function<void(CryptoPP::BufferedTransformation&)>& write) {
@@ -237,3 +238,4 @@ TEST_F(FuzzSeedCorpora, SshSession) {
 }
 
 }  // namespace
+}  // namespace fuzz_seed_corpora_test

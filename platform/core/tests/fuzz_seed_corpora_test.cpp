@@ -15,6 +15,7 @@
 #include "win/win.h"
 #include "winplat/testing.h"
 
+namespace fuzz_seed_corpora_test {
 namespace {
 
 using qtest::FuzzSeed;
@@ -95,3 +96,4 @@ TEST(FuzzSeedCorpora, Ini) {
 }
 
 }  // namespace
+}  // namespace fuzz_seed_corpora_test

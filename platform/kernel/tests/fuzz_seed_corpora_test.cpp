@@ -13,6 +13,7 @@
 #include "testing/temp_dir.h"
 #include "winplat/testing.h"
 
+namespace fuzz_seed_corpora_test {
 namespace {
 
 TEST(FuzzSeedCorpora, PrivateProfile) {
@@ -39,3 +40,4 @@ TEST(FuzzSeedCorpora, PrivateProfile) {
 }
 
 }  // namespace
+}  // namespace fuzz_seed_corpora_test

@@ -12,6 +12,7 @@
 #include "testing/fuzz_corpus.h"
 #include "winplat/testing.h"
 
+namespace fuzz_seed_corpora_test {
 namespace {
 
 TEST(FuzzSeedCorpora, Rtf) {
@@ -41,3 +42,4 @@ TEST(FuzzSeedCorpora, Rtf) {
 }
 
 }  // namespace
+}  // namespace fuzz_seed_corpora_test

@@ -15,6 +15,7 @@
 #include "testing/judges.h"
 #include "winplat/testing.h"
 
+namespace fuzz_seed_corpora_test {
 namespace {
 
 TEST(FuzzSeedCorpora, DialogTemplate) {
@@ -54,3 +55,4 @@ TEST(FuzzSeedCorpora, DialogTemplate) {
 }
 
 }  // namespace
+}  // namespace fuzz_seed_corpora_test
