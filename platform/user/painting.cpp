@@ -1,7 +1,6 @@
 // Painting: update rectangles, WM_PAINT at once or from the queue, and DCs on the
 // client and window surfaces.
 #include <algorithm>
-#include <cstdint>
 
 #include "platform/user/window_manager.h"
 #include "win/kernel.h"
@@ -27,34 +26,11 @@ RECT Intersect(const RECT& a, const RECT& b) {
 
 bool ChildrenByDefault(const Window& w) { return !(w.style & WS_CLIPCHILDREN); }
 
-// A reach from a point `at` further on; INT32_MAX stays unbounded.
-LONG ReachFrom(LONG reach, LONG at) { return reach == INT32_MAX ? reach : std::max<LONG>(reach - at, 0); }
-
-// How far from a window's top-left corner it can be seen: as far as its parent's client
-// area reaches (the screen, for a top-level window) from where the window lies, and no
-// further than twice the screen's size (a window whose corner lies far off the screen).
-// A window's pixels are kept no further: a control far larger than anything that shows it
-// (30,000 dialog units of a template, or a dialog of that size centred) would otherwise
-// cost gigabytes.
-SIZE Reach(const Window& w) {
-  const LONG screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
-  LONG right = screenX, bottom = screenY;
-  if (w.IsChild()) {
-    right = bottom = INT32_MAX;
-    if (std::shared_ptr<Window> parent = Find(w.parent)) {
-      const SIZE outer = Reach(*parent);
-      right = std::min(outer.cx, parent->client.right) - parent->client.left;
-      bottom = std::min(outer.cy, parent->client.bottom) - parent->client.top;
-    }
-  }
-  return {std::min(ReachFrom(right, w.rect.left), 2 * screenX), std::min(ReachFrom(bottom, w.rect.top), 2 * screenY)};
-}
-
-// The same from the client area's corner.
-SIZE ClientReach(const Window& w) {
-  const SIZE reach = Reach(w);
-  return {ReachFrom(reach.cx, w.client.left), ReachFrom(reach.cy, w.client.top)};
-}
+// How much of a window's surface keeps its pixels: the whole window, but no more than
+// twice the screen's size from its corner. A control far larger than the screen (30,000
+// dialog units of a template, or a dialog of that size centred) would otherwise cost
+// gigabytes.
+SIZE Kept() { return {2 * GetSystemMetrics(SM_CXSCREEN), 2 * GetSystemMetrics(SM_CYSCREEN)}; }
 
 }  // namespace
 
@@ -169,7 +145,7 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   w->erase = false;
   w->update = {};
   // Nothing is wiped: what the window draws now hides what it covers.
-  HDC dc = winplat::OpenSurfaceDc(w->clientLog, client, false, ClientReach(*w));
+  HDC dc = winplat::OpenSurfaceDc(w->clientLog, client, false, Kept());
   *paint = PAINTSTRUCT{};
   paint->hdc = dc;
   paint->rcPaint = update;
@@ -190,7 +166,7 @@ HDC WINAPI GetDC(HWND window) {
   }
   std::shared_ptr<Window> w = Require(window);
   if (!w) return nullptr;
-  return winplat::OpenSurfaceDc(w->clientLog, ClientRectOf(*w), false, ClientReach(*w));
+  return winplat::OpenSurfaceDc(w->clientLog, ClientRectOf(*w), false, Kept());
 }
 
 HDC WINAPI GetWindowDC(HWND window) {
@@ -201,7 +177,7 @@ HDC WINAPI GetWindowDC(HWND window) {
   if (!window) return GetDC(nullptr);
   std::shared_ptr<Window> w = Require(window);
   if (!w) return nullptr;
-  return winplat::OpenSurfaceDc(w->windowLog, RECT{0, 0, w->Width(), w->Height()}, true, Reach(*w));
+  return winplat::OpenSurfaceDc(w->windowLog, RECT{0, 0, w->Width(), w->Height()}, true, Kept());
 }
 
 int WINAPI ReleaseDC(HWND, HDC dc) {

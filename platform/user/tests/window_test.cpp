@@ -51,44 +51,43 @@ TEST(Windows, ClassNamesAnswerInTheirRegisteredSpelling) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-// A window's pixels are kept as far as it can be seen: a child no further than its
-// parent's client area reaches, a top-level window no further than the screen (the
-// dialog_template fuzz target made controls whose surfaces cost gigabytes).
-TEST(Windows, PixelsAreKeptOnlyAsFarAsTheWindowCanBeSeen) {
+// A window's pixels are kept for twice the screen's size at most, whatever its size and
+// place (the dialog_template fuzz target made windows whose surfaces cost gigabytes).
+TEST(Windows, PixelsAreKeptForTwiceTheScreenAtMost) {
   FreshMachine machine;
   HWND top = uitest::MakeTopLevel("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-  RECT client{};
-  GetClientRect(top, &client);
-  HWND wide =
-      CreateWindowExA(0, "Static", "wide", WS_CHILD | WS_VISIBLE, 10, 20, 4000, 3000, top, nullptr, nullptr, nullptr);
-  ASSERT_NE(wide, nullptr);
+  const int screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
   const auto kept = [](HDC dc) {
     const std::shared_ptr<winplat::PixelSurface> pixels = winplat::SurfacePixels(dc);
     return SIZE{pixels->Width(), pixels->Height()};
   };
-  for (const bool frame : {false, true}) {
-    SCOPED_TRACE(frame ? "window surface" : "client surface");
-    HDC dc = frame ? GetWindowDC(wide) : GetDC(wide);
-    EXPECT_EQ(kept(dc).cx, client.right - 10);
-    EXPECT_EQ(kept(dc).cy, client.bottom - 20);
-    ReleaseDC(wide, dc);
-  }
-  const int screenX = GetSystemMetrics(SM_CXSCREEN), screenY = GetSystemMetrics(SM_CYSCREEN);
-  HWND big = CreateWindowExA(0, "Static", "big", WS_POPUP | WS_VISIBLE, -100, 50, 3000, 2000, nullptr, nullptr, nullptr,
-                             nullptr);
-  HDC dc = GetWindowDC(big);
-  EXPECT_EQ(kept(dc).cx, screenX + 100);
-  EXPECT_EQ(kept(dc).cy, screenY - 50);
-  ReleaseDC(big, dc);
-  // A window whose corner lies far off the screen keeps twice the screen's size at most.
-  HWND far = CreateWindowExA(0, "Static", "far", WS_POPUP | WS_VISIBLE, -20000, -15000, 30000, 20000, nullptr, nullptr,
-                             nullptr, nullptr);
-  for (HWND w : {far, CreateWindowExA(0, "Static", "child", WS_CHILD | WS_VISIBLE, -20000, -15000, 30000, 20000, top,
-                                      nullptr, nullptr, nullptr)}) {
-    dc = GetWindowDC(w);
-    EXPECT_LE(kept(dc).cx, 2 * screenX);
-    EXPECT_LE(kept(dc).cy, 2 * screenY);
-    ReleaseDC(w, dc);
+  struct Case {
+    const char* what;
+    HWND window;
+    SIZE expected;
+  };
+  const Case cases[] = {
+      {"a small child, out of its parent's sight",
+       CreateWindowExA(0, "Static", "small", WS_CHILD | WS_VISIBLE, 5000, 4000, 30, 20, top, nullptr, nullptr, nullptr),
+       {30, 20}},
+      {"a large child",
+       CreateWindowExA(0, "Static", "child", WS_CHILD | WS_VISIBLE, -20000, -15000, 30000, 20000, top, nullptr, nullptr,
+                       nullptr),
+       {2 * screenX, 2 * screenY}},
+      {"a large window far off the screen",
+       CreateWindowExA(0, "Static", "far", WS_POPUP | WS_VISIBLE, -20000, -15000, 30000, 20000, nullptr, nullptr,
+                       nullptr, nullptr),
+       {2 * screenX, 2 * screenY}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.window, nullptr);
+    for (const bool frame : {false, true}) {
+      HDC dc = frame ? GetWindowDC(c.window) : GetDC(c.window);
+      EXPECT_EQ(kept(dc).cx, c.expected.cx);
+      EXPECT_EQ(kept(dc).cy, c.expected.cy);
+      ReleaseDC(c.window, dc);
+    }
   }
 }
 
