@@ -152,8 +152,8 @@ class DrawLog {
 };
 
 // A DC drawing into `log` (GetDC, BeginPaint, GetWindowDC); `bounds` is the surface in
-// its own coordinates, of which the log's pixels keep at most `kept` from the origin
-// (what of a window can be seen). Released with CloseSurfaceDc.
+// its own coordinates, of which the log's pixels keep at most `kept` from the origin.
+// Released with CloseSurfaceDc.
 HDC OpenSurfaceDc(std::shared_ptr<DrawLog> log, const RECT& bounds, bool nonClient, SIZE kept = {INT32_MAX, INT32_MAX});
 void CloseSurfaceDc(HDC dc);
 // The log behind a DC: a window's surface's, a memory DC's bitmap's (null for the
