@@ -13,10 +13,13 @@ checks the source tree against it:
   compiled by exactly one target, or left out on purpose by an option
   (quarvel_unbuilt), and every header lies in some target's folder.
 
-Shared include folders (platform/include) belong to the target named for them by
-quarvel_header_owner. An interface target owning one is an umbrella: the targets it
-links are its parts, which share its headers and link each other in the umbrella's
-own order (calls, not includes), so links among them are not checked.
+Shared include folders (platform/include), and files in them, belong to the target
+named for them by quarvel_header_owner (a file's owner before its folder's). An
+interface target owning one is an umbrella: the targets it links are its parts,
+which share its headers and each other's and link each other in the umbrella's own
+order (calls, not includes), so links among them are not checked. Linking the
+umbrella stands for linking its parts, but only for a folder that includes the
+umbrella's own headers; one that includes only some parts' headers links those.
 
 Prints what each target compiles, then every difference; exits 1 on a difference.
 """
@@ -182,21 +185,28 @@ class Checker:
                              (where, self.m.rel(d['dir']), text, owner or 'no target'))
       return
     umbrellas = self.umbrella_of(name)
+    # A part shares the umbrella's headers and the other parts'.
+    shared = set(umbrellas).union(*(self.parts[u] for u in umbrellas))
     used = {}
     for path, where, text in includes:
       owner = self.owner(path)
       if owner is None:
         self.errors.append('%s: "%s" lies in no target\'s folder' % (where, text))
-      elif owner != name and owner not in umbrellas:
+      elif owner != name and owner not in shared:
         used.setdefault(owner, (where, text))
-    declared = set(self.links[name])
-    for u in umbrellas:
-      declared -= self.parts[u] | {u}
-    for owner in sorted(set(used) - declared):
+    declared = set(self.links[name]) - shared
+    # Linking an umbrella stands for linking its parts, but only where the umbrella's own
+    # headers are included: a folder that includes some parts' headers links those parts.
+    covered = set(declared).union(*(self.parts.get(d, set()) for d in declared))
+    for owner in sorted(set(used) - covered):
       where, text = used[owner]
       self.errors.append('%s: %s includes "%s" of %s but does not link %s' % (where, name, text, owner, owner))
     for dep in sorted(declared - set(used)):
-      self.errors.append('%s links %s but includes nothing of it' % (name, dep))
+      parts = sorted(set(used) & self.parts.get(dep, set()))
+      if parts:
+        self.errors.append('%s links %s but includes only the headers of %s: link those' % (name, dep, ', '.join(parts)))
+      else:
+        self.errors.append('%s links %s but includes nothing of it' % (name, dep))
 
   def check_files(self):
     compiled = {}

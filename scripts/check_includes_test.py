@@ -13,6 +13,7 @@ import check_includes  # noqa: E402
 # areas, a base library, a library above it with its tests, and a program.
 TREE = {
     'layer/include/win/win.h': '',
+    'layer/include/win/kern.h': '',
     'layer/include/layer/testing.h': '',
     'layer/core/core.cpp': '#include "win/win.h"\n',
     'layer/kernel/kernel.cpp': '#include "win/win.h"\n#include "layer/kernel/own.h"\n',
@@ -49,7 +50,8 @@ TARGETS = {
     'extra': ('STATIC_LIBRARY', 'extra', False, ['extra/extra.cpp'], [], ['extra']),
 }
 
-OWNERS = {'layer/include/win': 'layer', 'layer/include/layer': 'layer', 'layer/include/layer/testing.h': 'testing'}
+OWNERS = {'layer/include/win': 'layer', 'layer/include/layer': 'layer', 'layer/include/layer/testing.h': 'testing',
+          'layer/include/win/kern.h': 'kernel'}
 
 
 class CheckIncludes(unittest.TestCase):
@@ -140,13 +142,29 @@ class CheckIncludes(unittest.TestCase):
     self.files['layer/kernel/kernel.cpp'] += '#include "base/text.h"\n'
     self.assertOneError('kernel includes "base/text.h" of base but does not link base')
 
+  def test_a_parts_header_is_the_parts(self):
+    self.files['keys/key.cpp'] += '#include "win/kern.h"\n'
+    self.assertOneError('keys/key.cpp:3', 'keys includes "win/kern.h" of kernel but does not link kernel')
+    self.targets['keys'][4] = ['base', 'kernel']
+    self.assertEqual(self.errors(), [])
+    # The umbrella stands for its parts only where its own headers are included.
+    self.targets['keys'][4] = ['base', 'layer']
+    self.assertOneError('keys links layer but includes only the headers of kernel: link those')
+    self.files['keys/key.h'] += '#include "win/win.h"\n'
+    self.assertEqual(self.errors(), [])
+
+  def test_parts_share_each_others_headers(self):
+    self.files['layer/core/core.cpp'] += '#include "layer/kernel/own.h"\n#include "win/kern.h"\n'
+    self.assertEqual(self.errors(), [])
+
   def test_an_include_that_names_no_file(self):
     self.files['keys/key.cpp'] += '#include "keys/gone.h"\n'
     self.assertOneError('keys/key.cpp:3', '"keys/gone.h" is no file of the tree')
 
 
 class PlantedInRealTree(unittest.TestCase):
-  """The check over this tree, once with an include of config planted in zizer."""
+  """The check over this tree, once with an include of config planted in zizer, and what
+  the generator links."""
 
   @unittest.skipUnless(os.environ.get('QUARVEL_MANIFEST'), 'QUARVEL_MANIFEST names no manifest')
   def test_a_planted_include_is_named(self):
@@ -163,6 +181,15 @@ class PlantedInRealTree(unittest.TestCase):
     errors = Planted(manifest).run()
     self.assertEqual(len(errors), 1, errors)
     self.assertIn('zizer includes "config/store/config_store.h" of config but does not link config', errors[0])
+
+
+  @unittest.skipUnless(os.environ.get('QUARVEL_MANIFEST'), 'QUARVEL_MANIFEST names no manifest')
+  def test_the_generator_builds_no_window_system(self):
+    # `make run` builds what KeypairGenerator links: the layer's areas without windows.
+    checker = check_includes.Checker(check_includes.Manifest(os.environ['QUARVEL_MANIFEST']))
+    areas = {n for n in checker.closure(['KeypairGenerator']) if n.startswith('winplat_')}
+    self.assertEqual(areas, {'winplat_headers', 'winplat_core', 'winplat_kernel', 'winplat_advapi', 'winplat_user_base'})
+    self.assertNotIn('platform', checker.closure(['KeypairGenerator']))
 
 
 if __name__ == '__main__':
