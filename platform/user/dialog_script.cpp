@@ -13,16 +13,16 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/user/ui_script.h"
 #include "platform/user/window_manager.h"
+#include "platform/user_base/ui_script.h"
 #include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
 namespace winplat {
-// SavePng of the pictures, reached through the providers' object (script_pictures.cpp),
-// which every program links before the areas.
+// SavePng of the pictures, reached through script_pictures.cpp, an object every program
+// that links the user area links before the areas.
 bool ScriptPicture(HWND window, const std::string& path);
 }  // namespace winplat
 

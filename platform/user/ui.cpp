@@ -7,7 +7,8 @@
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_script.h"
 #include "platform/user/queue.h"
-#include "platform/user/ui_script.h"
+#include "platform/user_base/message_box_answers.h"
+#include "platform/user_base/ui_script.h"
 #include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/ui.h"
@@ -18,7 +19,6 @@ namespace {
 
 struct UiState {
   std::mutex lock;
-  std::deque<int> messageBoxAnswers;
   std::deque<std::optional<std::string>> browseAnswers;
   std::deque<std::optional<std::string>> openFileAnswers;
   std::function<void(ModalContext&)> driver;
@@ -29,7 +29,6 @@ UiState& State() {
     auto* s = new UiState;
     RegisterReset("ui", [s] {
       std::lock_guard<std::mutex> guard(s->lock);
-      s->messageBoxAnswers.clear();
       s->browseAnswers.clear();
       s->openFileAnswers.clear();
       s->driver = nullptr;
@@ -92,20 +91,9 @@ UiDriver& Ui() {
   return *driver;
 }
 
-void UiDriver::AnswerMessageBoxes(const std::vector<int>& answers) {
-  UiState& st = State();
-  std::lock_guard<std::mutex> guard(st.lock);
-  st.messageBoxAnswers.insert(st.messageBoxAnswers.end(), answers.begin(), answers.end());
-}
+void UiDriver::AnswerMessageBoxes(const std::vector<int>& answers) { QueueMessageBoxAnswers(answers); }
 
-std::optional<int> UiDriver::TakeMessageBoxAnswer() {
-  UiState& st = State();
-  std::lock_guard<std::mutex> guard(st.lock);
-  if (st.messageBoxAnswers.empty()) return std::nullopt;
-  int answer = st.messageBoxAnswers.front();
-  st.messageBoxAnswers.pop_front();
-  return answer;
-}
+std::optional<int> UiDriver::TakeMessageBoxAnswer() { return TakeQueuedMessageBoxAnswer(); }
 
 void UiDriver::AnswerBrowse(const std::optional<std::string>& folder) {
   UiState& st = State();

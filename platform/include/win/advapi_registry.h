@@ -1,6 +1,7 @@
 // advapi32: the registry. Codes are return values (GetLastError is not set).
 #pragma once
 
+#include "win/access_rights.h"
 #include "win/types.h"
 
 typedef DWORD ACCESS_MASK;
@@ -43,17 +44,8 @@ typedef ACCESS_MASK REGSAM;
 #ifndef MAXIMUM_ALLOWED
 #define MAXIMUM_ALLOWED 0x02000000L
 #endif
-#ifndef GENERIC_READ
-#define GENERIC_READ 0x80000000L
-#endif
-#ifndef GENERIC_WRITE
-#define GENERIC_WRITE 0x40000000L
-#endif
 #ifndef GENERIC_EXECUTE
 #define GENERIC_EXECUTE 0x20000000L
-#endif
-#ifndef GENERIC_ALL
-#define GENERIC_ALL 0x10000000L
 #endif
 
 // Key rights.

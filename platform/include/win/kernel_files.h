@@ -4,6 +4,7 @@
 // case and keeps its spelling on disk. Narrow paths are in the ANSI code page.
 #pragma once
 
+#include "win/access_rights.h"
 #include "win/types.h"
 
 #define ERROR_TOO_MANY_OPEN_FILES 4L
@@ -13,9 +14,6 @@
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_FILE_TOO_LARGE 223L
 
-#define GENERIC_READ 0x80000000u
-#define GENERIC_WRITE 0x40000000u
-#define GENERIC_ALL 0x10000000u
 #define FILE_ALL_ACCESS 0x001F01FFu
 #define FILE_WRITE_DATA 0x00000002u
 #define FILE_APPEND_DATA 0x00000004u

@@ -5,12 +5,9 @@
 #include "win/types.h"
 #include "win/ui_types.h"
 
-WINPLAT_DECLARE_HANDLE(HMENU);
-WINPLAT_DECLARE_HANDLE(HICON);
 typedef HICON HCURSOR;
 typedef WORD ATOM;
 
-typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xFFFF))

@@ -1,9 +1,10 @@
 // The built-in module table behind GetModuleHandleA, LoadLibraryA, GetProcAddress
 // and FreeLibrary. Layer-only: product code never includes this header.
 //
-// An area adds its module in a function of its own file and lists that function
-// once in platform/module_providers.cpp; the table runs every provider on
-// first use, so start-up code may load modules before main in any order.
+// An area adds its module in a function of its own file and names that function
+// in its WINPLAT_PROVIDERS (platform/CMakeLists.txt); the table runs the providers
+// of the areas the program links on first use, so start-up code may load modules
+// before main in any order.
 //
 //   void RegisterAdvapiModules() {
 //     winplat::RegisterModule("advapi32.dll", {{"RegOpenKeyExA", winplat::Export(&RegOpenKeyExA)}});
@@ -67,8 +68,9 @@ HMODULE BuiltinModuleHandle(const std::string& name);
 // LoadLibraryA references of a module not yet given back by FreeLibrary.
 unsigned ModuleReferences(HMODULE module);
 
-// Runs every area's provider, once per process (the table does it on first use); a
-// call that serves what providers register (COM classes) makes sure of them first.
+// Runs the providers of the areas the program links, once per process (the table does
+// it on first use); a call that serves what providers register (COM classes) makes sure
+// of them first.
 void EnsureModuleProviders();
 
 // The system folder in which the built-in modules also answer by path.

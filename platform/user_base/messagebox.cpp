@@ -2,18 +2,38 @@
 // error; the answer comes from the test's queue, else ROOT/ui-script.txt, else the
 // box's default button.
 #include <cstdio>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/user/ui_script.h"
-#include "win/user.h"
+#include "platform/user_base/message_box_answers.h"
+#include "platform/user_base/ui_script.h"
+#include "win/user_message_box.h"
 #include "winplat/ini.h"
+#include "winplat/machine.h"
 #include "winplat/transcript.h"
-#include "winplat/ui.h"
 
 namespace {
+
+struct QueuedAnswers {
+  std::mutex lock;
+  std::deque<int> answers;
+};
+
+QueuedAnswers& Queued() {
+  static QueuedAnswers* const queued = [] {
+    auto* q = new QueuedAnswers;
+    winplat::RegisterReset("message-boxes", [q] {
+      std::lock_guard<std::mutex> guard(q->lock);
+      q->answers.clear();
+    });
+    return q;
+  }();
+  return *queued;
+}
 
 // The buttons of a box type (the low four bits of its flags), left to right.
 std::vector<int> Buttons(UINT type) {
@@ -68,6 +88,25 @@ std::optional<int> ButtonOfWord(const std::string& word) {
 
 }  // namespace
 
+namespace winplat {
+
+void QueueMessageBoxAnswers(const std::vector<int>& answers) {
+  QueuedAnswers& q = Queued();
+  std::lock_guard<std::mutex> guard(q.lock);
+  q.answers.insert(q.answers.end(), answers.begin(), answers.end());
+}
+
+std::optional<int> TakeQueuedMessageBoxAnswer() {
+  QueuedAnswers& q = Queued();
+  std::lock_guard<std::mutex> guard(q.lock);
+  if (q.answers.empty()) return std::nullopt;
+  const int answer = q.answers.front();
+  q.answers.pop_front();
+  return answer;
+}
+
+}  // namespace winplat
+
 int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   const std::string c = caption ? caption : "Error";
   const std::string t = text ? text : "";
@@ -77,7 +116,7 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   std::cerr << c << ": " << t << std::endl;
 
   std::string source = "queued";
-  std::optional<int> answer = winplat::Ui().TakeMessageBoxAnswer();
+  std::optional<int> answer = winplat::TakeQueuedMessageBoxAnswer();
   if (!answer) {
     std::optional<std::string> line = winplat::TakeUiScriptLine("messagebox", c);
     if (line) answer = ButtonOfWord(*line);

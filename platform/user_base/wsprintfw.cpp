@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "win/user.h"
+#include "win/user_text.h"
 
 namespace {
 

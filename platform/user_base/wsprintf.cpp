@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "win/user.h"
+#include "win/user_text.h"
 
 namespace {
 

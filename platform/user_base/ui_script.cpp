@@ -1,4 +1,4 @@
-#include "platform/user/ui_script.h"
+#include "platform/user_base/ui_script.h"
 
 #include <cctype>
 #include <fstream>
