@@ -1,6 +1,8 @@
 #include "VoRarEzu/assertion.h"
 
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/user_message_box.h"
+#include "win/user_text.h"
 
 void AssertionFailed(const char* expression, const char* sourceFile, int line) {
   // The module name is cut to its first 100 bytes; the zeroed spare byte terminates it.

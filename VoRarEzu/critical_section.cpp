@@ -1,4 +1,5 @@
 #include "VoRarEzu/critical_section.h"
+#include "win/kernel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Win32 critical section as an object, and its scope lock.
 #pragma once
 
-#include "win/win.h"
+#include "win/kernel.h"
 
 // Owns a critical section from construction to destruction; the owning thread may
 // enter it again. Allocation failure raises std::bad_alloc; the calls report nothing.

@@ -5,7 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "VoRarEzu/text/text_convert.h"
 #include "VoRarEzu/win_error_message.h"
+#include "win/kernel.h"
 
 TException::TException(const CodePageText& message)
     : m_widePrimary(0), m_wide(), m_narrow(message) {}

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/types.h"
 
 class TException : public std::exception {
  public:

@@ -1,5 +1,6 @@
 // Path and file-name utilities.
 #include "VoRarEzu/path_utils.h"
+#include "win/kernel.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/types.h"
 
 // The two parts with exactly one separator between them: the plain concatenation
 // when either part is empty or exactly one of them has the separator at the joint,

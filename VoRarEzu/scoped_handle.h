@@ -5,7 +5,9 @@
 // closer of its own.
 #pragma once
 
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 template <class Traits>
 class ScopedHandle {

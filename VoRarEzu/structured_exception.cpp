@@ -1,4 +1,5 @@
 #include "VoRarEzu/structured_exception.h"
+#include "win/kernel.h"
 
 namespace {
 

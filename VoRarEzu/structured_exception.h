@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 class StructuredException : public std::exception {
  public:

@@ -4,6 +4,8 @@
 
 #include "VoRarEzu/assertion.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "win/kernel.h"
+#include "win/user_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "VoRarEzu/containers/nocrt_string.h"
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/types.h"
 
 // The system's text of a code (FormatMessageA from kernel32.dll), else the built-in
 // English text of a common code, else "Error errorCode N received."; ANSI code page,

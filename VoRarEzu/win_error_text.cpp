@@ -2,6 +2,7 @@
 #include "VoRarEzu/win_error_text.h"
 
 #include "VoRarEzu/win_error_message.h"
+#include "win/kernel.h"
 
 CodePageText GetWindowsErrorTextA(DWORD code) {
   const NoCrtString text = GetWindowsErrorText(code);

@@ -7,6 +7,7 @@
 
 #include "evaluators/editor_page.h"
 #include "evaluators/evaluator.h"
+#include "win/win.h"
 
 class EvaluatorPage : public EditorPage {
  public:

@@ -9,6 +9,7 @@
 
 #include "editor/evaluator_page.h"
 #include "evaluators/event_list_base.h"
+#include "win/win.h"
 
 class EventListPage : public EvaluatorPage {
  public:

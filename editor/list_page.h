@@ -16,6 +16,7 @@
 
 #include "editor/evaluator_page.h"
 #include "evaluators/sorted_list_base.h"
+#include "win/win.h"
 
 class ListPage : public EvaluatorPage {
  public:

@@ -3,6 +3,7 @@
 #include "editor/list_page.h"
 #include "evaluators/root_evaluator.h"
 #include "win/commctrl.h"
+#include "win/win.h"
 
 // The entry dialogs' windows: the list's entry root over the page, the page's rows and
 // buttons, the settings window that shows the page.

@@ -27,6 +27,7 @@
 #include "editor/evaluator_page.h"
 #include "editor/page_geometry.h"
 #include "evaluators/member_map.h"
+#include "win/win.h"
 
 class ComboChoiceSubclass;
 

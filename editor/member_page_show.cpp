@@ -1,5 +1,6 @@
 #include "editor/member_map_page.h"
 #include "evaluators/root_evaluator.h"
+#include "win/win.h"
 
 void MemberMapPage::ShowEditor() {
   const EvaluatorEditorState& state = m_section.EditorState();

@@ -9,7 +9,8 @@
 
 #include "VoRarEzu/containers/datavect.h"
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/types.h"
+#include "win/ui_types.h"
 
 class DialogTemplate;
 class Evaluator;

@@ -1,4 +1,5 @@
 #include "evaluators/evaluator.h"
+#include "win/kernel.h"
 
 EvaluatorEditorState::EvaluatorEditorState() : m_displayName(GetACP()), m_contextName(GetACP()), m_pathText(GetACP()) {}
 

@@ -5,13 +5,14 @@
 
 #include "VoRarEzu/codec/codec_log.h"
 #include "VoRarEzu/crypto/crypt_block.h"
+#include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/hex_text.h"
 #include "VoRarEzu/text/text_convert.h"
-#include "VoRarEzu/crypto/wipe.h"
 #include "evaluators/evaluator.h"
 #include "evaluators/hex_input.h"
 #include "evaluators/language_text.h"
 #include "evaluators/validators.h"
+#include "win/kernel.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "evaluators/hex_input.h"
 #include "evaluators/parse_context.h"
 #include "evaluators/root_evaluator.h"
+#include "win/kernel.h"
 
 namespace {
 

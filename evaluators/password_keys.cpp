@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "VoRarEzu/crypto/wipe.h"
-#include "win/win.h"
 #include "winwrap/key_setting.h"
 
 namespace {

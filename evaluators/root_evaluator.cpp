@@ -4,6 +4,7 @@
 #include "VoRarEzu/text/string_helpers.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/evaluator.h"
+#include "win/crt.h"
 
 namespace {
 

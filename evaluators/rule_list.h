@@ -9,7 +9,7 @@
 #include "VoRarEzu/codec/codec_log_text.h"
 #include "VoRarEzu/codec/encode_decode_context.h"
 #include "evaluators/sorted_list_evaluator.h"
-#include "win/win.h"
+#include "win/kernel.h"
 
 template <class T>
 class RuleList : public SortedListEvaluator<T> {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/types.h"
+#include "win/ui_types.h"
 
 class Evaluator;
 class RootEvaluator;

@@ -7,7 +7,8 @@
 #include "evaluators/parse_context.h"
 #include "evaluators/sorted_list_base.h"
 #include "evaluators/test_expression.h"
-#include "win/win.h"
+#include "win/crt.h"
+#include "win/types.h"
 
 namespace {
 

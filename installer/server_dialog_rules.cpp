@@ -8,7 +8,7 @@
 #include "installer/server_dialog_state.h"
 #include "win/commctrl.h"
 #include "win/crt.h"
-#include "zizer/window_text.h"
+#include "zizer/window/window_text.h"
 
 namespace server_dialog {
 

@@ -10,7 +10,7 @@
 #include "ui/window_geometry.h"
 #include "ui/window_metrics.h"
 #include "win/richedit.h"
-#include "zizer/window_text.h"
+#include "zizer/window/window_text.h"
 
 namespace {
 

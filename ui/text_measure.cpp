@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "zizer/window_text.h"
+#include "zizer/window/window_text.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 #include "winwrap/file.h"
 
 #include "VoRarEzu/text/text_convert.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 #include "zizer/dll_loader.h"
 #include "zizer/os_version.h"
 

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 #include "winwrap/win_error_info.h"
 
 namespace RUDuv {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "VoRarEzu/crypto/wipe.h"
+#include "win/advapi.h"
+#include "win/errors.h"
 
 namespace RUDuv {
 

@@ -1,7 +1,10 @@
 // The registry wrappers.
 #include "winwrap/registry.h"
 
+#include "win/advapi.h"
 #include "win/crt.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 
 namespace RUDuv {
 

@@ -9,7 +9,8 @@
 
 #include "VoRarEzu/containers/datavect.h"
 #include "VoRarEzu/scoped_handle.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/types.h"
 #include "winwrap/win_error_info.h"
 
 namespace RUDuv {

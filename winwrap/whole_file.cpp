@@ -1,5 +1,8 @@
 // ReadWholeFile, ReadWholeFile2 and WriteWholeFile.
 #include "winwrap/whole_file.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 
 #include <cryptopp/cryptlib.h>
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 #include "winwrap/file.h"
 #include "zizer/private_security.h"
 

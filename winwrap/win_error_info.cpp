@@ -4,6 +4,7 @@
 #include "VoRarEzu/text/number_text.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "VoRarEzu/win_error_message.h"
+#include "win/kernel.h"
 
 namespace RUDuv {
 

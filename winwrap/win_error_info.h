@@ -5,7 +5,8 @@
 
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 namespace RUDuv {
 

@@ -5,6 +5,8 @@
 
 #include "VoRarEzu/critical_section.h"
 #include "VoRarEzu/exceptions.h"
+#include "win/advapi.h"
+#include "win/kernel.h"
 #include "zizer/win_security.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "VoRarEzu/containers/datavect.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/types.h"
 
 // Splits at the first at sign (account@domain) or backslash (domain\account), after
 // cutting the name at a NUL; false when the name is ambiguous.

@@ -1,5 +1,8 @@
 // SidOfAccount and AccountNameOfSid.
 #include "zizer/account_sid.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 
 #include <vector>
 

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "VoRarEzu/containers/datavect.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/types.h"
 
 class SidOfAccount {
  public:

@@ -3,6 +3,9 @@
 
 #include "VoRarEzu/assertion.h"
 #include "VoRarEzu/path_utils.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 class DllLoader {
  public:

@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "VoRarEzu/scoped_handle.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 #include "zizer/registry_text.h"
 
 const VersionTriple IeVersion::kIVer101(4, 40, 308);

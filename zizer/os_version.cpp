@@ -6,7 +6,11 @@
 
 #include "VoRarEzu/scoped_handle.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "win/advapi.h"
 #include "win/crt.h"
+#include "win/dll_version.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 #include "zizer/registry_text.h"
 #include "zizer/scope_guard.h"
 

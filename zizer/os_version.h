@@ -3,7 +3,8 @@
 #pragma once
 
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 // Three unsigned numbers compared lexicographically: a Windows version as
 // (platform id, major, minor), a DLL's as (major, minor, build).

@@ -1,5 +1,7 @@
 // PrivateSecurity.
 #include "zizer/private_security.h"
+#include "win/advapi.h"
+#include "win/kernel.h"
 
 #include <vector>
 

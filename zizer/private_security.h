@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "win/win.h"
+#include "win/types.h"
 #include "zizer/win_security.h"
 
 // Who may open a private file.

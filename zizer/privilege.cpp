@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "VoRarEzu/assertion.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 
 TokenHandle::~TokenHandle() {
   if (!m_owns) return;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "VoRarEzu/critical_section.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 // Restores the thread's last error, as it was at construction, when it dies.
 class LastErrorKeeper {

@@ -1,7 +1,9 @@
 // A registry value read as short text, for the version questions.
 #pragma once
 
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/types.h"
 
 // Room for a value's bytes; the text gets one more for its terminator.
 inline constexpr DWORD kRegistryTextRoom = 80;

@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "win/win.h"
+#include "win/types.h"
 
 template <class Arg, class Result = BOOL>
 class ScopeGuard {

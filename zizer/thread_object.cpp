@@ -4,6 +4,7 @@
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/structured_exception.h"
 #include "win/crt.h"
+#include "win/kernel.h"
 
 ThreadObject::ThreadObject() {
   m_doneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "win/win.h"
+#include "win/types.h"
 
 // The exception of ThreadObject; what() is its message ("" when none).
 class ThreadErr : public std::exception {

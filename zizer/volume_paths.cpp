@@ -5,6 +5,7 @@
 
 #include "VoRarEzu/exceptions.h"
 #include "win/crt.h"
+#include "win/kernel.h"
 #include "zizer/dll_loader.h"
 #include "zizer/os_version.h"
 

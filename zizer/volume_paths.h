@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "win/win.h"
+#include "win/types.h"
 
 // "C:\" or "\\server\share\": GetVolumePathNameA on Windows 2000 and later, else
 // taken from the full path (a drive's root, a share's root; a path naming no share

@@ -5,6 +5,10 @@
 
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/scoped_handle.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
+#include "win/user_text.h"
 #include "zizer/dll_loader.h"
 #include "zizer/os_version.h"
 

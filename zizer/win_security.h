@@ -4,7 +4,8 @@
 #pragma once
 
 #include "VoRarEzu/containers/datavect.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/types.h"
 
 // One SID in its Windows in-memory form; empty when it holds none.
 class Sid {

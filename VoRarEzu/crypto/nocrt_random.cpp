@@ -3,7 +3,8 @@
 #include <atomic>
 
 #include "VoRarEzu/critical_section.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/types.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "VoRarEzu/text/string_helpers.h"
+#include "VoRarEzu/window/compact_text.h"
+#include "win/win.h"
 #include "winplat/testing.h"
 
 namespace compact_text_test {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "VoRarEzu/exceptions.h"
+#include "win/win.h"
 #include "winplat/testing.h"
 
 namespace exceptions_test {

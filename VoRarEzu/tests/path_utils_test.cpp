@@ -11,6 +11,7 @@
 #include "VoRarEzu/text/text_convert.h"
 #include "testing/hex.h"
 #include "testing/temp_dir.h"
+#include "win/win.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"
 

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "VoRarEzu/bad_alloc.h"
+#include "win/win.h"
 
 namespace structured_exception_test {
 

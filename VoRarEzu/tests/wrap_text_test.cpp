@@ -3,6 +3,7 @@
 #include <string>
 
 #include "VoRarEzu/text/string_helpers.h"
+#include "win/win.h"
 #include "winplat/testing.h"
 
 namespace wrap_text_test {

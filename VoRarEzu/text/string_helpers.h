@@ -1,14 +1,14 @@
 // Helpers on standard strings shared by the instruction language, the settings editor
-// and the help texts: trimming, lower-casing, replacing, tag pairing, word wrapping
-// and shortening a text to a pixel width. None of them fails except by the standard
-// library's allocation errors.
+// and the help texts: trimming, lower-casing, replacing, tag pairing and word
+// wrapping (shortening a text to a pixel width: VoRarEzu/window/compact_text.h). None
+// of them fails except by the standard library's allocation errors.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "win/win.h"
+#include "win/types.h"
 
 // Trimming and tests; the whitespace set is tab, line feed, carriage return, space.
 WString TrimLeft(const WString& text);
@@ -50,22 +50,8 @@ bool MatchSeparated(const WString& text, const WString& open, const WString& clo
 // "[ERROR - unable to fold text to be wrapped]" is wrapped instead. Never fails.
 void WrapText(WString& out, const WString& text, uint32_t width, uint32_t indent, const WString& separator);
 
-// Width in pixels of the whole text on the device (GetTextExtentPoint32W, or
-// GetTextExtentPoint32A for narrow text; a null pointer reads as ""); 0 when the call
-// fails.
-int GetTextSize(HDC device, const WString& text);
-int GetTextSize(HDC device, const std::string& text);
-int GetTextSize(HDC device, const char* text);
 // Whether the unit at `index` begins a two-unit character: walking from the start,
 // the unit after a lead unit is skipped; a unit is a lead unit when isleadbyte holds
 // for its low byte. False at or past the end.
 bool IsLeadUnitAt(size_t index, const WString& text);
 bool IsLeadUnitAt(size_t index, const std::string& text);
-// `out` becomes the text, shortened when it is wider than `maxWidth` pixels on the
-// device: the part before the last `separator` unit (not cut inside a two-unit
-// character) keeps the longest prefix for which prefix + "..." + the rest stays
-// narrower than `maxWidth`; "..." + the rest when no prefix fits. A text without the
-// separator, or one that fits whole, is kept.
-// The narrow form does the same with bytes of the ANSI code page.
-void CompactTextToWidth(WString& out, HDC device, int maxWidth, const WString& text, WCHAR separator);
-void CompactTextToWidth(std::string& out, HDC device, int maxWidth, const std::string& text, char separator);

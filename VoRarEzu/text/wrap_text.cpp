@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "VoRarEzu/text/string_helpers.h"
+#include "win/kernel.h"
 
 namespace {
 

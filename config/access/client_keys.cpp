@@ -14,7 +14,9 @@
 #include "evaluators/expression_result.h"
 #include "evaluators/parse_context.h"
 #include "keys/key_import.h"
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
+#include "win/user_text.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "evaluators/expression_result.h"
 #include "evaluators/parse_context.h"
 #include "evaluators/root_evaluator.h"
-#include "win/win.h"
+#include "win/crt.h"
+#include "win/types.h"
 
 namespace {
 

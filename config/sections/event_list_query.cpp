@@ -8,7 +8,8 @@
 #include "config/sections/log_level_enum.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include "VoRarEzu/win_error_text.h"
 #include "config/store/instance_names.h"
 #include "config/store/product_registry_key.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "VoRarEzu/text/text.h"
 #include "config/store/halvern_cfg.h"
 #include "config/store/keypair_blocks.h"
-#include "win/win.h"
+#include "win/types.h"
 
 class WholeFileBatch;
 

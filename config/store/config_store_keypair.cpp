@@ -10,6 +10,9 @@
 #include "VoRarEzu/registry_names.h"
 #include "config/store/config_store.h"
 #include "config/store/store_files.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 
 namespace {
 

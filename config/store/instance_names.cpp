@@ -6,7 +6,8 @@
 
 #include "VoRarEzu/registry_names.h"
 #include "win/crt.h"
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 #include "zizer/win_security.h"
 
 namespace {

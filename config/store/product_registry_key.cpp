@@ -5,6 +5,9 @@
 #include "VoRarEzu/path_utils.h"
 #include "VoRarEzu/registry_names.h"
 #include "VoRarEzu/scoped_handle.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/kernel.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include "VoRarEzu/containers/datavect.h"
 #include "VoRarEzu/text/text.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/types.h"
 #include "zizer/win_security.h"
 
 // A growable list of explicit-access records; a full list grows to twice its capacity

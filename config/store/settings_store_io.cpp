@@ -9,7 +9,9 @@
 #include "config/store/config_store.h"
 #include "config/store/halvern_cfg.h"
 #include "config/store/store_files.h"
-#include "win/win.h"
+#include "win/advapi.h"
+#include "win/errors.h"
+#include "win/types.h"
 
 // Validate, Encode into `bytes` and check the length. False with `failure` set for the
 // caller to report, or left empty where Encode has applied the convention already.

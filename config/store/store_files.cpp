@@ -3,6 +3,7 @@
 
 #include "VoRarEzu/exceptions.h"
 #include "config/store/config_store.h"
+#include "win/kernel.h"
 #include "winwrap/whole_file.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "config/stream/settings_blob.h"
 
 #include "VoRarEzu/codec/codec_log_text.h"
-#include "win/win.h"
+#include "win/kernel.h"
+#include "win/types.h"
 
 WString CodecLogTextUtf8(CodecLog& log) { return CodecLogText(log, 65001); }
 

@@ -9,6 +9,7 @@
 #include "evaluators/evaluator.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/root_evaluator.h"
+#include "win/win.h"
 
 class StubNode : public Evaluator {
  public:

@@ -7,6 +7,7 @@
 #include "evaluators/root_evaluator.h"
 #include "evaluators/test_expression.h"
 #include "stub_tree.h"
+#include "win/win.h"
 #include "winplat/testing.h"
 
 namespace root_evaluator_test {

@@ -24,7 +24,9 @@
 #include "keys/client_public_key.h"
 #include "keys/keypair_blobs.h"
 #include "keys/ssh_keypair.h"
-#include "win/win.h"
+#include "win/crt.h"
+#include "win/kernel.h"
+#include "win/types.h"
 #include "winwrap/whole_file.h"
 
 namespace {

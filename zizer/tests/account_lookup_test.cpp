@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/child_case.h"
+#include "win/win.h"
 #include "winplat/testing.h"
 #include "zizer/account_lookup.h"
 #include "zizer/account_sid.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VoRarEzu/exceptions.h"
+#include "win/win.h"
 #include "winplat/security.h"
 #include "winplat/testing.h"
 

@@ -9,7 +9,7 @@
 #include "winplat/testing.h"
 #include "zizer/scope_guard.h"
 #include "zizer/thread_object.h"
-#include "zizer/window_text.h"
+#include "zizer/window/window_text.h"
 
 namespace thread_object_test {
 

@@ -7,6 +7,7 @@
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/win_error_message.h"
 #include "testing/child_case.h"
+#include "win/win.h"
 #include "winplat/testing.h"
 #include "zizer/volume_paths.h"
 

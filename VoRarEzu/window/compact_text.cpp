@@ -1,6 +1,9 @@
 // CompactTextToWidth: a text shortened with "..." to fit a pixel width, in its wide
 // and narrow forms.
+#include "VoRarEzu/window/compact_text.h"
+
 #include "VoRarEzu/text/string_helpers.h"
+#include "win/gdi.h"
 
 int GetTextSize(HDC device, const WString& text) {
   SIZE size{};
@@ -18,20 +21,6 @@ int GetTextSize(HDC device, const char* text) { return GetTextSize(device, std::
 
 namespace {
 
-// The lead-byte test reads the low byte of a unit (the byte itself in narrow text).
-template <class Unit>
-bool IsLeadUnit(Unit unit) {
-  return isleadbyte(static_cast<int>(static_cast<unsigned>(unit) & 0xFF)) != 0;
-}
-
-template <class String>
-bool IsLeadAt(size_t index, const String& text) {
-  if (index >= text.size()) return false;
-  size_t i = 0;
-  while (i < index) i += IsLeadUnit(text[i]) ? 2 : 1;
-  return i == index && IsLeadUnit(text[index]);
-}
-
 template <class String>
 void Compact(String& out, HDC device, int maxWidth, const String& text, typename String::value_type separator) {
   using Unit = typename String::value_type;
@@ -41,7 +30,7 @@ void Compact(String& out, HDC device, int maxWidth, const String& text, typename
     return;
   }
   size_t at = text.rfind(separator);
-  while (at != String::npos && at != 0 && IsLeadAt(at - 1, text)) at = text.rfind(separator, at - 1);
+  while (at != String::npos && at != 0 && IsLeadUnitAt(at - 1, text)) at = text.rfind(separator, at - 1);
   if (at == String::npos) {
     out = text;
     return;
@@ -51,7 +40,7 @@ void Compact(String& out, HDC device, int maxWidth, const String& text, typename
   String prefix;
   for (size_t i = 0; i < at; ++i) {
     prefix += text[i];
-    if (IsLeadAt(i, text)) continue;
+    if (IsLeadUnitAt(i, text)) continue;
     String candidate = prefix + tail;
     if (GetTextSize(device, candidate) >= maxWidth) {
       out = result;
@@ -63,9 +52,6 @@ void Compact(String& out, HDC device, int maxWidth, const String& text, typename
 }
 
 }  // namespace
-
-bool IsLeadUnitAt(size_t index, const WString& text) { return IsLeadAt(index, text); }
-bool IsLeadUnitAt(size_t index, const std::string& text) { return IsLeadAt(index, text); }
 
 void CompactTextToWidth(WString& out, HDC device, int maxWidth, const WString& text, WCHAR separator) {
   Compact(out, device, maxWidth, text, separator);

@@ -1,5 +1,5 @@
 // GetWindowTextString and WindowTextToCodePageText.
-#include "zizer/window_text.h"
+#include "zizer/window/window_text.h"
 
 #include <algorithm>
 #include <string>
