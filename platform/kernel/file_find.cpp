@@ -94,7 +94,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     std::string name = item.path.substr(item.path.rfind('/') + 1);
     find->entries.push_back(Describe(host.path, name, name));
   } else {
-    if (pattern == u"*.*") pattern = u"*";
+    if (pattern == u"*.*") pattern.assign(1, u'*');
     std::vector<std::pair<std::u16string, std::string>> names;
     if (DIR* dir = opendir(host.path.c_str())) {
       while (dirent* entry = readdir(dir)) {
