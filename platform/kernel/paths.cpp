@@ -297,6 +297,27 @@ HostPath MapToHost(const std::u16string& windowsPath) {
     folder = RootPath() + "/drive_" + letter;
   }
   struct stat st;
+  // Most paths are spelled as on disk: one lookup of the whole path, or of its folder,
+  // answers what the walk below would find, since the walk takes the exact spelling of
+  // each part first.
+  if (!parts.empty()) {
+    std::string parent = folder;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) parent = JoinHost(parent, WideToHost(parts[i]));
+    const std::string exact = JoinHost(parent, WideToHost(parts.back()));
+    if (lstat(exact.c_str(), &st) == 0) {
+      result.path = exact;
+      result.exists = true;
+      return result;
+    }
+    if (errno == ENOENT && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::string found;
+      const DWORD code = FindEntry(parent, parts.back(), found, st);
+      if (code == ERROR_SHARING_VIOLATION) result.error = code;
+      result.exists = code == 0;
+      result.path = JoinHost(parent, code == 0 ? found : WideToHost(parts.back()));
+      return result;
+    }
+  }
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     result.error = ERROR_PATH_NOT_FOUND;
     result.path = folder;

@@ -28,9 +28,7 @@ std::string Shell(const std::string& command) { return winplat::testing::RunComm
 
 std::string Mode(const std::string& host) { return Shell("stat -c %a '" + host + "'"); }
 
-void WriteHost(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteHost(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string ReadHost(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -168,6 +166,51 @@ TEST_F(Files, TwoHostNamesDifferingInCaseAreAmbiguous) {
   EXPECT_NE(Open("C:\\a.txt", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(Open("C:\\a.Txt", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+// Every way a name can meet the disk: exact or other case at each level, missing
+// parts, links on the way, files where a folder should be, names two host entries share.
+TEST_F(Files, PathsMapToTheirDiskSpelling) {
+  fs::create_directories(C("Dir/Sub"));
+  WriteHost(C("Dir/f.txt"), "f");
+  WriteHost(C("Dir/Sub/g.txt"), "g");
+  WriteHost(C("Dir/twin"), "1");
+  WriteHost(C("Dir/TWIN"), "2");
+  fs::create_directories(C("both/x"));
+  fs::create_directories(C("BOTH/x"));
+  fs::create_directory_symlink(C("Dir"), C("LinkDir"));
+  fs::create_symlink(C("Dir/f.txt"), C("LinkFile"));
+  struct Case {
+    const char16_t* windows;
+    std::string host;  // below drive_c; empty: not looked at
+    DWORD error;
+    bool exists;
+  } cases[] = {
+      {u"C:\\Dir\\f.txt", "Dir/f.txt", 0, true},
+      {u"C:\\DIR\\F.TXT", "Dir/f.txt", 0, true},
+      {u"C:\\Dir\\SUB\\g.txt", "Dir/Sub/g.txt", 0, true},
+      {u"C:\\Dir\\Sub", "Dir/Sub", 0, true},
+      {u"C:\\Dir\\new.txt", "Dir/new.txt", 0, false},
+      {u"C:\\dir\\sub\\New.txt", "Dir/Sub/New.txt", 0, false},
+      {u"C:\\Nope\\f.txt", "", ERROR_PATH_NOT_FOUND, false},
+      {u"C:\\Dir\\f.txt\\x", "", ERROR_PATH_NOT_FOUND, false},
+      {u"C:\\LinkDir\\f.txt", "LinkDir/f.txt", 0, true},
+      {u"C:\\linkdir\\new.txt", "LinkDir/new.txt", 0, false},
+      {u"C:\\LinkFile\\x", "", ERROR_PATH_NOT_FOUND, false},
+      {u"C:\\Dir\\twin", "Dir/twin", 0, true},
+      {u"C:\\Dir\\Twin", "", ERROR_SHARING_VIOLATION, false},
+      {u"C:\\both\\x", "both/x", 0, true},
+      {u"C:\\Both\\x", "", ERROR_SHARING_VIOLATION, false},
+  };
+  for (const Case& c : cases) {
+    const winplat::HostPath mapped = winplat::MapToHost(c.windows);
+    const std::string name = winplat::WideToHost(c.windows);
+    EXPECT_EQ(mapped.error, c.error) << name;
+    EXPECT_EQ(mapped.exists, c.exists) << name;
+    if (!c.host.empty()) {
+      EXPECT_EQ(mapped.path, C(c.host)) << name;
+    }
+  }
 }
 
 // A descriptor whose access list allows the given SIDs.
