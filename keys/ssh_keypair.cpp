@@ -82,7 +82,8 @@ Utf8Text SshKeypair::GetComment() const { return m_record.m_comment; }
 CryptoPP::SecByteBlock SshKeypair::GetBlob() const { return m_record.m_publicBlob; }
 
 void SshKeypair::Generate() {
-  if (IsValid()) {
+  // A new keypair has no blob yet: nothing to parse (and no exception to unwind).
+  if (!m_record.m_publicBlob.empty() && IsValid()) {
     m_record.m_algorithmName = GetAlgorithmName();
     m_record.m_bits = GetKeySize();
   }
