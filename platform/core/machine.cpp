@@ -2,7 +2,6 @@
 #include "winplat/machine.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -49,10 +48,9 @@ MachineState& State() {
 std::string DefaultRoot() {
   if (const char* env = std::getenv("WINPLAT_ROOT"); env && *env) return env;
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) return std::string(xdg) + "/winplat/default";
+  // No password-file lookup when HOME is unset: the generator is linked statically,
+  // where that lookup would need the host's shared libraries at run time.
   const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-  }
   if (home && *home && access(home, W_OK) == 0) return std::string(home) + "/.local/state/winplat/default";
   // Another user could have made this folder first: it must be ours alone.
   const std::string folder = "/tmp/winplat-" + std::to_string(getuid());
