@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -88,8 +89,8 @@ CryptoPP::SecByteBlock ServerPrivateRecord(const SshKeypair& keypair) {
 }
 
 // Makes keypair `letter` and writes its four files into the batch, printing each line
-// before its step.
-void MakeKeypair(char letter, WholeFileBatch& batch) {
+// before its step. The settings store is made for the first keypair and serves both.
+void MakeKeypair(char letter, std::optional<ConfigStore>& store, WholeFileBatch& batch) {
   if (letter != 'A') PrintLine(stdout, "");
   PrintLine(stdout, std::string("Generating keypair ") + letter + ": algorithm=ssh-dss, size=1024");
 
@@ -103,11 +104,9 @@ void MakeKeypair(char letter, WholeFileBatch& batch) {
 
   const CodePageText halvern = FileName(letter, "A_HalvernKeypair");
   PrintLine(stdout, "Saving Halvern encoded keypair to:     " + halvern.Str());
-  {
-    ConfigStore store(true);
-    store.SetKeypair(blocks);
-    store.SaveKeypairToFile(u"", 0, halvern, &batch);
-  }
+  if (!store) store.emplace(true);
+  store->SetKeypair(blocks);
+  store->SaveKeypairToFile(u"", 0, halvern, &batch);
 
   const CodePageText trevalane = FileName(letter, "A_TrevalaneKeypair");
   PrintLine(stdout, "Saving Trevalane encoded keypair to:   " + trevalane.Str());
@@ -152,8 +151,9 @@ int KeypairGeneratorMain(int argc, char** /*argv*/) {
       return 1;
     }
     WholeFileBatch batch;
-    MakeKeypair('A', batch);
-    MakeKeypair('B', batch);
+    std::optional<ConfigStore> store;
+    MakeKeypair('A', store, batch);
+    MakeKeypair('B', store, batch);
     batch.Commit();
   } catch (const std::exception& e) {
     PrintLine(stderr, std::string("ERROR: ") + e.what());
