@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make bench-keygen: the keypair generator (two 1024-bit DSA keypairs, eight files)
 # against two runs of `ssh-keygen -t dsa -b 1024 -N '' -f` (two keys), alternating,
-# RUNS times each (61 unless set); prints the medians of CPU and wall time and the
+# RUNS times each (201 unless set); prints the medians of CPU and wall time and the
 # ratio of the CPU medians (generator / ssh-keygen: 1.0 means as costly, lower is
 # better). The prime search makes single runs vary widely: only medians count, and on
 # a shared machine only the ratio of one run.
@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-bench}
 jobs=${JOBS:-4}
-runs=${RUNS:-61}
+runs=${RUNS:-201}
 
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 mkdir -p "$build"
