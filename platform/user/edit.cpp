@@ -198,10 +198,9 @@ void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char
     if (ReplaceSelection(w, s, "", true)) Changed(window);
     return;
   }
-  std::string insert(1, c);
+  std::string insert = c == '\r' ? std::string("\r\n") : std::string(1, c);
   if (c == '\r') {
     if (!Multi(*w)) return;
-    insert = "\r\n";
   } else if (c == '\t') {
     if (!Multi(*w)) return;
   } else if (u < 0x20) {

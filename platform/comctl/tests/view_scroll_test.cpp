@@ -3,6 +3,7 @@
 // and LVM_ENSUREVISIBLE; the header moving with its columns.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,7 +216,7 @@ TEST(ViewScrolling, TreeItemsScrollDownAndAcross) {
   EXPECT_EQ(Bar(tree, SB_HORZ),
             "0 " + std::to_string(widest - 1) + " " + std::to_string(150 - kBar) + " " + std::to_string(step));
   RECT rect{};
-  *reinterpret_cast<HTREEITEM*>(&rect) = items[6];
+  std::memcpy(&rect, &items[6], sizeof(HTREEITEM));  // the item goes in, the rectangle comes out
   ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
   EXPECT_EQ(rect.top, kTreeRow);
   EXPECT_EQ(rect.left, 2 + 19 - step);
