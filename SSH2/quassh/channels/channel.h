@@ -239,6 +239,7 @@ class Channel : public CryptoPP::Multichannel<CryptoPP::BufferedTransformation> 
   bool m_eofQueued = false;
   bool m_closeQueued = false;
   bool m_openedByPeer = false;
+  bool m_peerSession = false;  // a "session" the peer opened
   std::deque<Segment> m_inSegments;
   CryptoPP::ByteQueue m_inBuffer;
   std::deque<Segment> m_outSegments;

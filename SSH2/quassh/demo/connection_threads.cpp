@@ -1,19 +1,24 @@
 #include "SSH2/quassh/demo/connection_threads.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <utility>
 
 namespace demo {
 
-ConnectionThreads::ConnectionThreads(std::size_t limit, Serve serve) : m_limit(limit), m_serve(std::move(serve)) {}
+ConnectionThreads::ConnectionThreads(std::size_t limit, const StartupBound& startups, Serve serve)
+    : m_limit(limit), m_startups(startups), m_serve(std::move(serve)) {}
 
 ConnectionThreads::~ConnectionThreads() { WaitAll(); }
 
-bool ConnectionThreads::Start(std::unique_ptr<CryptoPP::Socket>& connection) {
+ConnectionThreads::Admission ConnectionThreads::Start(std::unique_ptr<CryptoPP::Socket>& connection) {
   JoinEnded();
   const std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_serving >= m_limit) return false;
+  if (m_serving >= m_limit) return Admission::kAllPlacesTaken;
+  const std::uint32_t drop = m_startups.DropPercent(m_waiting);
+  if (drop != 0 && std::uniform_int_distribution<std::uint32_t>(0, 99)(m_random) < drop)
+    return Admission::kTooManyStartups;
   const auto worker = m_workers.emplace(m_workers.end());
   try {
     worker->thread = std::thread(&ConnectionThreads::Run, this, worker, std::move(connection));
@@ -22,13 +27,21 @@ bool ConnectionThreads::Start(std::unique_ptr<CryptoPP::Socket>& connection) {
     throw;
   }
   ++m_serving;
-  return true;
+  ++m_waiting;
+  return Admission::kServed;
+}
+
+void ConnectionThreads::MarkLoggedIn(std::list<Worker>::iterator worker) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  if (worker->loggedIn) return;
+  worker->loggedIn = true;
+  --m_waiting;
 }
 
 void ConnectionThreads::Run(std::list<Worker>::iterator worker, std::unique_ptr<CryptoPP::Socket> connection) {
   std::string ended;
   try {
-    ended = m_serve(*connection);
+    ended = m_serve(*connection, [this, worker] { MarkLoggedIn(worker); });
   } catch (const std::exception& e) {
     ended = std::string("connection failed: ") + e.what();
   } catch (...) {
@@ -38,6 +51,7 @@ void ConnectionThreads::Run(std::list<Worker>::iterator worker, std::unique_ptr<
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
     --m_serving;
+    if (!worker->loggedIn) --m_waiting;
     worker->done = true;
   }
   // Told once the place is free: whoever reads it may connect again.

@@ -30,10 +30,15 @@ void ServerAuth::HandleUserAuth_Password(const CryptoPP::ConstByteArrayParameter
   // Compared in constant time; only the length shows.
   if (expected && expected->size() == password.size() &&
       CryptoPP::VerifyBufsEqual(expected->data(), password.begin(), password.size())) {
-    SendUserAuthSuccess();
+    Admit();
   } else {
     SendUserAuthFailure(false);
   }
+}
+
+void ServerAuth::Admit() {
+  SendUserAuthSuccess();
+  if (onLoggedIn) onLoggedIn();
 }
 
 bool ServerAuth::Authorized(const std::string& keyBlob) const {
@@ -52,7 +57,7 @@ void ServerAuth::HandleUserAuth_PublicKey(const std::string& algorithm, const st
 void ServerAuth::HandleUserAuth_PublicKeySig(const std::string& algorithm, const std::string& keyBlob,
                                              const std::string& signature) {
   if (Authorized(keyBlob) && VerifyPublicKeySignature(*GetUserName(), algorithm, keyBlob, signature)) {
-    SendUserAuthSuccess();
+    Admit();
   } else {
     SendUserAuthFailure(false);
   }

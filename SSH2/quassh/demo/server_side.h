@@ -9,6 +9,7 @@
 
 #include <cryptopp/secblock.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +32,12 @@ class ServerAuth : public SSH::ServerAuthenticator {
   void HandleUserAuth_PublicKeySig(const std::string& algorithm, const std::string& keyBlob,
                                    const std::string& signature) override;
 
+  // Called once the user is in, when set.
+  std::function<void()> onLoggedIn;
+
  private:
   bool Authorized(const std::string& keyBlob) const;
+  void Admit();
   const Credentials& m_credentials;
 };
 

@@ -20,6 +20,8 @@ namespace {
 const char kTooManyWaitObjects[] = "number of synchronization objects exceeds supported limit";
 const char kInvalidMaxPacket[] = "invalid max packet size";
 const char kTooManyChannels[] = "too many open channels";
+// RFC 4254, 6.1.
+const char kSessionType[] = "session";
 // RFC 4254, 7.1.
 const char kForwardRequest[] = "tcpip-forward";
 const char kCancelForwardRequest[] = "cancel-tcpip-forward";
@@ -110,8 +112,7 @@ void Manager::ProcessChannelOpen(CryptoPP::BufferedTransformation& in) {
   std::unique_ptr<Channel> made;
   Channel* entered = nullptr;
   try {
-    if (m_transport->IsServer() && maxPeerChannels != 0 && PeerChannelCount() >= maxPeerChannels)
-      throw ChannelOpenFailure(kOpenResourceShortage, kTooManyChannels, "en");
+    if (PeerBoundReached(type)) throw ChannelOpenFailure(kOpenResourceShortage, kTooManyChannels, "en");
     Channel* channel = nullptr;
     for (auto h = m_channelOpenHandlers.rbegin(); !channel && h != m_channelOpenHandlers.rend(); ++h)
       channel = (*h)->NewChannel(type, in);
@@ -123,6 +124,7 @@ void Manager::ProcessChannelOpen(CryptoPP::BufferedTransformation& in) {
     channel->m_remoteMaxPacket = std::min(maxPacket, channel->m_remoteMaxPacket);
     channel->m_state = Channel::OPEN_RECEIVED;
     channel->m_openedByPeer = true;
+    channel->m_peerSession = type == kSessionType;
     if (MaxWaitObjects() < GetMaxWaitObjectCount() + channel->GetMaxWaitObjectCount()) {
       channel->OnOpenFailure(*this, kOpenResourceShortage, kTooManyWaitObjects, "");
       throw ChannelOpenFailure(kOpenResourceShortage, kTooManyWaitObjects, "en");
@@ -145,12 +147,22 @@ void Manager::ProcessChannelOpen(CryptoPP::BufferedTransformation& in) {
   }
 }
 
+// Sessions are bounded on a server alone (a client takes none); every other
+// type, forwarded connections above all, on either side.
+bool Manager::PeerBoundReached(const std::string& type) const {
+  if (type == kSessionType)
+    return m_transport->IsServer() && maxPeerChannels != 0 && PeerChannelCount(true) >= maxPeerChannels;
+  return maxForwardedChannels != 0 && PeerChannelCount(false) >= maxForwardedChannels;
+}
+
 // A channel's place is free once the peer has closed it, whatever is left
 // to do on this side.
-std::uint32_t Manager::PeerChannelCount() const {
+std::uint32_t Manager::PeerChannelCount(bool sessions) const {
   std::uint32_t count = 0;
   for (std::uint32_t slot = 0; slot < m_channels.Size(); ++slot)
-    if (const Channel* c = m_channels.Find(slot); c && c->m_openedByPeer && !c->m_closeReceived) ++count;
+    if (const Channel* c = m_channels.Find(slot);
+        c && c->m_openedByPeer && c->m_peerSession == sessions && !c->m_closeReceived)
+      ++count;
   return count;
 }
 

@@ -200,14 +200,20 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   // How far channels take data beyond their window: off, 0 bytes.
   bool allowWindowOverrun = false;
   std::uint32_t negativeWindowTolerance = 0;
-  // What the peer may hold on a server (0: no bound): channels it opened and
-  // has not closed, and "tcpip-forward" requests granted and not cancelled.
-  // Beyond them a channel open is refused with reason 4 (resource shortage)
-  // and a forwarding request fails; the connection goes on.
+  // What the peer may hold (0: no bound), counting what it opened and has
+  // not closed: on a server, "session" channels; on either side, channels of
+  // every other type, the forwarded connections ("direct-tcpip",
+  // "forwarded-tcpip") above all, of which a browser through a SOCKS
+  // forwarding opens hundreds; on a server, "tcpip-forward" requests granted
+  // and not cancelled. Beyond them a channel open is refused with reason 4
+  // (resource shortage) and a forwarding request fails; the connection goes
+  // on.
   std::uint32_t maxPeerChannels = 10;
-  std::uint32_t maxRemoteForwards = 10;
+  std::uint32_t maxForwardedChannels = 1000;
+  std::uint32_t maxRemoteForwards = 256;
   // Their counts now.
-  std::uint32_t PeerChannelCount() const;
+  std::uint32_t PeerSessionCount() const { return PeerChannelCount(true); }
+  std::uint32_t PeerForwardedCount() const { return PeerChannelCount(false); }
   std::uint32_t RemoteForwardCount() const { return m_remoteForwards; }
 
   // ---- hooks; each does nothing unless said ----
@@ -274,6 +280,11 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   void ProcessGlobalRequest(CryptoPP::BufferedTransformation& in);
   void ProcessRequestReply(CryptoPP::byte number, CryptoPP::BufferedTransformation& in);
   void ProcessChannelOpen(CryptoPP::BufferedTransformation& in);
+  // Whether the peer holds as many channels of the type as it may.
+  bool PeerBoundReached(const std::string& type) const;
+  // Sessions, or the channels of the other types, that the peer opened and
+  // has not closed.
+  std::uint32_t PeerChannelCount(bool sessions) const;
   void ProcessChannelMessage(CryptoPP::byte number, CryptoPP::BufferedTransformation& in);
   void WriteOpenConfirmation(Channel& channel, CryptoPP::BufferedTransformation& response);
   void WriteOpenFailure(std::uint32_t recipient, const ChannelOpenFailure& failure);

@@ -1,6 +1,6 @@
-// What a peer may hold on a server: channels it opened and has not closed,
-// forwardings granted and not cancelled. Beyond the bounds it is refused and
-// the connection goes on.
+// What a peer may hold: sessions and other channels it opened and has not
+// closed, each kind under a bound of its own, and forwardings granted and not
+// cancelled. Beyond the bounds it is refused and the connection goes on.
 #include "channel_session.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +15,25 @@ std::string TooManyChannels(std::uint32_t recipient) {
   return Msg({Byte(92), U32(recipient), U32(4), Str("too many open channels"), Str("en")});
 }
 
-TEST(PeerBounds, ChannelsTheClientOpens) {
+ChannelOptions OfType(const std::string& type) {
+  ChannelOptions options;
+  options.type = type;
+  return options;
+}
+
+TEST(PeerBounds, SessionsTheClientOpens) {
   ChannelSession s;
   s.server.manager.maxPeerChannels = 3;
+  const ChannelOptions session = OfType("session");
   std::vector<ChannelSession::Pair> pairs;
-  for (int i = 0; i < 3; ++i) pairs.push_back(s.Open());
+  for (int i = 0; i < 3; ++i) pairs.push_back(s.Open(session, session));
   for (const ChannelSession::Pair& pair : pairs) ASSERT_NE(pair.theirs, nullptr);
-  EXPECT_EQ(s.server.manager.PeerChannelCount(), 3u);
+  EXPECT_EQ(s.server.manager.PeerSessionCount(), 3u);
 
   // One more is refused before any channel is made for it; the client drops
   // its channel 3.
   const std::size_t mark = s.server.events.size();
-  const ChannelSession::Pair refused = s.Start();
+  const ChannelSession::Pair refused = s.Start(session, session);
   EXPECT_EQ(refused.theirs, nullptr);
   EXPECT_EQ(s.Sent(s.server), Events{TooManyChannels(3)});
   EXPECT_EQ(s.client.manager.GetChannel(3), nullptr);
@@ -39,11 +46,11 @@ TEST(PeerBounds, ChannelsTheClientOpens) {
   s.Pump();
   EXPECT_TRUE(pairs[1].theirs->CloseReceived());
   EXPECT_FALSE(pairs[1].theirs->CloseSent());
-  EXPECT_EQ(s.server.manager.PeerChannelCount(), 2u);
-  const ChannelSession::Pair again = s.Open();
+  EXPECT_EQ(s.server.manager.PeerSessionCount(), 2u);
+  const ChannelSession::Pair again = s.Open(session, session);
   ASSERT_NE(again.theirs, nullptr);
   EXPECT_TRUE(again.ours->IsOpen());
-  EXPECT_EQ(s.Start().theirs, nullptr);
+  EXPECT_EQ(s.Start(session, session).theirs, nullptr);
 
   // The connection still serves the open channels.
   Put(*again.ours, "still here");
@@ -53,33 +60,69 @@ TEST(PeerBounds, ChannelsTheClientOpens) {
   EXPECT_EQ(s.client.Failure(), "");
 }
 
-TEST(PeerBounds, UnboundedChannels) {
+// A channel of `type` that `opener` opens and `taker` takes as a test
+// channel of its own; whether it is open now.
+bool OpenFrom(ChannelSession& s, RecordingManager& opener, RecordingManager& taker, const std::string& type) {
+  taker.newChannel = [&](const std::string&, CryptoPP::BufferedTransformation&) {
+    return new TestChannel(taker, s.NewLog(), OfType(type));
+  };
+  auto* channel = new TestChannel(opener, s.NewLog(), OfType(type));
+  opener.AddChannel(channel);
+  opener.SendChannelOpen(*channel);
+  const std::uint32_t id = channel->LocalId();
+  s.Pump();
+  taker.newChannel = nullptr;
+  // A refused channel is gone.
+  const SSH::Channel* left = opener.GetChannel(id);
+  return left && left->IsOpen();
+}
+
+// Sessions and the other channels are bounded apart: with one kind at its
+// bound, the next of that kind is refused with reason 4 while the other kind
+// still opens. A client bounds no sessions.
+TEST(PeerBounds, EachKindHasABoundOfItsOwn) {
   const struct {
     const char* name;
     bool serverOpens;
+    std::string type;   // opened up to its bound, then once more
+    std::string other;  // then opened five times
+    std::uint32_t sessions, forwarded;
     std::uint32_t bound;
   } cases[] = {
-      {"no bound on the server", false, 0},
-      {"the client takes what the server opens", true, 3},
+      {"sessions on a server", false, "session", "direct-tcpip", 3, 10, 3},
+      {"forwarded connections on a server", false, "direct-tcpip", "session", 10, 3, 3},
+      {"another type counts with them", false, "test", "session", 10, 2, 2},
+      {"forwarded connections on a client", true, "forwarded-tcpip", "session", 3, 4, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ChannelSession s;
-    RecordingManager& opener = c.serverOpens ? s.server.manager : s.client.manager;
-    RecordingManager& taker = c.serverOpens ? s.client.manager : s.server.manager;
-    taker.maxPeerChannels = c.bound;
-    std::vector<TestChannel*> opened;
-    taker.newChannel = [&](const std::string&, CryptoPP::BufferedTransformation&) {
-      return new TestChannel(taker, s.NewLog());
-    };
-    for (int i = 0; i < 12; ++i) {
-      opened.push_back(new TestChannel(opener, s.NewLog()));
-      opener.AddChannel(opened.back());
-      opener.SendChannelOpen(*opened.back());
-      s.Pump();
-    }
-    for (const TestChannel* channel : opened) EXPECT_TRUE(channel->IsOpen());
+    Endpoint& opener = c.serverOpens ? s.server : s.client;
+    Endpoint& taker = c.serverOpens ? s.client : s.server;
+    taker.manager.maxPeerChannels = c.sessions;
+    taker.manager.maxForwardedChannels = c.forwarded;
+    for (std::uint32_t i = 0; i < c.bound; ++i) ASSERT_TRUE(OpenFrom(s, opener.manager, taker.manager, c.type)) << i;
+    s.Sent(taker);
+    EXPECT_FALSE(OpenFrom(s, opener.manager, taker.manager, c.type));
+    EXPECT_EQ(s.Sent(taker), Events{TooManyChannels(c.bound)});
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(OpenFrom(s, opener.manager, taker.manager, c.other)) << i;
+    const bool sessions = c.type == "session";
+    EXPECT_EQ(taker.manager.PeerSessionCount(), sessions ? c.bound : 5);
+    EXPECT_EQ(taker.manager.PeerForwardedCount(), sessions ? 5 : c.bound);
+    EXPECT_EQ(taker.Failure(), "");
+    EXPECT_EQ(opener.Failure(), "");
   }
+}
+
+// A bound of 0 is no bound.
+TEST(PeerBounds, UnboundedChannels) {
+  ChannelSession s;
+  s.server.manager.maxPeerChannels = 0;
+  s.server.manager.maxForwardedChannels = 0;
+  for (const char* type : {"session", "direct-tcpip"})
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(OpenFrom(s, s.client.manager, s.server.manager, type)) << type << i;
+  EXPECT_EQ(s.server.manager.PeerSessionCount(), 12u);
+  EXPECT_EQ(s.server.manager.PeerForwardedCount(), 12u);
 }
 
 // Each step a request the client sends with want_reply; what the server

@@ -3,6 +3,7 @@
 #include "testing/sample_data.h"
 #include "testing/source_tree.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,40 @@ std::vector<int> RunAllToEnd(const std::vector<Job>& runs, std::size_t parallel,
     for (auto& process : batch) statuses.push_back(process->Wait(seconds));
   }
   return statuses;
+}
+
+// How long a program may take to start.
+const double kStartSeconds = 180;
+
+CatSession::CatSession(const qtest::TempDir& dir, const std::vector<std::string>& argv, const std::string& name)
+    : m_in(dir.File(name + ".in")), m_out(dir.File(name + ".out")), m_err(dir.File(name + ".err")) {
+  if (::mkfifo(m_in.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + m_in);
+  m_process = std::make_unique<Process>(argv, m_in, m_out, m_err);
+  // The program opens its end as it starts; until then a writer cannot open.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
+  while ((m_writer = ::open(m_in.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (m_writer < 0) throw std::runtime_error(argv.front() + " did not open its input: " + Errors());
+  ::fcntl(m_writer, F_SETFL, 0);
+}
+
+CatSession::~CatSession() {
+  if (m_writer >= 0) ::close(m_writer);
+}
+
+void CatSession::Say(const std::string& line) const {
+  if (::write(m_writer, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    throw std::runtime_error("cannot write to the program");
+}
+
+bool CatSession::Heard(const std::string& text, double seconds) const {
+  return WaitForText(m_out, text, seconds).find(text) != std::string::npos;
+}
+
+int CatSession::End() {
+  if (m_writer >= 0) ::close(m_writer);
+  m_writer = -1;
+  return m_process->Wait(kStartSeconds);
 }
 
 namespace {

@@ -43,6 +43,30 @@ struct Job {
 };
 std::vector<int> RunAllToEnd(const std::vector<Job>& jobs, std::size_t parallel, double seconds = 120);
 
+// A program (ssh "cat", say) whose standard input is a FIFO the test writes;
+// the files are named after `name`. A program not ended by the test is killed.
+class CatSession {
+ public:
+  // Waits until the program has opened its input; std::runtime_error when it
+  // does not.
+  CatSession(const qtest::TempDir& dir, const std::vector<std::string>& argv, const std::string& name);
+  ~CatSession();
+  CatSession(const CatSession&) = delete;
+  CatSession& operator=(const CatSession&) = delete;
+
+  void Say(const std::string& line) const;
+  // Whether everything said came back within `seconds`.
+  bool Heard(const std::string& text, double seconds) const;
+  // Ends the input; the program's status.
+  int End();
+  std::string Errors() const { return FileText(m_err); }
+
+ private:
+  std::string m_in, m_out, m_err;
+  std::unique_ptr<Process> m_process;
+  int m_writer = -1;
+};
+
 // "[127.0.0.1]:PORT TYPE BASE64" lines of the shared host keys, for ssh.
 std::string KnownHostsFile(const qtest::TempDir& dir, int port);
 

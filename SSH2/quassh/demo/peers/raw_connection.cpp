@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
@@ -41,6 +42,7 @@ std::string RawConnection::Receive(std::size_t n, double seconds) {
     const ssize_t got = ::recv(m_fd, bytes, sizeof bytes, 0);
     if (got <= 0) {
       m_closed = true;
+      m_reset = got < 0 && errno == ECONNRESET;
     } else {
       m_buffer.append(bytes, static_cast<std::size_t>(got));
     }

@@ -25,11 +25,14 @@ class RawConnection {
   std::string ReceivePacket();
   // Whether the peer closes within `seconds`, with nothing more sent.
   bool ClosedWithin(double seconds);
+  // Whether the connection ended by a reset rather than an orderly close.
+  bool WasReset() const { return m_reset; }
 
  private:
   int m_fd;
   std::string m_buffer;
   bool m_closed = false;
+  bool m_reset = false;
 };
 
 }  // namespace demotest

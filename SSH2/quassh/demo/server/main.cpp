@@ -1,13 +1,17 @@
 // quassh-demo-server: a test tool that serves the engine's server side on a
 // loopback port. It prints "listening on PORT", then for each connection how
 // it ended. Each connection is served on a thread of its own, with host keys
-// and settings loaded for it alone; at most --max-concurrent (100) at once, a
-// connection beyond them is told "connection refused: N served at once" and
-// closed. With --max-connections N it ends once N connections were served.
+// and settings loaded for it alone; at most --max-concurrent (100) at once, of
+// which those not yet logged in are bounded by --max-startups (10:30:100:
+// from 10 on, 30 % of new connections are dropped, rising to all at 100) and
+// have --auth-timeout (30) seconds to log in. A connection turned away is told
+// "connection refused: " and why, and closed. With --max-connections N it ends
+// once N connections were served.
 //
 //   quassh-demo-server [--port N] --host-key PEM [--host-key PEM] [--user NAME]
 //                      [--password-file FILE] [--authorized-keys FILE]
-//                      [--max-connections N] [--max-concurrent N] [--permit HOST:PORT]...
+//                      [--max-connections N] [--max-concurrent N]
+//                      [--max-startups START:RATE:FULL] [--permit HOST:PORT]...
 //                      [--proxy TYPE:HOST:PORT [--proxy-user NAME]
 //                      [--proxy-password-file FILE] [--proxy-resolve-locally]]
 //                      [algorithm and loop options]
@@ -19,6 +23,7 @@
 #include "SSH2/quassh/demo/demo_options.h"
 #include "SSH2/quassh/demo/forward_options.h"
 #include "SSH2/quassh/demo/key_files.h"
+#include "SSH2/quassh/demo/refusals.h"
 #include "SSH2/quassh/demo/server_side.h"
 #include "SSH2/quassh/net/listening_socket.h"
 #include "SSH2/quassh/transport/dh_kex_handler.h"
@@ -41,7 +46,8 @@ namespace {
 
 const char kUsage[] =
     "usage: quassh-demo-server [--port N] --host-key PEM... [--user NAME] [--password-file FILE]\n"
-    "         [--authorized-keys FILE] [--max-connections N] [--max-concurrent N] [--permit HOST:PORT]...\n"
+    "         [--authorized-keys FILE] [--max-connections N] [--max-concurrent N]\n"
+    "         [--max-startups START:RATE:FULL] [--permit HOST:PORT]...\n"
     "         [--proxy socks4|socks5|http:HOST:PORT [--proxy-user NAME] [--proxy-password-file FILE]\n"
     "         [--proxy-resolve-locally]] [--kex L] [--ciphers L] [--macs L]\n"
     "         [--compression L] [--keepalive S] [--response-timeout S] [--rekey-seconds S]\n"
@@ -52,6 +58,8 @@ const char kUsage[] =
 const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
 const std::uint64_t kQueuedMessages = 100000;
 const std::uint64_t kDefaultMaxConcurrent = 100;
+// How long a connection may take to log in, unless --auth-timeout says.
+const std::uint32_t kLoginGraceSeconds = 30;
 // After a failed accept, before the next: the cause (no descriptor left, say)
 // may take a moment to pass.
 const auto kAcceptPause = std::chrono::milliseconds(100);
@@ -80,7 +88,8 @@ std::unique_ptr<Settings> LoadSettings(const demo::Options& options) {
 }
 
 // Serves one connection to its end; how it ended.
-std::string Serve(CryptoPP::Socket& connection, const demo::Options& options) {
+std::string Serve(CryptoPP::Socket& connection, const demo::Options& options,
+                  const demo::ConnectionThreads::LoggedIn& loggedIn) {
   const std::unique_ptr<Settings> settings = LoadSettings(options);
   CryptoPP::AutoSeededRandomPool rng;
   demo::StderrLog log(options.Has("verbose"));
@@ -91,7 +100,9 @@ std::string Serve(CryptoPP::Socket& connection, const demo::Options& options) {
   transport.AddKexHandler(kex);
   demo::ConfigureAlgorithms(options, transport);
   demo::ServerAuth auth(settings->credentials);
+  auth.onLoggedIn = loggedIn;
   demo::ServerManager manager(transport, auth, settings->forwarding);
+  manager.authTimeoutSeconds = kLoginGraceSeconds;
   demo::ConfigureLoop(options, manager);
   CryptoPP::SocketSource source(connection.GetSocket());
   CryptoPP::SocketSink sink(connection.GetSocket());
@@ -103,14 +114,10 @@ std::string Serve(CryptoPP::Socket& connection, const demo::Options& options) {
   return "";
 }
 
-// A connection beyond the bound hears why before it is closed.
-void Refuse(CryptoPP::Socket& connection, std::size_t limit) {
-  const std::string text = "connection refused: " + std::to_string(limit) + " served at once";
-  const std::string line = text + "\r\n";
-  try {
-    connection.Send(reinterpret_cast<const CryptoPP::byte*>(line.data()), line.size());
-  } catch (const CryptoPP::Socket::Err&) {
-  }
+// A connection turned away hears why.
+void Refuse(demo::Refusals& refusals, std::unique_ptr<CryptoPP::Socket> connection, const std::string& why) {
+  const std::string text = "connection refused: " + why;
+  refusals.Add(std::move(connection), text);
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
@@ -121,7 +128,7 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> valued = demo::CommonValued();
     valued.insert(valued.end(), {"port", "host-key", "user", "password-file", "authorized-keys", "max-connections",
-                                 "max-concurrent", "permit"});
+                                 "max-concurrent", "max-startups", "permit"});
     for (const std::string& name : demo::ProxyValued()) valued.push_back(name);
     std::vector<std::string> flags = demo::CommonFlags();
     for (const std::string& name : demo::ProxyFlags()) flags.push_back(name);
@@ -133,32 +140,45 @@ int main(int argc, char** argv) {
     const std::uint64_t maxConcurrent = options.Number("max-concurrent", kDefaultMaxConcurrent);
     if (port > 65535) throw demo::UsageError("no port " + std::to_string(port));
     if (maxConcurrent == 0) throw demo::UsageError("--max-concurrent must be at least 1");
+    const demo::StartupBound startups =
+        options.Has("max-startups") ? demo::StartupBound::Parse(options.Text("max-startups")) : demo::StartupBound();
 
     CryptoPP::Socket::StartSockets();
     SSH::ListeningSocket listener;
     listener.Listen(SSH::SocketAddress().SetIp4(INADDR_LOOPBACK, static_cast<std::int32_t>(port)));
     std::printf("listening on %d\n", listener.LocalAddress().m_port);
     std::fflush(stdout);
-    demo::ConnectionThreads threads(static_cast<std::size_t>(maxConcurrent),
-                                    [&options](CryptoPP::Socket& connection) { return Serve(connection, options); });
+    demo::ConnectionThreads threads(
+        static_cast<std::size_t>(maxConcurrent), startups,
+        [&options](CryptoPP::Socket& connection, const demo::ConnectionThreads::LoggedIn& loggedIn) {
+          return Serve(connection, options, loggedIn);
+        });
+    demo::Refusals refusals;
     for (std::uint64_t served = 0; maxConnections == 0 || served < maxConnections;) {
       CryptoPP::WaitObjectContainer container;
       listener.GetWaitObjects(container, CryptoPP::CallStack("quassh-demo-server - listener", nullptr));
+      refusals.GetWaitObjects(container, CryptoPP::CallStack("quassh-demo-server - refusals", nullptr));
       container.Wait(CryptoPP::INFINITE_TIME);
+      refusals.Process();
       auto connection = std::make_unique<CryptoPP::Socket>();
       try {
-        SSH::SocketAddress peer;
-        listener.AcceptConnection(*connection, peer);
+        if (!listener.GetSocket().Accept(*connection)) continue;  // none pending
       } catch (const std::exception& e) {
         std::fprintf(stderr, "quassh-demo-server: accept failed: %s\n", e.what());
         std::this_thread::sleep_for(kAcceptPause);
         continue;
       }
       try {
-        if (threads.Start(connection)) {
-          ++served;
-        } else {
-          Refuse(*connection, threads.Limit());
+        switch (threads.Start(connection)) {
+          case demo::ConnectionThreads::Admission::kServed:
+            ++served;
+            break;
+          case demo::ConnectionThreads::Admission::kAllPlacesTaken:
+            Refuse(refusals, std::move(connection), std::to_string(threads.Limit()) + " served at once");
+            break;
+          case demo::ConnectionThreads::Admission::kTooManyStartups:
+            Refuse(refusals, std::move(connection), "too many connections not yet logged in");
+            break;
         }
       } catch (const std::system_error& e) {
         std::fprintf(stderr, "quassh-demo-server: cannot serve a connection: %s\n", e.what());

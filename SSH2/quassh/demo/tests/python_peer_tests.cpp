@@ -2,6 +2,7 @@
 // cell moves 1 MiB of random bytes through "cat" and the peer reports the
 // names it agreed to.
 #include "SSH2/quassh/demo/peers/demo_peers.h"
+#include "SSH2/quassh/tests/connect_support.h"
 
 #include "testing/judges.h"
 #include "testing/source_tree.h"
@@ -235,13 +236,16 @@ TEST(PythonPeers, ParamikoServerWithZlib) {
             "connection aes128-cbc hmac-sha1 zlib aes128-cbc hmac-sha1 zlib\n");
 }
 
-// What one connection may hold on the server: ten sessions and ten remote
-// forwards; beyond them refusals, and the connection goes on.
+// What one connection may hold on the server: ten sessions, and beside them
+// forwarded channels (a hundred tried here) and 256 remote forwards; beyond
+// them refusals, and the connection goes on.
 TEST(PythonPeers, ParamikoMeetsTheBounds) {
   const qtest::TempDir dir("paramiko");
-  DemoServer server(dir, "server", {"--authorized-keys", AuthorizedKeysFile(dir)});
-  EXPECT_EQ(RunToEnd(PythonArgs("paramiko_limits.py",
-                                {std::to_string(server.Port()), "test", SharedKeys().userRsa.privatePath}),
+  connecttest::ScriptServer greeter("greeting_server.py", {});
+  const std::string target = std::to_string(greeter.Port());
+  DemoServer server(dir, "server", {"--authorized-keys", AuthorizedKeysFile(dir), "--permit", "127.0.0.1:" + target});
+  EXPECT_EQ(RunToEnd(PythonArgs("paramiko_limits.py", {std::to_string(server.Port()), "test",
+                                                       SharedKeys().userRsa.privatePath, target, "100"}),
                      "/dev/null", dir.File("out"), dir.File("err")),
             0)
       << FileText(dir.File("err"));
@@ -250,8 +254,10 @@ TEST(PythonPeers, ParamikoMeetsTheBounds) {
             "10 sessions open\n"
             "a close freed a place\n"
             "refused: 4 Resource shortage\n"
+            "100 forwarded channels open\n"
+            "refused: 4 Resource shortage\n"
             "forward refused: TCP forwarding request denied\n"
-            "10 forwards granted\n"
+            "256 forwards granted\n"
             "a cancel freed one\n"
             "forward refused: TCP forwarding request denied\n"
             "still serving\n");

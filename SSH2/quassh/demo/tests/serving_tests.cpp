@@ -4,10 +4,6 @@
 #include "SSH2/quassh/demo/peers/demo_peers.h"
 #include "SSH2/quassh/demo/peers/raw_connection.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,47 +34,6 @@ std::vector<std::string> SshCat(const qtest::TempDir& dir, int port) {
                  {"cat"});
 }
 
-// A program (ssh "cat") whose input is a FIFO the test writes.
-class CatSession {
- public:
-  CatSession(const qtest::TempDir& dir, const std::vector<std::string>& argv, const std::string& name)
-      : m_in(dir.File(name + ".in")), m_out(dir.File(name + ".out")), m_err(dir.File(name + ".err")) {
-    if (::mkfifo(m_in.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + m_in);
-    m_process = std::make_unique<Process>(argv, m_in, m_out, m_err);
-    // ssh opens its end as it starts; until then a writer cannot open.
-    const auto end = Clock::now() + std::chrono::duration<double>(kLimit);
-    while ((m_writer = ::open(m_in.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && Clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (m_writer < 0) throw std::runtime_error("ssh did not open its input: " + Errors());
-    ::fcntl(m_writer, F_SETFL, 0);
-  }
-  // A session not ended by the test is killed.
-  ~CatSession() {
-    if (m_writer >= 0) ::close(m_writer);
-  }
-
-  void Say(const std::string& line) const {
-    if (::write(m_writer, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-      throw std::runtime_error("cannot write to ssh");
-  }
-  // Whether everything said came back within `seconds`.
-  bool Heard(const std::string& text, double seconds) const {
-    return WaitForText(m_out, text, seconds).find(text) != std::string::npos;
-  }
-  // Ends the input; ssh's status.
-  int End() {
-    if (m_writer >= 0) ::close(m_writer);
-    m_writer = -1;
-    return m_process->Wait(kLimit);
-  }
-  std::string Errors() const { return FileText(m_err); }
-
- private:
-  std::string m_in, m_out, m_err;
-  std::unique_ptr<Process> m_process;
-  int m_writer = -1;
-};
-
 class Serving : public ::testing::Test {
  protected:
   // A write to an ssh that has ended fails instead of ending the test program.
@@ -107,7 +62,8 @@ TEST_F(Serving, SilentConnectionDelaysNoLogin) {
 // back: possible only when all are served at once.
 TEST_F(Serving, TwentyClientsAtOnce) {
   const qtest::TempDir dir("serving");
-  DemoServer server(dir, "server", {"--authorized-keys", AuthorizedKeysFile(dir)});
+  // None of them is dropped while not yet logged in.
+  DemoServer server(dir, "server", {"--authorized-keys", AuthorizedKeysFile(dir), "--max-startups", "20"});
   const std::vector<std::string> ssh = SshCat(dir, server.Port());
   std::vector<std::unique_ptr<CatSession>> sessions;
   for (int i = 0; i < 20; ++i) {
@@ -124,8 +80,8 @@ TEST_F(Serving, TwentyClientsAtOnce) {
   EXPECT_EQ(CountOf(server.WaitForEnd(kLimit, 20), "connection ended"), 20) << server.Errors();
 }
 
-// Beyond --max-concurrent a connection hears why and is closed at once; a
-// connection's end frees its place.
+// Beyond --max-concurrent a connection hears why and is closed, in order even
+// when its version line has come in; a connection's end frees its place.
 TEST_F(Serving, BoundOnConnectionsAtOnce) {
   const qtest::TempDir dir("serving");
   DemoServer server(dir, "server", {"--authorized-keys", AuthorizedKeysFile(dir), "--max-concurrent", "2"});
@@ -137,8 +93,10 @@ TEST_F(Serving, BoundOnConnectionsAtOnce) {
   ASSERT_TRUE(second.Heard("two\n", kLimit)) << second.Errors();
 
   RawConnection third(server.Port());
+  third.Send("SSH-2.0-third\r\n");
   EXPECT_EQ(third.ReceiveLine(), "connection refused: 2 served at once\r\n");
   EXPECT_TRUE(third.ClosedWithin(kLimit));
+  EXPECT_FALSE(third.WasReset());
   EXPECT_NE(server.Errors().find("connection refused: 2 served at once\n"), std::string::npos) << server.Errors();
 
   // The end is told once the place is free.
