@@ -8,6 +8,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/build_steps.sh"
 build=${BENCH_BUILD:-$root/build-bench}
 jobs=${JOBS:-4}
 
@@ -16,14 +17,13 @@ mkdir -p "$build"
 log=$build/bench-archive-build.log
 echo "bench-archive: building archive-builder, archive-unpack-bench and winplat-machine (Release) in $build;" \
   "the whole log in $log"
-# Each step the build takes is shown as it starts.
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
-       cmake --build "$build" -j"$jobs" --target archive-builder archive-unpack-bench winplat-machine \
-         -- --no-print-directory; } 2>&1 | tee "$log" | { grep --line-buffered -E '^\[ *[0-9]+%\] ' || true; }; then
-  cat "$log" >&2
-  exit 1
-fi
+configure_and_build() {
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
+    cmake --build "$build" -j"$jobs" --target archive-builder archive-unpack-bench winplat-machine \
+      -- --no-print-directory
+}
+build_showing_steps "$log" configure_and_build || exit 1
 
 work=$(mktemp -d "$build/bench-archive-XXXXXX")
 trap 'rm -rf "$work"' EXIT

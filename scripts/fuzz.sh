@@ -6,6 +6,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/build_steps.sh"
 build=${FUZZ_BUILD:-$root/build-fuzz}
 target=${FUZZ:?"name the target: make fuzz FUZZ=key_import"}
 seconds=${FUZZ_SECONDS:-240}
@@ -34,14 +35,15 @@ read -r folder tests seeds <<< "$where"
 
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 mkdir -p "$build"
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
-         -DCMAKE_CXX_COMPILER=clang++-14 -DQUARVEL_FUZZ=ON -DQUARVEL_SANITIZE=ON -DBUILD_TESTING=ON \
-         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
-       cmake --build "$build" -j"$jobs" --target "${target}_fuzz" "$tests" -- --no-print-directory; } \
-     > "$build/fuzz-build-$target.log" 2>&1; then
-  cat "$build/fuzz-build-$target.log" >&2
-  exit 1
-fi
+log=$build/fuzz-build-$target.log
+echo "fuzz: building ${target}_fuzz and $tests (clang, libFuzzer, sanitizers) in $build; the whole log in $log"
+configure_and_build() {
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DQUARVEL_FUZZ=ON -DQUARVEL_SANITIZE=ON -DBUILD_TESTING=ON \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
+    cmake --build "$build" -j"$jobs" --target "${target}_fuzz" "$tests" -- --no-print-directory
+}
+build_showing_steps "$log" configure_and_build || exit 1
 
 corpus=$build/corpus/$target
 findings=$build/findings

@@ -103,41 +103,57 @@ TEST_F(HalvernInstallerShell, TheDialogFollowsTheUiScript) {
                                    HasSubstr(folder + "pelmoth.exe\" -FirstTime")));
 }
 
-// A folder whose name Windows refuses, given on the command line or typed into the
-// dialog's folder field: the folder cannot be made, the run ends with the folder
+// A folder Windows refuses, given on the command line or typed into the dialog's
+// folder field: a name with a character Windows refuses, a device's name, a path longer
+// than CreateDirectoryA takes. The folder cannot be made, the run ends with the folder
 // failure's code and installs nothing.
-TEST_F(HalvernInstallerShell, AFolderNameWindowsRefusesInstallsNothing) {
-  const std::string failure =
-      "Unable to create target directory 'C:\\bad|name<>': " + FormatWindowsError(ERROR_INVALID_NAME).Str();
+TEST_F(HalvernInstallerShell, AFolderWindowsRefusesInstallsNothing) {
+  const std::string deep = "C:\\" + std::string(200, 'a') + "\\" + std::string(55, 'b');  // 259 characters
   struct Case {
-    const char* road;
-    std::string arguments;
-    std::string script;  // ROOT/ui-script.txt
-    int code;
-    std::string box;  // the transcript's box, "" for none
+    std::string folder;
+    DWORD error;
+    bool typed;  // into the dialog, else given as -installDir
   } cases[] = {
-      {"unattended", "'-installDir=C:\\bad|name<>' -acceptEULA", "", 102, ""},
-      {"dialog", "",
-       "dialog \"Quarvel Halvern 4.28 Installer\": click 1006; click 1001; settext 1001 \"\"; "
-       "type \"C:\\bad|name<>\"; click 1\n",
-       101, "Directory Creation Failed | " + failure + " | 0x00000010"},
+      {"C:\\bad|name<>", ERROR_INVALID_NAME, false}, {"C:\\bad|name<>", ERROR_INVALID_NAME, true},
+      {"C:\\CON", ERROR_DIRECTORY, false},           {"C:\\con", ERROR_DIRECTORY, true},
+      {"C:\\lpt1.txt", ERROR_DIRECTORY, false},      {"C:\\Program Files\\Nul", ERROR_DIRECTORY, false},
+      {deep, ERROR_FILENAME_EXCED_RANGE, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.road);
+    SCOPED_TRACE(c.folder + (c.typed ? " typed" : " given"));
+    const std::string failure =
+        "Unable to create target directory '" + c.folder + "': " + FormatWindowsError(c.error).Str();
     runtest::Machine machine;
-    qtest::WriteFile(winplat::RootFile("ui-script.txt"), c.script);
+    qtest::WriteFile(winplat::RootFile("ui-script.txt"),
+                     c.typed ? "dialog \"Quarvel Halvern 4.28 Installer\": click 1006; click 1001; settext 1001 \"\"; "
+                               "type \"" +
+                                   c.folder + "\"; click 1\n"
+                             : "");
     const steptest::MachineBefore before;
-    const runtest::Run run = Start(c.arguments);
-    EXPECT_EQ(run.code, c.code) << run.out << run.err;
-    if (c.box.empty()) {
+    const runtest::Run run = Start(c.typed ? "" : "'-installDir=" + c.folder + "' -acceptEULA");
+    EXPECT_EQ(run.code, c.typed ? 101 : 102) << run.out << run.err;
+    if (!c.typed) {
       EXPECT_THAT(runtest::Lines(run.out), ::testing::Contains(failure));
     }
     std::vector<std::string> boxes;
     for (const winplat::TranscriptEntry& entry : winplat::testing::MachineTranscript())
       if (entry.kind == "MessageBox") boxes.push_back(entry.text);
-    EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_EQ(boxes, c.typed ? std::vector<std::string>{"Directory Creation Failed | " + failure + " | 0x00000010"}
+                             : std::vector<std::string>{});
     EXPECT_THAT(runtest::Left(before), ::testing::IsEmpty());
   }
+}
+
+// A folder that can be made but leaves no room for its files' names within MAX_PATH:
+// the first file fails, and the rollback leaves nothing.
+TEST_F(HalvernInstallerShell, AFolderWithoutRoomForItsFilesInstallsNothing) {
+  const std::string folder = "C:\\" + std::string(200, 'a') + "\\" + std::string(40, 'c');  // 244 characters
+  const steptest::MachineBefore before;
+  const runtest::Run run = Start("'-installDir=" + folder + "' -acceptEULA");
+  EXPECT_EQ(run.code, 150) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("CreateFile() failed with the following error: " +
+                                 FormatWindowsError(ERROR_FILENAME_EXCED_RANGE).Str()));
+  EXPECT_THAT(runtest::Left(before), ::testing::IsEmpty());
 }
 
 // The payload as built decodes with xz and with python3's lzma alike, and holds every

@@ -77,6 +77,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
   using namespace winplat;
   if (auto code = Faults().Check("FindFirstFileA", fileName ? fileName : "")) return Fail(*code);
   if (fileName == nullptr || findData == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (DWORD code = CheckPathLength(AnsiToWide(fileName))) return Fail(code);
   if (DWORD code = CheckNameCharacters(AnsiToWide(fileName), true)) return Fail(code);
   std::u16string full = FullWindowsPath(AnsiToWide(fileName));
   size_t slash = full.rfind(u'\\');

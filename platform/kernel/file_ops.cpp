@@ -95,7 +95,10 @@ BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes) 
     return Fail(ERROR_INVALID_SECURITY_DESCR);
   std::u16string name = AnsiToWide(pathName);
   HostPath host = MapToHost(name);
+  if (host.device) return Fail(ERROR_DIRECTORY);
   if (host.error) return Fail(host.error);
+  // Room for a file name of 8.3 characters is kept within MAX_PATH.
+  if (FullWindowsPath(name).size() >= MAX_PATH - 12) return Fail(ERROR_FILENAME_EXCED_RANGE);
   if (host.exists) return Fail(ERROR_ALREADY_EXISTS);
   const std::u16string full = WindowsPathOfHost(host.path);
   if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
@@ -113,6 +116,7 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
   if (auto code = Faults().Check("RemoveDirectoryA", pathName ? pathName : "")) return Fail(*code);
   if (pathName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   HostPath host = MapToHost(AnsiToWide(pathName));
+  if (host.device) return Fail(ERROR_DIRECTORY);
   if (host.error) return Fail(host.error);
   struct stat st;
   if (!host.exists || lstat(host.path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);

@@ -115,14 +115,22 @@ HANDLE Fail(DWORD code) {
   return INVALID_HANDLE_VALUE;
 }
 
-HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+// The null device, whatever the disposition: reads find nothing, writes go nowhere.
+HANDLE OpenNullDevice(const std::string& path, bool read, bool write) {
+  const int fd = open(path.c_str(), O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY));
+  if (fd < 0) return Fail(FileErrorFromErrno(errno));
+  return AddKernelHandle(std::make_shared<FileObject>(fd, read, write, path));
+}
+
+HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                 DWORD disposition) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
   const bool read = (access & kReadAccess) != 0;
   const bool write = (access & kWriteAccess) != 0;
   if (disposition == TRUNCATE_EXISTING && !write) return Fail(ERROR_INVALID_PARAMETER);
 
-  HostPath host = MapToHost(name);
+  HostPath host = MapToHost(name, call);
+  if (host.device && !host.path.empty()) return OpenNullDevice(host.path, read, write);
   if (host.error) return Fail(host.error);
   std::u16string full = FullWindowsPath(name);
   if (PathIsLocked(full, host.path)) return Fail(ERROR_SHARING_VIOLATION);
@@ -218,8 +226,8 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                           DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
   if (auto code = Faults().Check("CreateFileA", fileName ? fileName : "")) return winplat::Fail(*code);
   if (fileName == nullptr) return winplat::Fail(ERROR_INVALID_PARAMETER);
-  return winplat::OpenFile(winplat::AnsiToWide(fileName), desiredAccess, shareMode, securityAttributes,
-                           creationDisposition);
+  return winplat::OpenFile(winplat::AnsiToWide(fileName), winplat::PathCall::kAnsi, desiredAccess, shareMode,
+                           securityAttributes, creationDisposition);
 }
 
 HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
@@ -228,7 +236,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   std::u16string name = fileName ? std::u16string(fileName) : u"";
   if (auto code = Faults().Check("CreateFileW", winplat::WideToHost(name))) return winplat::Fail(*code);
   if (fileName == nullptr) return winplat::Fail(ERROR_INVALID_PARAMETER);
-  return winplat::OpenFile(name, desiredAccess, shareMode, securityAttributes, creationDisposition);
+  return winplat::OpenFile(name, winplat::PathCall::kWide, desiredAccess, shareMode, securityAttributes,
+                           creationDisposition);
 }
 
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
@@ -332,6 +341,7 @@ BOOL WINAPI FlushFileBuffers(HANDLE file) {
   }
   while (fsync(object->Fd()) != 0) {
     if (errno == EINTR) continue;
+    if (errno == EINVAL) break;  // the null device keeps nothing to flush
     SetLastError(winplat::FileErrorFromErrno(errno));
     return FALSE;
   }

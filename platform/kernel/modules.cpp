@@ -121,7 +121,8 @@ Module* FindByName(ModuleTable& t, const std::string& argument) {
 // file exists; else 126 or 193 in `error`.
 Module* FindProduct(ModuleTable& t, const std::string& argument, DWORD& error) {
   HostPath host = MapToHost(AnsiToWide(argument.c_str()));
-  error = host.error == ERROR_INVALID_NAME ? ERROR_INVALID_NAME : ERROR_MOD_NOT_FOUND;
+  error =
+      host.error == ERROR_INVALID_NAME || host.error == ERROR_FILENAME_EXCED_RANGE ? host.error : ERROR_MOD_NOT_FOUND;
   struct stat st;
   if (host.error || !host.exists || stat(host.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   std::string base = Lower(argument.substr(argument.find_last_of("\\/") + 1));

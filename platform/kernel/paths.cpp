@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -263,10 +264,49 @@ DWORD CheckNameCharacters(const std::u16string& path, bool wildcardsInLast) {
   return 0;
 }
 
-HostPath MapToHost(const std::u16string& windowsPath) {
+namespace {
+
+// "\\?\" and "\??\" paths go to the file system as written: no device names, no
+// limit but the file system's.
+bool IsLiteralPath(const std::u16string& path) {
+  const auto prefixed = [&](const char16_t* prefix) {
+    for (size_t i = 0; i < 4; ++i) {
+      const char16_t c = i < path.size() ? (path[i] == u'/' ? u'\\' : path[i]) : u'\0';
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return prefixed(u"\\\\?\\") || prefixed(u"\\??\\");
+}
+
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 in any case, before an extension or a colon
+// too, blanks after it ignored.
+bool IsDeviceName(std::u16string name) {
+  name.resize(std::min(name.size(), name.find_first_of(u".:")));
+  while (!name.empty() && name.back() == u' ') name.pop_back();
+  for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL"})
+    if (SamePathText(name, device)) return true;
+  return name.size() == 4 && (SamePathText(name.substr(0, 3), u"COM") || SamePathText(name.substr(0, 3), u"LPT")) &&
+         name[3] >= u'1' && name[3] <= u'9';
+}
+
+DWORD LengthError(const std::u16string& path, const std::u16string& full, PathCall call) {
+  if (call == PathCall::kAnsi && path.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  if (!IsLiteralPath(path) && full.size() >= MAX_PATH) return ERROR_PATH_NOT_FOUND;
+  return 0;
+}
+
+}  // namespace
+
+DWORD CheckPathLength(const std::u16string& path, PathCall call) {
+  return LengthError(path, FullWindowsPath(path), call);
+}
+
+HostPath MapToHost(const std::u16string& windowsPath, PathCall call) {
   HostPath result;
-  if ((result.error = CheckNameCharacters(windowsPath))) return result;
   std::u16string full = FullWindowsPath(windowsPath);
+  if ((result.error = LengthError(windowsPath, full, call))) return result;
+  if ((result.error = CheckNameCharacters(windowsPath))) return result;
   if (full.empty()) {
     result.error = ERROR_PATH_NOT_FOUND;
     return result;
@@ -276,9 +316,10 @@ HostPath MapToHost(const std::u16string& windowsPath) {
   std::vector<std::u16string> parts;
   for (auto& part : Split(rest))
     if (!part.empty()) parts.push_back(part);
-  if (!parts.empty() && SamePathText(parts.back(), u"NUL")) {
-    result.path = "/dev/null";
-    result.exists = true;
+  if (!parts.empty() && !IsLiteralPath(windowsPath) && IsDeviceName(parts.back())) {
+    result.device = true;
+    result.error = ERROR_FILE_NOT_FOUND;
+    if (SamePathText(parts.back().substr(0, 3), u"NUL")) result.path = "/dev/null";
     return result;
   }
 

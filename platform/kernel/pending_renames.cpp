@@ -66,7 +66,11 @@ DWORD PrepareSessionManager() {
   return ERROR_SUCCESS;
 }
 
-std::string HostOf(const std::string& windowsPath) { return MapToHost(AnsiToWide(windowsPath.c_str())).path; }
+// Empty for a path that names no file (a device, a name Windows refuses).
+std::string HostOf(const std::string& windowsPath) {
+  const HostPath host = MapToHost(AnsiToWide(windowsPath.c_str()));
+  return host.error ? "" : host.path;
+}
 
 // A deletion: a file, or a folder that is empty by now.
 void DeleteAtRestart(const std::string& windowsPath) {
@@ -140,6 +144,7 @@ BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags
   if (existingFileName == nullptr || *existingFileName == '\0' || newFileName != nullptr ||
       flags != MOVEFILE_DELAY_UNTIL_REBOOT)
     return fail(ERROR_INVALID_PARAMETER);
+  if (DWORD code = CheckPathLength(AnsiToWide(existingFileName))) return fail(code);
   if (DWORD code = CheckNameCharacters(AnsiToWide(existingFileName))) return fail(code);
   try {
     if (DWORD code = PrepareSessionManager()) return fail(code);

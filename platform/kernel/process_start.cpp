@@ -77,7 +77,9 @@ Image FindImage(const std::u16string& line) {
   for (const auto& c : candidates)
     if (HasStandIn(c)) return {FullWindowsPath(c), MapToHost(c), 0};
   const DWORD first = MapToHost(candidates[0]).error;
-  DWORD error = first == ERROR_PATH_NOT_FOUND || first == ERROR_INVALID_NAME ? first : ERROR_FILE_NOT_FOUND;
+  DWORD error = first == ERROR_PATH_NOT_FOUND || first == ERROR_INVALID_NAME || first == ERROR_FILENAME_EXCED_RANGE
+                    ? first
+                    : ERROR_FILE_NOT_FOUND;
   return {u"", {}, error};
 }
 

@@ -147,6 +147,7 @@ DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLen
   if (auto code = Faults().Check("GetShortPathNameA", longPath ? longPath : "")) return Fail(*code);
   if (longPath == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   std::u16string path = AnsiToWide(longPath);
+  if (DWORD code = CheckPathLength(path)) return Fail(code);
   if (DWORD code = CheckNameCharacters(path)) return Fail(code);
   std::u16string prefix;
   if (path.rfind(u"\\\\?\\", 0) == 0) {

@@ -105,39 +105,51 @@ TEST_F(TrevalaneShell, TheDialogFollowsTheUiScript) {
   EXPECT_TRUE(steptest::Exists("C:\\Program Files\\Quarvel Trevalane\\trevalane.exe"));
 }
 
-// A folder whose name Windows refuses, given on the command line or typed into the
-// dialog's folder field: the folder cannot be made, the run ends with the folder
-// failure's code and installs nothing.
-TEST_F(TrevalaneShell, AFolderNameWindowsRefusesInstallsNothing) {
-  const std::string failure =
-      "Unable to create target directory 'C:\\bad|name<>': " + FormatWindowsError(ERROR_INVALID_NAME).Str();
+// A folder Windows refuses, given on the command line or typed into the dialog's
+// folder field: a name with a character Windows refuses, a device's name, a path longer
+// than CreateDirectoryA takes, for the folder or for the component folder inside it.
+// The folder cannot be made, the run ends with the folder failure's code and installs
+// nothing.
+TEST_F(TrevalaneShell, AFolderWindowsRefusesInstallsNothing) {
+  const std::string deep = "C:\\" + std::string(200, 'a') + "\\" + std::string(55, 'b');      // 259 characters
+  const std::string roomless = "C:\\" + std::string(200, 'a') + "\\" + std::string(40, 'c');  // 244 characters
   struct Case {
-    const char* road;
-    std::string arguments;
-    std::string script;  // ROOT/ui-script.txt
-    int code;
-    std::string box;  // the transcript's box, "" for none
+    std::string folder;
+    std::string refused;  // the folder that cannot be made
+    DWORD error;
+    bool typed;  // into the dialog, else given as -installDir
   } cases[] = {
-      {"unattended", "'-installDir=C:\\bad|name<>' -acceptEULA", "", 102, ""},
-      {"dialog", "",
-       "dialog \"Quarvel Trevalane 4.29 Installer\": click 1006; click 1001; settext 1001 \"\"; "
-       "type \"C:\\bad|name<>\"; click 1\n",
-       101, "Directory Creation Failed | " + failure + " | 0x00000010"},
+      {"C:\\bad|name<>", "C:\\bad|name<>", ERROR_INVALID_NAME, false},
+      {"C:\\bad|name<>", "C:\\bad|name<>", ERROR_INVALID_NAME, true},
+      {"C:\\CON", "C:\\CON", ERROR_DIRECTORY, false},
+      {"C:\\con", "C:\\con", ERROR_DIRECTORY, true},
+      {"C:\\lpt1.txt", "C:\\lpt1.txt", ERROR_DIRECTORY, false},
+      {"C:\\Program Files\\Aux", "C:\\Program Files\\Aux", ERROR_DIRECTORY, false},
+      {deep, deep, ERROR_FILENAME_EXCED_RANGE, false},
+      {roomless, roomless + "\\Tavrin-5.06", ERROR_FILENAME_EXCED_RANGE, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.road);
+    SCOPED_TRACE(c.folder + (c.typed ? " typed" : " given"));
+    const std::string failure =
+        "Unable to create target directory '" + c.refused + "': " + FormatWindowsError(c.error).Str();
     Make("xp-admin");
-    qtest::WriteFile(winplat::RootFile("ui-script.txt"), c.script);
+    qtest::WriteFile(winplat::RootFile("ui-script.txt"),
+                     c.typed
+                         ? "dialog \"Quarvel Trevalane 4.29 Installer\": click 1006; click 1001; settext 1001 \"\"; "
+                           "type \"" +
+                               c.folder + "\"; click 1\n"
+                         : "");
     const steptest::MachineBefore before;
-    const Outcome run = Start(c.arguments);
-    EXPECT_EQ(run.code, c.code) << run.out << run.err;
-    if (c.box.empty()) {
+    const Outcome run = Start(c.typed ? "" : "'-installDir=" + c.folder + "' -acceptEULA");
+    EXPECT_EQ(run.code, c.typed ? 101 : 102) << run.out << run.err;
+    if (!c.typed) {
       EXPECT_THAT(run.out, HasSubstr(failure + "\n"));
     }
     std::vector<std::string> boxes;
     for (const winplat::TranscriptEntry& entry : winplat::testing::MachineTranscript())
       if (entry.kind == "MessageBox") boxes.push_back(entry.text);
-    EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_EQ(boxes, c.typed ? std::vector<std::string>{"Directory Creation Failed | " + failure + " | 0x00000010"}
+                             : std::vector<std::string>{});
     EXPECT_THAT(before.Diff(), IsEmpty());
   }
 }

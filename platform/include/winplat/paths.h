@@ -22,15 +22,30 @@ std::u16string FullWindowsPath(const std::u16string& path);
 // (a search pattern).
 DWORD CheckNameCharacters(const std::u16string& path, bool wildcardsInLast = false);
 
+// How a call takes its path: an ANSI call converts it into a buffer of MAX_PATH
+// characters; a wide one takes any length ("\\?\" paths beyond MAX_PATH).
+enum class PathCall { kAnsi, kWide };
+
+// ERROR_FILENAME_EXCED_RANGE (206) when an ANSI call is given MAX_PATH characters or
+// more; ERROR_PATH_NOT_FOUND (3) when the full form of a path without a "\\?\" or
+// "\??\" prefix has MAX_PATH characters or more; else 0.
+DWORD CheckPathLength(const std::u16string& path, PathCall call = PathCall::kAnsi);
+
 // A Windows path resolved onto the host.
 struct HostPath {
   std::string path;     // host path (UTF-8); existing components in their disk spelling
   DWORD error = 0;      // 0; 3 when the drive or a folder on the way is missing or
                         // not a folder; 32 when two host names differ only in case;
-                        // 123 for a character Windows refuses in names (path empty)
+                        // 123 for a character Windows refuses in names, 206 or 3 for a
+                        // path beyond MAX_PATH (see CheckPathLength) (path empty); 2
+                        // for a device (see `device`)
   bool exists = false;  // the last component exists (lstat)
+  bool device = false;  // the last name is a device's, which no folder holds: CON, PRN,
+                        // AUX, NUL, COM1-COM9, LPT1-LPT9 in any case, alone or before an
+                        // extension ("lpt1.txt"), unless the path has a "\\?\" prefix.
+                        // Only NUL is present: its path is /dev/null, the others' empty.
 };
-HostPath MapToHost(const std::u16string& windowsPath);
+HostPath MapToHost(const std::u16string& windowsPath, PathCall call = PathCall::kAnsi);
 
 // The Windows form of a host path: "C:\..." below ROOT/drive_c, else "Z:\...".
 std::u16string WindowsPathOfHost(const std::string& hostPath);

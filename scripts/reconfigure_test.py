@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""A configure that changes nothing writes nothing a build reads.
+
+`make run-halvern`, `make run-trevalane` and `make build-test` configure at every run;
+a file the configure wrote anew (a payload file, a generated source) would re-pack and
+relink the installers each time. Each configuration of the make targets is made in a
+fresh folder, then configured again: only CMake's own files and the texts the configure
+compares before copying (`*.new`, `*.in`) may be written the second time.
+"""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The configurations the make targets use: the programs' (make run-*) and the tests'
+# (make build-test, make test).
+CONFIGURATIONS = {
+    'run': ['-DCMAKE_BUILD_TYPE=RelWithDebInfo', '-DBUILD_TESTING=OFF'],
+    'test': ['-DCMAKE_BUILD_TYPE=Debug', '-DQUARVEL_SANITIZE=ON'],
+}
+
+CMAKES_OWN = {'Makefile', 'CMakeCache.txt', 'cmake_install.cmake', 'CTestTestfile.cmake'}
+
+
+def build_inputs(folder):
+  """Path -> modification time of every file a build may read."""
+  times = {}
+  for where, folders, files in os.walk(folder):
+    folders[:] = [f for f in folders if f != 'CMakeFiles']
+    for name in files:
+      if name in CMAKES_OWN or name.endswith(('.new', '.in')):
+        continue
+      path = os.path.join(where, name)
+      times[os.path.relpath(path, folder)] = os.stat(path).st_mtime_ns
+  return times
+
+
+def configure(folder, options):
+  subprocess.run(['cmake', '-S', SOURCE, '-B', folder] + options, check=True, stdout=subprocess.DEVNULL)
+
+
+class Reconfigure(unittest.TestCase):
+
+  def test_a_second_configure_writes_no_build_input(self):
+    for name, options in CONFIGURATIONS.items():
+      with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+        configure(folder, options)
+        before = build_inputs(folder)
+        self.assertIn(os.path.join('installer', 'main', 'payload', 'HalvernCfgManip.dll'), before)
+        time.sleep(1.1)  # a rewrite shows on file systems of whole seconds too
+        configure(folder, options)
+        after = build_inputs(folder)
+        written = sorted(path for path, mtime in after.items() if before.get(path) != mtime)
+        self.assertEqual(written, [])
+
+
+if __name__ == '__main__':
+  unittest.main()
