@@ -145,7 +145,11 @@ bool IsNumber(const std::string& text) {
   return errno == 0 && *end == '\0' && value <= 0xFFFFFFFFull;
 }
 
-bool IsSignedNumber(const std::string& text) { return IsNumber(text[0] == '-' ? text.substr(1) : text); }
+// A whole decimal number, signed, as the time zone's bias is read.
+bool IsDecimal(const std::string& text) {
+  const std::string digits = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+  return !digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos;
+}
 
 // What makes a profile read strictly unusable, beyond its lines: "" or why.
 std::string ProfileValuesProblem(const Ini& profile) {
@@ -162,7 +166,7 @@ std::string ProfileValuesProblem(const Ini& profile) {
         return "[" + std::string(number.section) + "] " + key + "=" + value + " is not a number";
     }
   }
-  if (profile.Has("time", "bias") && !IsSignedNumber(profile.Get("time", "bias")))
+  if (profile.Has("time", "bias") && !IsDecimal(profile.Get("time", "bias")))
     return "[time] bias=" + profile.Get("time", "bias") + " is not a number";
   if (profile.Has("codepages", "ansi")) {
     const std::string ansi = profile.Get("codepages", "ansi");
