@@ -76,8 +76,8 @@ BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass,
     return TRUE;
   }
   const auto& privileges = winplat::ProcessToken().privileges;
-  DWORD needed = static_cast<DWORD>(offsetof(TOKEN_PRIVILEGES, Privileges) +
-                                    privileges.size() * sizeof(LUID_AND_ATTRIBUTES));
+  DWORD needed =
+      static_cast<DWORD>(offsetof(TOKEN_PRIVILEGES, Privileges) + privileges.size() * sizeof(LUID_AND_ATTRIBUTES));
   *returnLength = needed;
   if (info == nullptr || length < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
   auto* out = static_cast<TOKEN_PRIVILEGES*>(info);
