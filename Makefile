@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run run-halvern run-trevalane test build build-test bench-ssh bench-archive bench-keygen fuzz clean
+.PHONY: setup run run-halvern run-trevalane test build build-test bench-ssh bench-archive bench-keygen bench-fsdb fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -74,6 +74,11 @@ bench-archive: setup
 # The keypair generator against two ssh-keygen runs, timed (build-bench/; not in ctest).
 bench-keygen: setup
 	@JOBS=$(JOBS) bash scripts/bench_keygen.sh
+
+# The keypair generator on large file-security stores against the bare store, timed
+# (build-bench/; not in ctest).
+bench-fsdb: setup
+	@JOBS=$(JOBS) bash scripts/bench_fsdb.sh
 
 # One fuzz target on one core for a while (a clang build in build-fuzz/; not in ctest).
 fuzz: setup

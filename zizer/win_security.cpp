@@ -1,6 +1,8 @@
 // SIDs, trustees, explicit access, ACLs, descriptors and security attributes.
 #include "zizer/win_security.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "VoRarEzu/exceptions.h"
@@ -78,7 +80,16 @@ CurrentUserSid::CurrentUserSid() {
     code = GetLastError();
   if (code != ERROR_SUCCESS || size == 0)
     Throw(u"GetTokenInformation() failed: ", code ? code : ERROR_INVALID_PARAMETER);
-  Copy(reinterpret_cast<TOKEN_USER*>(buffer.Begin())->User.Sid);
+  // The SID must lie whole within what the call wrote: its second byte, which counts its
+  // parts, then the length that count gives.
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(buffer.Begin());
+  const uintptr_t end = begin + std::min<size_t>(size, buffer.Size());
+  PSID sid = size >= sizeof(TOKEN_USER) ? reinterpret_cast<TOKEN_USER*>(buffer.Begin())->User.Sid : nullptr;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(sid);
+  if (sid == nullptr || at < begin || at > end || end - at < 2 ||
+      end - at < GetSidLengthRequired(static_cast<const BYTE*>(sid)[1]) || !IsValidSid(sid))
+    Throw(u"GetTokenInformation() failed: ", ERROR_INVALID_SID);
+  Copy(sid);
 }
 
 WString SidToText(PSID sid) {

@@ -2,6 +2,7 @@
 // its files are judged by ssh-keygen, basenc, base64, stat, openssl and Python.
 #include "key_fixtures.h"
 #include "keys/keypair_keys.h"
+#include "testing/sample_data.h"
 #include "testing/source_tree.h"
 
 #include "SSH2/quassh/signer.h"
@@ -450,6 +451,61 @@ TEST_F(Generator, FailuresStopTheRun) {
   struct stat link {};
   ASSERT_EQ(::lstat(Path("A_TrevalaneKeypair").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
+// A machine.ini that cannot be used stops the run before anything is written, with the
+// file and why on standard error and the code as the exit status; a file-security store
+// cut to nothing is refused as damaged. Each damaged file is kept as it was.
+TEST_F(Generator, DamagedMachineFilesStopTheRun) {
+  const std::string ini = m_machine.Root() + "/machine.ini";
+  const std::string store = m_machine.Root() + "/meta/fs.db";
+  const std::string good = FileBytes(ini);
+  const std::string damaged = "winplat: the machine's profile " + ini + " is damaged (";
+  const std::string end = "); it is not used (error 1015)\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void()> damage;
+    int exitCode;
+    std::string error;
+  } cases[] = {
+      {"a folder in place of machine.ini", ini,
+       [&] {
+         ::unlink(ini.c_str());
+         ::mkdir(ini.c_str(), 0755);
+       },
+       5, "winplat: cannot read the machine's profile " + ini + ": Is a directory (error 5)\n"},
+      {"an empty machine.ini", ini, [&] { WriteFile(ini, ""); }, 1015 & 0xFF, damaged + "no [machine] section" + end},
+      {"random bytes as machine.ini", ini, [&] { WriteFile(ini, qtest::RandomBytes(3000, 3)); }, 1015 & 0xFF,
+       damaged + "line 1: a control byte" + end},
+      {"a NUL byte after host=", ini, [&] { WriteFile(ini, good + "\n[drives]\nhost=" + std::string(1, '\0') + "\n"); },
+       1015 & 0xFF, ""},
+      {"an empty file-security store", store,
+       [&] {
+         ::mkdir((m_machine.Root() + "/meta").c_str(), 0755);
+         WriteFile(store, "");
+       },
+       1,
+       "ERROR: Error saving keypair to file. CreateFile() failed with the following error: A file of the machine "
+       "(machine.ini, a registry hive or the file-security store) is damaged; it is not used.\n"},
+  };
+  const auto kept = [](const std::string& path) {
+    return std::filesystem::is_directory(path) ? std::string("a folder") : FileBytes(path);
+  };
+  for (const Case& c : cases) {
+    c.damage();
+    const std::string before = kept(c.file);
+    const Outcome run = Start();
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+    if (c.error.empty())
+      EXPECT_EQ(run.err.rfind(damaged + "line ", 0), 0u) << c.what << ": " << run.err;
+    else
+      EXPECT_EQ(run.err, c.error) << c.what;
+    EXPECT_TRUE(Listing().empty()) << c.what;
+    EXPECT_EQ(kept(c.file), before) << c.what;
+    std::filesystem::remove_all(c.file);
+    if (c.file == ini) WriteFile(ini, good);
+  }
 }
 
 // The files of an earlier run, by name.

@@ -63,6 +63,8 @@ BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass,
   if (infoClass == TokenGroups) return PutGroups(winplat::ProcessToken().groups, info, length, returnLength);
   if (infoClass == TokenUser) {
     const auto& sid = winplat::ProcessToken().user;
+    // Never a structure that points at no SID: the profile always names an account.
+    if (sid.empty()) return Fail(ERROR_INVALID_SID);
     const DWORD needed = static_cast<DWORD>(sizeof(TOKEN_USER) + sid.size());
     *returnLength = needed;
     if (info == nullptr || length < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
@@ -74,8 +76,8 @@ BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass,
     return TRUE;
   }
   const auto& privileges = winplat::ProcessToken().privileges;
-  DWORD needed = static_cast<DWORD>(offsetof(TOKEN_PRIVILEGES, Privileges) +
-                                    privileges.size() * sizeof(LUID_AND_ATTRIBUTES));
+  DWORD needed =
+      static_cast<DWORD>(offsetof(TOKEN_PRIVILEGES, Privileges) + privileges.size() * sizeof(LUID_AND_ATTRIBUTES));
   *returnLength = needed;
   if (info == nullptr || length < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
   auto* out = static_cast<TOKEN_PRIVILEGES*>(info);

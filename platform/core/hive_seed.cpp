@@ -1,11 +1,8 @@
 // A new hive's content: the root descriptor and the profile's seeds ([hklm], [hkcu]).
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "hive_text.h"
 #include "win/advapi_security.h"
-#include "winplat/ini.h"
 #include "winplat/machine.h"
 
 namespace winplat {
@@ -76,19 +73,14 @@ HiveKey SeedHive(const std::string& hive) {
   bool machine = hive == "HKLM";
   root.security = machine ? MachineSecurity() : UserSecurity(hive);
   if (machine) MakePath(root, "SOFTWARE")->security = MachineSecurity();
-  std::ifstream in(RootFile("machine.ini"), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  Ini profile;
-  profile.Parse(text.str());
   const char* section = machine ? "hklm" : "hkcu";
   std::string user;
   if (!machine)
     if (auto account = FindAccountBySid(SidFromText(hive))) user = account->name;
-  for (const std::string& entry : profile.Keys(section)) {
+  for (const std::string& entry : ProfileKeys(section)) {
     size_t bar = entry.find('|');
     HiveKey* key = MakePath(root, entry.substr(0, bar));
-    if (bar != std::string::npos) AddSeedValue(*key, entry.substr(bar + 1), profile.Get(section, entry), user);
+    if (bar != std::string::npos) AddSeedValue(*key, entry.substr(bar + 1), ProfileValue(section, entry), user);
   }
   return root;
 }

@@ -221,6 +221,25 @@ std::optional<Account> FindAccountByName(const std::string& text) {
   return std::nullopt;
 }
 
+std::string IdentityProblem() {
+  const std::string machineSid = ProfileValue("identity", "machinesid");
+  if (!machineSid.empty() && WithRid(SidFromText(machineSid), 0).empty())
+    return "[identity] machinesid=" + machineSid + " is not a machine's SID";
+  for (const std::string& item : SplitList(ProfileValue("identity", "accounts"))) {
+    const size_t first = item.find(':');
+    const size_t second = first == std::string::npos ? first : item.find(':', first + 1);
+    const std::string rid = first == std::string::npos ? "" : item.substr(first + 1, second - first - 1);
+    const bool typed = second == std::string::npos || TypeOfWord(item.substr(second + 1)) != 8;
+    if (first == 0 || rid.empty() || rid.size() > 10 || rid.find_first_not_of("0123456789") != std::string::npos ||
+        std::strtoull(rid.c_str(), nullptr, 10) > 0xFFFFFFFFull || !typed)
+      return "[identity] accounts: " + item + " is not name:rid[:type]";
+  }
+  const std::string user = CurrentUserName();
+  auto account = FindAccountByName(user);
+  if (!account || account->sid.empty()) return "[identity] user=" + user + " is no account of the machine";
+  return "";
+}
+
 std::optional<Account> FindAccountBySid(const SidBytes& sid) {
   for (const Account& a : Accounts())
     if (a.sid == sid) return a;

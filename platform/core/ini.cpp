@@ -42,6 +42,35 @@ void Ini::Parse(const std::string& text) {
   }
 }
 
+std::string Ini::ParseStrictly(const std::string& text) {
+  bool inSection = false;
+  size_t number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::string where = "line " + std::to_string(++number) + ": ";
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (char c : line) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\t') || byte == 0x7F) return where + "a control byte";
+    }
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t[0] == '[') {
+      if (t.back() != ']' || Trim(t.substr(1, t.size() - 2)).empty()) return where + "not a section name";
+      inSection = true;
+      continue;
+    }
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos || Trim(t.substr(0, eq)).empty()) return where + "not a key=value line";
+    if (!inSection) return where + "a key before the first section";
+  }
+  Parse(text);
+  return "";
+}
+
 std::string Ini::Format() const {
   std::string out;
   for (const auto& s : m_sections) {
@@ -63,6 +92,8 @@ const Ini::Section* Ini::Find(const std::string& section) const {
     if (EqualNoCase(s.name, section)) return &s;
   return nullptr;
 }
+
+bool Ini::HasSection(const std::string& section) const { return Find(section) != nullptr; }
 
 bool Ini::Has(const std::string& section, const std::string& key) const {
   if (const Section* s = Find(section))

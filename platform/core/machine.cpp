@@ -6,19 +6,22 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "win/win.h"
 #include "winplat/ini.h"
+#include "winplat/paths.h"
+#include "winplat/security.h"
+#include "winplat/transcript.h"
 #include "winplat/whole_files.h"
 
 namespace winplat {
@@ -32,12 +35,16 @@ namespace {
 namespace fs = std::filesystem;
 
 struct MachineState {
-  std::mutex lock;
-  std::string root;  // empty until found
+  std::recursive_mutex lock;  // the profile's checks read the profile
+  std::string root;           // empty until found
   Ini profile;
   bool profileLoaded = false;
+  DWORD profileError = 0;  // why machine.ini is not in force; 0 when it is
+  std::string profileProblem;
   std::vector<std::pair<std::string, std::function<void()>>> resets;
 };
+
+typedef std::lock_guard<std::recursive_mutex> Guard;
 
 // Never destroyed: product statics call the layer after main returns.
 MachineState& State() {
@@ -102,14 +109,121 @@ std::string ProfileText(const std::string& name, int depth = 0) {
   return ProfileText(base, depth + 1) + "\n" + it->second;
 }
 
+// The values the layer reads as numbers: a section's every key ("*"), or one key.
+struct NumberKey {
+  const char* section;
+  const char* key;
+};
+const NumberKey kNumberKeys[] = {
+    {"codepages", "*"},
+    {"metrics", "*"},
+    {"os", "platform"},
+    {"os", "major"},
+    {"os", "minor"},
+    {"os", "build"},
+    {"os", "servicepack"},
+    {"os", "servicepackminor"},
+    {"os", "suite"},
+    {"os", "producttype"},
+    {"os", "versionex"},
+    {"modules", "riched20"},
+    {"modules", "uxtheme"},
+    {"modules", "themes"},
+    {"winsock", "networklookups"},
+    {"fonts", "default_height"},
+    {"fonts", "default_ascent"},
+};
+// Values of a key of those sections that are not numbers.
+const NumberKey kNotNumbers[] = {{"metrics", "workarea"}};
+
+// A whole number of 32 bits as ProfileNumber reads it (decimal, 0x hexadecimal, 0 octal).
+bool IsNumber(const std::string& text) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  return errno == 0 && *end == '\0' && value <= 0xFFFFFFFFull;
+}
+
+// A whole decimal number, signed, as the time zone's bias is read.
+bool IsDecimal(const std::string& text) {
+  const std::string digits = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+  return !digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// What makes a profile read strictly unusable, beyond its lines: "" or why.
+std::string ProfileValuesProblem(const Ini& profile) {
+  for (const char* section : {"machine", "identity"})
+    if (!profile.HasSection(section)) return "no [" + std::string(section) + "] section";
+  for (const NumberKey& number : kNumberKeys) {
+    for (const std::string& key : profile.Keys(number.section)) {
+      if (std::strcmp(number.key, "*") != 0 && !EqualNoCase(key, number.key)) continue;
+      bool skipped = false;
+      for (const NumberKey& other : kNotNumbers)
+        skipped = skipped || (EqualNoCase(number.section, other.section) && EqualNoCase(key, other.key));
+      const std::string value = profile.Get(number.section, key);
+      if (!skipped && !IsNumber(value))
+        return "[" + std::string(number.section) + "] " + key + "=" + value + " is not a number";
+    }
+  }
+  if (profile.Has("time", "bias") && !IsDecimal(profile.Get("time", "bias")))
+    return "[time] bias=" + profile.Get("time", "bias") + " is not a number";
+  if (profile.Has("codepages", "ansi")) {
+    const std::string ansi = profile.Get("codepages", "ansi");
+    const unsigned long page = std::strtoul(ansi.c_str(), nullptr, 0);
+    if (page != 1252 && page != 932 && page != 65001)
+      return "[codepages] ansi=" + ansi + " is not a code page known here";
+  }
+  if (profile.Has("drives", "host")) {
+    // A drive letter (its colon may follow), or "none".
+    const std::string host = profile.Get("drives", "host");
+    const bool letter =
+        (host.size() == 1 || (host.size() == 2 && host[1] == ':')) && std::isalpha(static_cast<unsigned char>(host[0]));
+    if (!letter && !EqualNoCase(host, "none")) return "[drives] host=" + host + " is neither a drive letter nor none";
+  }
+  return "";
+}
+
+// Reads machine.ini strictly once; its fault, if any, stays until the next read.
 void LoadProfileLocked(MachineState& st) {
   if (st.profileLoaded) return;
-  std::ifstream in(st.root + "/machine.ini", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  st.profile = Ini();
-  st.profile.Parse(text.str());
   st.profileLoaded = true;
+  st.profile = Ini();
+  st.profileError = 0;
+  st.profileProblem.clear();
+  std::string text;
+  if (int error = ReadFileWhole(st.root + "/machine.ini", text)) {
+    st.profileError = FileErrorFromErrno(error);
+    st.profileProblem = std::strerror(error);
+    return;
+  }
+  Ini read;
+  std::string problem = read.ParseStrictly(text);
+  if (problem.empty()) problem = ProfileValuesProblem(read);
+  if (problem.empty()) {
+    // The identity is checked through the calls that use it, on the profile in force.
+    st.profile = std::move(read);
+    problem = IdentityProblem();
+  }
+  if (!problem.empty()) {
+    st.profile = Ini();
+    st.profileError = ERROR_REGISTRY_CORRUPT;
+    st.profileProblem = problem;
+  }
+}
+
+// A program whose machine.ini cannot be used cannot go on: it stops, naming the file
+// and why, with the code as its exit code (Linux keeps the low 8 bits).
+[[noreturn]] void StopForProfile(MachineState& st) {
+  const std::string file = st.root + "/machine.ini";
+  const std::string what =
+      st.profileError == ERROR_REGISTRY_CORRUPT
+          ? "the machine's profile " + file + " is damaged (" + st.profileProblem + "); it is not used"
+          : "cannot read the machine's profile " + file + ": " + st.profileProblem;
+  std::fprintf(stderr, "winplat: %s (error %u)\n", what.c_str(), static_cast<unsigned>(st.profileError));
+  Transcript().Append("Machine", what);
+  std::fflush(nullptr);
+  _exit(static_cast<int>(st.profileError & 0xFF));
 }
 
 // Finds the root on first use. A program without a usable root cannot go on: it stops
@@ -129,6 +243,14 @@ const std::string& RootLocked(MachineState& st) {
     if (st.root.size() > 1 && st.root.back() == '/') st.root.pop_back();
   }
   return st.root;
+}
+
+// The profile in force, read on first use; a program stops when it cannot be used.
+const Ini& ProfileLocked(MachineState& st) {
+  RootLocked(st);
+  LoadProfileLocked(st);
+  if (st.profileError) StopForProfile(st);
+  return st.profile;
 }
 
 }  // namespace
@@ -171,7 +293,7 @@ void CreateMachine(const std::string& root, const std::string& profile) {
 
 const std::string& RootPath() {
   MachineState& st = State();
-  std::lock_guard<std::mutex> guard(st.lock);
+  Guard guard(st.lock);
   return RootLocked(st);
 }
 
@@ -179,11 +301,25 @@ std::string RootFile(const std::string& relative) { return RootPath() + "/" + re
 
 std::string ProfileValue(const std::string& section, const std::string& key, const std::string& fallback) {
   MachineState& st = State();
-  std::lock_guard<std::mutex> guard(st.lock);
+  Guard guard(st.lock);
+  const Ini& profile = ProfileLocked(st);
+  if (!profile.Has(section, key)) return fallback;
+  return profile.Get(section, key);
+}
+
+std::vector<std::string> ProfileKeys(const std::string& section) {
+  MachineState& st = State();
+  Guard guard(st.lock);
+  return ProfileLocked(st).Keys(section);
+}
+
+DWORD CheckProfile(std::string* problem) {
+  MachineState& st = State();
+  Guard guard(st.lock);
   RootLocked(st);
   LoadProfileLocked(st);
-  if (!st.profile.Has(section, key)) return fallback;
-  return st.profile.Get(section, key);
+  if (problem) *problem = st.profileProblem;
+  return st.profileError;
 }
 
 unsigned long ProfileNumber(const std::string& section, const std::string& key, unsigned long fallback) {
@@ -194,27 +330,45 @@ unsigned long ProfileNumber(const std::string& section, const std::string& key, 
 
 void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) {
   MachineState& st = State();
-  std::lock_guard<std::mutex> guard(st.lock);
-  RootLocked(st);
-  LoadProfileLocked(st);
-  st.profile.Set(section, key, value);
-  WriteAtomically(st.root + "/machine.ini", st.profile.Format());
+  Guard guard(st.lock);
+  const Ini before = ProfileLocked(st);
+  // The profile changed must read as it is written, or it is not written.
+  Ini changed = before;
+  changed.Set(section, key, value);
+  const std::string text = changed.Format();
+  Ini written;
+  std::string problem = written.ParseStrictly(text);
+  if (problem.empty()) problem = ProfileValuesProblem(written);
+  if (problem.empty()) {
+    st.profile = std::move(written);
+    problem = IdentityProblem();
+  }
+  if (!problem.empty()) {
+    st.profile = before;
+    throw std::runtime_error("winplat: machine.ini cannot take [" + section + "] " + key + "=" + value + ": " +
+                             problem);
+  }
+  try {
+    WriteAtomically(st.root + "/machine.ini", text);
+  } catch (...) {
+    st.profile = before;
+    throw;
+  }
 }
 
 void UseRoot(const std::string& root) {
   FlushMachineFiles();  // what this process holds goes to the machine it was made for
   {
     MachineState& st = State();
-    std::lock_guard<std::mutex> guard(st.lock);
+    Guard guard(st.lock);
     st.root = root;
-    st.profileLoaded = false;
   }
   ResetInProcessState();
 }
 
 void RegisterReset(const std::string& name, std::function<void()> reset) {
   MachineState& st = State();
-  std::lock_guard<std::mutex> guard(st.lock);
+  Guard guard(st.lock);
   for (auto& entry : st.resets) {
     if (entry.first == name) {
       entry.second = std::move(reset);
@@ -228,7 +382,8 @@ void ResetInProcessState() {
   std::vector<std::function<void()>> resets;
   {
     MachineState& st = State();
-    std::lock_guard<std::mutex> guard(st.lock);
+    Guard guard(st.lock);
+    st.profileLoaded = false;  // read again, as a process that starts now reads it
     for (auto& entry : st.resets) resets.push_back(entry.second);
   }
   for (auto& reset : resets) reset();

@@ -111,6 +111,22 @@ int ReadToEnd(int fd, std::string& text) {
   return n < 0 ? errno : 0;
 }
 
+int ReadFileWhole(const std::string& path, std::string& text, unsigned* mode) {
+  text.clear();
+  // Not blocking on a device or a pipe in the file's place: it is refused.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
+  struct stat st;
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  if (!error && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  if (!error) {
+    if (mode) *mode = st.st_mode & 0777;
+    error = ReadToEnd(fd, text);
+  }
+  close(fd);
+  return error;
+}
+
 void RemoveDeadTemporaries(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);

@@ -3,10 +3,10 @@
 // The store is read again only when another process replaced it. A change takes effect
 // in this process at once and waits in a list of pending changes; a flush applies the
 // list to the file as it is then, in one read-modify-write under the machine's lock,
-// written durably (file and folder on the disk). The calls that need durability flush
-// (FlushFileSecurity); so do a change of machine root and the process's exit. A damaged
-// store is neither used nor written over: the calls that need it fail with 1015, and the
-// transcript names the file.
+// written durably (file and folder on the disk) once for all of them. The calls that
+// need durability flush (FlushFileSecurity); so do a change of machine root and the
+// process's exit. A damaged store is neither used nor written over: the calls that need
+// it fail with 1015, and the transcript names the file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "file_security_table.h"
 #include "win/win.h"
 #include "winplat/file_system.h"
 #include "winplat/machine.h"
@@ -60,17 +61,18 @@ struct Change {
   KeySecurity security;
 };
 
-// This process's copy of the store: the file as it was at `stamp`, and the entries as
-// this process sees them, with its pending changes applied.
+// This process's copy of the store: the file as it was at `stamp`, with this process's
+// pending changes applied.
 struct Store {
   std::mutex lock;
   std::string file;  // empty until first use on a machine
   bool read = false;
   Stamp stamp;
-  std::vector<FileSecurityEntry> onDisk;
-  std::vector<FileSecurityEntry> entries;
+  std::string header;  // the sealed header line of the file at `stamp`; "" for one without
+  FileSecurityTable entries;
   std::vector<Change> pending;
-  std::string problem;  // why the file at `stamp` is not used; "" when it is
+  bool changed = false;  // whether the pending changes made `entries` differ from the file
+  std::string problem;   // why the file at `stamp` is not used; "" when it is
 };
 
 DWORD Flush(Store& s, const Change* also);
@@ -87,9 +89,10 @@ Store& TheStore() {
       Flush(*s, nullptr);  // as the end of a process would
       s->file.clear();
       s->read = false;
-      s->onDisk.clear();
-      s->entries.clear();
+      s->header.clear();
+      s->entries.Clear();
       s->pending.clear();
+      s->changed = false;
       s->problem.clear();
     });
     return s;
@@ -102,69 +105,59 @@ Stamp StampOf(const struct stat& st) {
           st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
 }
 
-std::vector<FileSecurityEntry>::iterator Find(std::vector<FileSecurityEntry>& entries, const std::u16string& key) {
-  for (auto it = entries.begin(); it != entries.end(); ++it)
-    if (SamePathText(it->path, key)) return it;
-  return entries.end();
-}
-
-// Sets the entry of `key` (replacing any); true.
-bool Put(std::vector<FileSecurityEntry>& entries, const std::u16string& key, const KeySecurity& security) {
-  auto it = Find(entries, key);
-  if (it != entries.end()) entries.erase(it);
-  entries.push_back({key, security});
-  return true;
-}
-
-// Removes the entry of `key`; whether there was one.
-bool Erase(std::vector<FileSecurityEntry>& entries, const std::u16string& key) {
-  auto it = Find(entries, key);
-  if (it == entries.end()) return false;
-  entries.erase(it);
-  return true;
-}
-
 // Applies a change; whether the entries changed.
-bool Apply(std::vector<FileSecurityEntry>& entries, const Change& change) {
+bool Apply(FileSecurityTable& entries, const Change& change) {
   switch (change.kind) {
     case Change::kPut:
-      return Put(entries, change.key, change.security);
+      return entries.Put(change.key, change.security);
     case Change::kErase:
-      return Erase(entries, change.key);
+      return entries.Erase(change.key);
     case Change::kMove: {
-      auto it = Find(entries, change.from);
-      if (it == entries.end()) return Erase(entries, change.key);
-      const KeySecurity security = it->security;
-      entries.erase(it);
-      return Put(entries, change.key, security);
+      const KeySecurity* moved = entries.Find(change.from);
+      if (moved == nullptr) return entries.Erase(change.key);
+      const KeySecurity security = *moved;
+      entries.Erase(change.from);
+      return entries.Put(change.key, security);
     }
   }
   return false;
 }
 
-// The entries of the file with the pending changes on them; whether any changed them.
-bool WithPending(const Store& s, std::vector<FileSecurityEntry>& entries) {
-  entries = s.onDisk;
-  bool changed = false;
-  for (const Change& change : s.pending) changed = Apply(entries, change) || changed;
-  return changed;
+// The entries of the file read, with the pending changes on them.
+void TakeFile(Store& s, FileSecurityTable file) {
+  s.entries = std::move(file);
+  s.changed = false;
+  for (const Change& change : s.pending) s.changed = Apply(s.entries, change) || s.changed;
 }
 
-// Brings the copy up to date with the file (read again when `again` or when it was
-// replaced); 0, 1015 for a damaged file, or the host's code when it cannot be read.
-DWORD Refresh(Store& s, bool again) {
+// Whether the open file still begins with the sealed header read from it before: with
+// an unchanged stamp, the file this process read and, when it wrote it, wrote.
+bool SameHeader(int fd, const std::string& header) {
+  if (header.empty()) return false;
+  std::string first(header.size(), '\0');
+  ssize_t n;
+  while ((n = pread(fd, first.data(), first.size(), 0)) < 0 && errno == EINTR) {
+  }
+  return n == static_cast<ssize_t>(header.size()) && first == header;
+}
+
+// Brings the copy up to date with the file; 0, 1015 for a damaged file, or the host's
+// code when it cannot be read. A file is read again only when it was replaced: when
+// its stamp changed or, `writing` under the machine's lock, its sealed header too.
+DWORD Refresh(Store& s, bool writing) {
   if (s.file.empty()) s.file = RootFile("meta/fs.db");
+  const DWORD current = s.problem.empty() ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
   struct stat st;
-  if (!again && s.read && stat(s.file.c_str(), &st) == 0 && StampOf(st) == s.stamp)
-    return s.problem.empty() ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
+  if (!writing && s.read && stat(s.file.c_str(), &st) == 0 && StampOf(st) == s.stamp) return current;
   int fd = open(s.file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT) return FileErrorFromErrno(errno);
+    if (s.read && s.stamp == Stamp() && s.problem.empty()) return ERROR_SUCCESS;  // missing still
     s.read = true;
     s.stamp = Stamp();
-    s.onDisk.clear();
+    s.header.clear();
     s.problem.clear();
-    WithPending(s, s.entries);
+    TakeFile(s, FileSecurityTable());
     return ERROR_SUCCESS;
   }
   if (fstat(fd, &st) != 0) {
@@ -173,25 +166,29 @@ DWORD Refresh(Store& s, bool again) {
     return FileErrorFromErrno(error);
   }
   const Stamp stamp = StampOf(st);
+  if (s.read && stamp == s.stamp && (!s.problem.empty() || SameHeader(fd, s.header))) {
+    close(fd);
+    return current;
+  }
   std::string text;
   const int readError = ReadToEnd(fd, text);
   close(fd);
   if (readError) return FileErrorFromErrno(readError);
   std::string problem;
   std::vector<FileSecurityEntry> entries;
-  const bool wasDamaged = s.read && !s.problem.empty() && stamp == s.stamp;
   s.read = true;
   s.stamp = stamp;
+  s.header = FileSecurityStoreHeader(text);
   if (!ParseFileSecurityStore(text, entries, problem)) {
-    s.onDisk.clear();
-    s.entries.clear();
+    s.header.clear();
+    s.entries.Clear();
+    s.changed = false;
     s.problem = problem;
-    if (!wasDamaged) Transcript().Append("Files", "damaged file security store " + s.file + " not used: " + problem);
+    Transcript().Append("Files", "damaged file security store " + s.file + " not used: " + problem);
     return ERROR_REGISTRY_CORRUPT;
   }
-  s.onDisk = std::move(entries);
   s.problem.clear();
-  WithPending(s, s.entries);
+  TakeFile(s, FileSecurityTable(std::move(entries)));
   return ERROR_SUCCESS;
 }
 
@@ -202,25 +199,28 @@ DWORD Flush(Store& s, const Change* also) {
   if (s.pending.empty() && also == nullptr) return ERROR_SUCCESS;
   MachineLock machine;
   if (DWORD code = Refresh(s, true)) return code;
-  std::vector<FileSecurityEntry> entries;
-  bool changed = WithPending(s, entries);
-  if (also) changed = Apply(entries, *also) || changed;
+  bool changed = s.changed;
+  if (also) changed = Apply(s.entries, *also) || changed;
   if (changed) {
     mkdir(RootFile("meta").c_str(), 0755);
-    if (!WriteFileWhole(s.file, FormatFileSecurityStore(entries), 0600, true)) {
+    const std::string text = s.entries.Text();
+    if (!WriteFileWhole(s.file, text, 0600, true)) {
       const int error = errno;
-      s.read = false;  // read the file again next time
+      s.read = false;  // read the file again next time, without `also`
+      s.header.clear();
+      Refresh(s, true);
       return FileErrorFromErrno(error);
     }
     struct stat st;
-    if (stat(s.file.c_str(), &st) == 0)
+    if (stat(s.file.c_str(), &st) == 0) {
       s.stamp = StampOf(st);
-    else
+      s.header = FileSecurityStoreHeader(text);
+    } else {
       s.read = false;
+    }
   }
-  s.onDisk = entries;
-  s.entries = std::move(entries);
   s.pending.clear();
+  s.changed = false;
   return ERROR_SUCCESS;
 }
 
@@ -231,7 +231,7 @@ DWORD Make(const Change& change, bool now) {
   std::lock_guard<std::mutex> guard(s.lock);
   if (now) return Flush(s, &change);
   if (DWORD code = Refresh(s, false)) return code;
-  Apply(s.entries, change);
+  s.changed = Apply(s.entries, change) || s.changed;
   s.pending.push_back(change);
   return ERROR_SUCCESS;
 }
@@ -263,8 +263,7 @@ DWORD StoredFileSecurity(const std::u16string& path, std::optional<KeySecurity>&
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
   if (DWORD code = Refresh(s, false)) return code;
-  auto it = Find(s.entries, key);
-  if (it != s.entries.end()) out = it->security;
+  if (const KeySecurity* security = s.entries.Find(key)) out = *security;
   return ERROR_SUCCESS;
 }
 
@@ -308,8 +307,7 @@ DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTE
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);
     if (DWORD code = Refresh(s, false)) return code;
-    auto it = Find(s.entries, parentKey);
-    if (it != s.entries.end()) parent = it->security;
+    if (const KeySecurity* security = s.entries.Find(parentKey)) parent = *security;
   }
   // Most folders have no entry of their own: then there is nothing to record.
   if (!parent) return now ? FlushFileSecurity() : ERROR_SUCCESS;

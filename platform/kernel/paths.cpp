@@ -104,6 +104,12 @@ DWORD FindEntry(const std::string& folder, const std::u16string& name, std::stri
 
 char16_t FoldPathUnit(char16_t c) { return FoldUnit(c); }
 
+std::u16string FoldedPathText(const std::u16string& path) {
+  std::u16string folded(path);
+  for (char16_t& c : folded) c = FoldUnit(c);
+  return folded;
+}
+
 namespace {
 
 bool HostDriveNone(const std::string& value) { return value.size() == 4 && SamePathText(HostToWide(value), u"NONE"); }

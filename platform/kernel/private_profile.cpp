@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "win/win.h"
@@ -13,6 +12,7 @@
 #include "winplat/file_system.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
+#include "winplat/whole_files.h"
 
 namespace {
 
@@ -37,21 +37,37 @@ HostPath Locate(const char* fileName) {
   return winplat::MapToHost(name);
 }
 
+// The file's lines: none for a file that does not exist. 0 or the host's errno of a
+// file that cannot be read (a folder or a device in its place cannot); `mode` is its
+// permission bits, else 0666.
+int ReadLines(const HostPath& file, Lines& lines, unsigned& mode) {
+  lines.clear();
+  mode = 0666;
+  std::string text;
+  if (int error = winplat::ReadFileWhole(file.path, text, &mode)) return error == ENOENT ? 0 : error;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return 0;
+}
+
 Lines ReadLines(const HostPath& file) {
   Lines lines;
-  std::ifstream in(file.path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  unsigned mode;
+  ReadLines(file, lines, mode);
   return lines;
 }
 
-bool WriteLines(const HostPath& file, const Lines& lines) {
+// Replaces the file whole, with the permissions it had (less the umask's).
+bool WriteLines(const HostPath& file, const Lines& lines, unsigned mode) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  if (winplat::WriteFileWhole(file.path, text)) return true;
+  if (winplat::WriteFileWhole(file.path, text, mode)) return true;
   SetLastError(winplat::FileErrorFromErrno(errno));
   return false;
 }
@@ -76,7 +92,9 @@ std::pair<size_t, size_t> FindSection(const Lines& lines, const std::string& sec
   return {std::string::npos, std::string::npos};
 }
 
-// Reads, changes and writes an INI file; false with the last error on failure.
+// Reads, changes and writes an INI file, under the machine's lock so that the changes
+// of its processes to one file follow each other; false with the last error on
+// failure. A file that exists but cannot be read is left as it is.
 template <typename Change>
 BOOL ChangeFile(const char* call, const char* section, const char* fileName, Change change) {
   if (auto code = winplat::Faults().Check(call, fileName ? fileName : "")) {
@@ -92,9 +110,15 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
     SetLastError(file.error);
     return FALSE;
   }
-  Lines lines = ReadLines(file);
+  winplat::MachineLock machine;
+  Lines lines;
+  unsigned mode;
+  if (int error = ReadLines(file, lines, mode)) {
+    SetLastError(winplat::FileErrorFromErrno(error));
+    return FALSE;
+  }
   change(lines);
-  return WriteLines(file, lines) ? TRUE : FALSE;
+  return WriteLines(file, lines, mode) ? TRUE : FALSE;
 }
 
 // The section's lines, with a "[section]" line added at the end when it is missing.

@@ -229,7 +229,8 @@ TEST_F(TrevalaneShell, ADamagedRegistryEndsTheRun) {
     EXPECT_EQ(run.code, 106);
     EXPECT_EQ(run.out,
               "Reading registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer failed: Windows error "
-              "1015: The registry hive is damaged; it is not used; aborting\n");
+              "1015: A file of the machine (machine.ini, a registry hive or the file-security store) is damaged; it is "
+              "not used; aborting\n");
     EXPECT_FALSE(steptest::Exists("C:\\T"));
     EXPECT_EQ(qtest::ReadFile(m_machine->Root() + "/registry/HKLM.hive"), "damaged");
   }

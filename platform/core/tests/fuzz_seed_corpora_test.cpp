@@ -11,8 +11,11 @@
 #include "platform/core/fuzz/fs_db_probe.h"
 #include "platform/core/fuzz/hive_file_probe.h"
 #include "platform/core/fuzz/ini_probe.h"
+#include "platform/core/fuzz/machine_ini_probe.h"
 #include "testing/fuzz_corpus.h"
 #include "win/win.h"
+#include "winplat/ini.h"
+#include "winplat/machine.h"
 #include "winplat/testing.h"
 
 namespace fuzz_seed_corpora_test {
@@ -93,6 +96,31 @@ TEST(FuzzSeedCorpora, Ini) {
        "novalue\n=empty key\n[ section ]\nmore=x=y\n[]\n[other]\r\nk=v\r\n[a]b]\nk=[v]\n"},
   };
   RunFuzzCorpus("ini", seeds, iniprobe::Probe, 13, 24);
+}
+
+// The machine's own machine.ini, those of other profiles as a machine is made from them,
+// and the damage that once went unnoticed: a NUL byte after "host=", no identity, an
+// empty file.
+TEST(FuzzSeedCorpora, MachineIni) {
+  winplat::testing::FreshMachine machine;
+  const std::string own = MachineFile("machine.ini");
+  ASSERT_FALSE(own.empty());
+  std::vector<FuzzSeed> seeds = {{0, own}};
+  for (const char* profile : {"win98", "xp-user+with-fat-d"}) {
+    winplat::Ini ini;
+    ini.Parse(winplat::BuiltinProfile(profile));
+    ini.Set("machine", "profile", profile);
+    seeds.push_back({0, ini.Format()});
+  }
+  const std::string identity = own.substr(own.find("[identity]"));
+  seeds.push_back({0, "[machine]\nname=x\n\n" + identity.substr(0, identity.find("\n\n") + 1) +
+                          "\n[drives]\nhost=" + std::string(1, '\0') + "\n"});
+  seeds.push_back({0, "[machine]\nname=x\n[identity]\nuser=Nobody\n[codepages]\nansi=932\n[drives]\nhost=y:\n"});
+  seeds.push_back({0, ""});
+  RunFuzzCorpus("machine_ini", seeds, machineiniprobe::Probe, 11, 24);
+  // The machine's own profile is back in force.
+  EXPECT_EQ(MachineFile("machine.ini"), own);
+  EXPECT_EQ(winplat::CheckProfile(), 0u);
 }
 
 }  // namespace

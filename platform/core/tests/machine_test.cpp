@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "testing/child_case.h"
 #include "testing/process.h"
+#include "testing/sample_data.h"
 #include "testing/temp_dir.h"
 #include "testing/thrown.h"
 #include "win/win.h"
@@ -107,6 +109,113 @@ TEST(Machine, PrivateFolderOfTheFallbackRoot) {
     ASSERT_EQ(chown(foreign.c_str(), 54321, 54321), 0);
     EXPECT_EQ(error(foreign), "winplat: " + foreign + " belongs to another user (uid 54321)" + remedy);
   }
+}
+
+// A process of a machine whose machine.ini cannot be used: it stops at the first call
+// that needs the profile, before the token answers.
+CHILD_TEST(MachineProfileChild, Run) {
+  ASSERT_TRUE(qtest::DropFileAccessOverride());
+  winplat::ResetInProcessState();  // machine.ini read again, without the override
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  BYTE buffer[256];
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+  ADD_FAILURE() << "the process went on with code page " << GetACP();
+}
+
+TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
+  FreshMachine machine;
+  const std::string file = machine.Root() + "/machine.ini";
+  const std::string good = qtest::ReadFile(file);
+  const size_t identity = good.find("[identity]");
+  ASSERT_NE(identity, std::string::npos);
+  const std::string withoutIdentity = good.substr(0, identity) + good.substr(good.find("\n\n", identity) + 2);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    DWORD code;
+    std::string problem;
+  } cases[] = {
+      {"unreadable (mode 000)", [&] { chmod(file.c_str(), 0); }, ERROR_ACCESS_DENIED, "Permission denied"},
+      {"a folder in its place",
+       [&] {
+         std::remove(file.c_str());
+         mkdir(file.c_str(), 0755);
+       },
+       ERROR_ACCESS_DENIED, "Is a directory"},
+      {"empty", [&] { qtest::WriteFile(file, ""); }, ERROR_REGISTRY_CORRUPT, "no [machine] section"},
+      {"random bytes", [&] { qtest::WriteFile(file, qtest::RandomBytes(3000, 64)); }, ERROR_REGISTRY_CORRUPT, ""},
+      {"a NUL byte after host=",
+       [&] { qtest::WriteFile(file, good + "\n[drives]\nhost=" + std::string(1, '\0') + "\n"); },
+       ERROR_REGISTRY_CORRUPT, "a control byte"},
+      {"an escape byte in a value", [&] { qtest::WriteFile(file, replaced("computer=XP", "computer=\x1bXP")); },
+       ERROR_REGISTRY_CORRUPT, "a control byte"},
+      {"no identity", [&] { qtest::WriteFile(file, withoutIdentity); }, ERROR_REGISTRY_CORRUPT,
+       "no [identity] section"},
+      {"a user who is no account", [&] { qtest::WriteFile(file, replaced("user=Administrator", "user=Nobody")); },
+       ERROR_REGISTRY_CORRUPT, "[identity] user=Nobody is no account of the machine"},
+      {"a line that is no key", [&] { qtest::WriteFile(file, replaced("[codepages]\n", "[codepages]\nansi\n")); },
+       ERROR_REGISTRY_CORRUPT, "not a key=value line"},
+      {"a code page that is not a number", [&] { qtest::WriteFile(file, replaced("ansi=1252", "ansi=12x")); },
+       ERROR_REGISTRY_CORRUPT, "[codepages] ansi=12x is not a number"},
+      {"a host drive that is no letter", [&] { qtest::WriteFile(file, good + "\n[drives]\nhost=:\n"); },
+       ERROR_REGISTRY_CORRUPT, "[drives] host=: is neither a drive letter nor none"},
+  };
+  for (const Case& c : cases) {
+    c.damage();
+    const std::string damaged = qtest::ReadFile(file);
+    EXPECT_EQ(qtest::RunChild("MachineProfileChild.Run"), static_cast<int>(c.code & 0xFF)) << c.name;
+    chmod(file.c_str(), 0644);
+    EXPECT_EQ(qtest::ReadFile(file), damaged) << c.name;
+    // The transcript names the file and why.
+    std::string named;
+    for (const auto& entry : winplat::testing::MachineTranscript())
+      if (entry.kind == "Machine") named = entry.text;
+    EXPECT_NE(named.find(file), std::string::npos) << c.name << ": " << named;
+    EXPECT_NE(named.find(c.problem), std::string::npos) << c.name << ": " << named;
+    // This process, reading it again, finds the same without stopping (the mode is
+    // back: root may read it anyway).
+    winplat::ResetInProcessState();
+    std::string problem;
+    const bool readable = c.problem == "Permission denied";
+    EXPECT_EQ(winplat::CheckProfile(&problem), readable ? 0u : c.code) << c.name;
+    if (!readable) EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+    std::filesystem::remove_all(file);
+    qtest::WriteFile(file, good);
+    winplat::ResetInProcessState();
+    ASSERT_EQ(winplat::CheckProfile(), 0u) << c.name;
+  }
+}
+
+// A change that would make machine.ini unusable is refused and changes nothing.
+TEST(MachineProfile, AChangeThatWouldDamageItIsRefused) {
+  FreshMachine machine;
+  const std::string good = qtest::ReadFile(machine.Root() + "/machine.ini");
+  struct Case {
+    const char* section;
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {"identity", "user", "Nobody"},
+      {"drives", "host", std::string("Z\0", 2)},
+      {"environment", "TEMP", "C:\\T\nx"},
+      {"codepages", "ansi", "437"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(qtest::Thrown<std::runtime_error>([&] { winplat::SetProfileValue(c.section, c.key, c.value); }), "")
+        << c.section << " " << c.key;
+    EXPECT_EQ(qtest::ReadFile(machine.Root() + "/machine.ini"), good) << c.key;
+  }
+  EXPECT_EQ(winplat::ProfileValue("identity", "user"), "Administrator");
+  winplat::SetProfileValue("identity", "user", "User");
+  EXPECT_EQ(winplat::ProfileValue("identity", "user"), "User");
 }
 
 TEST(Machine, LastErrorIsPerThread) {

@@ -65,8 +65,8 @@ struct FileSecurityEntry {
 // then one "security<TAB>path" line per entry (UTF-8).
 std::string FormatFileSecurityStore(const std::vector<FileSecurityEntry>& entries);
 // Reads a store file strictly (a store without the header, as earlier versions wrote
-// it, is read by its lines alone). False, with `entries` untouched and what is wrong in
-// `problem`, on any fault.
+// it, is read by its lines alone; an empty file is refused). False, with `entries`
+// untouched and what is wrong in `problem`, on any fault.
 bool ParseFileSecurityStore(const std::string& text, std::vector<FileSecurityEntry>& entries, std::string& problem);
 
 // The 8.3 alias of a name of a host folder: the name itself when it is a valid 8.3

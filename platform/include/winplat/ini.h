@@ -12,8 +12,14 @@ namespace winplat {
 class Ini {
  public:
   void Parse(const std::string& text);  // later lines override earlier ones
+  // Parse that takes only lines Format could have written (blank lines and ';' or '#'
+  // comments aside): "[name]", and "key=value" below one; no control byte but the tab
+  // (and CR before LF). "" or the first line that is not such a line, and why; the
+  // content is then left as it was.
+  std::string ParseStrictly(const std::string& text);
   std::string Format() const;
 
+  bool HasSection(const std::string& section) const;
   bool Has(const std::string& section, const std::string& key) const;
   std::string Get(const std::string& section, const std::string& key) const;
   void Set(const std::string& section, const std::string& key, const std::string& value);

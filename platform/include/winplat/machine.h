@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -24,10 +25,23 @@ void RequirePrivateFolder(const std::string& folder);
 // Host path of a file or folder below the root ("registry/HKLM.hive").
 std::string RootFile(const std::string& relative);
 
-// Profile values (machine.ini): section and key are case-insensitive.
+// Profile values (machine.ini): section and key are case-insensitive. machine.ini is
+// read strictly on first use (Ini::ParseStrictly; [machine] and [identity] sections, a
+// current user who is an account, numbers where the layer reads numbers, a known ANSI
+// code page, a host drive that is a letter or "none"). A program whose machine.ini
+// cannot be read or is damaged stops there: standard error and the transcript name the
+// file and why, and the exit code is the host's cause (5 for access denied) or 1015
+// for a damaged file (Linux keeps its low 8 bits).
 std::string ProfileValue(const std::string& section, const std::string& key, const std::string& fallback = "");
 unsigned long ProfileNumber(const std::string& section, const std::string& key, unsigned long fallback);
-// Changes a value in memory and in machine.ini.
+// The keys of a section, in the file's order.
+std::vector<std::string> ProfileKeys(const std::string& section);
+// Reads machine.ini if it has not been read since the last reset, without stopping: 0
+// when it is in force, else the code a program stops with and, in `problem`, why.
+DWORD CheckProfile(std::string* problem = nullptr);
+// Changes a value in memory and in machine.ini; throws std::runtime_error, changing
+// nothing, when the changed profile would not be read (a control byte, a user who is no
+// account ...).
 void SetProfileValue(const std::string& section, const std::string& key, const std::string& value);
 
 // The Windows environment block of the profile ([environment]; USERNAME is the
@@ -51,7 +65,8 @@ void CreateMachine(const std::string& root, const std::string& profile);
 void UseRoot(const std::string& root);
 
 // In-process state that belongs to one machine (caches, handle tables) registers a
-// reset; switching roots runs every reset.
+// reset; switching roots runs every reset, and so does ResetInProcessState, which also
+// has machine.ini read again, as in a process that starts now.
 void RegisterReset(const std::string& name, std::function<void()> reset);
 void ResetInProcessState();
 

@@ -68,6 +68,8 @@ bool SamePathText(const std::u16string& a, const std::u16string& b);
 bool WildcardMatch(const std::u16string& pattern, const std::u16string& name);
 // The upper-case form under which path characters compare.
 char16_t FoldPathUnit(char16_t c);
+// A path with each character in that form: equal for paths that SamePathText matches.
+std::u16string FoldedPathText(const std::u16string& path);
 // The drive letter under which host paths show ('Z' by default). With the profile's
 // "[drives] host=none" they still show under Z:, which then maps nothing.
 char16_t HostDriveLetter();

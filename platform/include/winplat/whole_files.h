@@ -14,6 +14,9 @@ namespace winplat {
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
 // Appends what an open file holds from its position on to `text`; 0 or the errno.
 int ReadToEnd(int fd, std::string& text);
+// What the file at `path` holds (and, with `mode`, its permission bits); 0 or the
+// errno: EISDIR for a folder, EACCES for anything else that is not a regular file.
+int ReadFileWhole(const std::string& path, std::string& text, unsigned* mode = nullptr);
 // Removes the temporaries "<path>.tmp.<pid>[.<n>]" of this user whose process no longer
 // runs.
 void RemoveDeadTemporaries(const std::string& path);

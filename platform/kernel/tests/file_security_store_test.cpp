@@ -111,6 +111,7 @@ TEST_F(FileSecurityStore, EveryKindOfDamageIsRefused) {
     const char* name;
     std::string bytes;
   } cases[] = {
+      {"cut to nothing", ""},
       {"cut in half", m_good.substr(0, m_good.size() / 2)},
       {"cut by one byte", m_good.substr(0, m_good.size() - 1)},
       {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
@@ -151,8 +152,8 @@ TEST_F(FileSecurityStore, AStoreThatCannotBeReadIsNotReplaced) {
 }
 
 // The header's size and checksum are what an independent CRC-32 (python's zlib) gives
-// for the rest; a store of earlier versions (no header) is read and gets the header on
-// its next change; a store that is missing is empty.
+// for the rest; a store of earlier versions (no header) that holds lines is read and
+// gets the header on its next change; a store that is missing is empty.
 TEST_F(FileSecurityStore, TheHeaderIsSizeAndZlibCrc32) {
   EXPECT_EQ(Sealed(Body(m_good), m_machine.Root()), m_good);
   EXPECT_EQ(m_good.rfind("winplat-fsdb 1 ", 0), 0u);
@@ -163,8 +164,6 @@ TEST_F(FileSecurityStore, TheHeaderIsSizeAndZlibCrc32) {
   const std::string rewritten = ReadFile(m_store);
   EXPECT_EQ(rewritten.rfind("winplat-fsdb 1 ", 0), 0u);
   EXPECT_EQ(Sealed(Body(rewritten), m_machine.Root()), rewritten);
-  WriteFile(m_store, "");
-  EXPECT_TRUE(Create("C:\\Secured\\third.txt"));
 
   ASSERT_EQ(std::remove(m_store.c_str()), 0);
   EXPECT_FALSE(winplat::StoredFileSecurity(u"C:\\Secured"));

@@ -1,0 +1,101 @@
+// Private-profile (INI) writes: a file that exists but cannot be read fails the write
+// with the host's cause and is left as it was; one file's read-modify-writes follow
+// each other across the processes of the machine, so that none is lost.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testing/child_case.h"
+#include "testing/process.h"
+#include "testing/temp_dir.h"
+#include "win/win.h"
+#include "winplat/testing.h"
+
+namespace private_profile_test {
+
+namespace {
+
+using qtest::ReadFile;
+using qtest::WriteFile;
+using winplat::testing::FreshMachine;
+
+const char kText[] = "[old]\r\na=1\r\nb=2\r\n";
+
+// Each write form on C:\t.ini: the code it fails with, 0 when it succeeds.
+std::vector<DWORD> WriteEachForm() {
+  std::vector<DWORD> codes;
+  const auto code = [&](BOOL written) { codes.push_back(written ? 0 : GetLastError()); };
+  code(WritePrivateProfileStringA("new", "k0", "v0", "C:\\t.ini"));
+  code(WritePrivateProfileStringA("old", "a", nullptr, "C:\\t.ini"));
+  code(WritePrivateProfileStringA("old", nullptr, nullptr, "C:\\t.ini"));
+  code(WritePrivateProfileSectionA("new", "k0=v0\0", "C:\\t.ini"));
+  return codes;
+}
+
+CHILD_TEST(PrivateProfileChild, WriteUnreadable) {
+  ASSERT_TRUE(qtest::DropFileAccessOverride());
+  EXPECT_EQ(WriteEachForm(), std::vector<DWORD>(4, ERROR_ACCESS_DENIED));
+}
+
+TEST(PrivateProfileWrite, AFileThatCannotBeReadIsLeftAsItWas) {
+  FreshMachine machine;
+  const std::string file = machine.Root() + "/drive_c/t.ini";
+  // Mode 000, its owner writing (without root's override, in a child).
+  WriteFile(file, kText);
+  ASSERT_EQ(chmod(file.c_str(), 0), 0);
+  EXPECT_EQ(qtest::RunChild("PrivateProfileChild.WriteUnreadable"), 0);
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u);
+  EXPECT_EQ(ReadFile(file), kText);
+  // A folder in its place.
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+  EXPECT_EQ(WriteEachForm(), std::vector<DWORD>(4, ERROR_ACCESS_DENIED));
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  // A file that can be read keeps its permissions through a write.
+  ASSERT_EQ(rmdir(file.c_str()), 0);
+  WriteFile(file, kText);
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  EXPECT_EQ(WriteEachForm(), std::vector<DWORD>(4, 0));
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(file), "[new]\r\nk0=v0\r\n");
+}
+
+CHILD_TEST(PrivateProfileChild, Writer) {
+  const std::string role = qtest::ChildRole();
+  for (int i = 0; i < 100; ++i) {
+    const std::string key = role + "-" + std::to_string(i);
+    ASSERT_TRUE(WritePrivateProfileStringA("Keys", key.c_str(), "v", "C:\\shared.ini")) << GetLastError();
+  }
+}
+
+TEST(PrivateProfileWrite, FourProcessesWritingOneFileLoseNoKey) {
+  FreshMachine machine;
+  const std::vector<std::string> writers = {"a", "b", "c", "d"};
+  std::vector<pid_t> children;
+  for (const std::string& writer : writers) children.push_back(qtest::StartChild("PrivateProfileChild.Writer", writer));
+  for (pid_t child : children) EXPECT_EQ(qtest::WaitChild(child), 0);
+  std::vector<char> block(65536);
+  const DWORD used =
+      GetPrivateProfileSectionA("Keys", block.data(), static_cast<DWORD>(block.size()), "C:\\shared.ini");
+  std::vector<std::string> lines;
+  for (const char* p = block.data(); p < block.data() + used && *p; p += std::strlen(p) + 1) lines.push_back(p);
+  EXPECT_EQ(lines.size(), 400u);
+  for (const std::string& writer : writers)
+    for (int i = 0; i < 100; ++i) {
+      const std::string line = writer + "-" + std::to_string(i) + "=v";
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+}
+
+}  // namespace
+
+}  // namespace private_profile_test
