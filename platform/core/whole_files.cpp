@@ -146,6 +146,13 @@ void RemoveDeadTemporaries(const std::string& path) {
 }
 
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable) {
+  // Only a file (or a link, which the rename replaces) is replaced: never a device, a
+  // pipe or a folder in its place.
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return false;
+  }
   if (FirstWriteOf(path)) RemoveDeadTemporaries(path);
   std::string tmp;
   int fd = -1;

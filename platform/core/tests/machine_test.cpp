@@ -186,7 +186,9 @@ TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
     std::string problem;
     const bool readable = c.problem == "Permission denied";
     EXPECT_EQ(winplat::CheckProfile(&problem), readable ? 0u : c.code) << c.name;
-    if (!readable) EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+    if (!readable) {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+    }
     std::filesystem::remove_all(file);
     qtest::WriteFile(file, good);
     winplat::ResetInProcessState();

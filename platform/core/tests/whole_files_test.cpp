@@ -77,6 +77,21 @@ TEST(WholeFiles, KilledWritersTemporariesAreRemoved) {
   EXPECT_FALSE(fs::exists(meta + "/fs.db.tmp." + dead + ".7"));
 }
 
+TEST(WholeFiles, OnlyAFileIsReplaced) {
+  qtest::TempDir folder("whole");
+  const std::string pipe = folder.File("pipe"), dir = folder.File("dir");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  for (const std::string& path : {pipe, dir}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(winplat::WriteFileWhole(path, "text", 0600));
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode) || S_ISDIR(st.st_mode));
+  }
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"dir", "pipe"}));
+}
+
 }  // namespace
 
 }  // namespace whole_files_test
