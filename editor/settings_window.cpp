@@ -178,9 +178,11 @@ BOOL InitDialogSteps(RootEvaluator& root, HWND window) {
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(w.m_smallIcon));
   SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(w.m_bigIcon));
   BuildPages(root);
-  // Sized again now that its pages say how wide it must be.
-  if (w.m_kind == 0 && GetWindowWidth(window) < RequiredWindowWidth(root))
-    SetWindowPos(window, nullptr, 0, 0, RequiredWindowWidth(root), GetWindowHeight(window), kSizeOnly);
+  // Sized again now that its pages say how wide and high it must be.
+  if (w.m_kind == 0 &&
+      (GetWindowWidth(window) < RequiredWindowWidth(root) || GetWindowHeight(window) < RequiredWindowHeight(root)))
+    SetWindowPos(window, nullptr, 0, 0, std::max(GetWindowWidth(window), RequiredWindowWidth(root)),
+                 std::max(GetWindowHeight(window), RequiredWindowHeight(root)), kSizeOnly);
   SendMessageA(window, DM_SETDEFID, kEnterCommand, 0);
   // The window opens with the focus on its tree, so that no key at once presses Cancel.
   FocusOpening(w);
@@ -449,8 +451,8 @@ INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_GETMINMAXINFO: {
       root->HideBalloonTip();
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize.x = std::max(kSettingsMinWidth, RequiredWindowWidth(*root));
-      info->ptMinTrackSize.y = kSettingsMinHeight;
+      info->ptMinTrackSize.x = MinimumWindowWidth(*root);
+      info->ptMinTrackSize.y = std::max(kSettingsMinHeight, RequiredWindowHeight(*root));
       return TRUE;
     }
     case WM_MOUSEACTIVATE:
