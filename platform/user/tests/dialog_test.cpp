@@ -273,7 +273,8 @@ TEST(Dialogs, AComboBoxsEditStepsAsItsComboBox) {
       .Item("ComboBox", "", WS_TABSTOP | WS_VISIBLE | CBS_DROPDOWN, 5, 20, 60, 60, 101)
       .Item("Static", "&Nick", WS_VISIBLE, 5, 40, 40, 10, 102)
       .Item("Edit", "", WS_TABSTOP | WS_VISIBLE | WS_GROUP, 50, 40, 40, 12, 103)
-      .Item("Button", "OK", WS_TABSTOP | WS_VISIBLE, 5, 70, 40, 14, IDOK);
+      .Item("Button", "OK", WS_TABSTOP | WS_VISIBLE | BS_DEFPUSHBUTTON, 5, 70, 40, 14, IDOK)
+      .Item("Button", "Other", WS_TABSTOP | WS_VISIBLE, 50, 70, 40, 14, 104);
   HWND dialog = Make(t);
   HWND first = GetDlgItem(dialog, 100), combo = GetDlgItem(dialog, 101), name = GetDlgItem(dialog, 103);
   HWND edit = GetWindow(combo, GW_CHILD);
@@ -303,6 +304,15 @@ TEST(Dialogs, AComboBoxsEditStepsAsItsComboBox) {
   inCombo();
   winplat::Ui().Alt('n');
   EXPECT_EQ(GetFocus(), name);
+  // A push button left for the combo box gives the default look back to the default.
+  HWND ok = GetDlgItem(dialog, IDOK), other = GetDlgItem(dialog, 104);
+  auto look = [](HWND button) { return GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK; };
+  SetFocus(other);
+  ASSERT_EQ(look(other), BS_DEFPUSHBUTTON);
+  ASSERT_EQ(look(ok), BS_PUSHBUTTON);
+  inCombo();
+  EXPECT_EQ(look(other), BS_PUSHBUTTON);
+  EXPECT_EQ(look(ok), BS_DEFPUSHBUTTON);
 }
 
 TEST(Dialogs, ChildDialogsTakePartInTheirParentsTabOrder) {
