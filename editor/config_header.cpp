@@ -35,6 +35,27 @@ void SettingsEditor::SetPagePath(RootEvaluator& root, const CodePageText& text) 
   SetMeasuredText(w.m_tabPages[0], w.m_pathLabel, w.m_pathFont, text);
 }
 
+namespace {
+
+// The description's extent wrapped at `width`, in the dialog font.
+SIZE MeasureDescription(const SettingsWindowState& w, const CodePageText& narrow, int width) {
+  RECT measured = {0, 0, width, 0};
+  if (HDC dc = GetDC(w.m_description)) {
+    HGDIOBJ old = SelectObject(dc, w.m_dialogFont);
+    DrawTextA(dc, narrow.Data(), static_cast<int>(narrow.Length()), &measured, DT_CALCRECT | DT_WORDBREAK);
+    SelectObject(dc, old);
+    ReleaseDC(w.m_description, dc);
+  }
+  return SIZE{measured.right - measured.left, measured.bottom - measured.top};
+}
+
+}  // namespace
+
+int DescriptionHeight(const SettingsWindowState& w, const WString& text, int width) {
+  if (text.empty()) return 0;
+  return MeasureDescription(w, CodePageText(text, GetACP()), width).cy;
+}
+
 int SettingsEditor::ShowHeaderText(RootEvaluator& root, const WString& text, int width) {
   SettingsWindowState& w = root.Window();
   if (text.empty()) {
@@ -46,16 +67,9 @@ int SettingsEditor::ShowHeaderText(RootEvaluator& root, const WString& text, int
   const CodePageText narrow(text, GetACP());
   SetWindowTextA(w.m_description, narrow.Data());
   SendMessageA(w.m_description, EM_AUTOURLDETECT, TRUE, 0);
-  RECT measured = {0, 0, width, 0};
-  if (HDC dc = GetDC(w.m_description)) {
-    HGDIOBJ old = SelectObject(dc, w.m_dialogFont);
-    DrawTextA(dc, narrow.Data(), static_cast<int>(narrow.Length()), &measured, DT_CALCRECT | DT_WORDBREAK);
-    SelectObject(dc, old);
-    ReleaseDC(w.m_description, dc);
-  }
-  const int height = measured.bottom - measured.top;
-  SetWindowPos(w.m_description, nullptr, 0, 0, measured.right - measured.left + 4, height, SWP_NOMOVE | SWP_NOZORDER);
-  return height;
+  const SIZE measured = MeasureDescription(w, narrow, width);
+  SetWindowPos(w.m_description, nullptr, 0, 0, measured.cx + 4, measured.cy, SWP_NOMOVE | SWP_NOZORDER);
+  return measured.cy;
 }
 
 void SettingsEditor::PositionLoadDefaultsLink(RootEvaluator& root) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/evaluator_page.h"
+#include "editor/list_page.h"
 #include "editor/member_map_page.h"
 #include "editor/os_error.h"
 #include "editor/path_label.h"
@@ -247,10 +248,23 @@ RECT GetSplitterRect(const SettingsWindowState& w) {
   return rect;
 }
 
+namespace {
+
+// The page area's width right of the splitter.
+int PageAreaWidth(const SettingsWindowState& w) {
+  return GetClientWidth(w.m_tabPages[0]) - GetSplitterRect(w).right - 4;
+}
+
+// The page's top below the title, the path and a description of `description` pixels;
+// the page ends 2 pixels above the tab page's bottom.
+int PageTop(int description) { return 38 + (description != 0 ? description + 10 : 0); }
+constexpr int kBelowPage = 2;
+
+}  // namespace
+
 void LayoutConfigTab(RootEvaluator& root) {
   SettingsWindowState& w = root.Window();
   const RECT splitter = GetSplitterRect(w);
-  const int tabWidth = GetClientWidth(w.m_tabPages[0]);
   const int tabHeight = GetClientHeight(w.m_tabPages[0]);
   SetWindowPos(w.m_navTree, nullptr, 0, 0, splitter.right - 10, tabHeight - 10, SWP_NOMOVE | SWP_NOZORDER);
   constexpr UINT kMoveOnly = SWP_NOSIZE | SWP_NOZORDER;
@@ -258,13 +272,12 @@ void LayoutConfigTab(RootEvaluator& root) {
   SetWindowPos(w.m_pageTitle, nullptr, splitter.right + 5, 3, 0, 0, kMoveOnly);
   SetWindowPos(w.m_description, nullptr, splitter.right + 5, 41, 0, 0, kMoveOnly);
   if (w.m_currentPage == nullptr) return;
-  const int pageWidth = tabWidth - splitter.right - 4;
-  int header = root.ShowHeaderText(w.m_currentPage->EditorState().m_description, pageWidth - 10);
-  if (header != 0) header += 10;
+  const int pageWidth = PageAreaWidth(w);
+  const int top = PageTop(root.ShowHeaderText(w.m_currentPage->EditorState().m_description, pageWidth - 10));
   auto* page = dynamic_cast<EvaluatorPage*>(w.m_currentPage->AttachedPage());
   HWND pageWindow = page != nullptr ? page->PageWindow() : nullptr;
   if (pageWindow != nullptr)
-    SetWindowPos(pageWindow, nullptr, splitter.right, header + 38, pageWidth, tabHeight - header - 40,
+    SetWindowPos(pageWindow, nullptr, splitter.right, top, pageWidth, tabHeight - top - kBelowPage,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -300,9 +313,37 @@ int RequiredWindowWidth(RootEvaluator& root) {
   return needed;
 }
 
+int MinimumWindowWidth(RootEvaluator& root) { return std::max(kSettingsMinWidth, RequiredWindowWidth(root)); }
+
+int RequiredWindowHeight(RootEvaluator& root) {
+  SettingsWindowState& w = root.Window();
+  if (w.m_navTree == nullptr || w.m_tabPages[0] == nullptr) return 0;
+  // The page area as narrow as the window can become.
+  const int pageWidth = PageAreaWidth(w) - std::max(0, GetWindowWidth(w.m_window) - MinimumWindowWidth(root));
+  // What the window has around the tab page's client area.
+  const int around = GetWindowHeight(w.m_window) - GetClientHeight(w.m_tabPages[0]);
+  int needed = 0;
+  auto visit = [&](Evaluator& evaluator) {
+    ListPage* page = ListPage::Of(evaluator);
+    HWND window = page != nullptr ? page->PageWindow() : nullptr;
+    if (window == nullptr || evaluator.EditorState().m_nested) return;
+    const int description = DescriptionHeight(w, evaluator.EditorState().m_description, pageWidth - 10);
+    const int frame = GetWindowHeight(window) - GetClientHeight(window);
+    needed = std::max(needed, PageTop(description) + page->RequiredClientHeight() + frame + kBelowPage + around);
+  };
+  VisitItems(w.m_navTree, NextItem(w.m_navTree, nullptr, TVGN_ROOT), visit);
+  return needed;
+}
+
 void OnSplitterMoved(RootEvaluator& root) {
   LayoutConfigTab(root);
   if (root.Window().m_currentPage != nullptr) root.Window().m_currentPage->ShowEditor();
+  // A narrower page area wraps the descriptions into more lines: the window grows to
+  // keep the list pages' rows.
+  HWND window = root.Window().m_window;
+  if (window != nullptr && GetWindowHeight(window) < RequiredWindowHeight(root))
+    SetWindowPos(window, nullptr, 0, 0, GetWindowWidth(window), RequiredWindowHeight(root),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int LoadDefaultsLinkX(int linkWidth, int treeWidth, int titleWidth, int tabWidth) {

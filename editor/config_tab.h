@@ -23,6 +23,16 @@ void OnSplitterMoved(RootEvaluator& root);
 // The width the window needs so that every member page of its tree fits its rows at
 // the splitter's place (a page's scroll bar counted); 0 before the tree is built.
 int RequiredWindowWidth(RootEvaluator& root);
+// The window's minimum width: kSettingsMinWidth, or more as RequiredWindowWidth says.
+int MinimumWindowWidth(RootEvaluator& root);
+// The height the window needs so that every list page of its tree shows its header,
+// its description, its buttons and ListPage::kMinimumRows rows, at any width down to
+// the minimum (the descriptions wrapped as there, the splitter where it is); 0 before
+// the tree is built or without list pages.
+int RequiredWindowHeight(RootEvaluator& root);
+// The height of a page's description wrapped at `width` in the dialog font, as the
+// header shows it; 0 for none.
+int DescriptionHeight(const SettingsWindowState& window, const WString& text, int width);
 // The x of the "Load Defaults" link from the widths of the link, the tree, the title
 // and the tab page.
 int LoadDefaultsLinkX(int linkWidth, int treeWidth, int titleWidth, int tabWidth);

@@ -31,3 +31,5 @@ ListPageBoxes LayOutListPage(const RECT& client, int buttonHeight, int addWidth,
   boxes.removeLeft = 12 + addWidth + copyWidth + editWidth;
   return boxes;
 }
+
+int ListPageHeightFor(int listViewHeight, int buttonHeight) { return listViewHeight + buttonHeight + 12; }

@@ -34,3 +34,5 @@ struct ListPageBoxes {
 // the right; the buttons Add, Copy, Edit and Remove stand 3 pixels apart, 6 pixels
 // above the page's bottom.
 ListPageBoxes LayOutListPage(const RECT& client, int buttonHeight, int addWidth, int copyWidth, int editWidth);
+// The client height at which LayOutListPage gives the list view `listViewHeight`.
+int ListPageHeightFor(int listViewHeight, int buttonHeight);

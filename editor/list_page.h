@@ -80,6 +80,12 @@ class ListPage : public EvaluatorPage {
   bool OnEntryOk();
   bool OnEntryCancel();
 
+  // The rows the list view shows at least, at the settings window's minimum size.
+  static constexpr int kMinimumRows = 3;
+  // The page's client height at which its list view shows its header and kMinimumRows
+  // rows (a horizontal scroll bar counted) over the button row; 0 before the page is made.
+  int RequiredClientHeight() const;
+
   SortedListEvaluatorBase& List() const { return m_list; }
   HWND ListView() const { return m_listView; }
   HWND ButtonWindow(Button which) const { return m_buttons[which]; }

@@ -29,6 +29,29 @@ void ListPage::ShowEditor() {
   SendMessageA(m_listView, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+int ListPage::RequiredClientHeight() const {
+  if (m_listView == nullptr || m_buttons[kAddButton] == nullptr) return 0;
+  // A row as the list view draws one, else its text's height with a row's margin.
+  int rowHeight = 0;
+  if (auto font = reinterpret_cast<HFONT>(SendMessageA(m_listView, WM_GETFONT, 0, 0)); HDC dc = GetDC(m_listView)) {
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICA metrics{};
+    if (GetTextMetricsA(dc, &metrics)) rowHeight = metrics.tmHeight + 4;
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(m_listView, dc);
+  }
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  if (RowCount(m_listView) > 0 && SendMessageA(m_listView, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)))
+    rowHeight = row.bottom - row.top;
+  HWND header = HeaderOf(m_listView);
+  const bool headerShown = header != nullptr && (GetWindowLongA(header, GWL_STYLE) & WS_VISIBLE) != 0;
+  const int headerHeight = headerShown ? GetWindowHeight(header) : 0;
+  int frame = GetWindowHeight(m_listView) - GetClientHeight(m_listView);
+  if ((GetWindowLongA(m_listView, GWL_STYLE) & WS_HSCROLL) == 0) frame += GetSystemMetrics(SM_CYHSCROLL);
+  return ListPageHeightFor(frame + headerHeight + kMinimumRows * rowHeight, GetWindowHeight(m_buttons[kAddButton]));
+}
+
 int ListPage::OnSize(int, int) {
   RootEvaluator* root = SettingsWindow();
   if (root != nullptr) root->PositionLoadDefaultsLink();

@@ -7,6 +7,7 @@
 #include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "VoRarEzu/text/text_wiper.h"
+#include "editor/command_guard.h"
 #include "editor/os_error.h"
 #include "evaluators/password_evaluator.h"
 #include "evaluators/root_evaluator.h"
@@ -207,12 +208,20 @@ void PasswordPage::OnOk(HWND dialog) {
       SecurePasswordEdit_IsEmpty(m_passwordEdit) != 0 || SecurePasswordEdit_IsEmpty(m_confirmationEdit) != 0;
   // A password that does not open is never stored as an empty one.
   if (!password.Read() && !empty) return;
-  datavect<uint8_t> plain;
-  plain.SetFreeHook(WipeWithRandom);
-  if (Utf16ToBytes(password.Text(), plain, m_password.CodePage()) != 0) throw std::bad_alloc();
-  if (empty)
-    m_password.SetDefaults(false);
-  else
-    m_password.SetPlaintext(plain.data(), plain.Size());
+  try {
+    datavect<uint8_t> plain;
+    plain.SetFreeHook(WipeWithRandom);
+    if (Utf16ToBytes(password.Text(), plain, m_password.CodePage()) != 0) throw std::bad_alloc();
+    if (empty)
+      m_password.SetDefaults(false);
+    else
+      m_password.SetPlaintext(plain.data(), plain.Size());
+  } catch (const std::exception&) {
+    // Not stored: the old password stays, and the dialog with what was typed, so the
+    // user can read why and try again or cancel.
+    ShowCaughtException(dialog, Utf16Text(m_displayName).Str().c_str());
+    SetFocus(m_passwordEdit);
+    return;
+  }
   EndDialog(dialog, IDOK);
 }

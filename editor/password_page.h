@@ -53,7 +53,8 @@ class PasswordPage : public EvaluatorPage {
 
   // The dialog's procedure; its creation parameter is the PasswordEvaluator. Throws
   // CryptoPP::InvalidArgument when it is missing, CryptoPP::OS_Error "GetDlgItem call
-  // failed" when an item is, and the errors of storing the password.
+  // failed" when an item is. A password that cannot be stored (a key setting unusable)
+  // is refused in an error box over the dialog, which stays open; the stored one stays.
   static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
   const CodePageText& DisplayName() const { return m_displayName; }

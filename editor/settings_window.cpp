@@ -7,6 +7,7 @@
 
 #include "editor/config_tab.h"
 #include "editor/error_balloons.h"
+#include "editor/evaluator_page.h"
 #include "editor/keyboard_hooks.h"
 #include "editor/os_error.h"
 #include "editor/query_tab.h"
@@ -97,6 +98,31 @@ void ReleaseThreadParts(SettingsWindowState& w, HWND window) {
 
 BOOL InitDialogSteps(RootEvaluator& root, HWND window);
 
+// The first control of a page that takes a value: its first tab stop that is neither a
+// link nor a push button (a help toggle); else its first tab stop.
+HWND FirstField(HWND page) {
+  constexpr LRESULT kNoField = DLGC_STATIC | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
+  const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+  for (HWND at = first; at != nullptr;) {
+    if ((SendMessageA(at, WM_GETDLGCODE, 0, 0) & kNoField) == 0) return at;
+    at = GetNextDlgTabItem(page, at, FALSE);
+    if (at == first) break;
+  }
+  return first;
+}
+
+// The navigation tree; without one (an entry dialog of a single page) the page's first
+// field.
+void FocusOpening(const SettingsWindowState& w) {
+  HWND target = w.m_hasSubPages ? w.m_navTree : nullptr;
+  if (target == nullptr && w.m_currentPage != nullptr) {
+    if (auto* page = dynamic_cast<EvaluatorPage*>(w.m_currentPage->AttachedPage()))
+      if (page->PageWindow() != nullptr) target = FirstField(page->PageWindow());
+  }
+  if (target == nullptr) target = w.m_navTree;
+  if (target != nullptr) SetFocus(target);
+}
+
 BOOL InitDialog(RootEvaluator& root, HWND window) {
   try {
     return InitDialogSteps(root, window);
@@ -152,11 +178,15 @@ BOOL InitDialogSteps(RootEvaluator& root, HWND window) {
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(w.m_smallIcon));
   SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(w.m_bigIcon));
   BuildPages(root);
-  // Sized again now that its pages say how wide it must be.
-  if (w.m_kind == 0 && GetWindowWidth(window) < RequiredWindowWidth(root))
-    SetWindowPos(window, nullptr, 0, 0, RequiredWindowWidth(root), GetWindowHeight(window), kSizeOnly);
+  // Sized again now that its pages say how wide and high it must be.
+  if (w.m_kind == 0 &&
+      (GetWindowWidth(window) < RequiredWindowWidth(root) || GetWindowHeight(window) < RequiredWindowHeight(root)))
+    SetWindowPos(window, nullptr, 0, 0, std::max(GetWindowWidth(window), RequiredWindowWidth(root)),
+                 std::max(GetWindowHeight(window), RequiredWindowHeight(root)), kSizeOnly);
   SendMessageA(window, DM_SETDEFID, kEnterCommand, 0);
-  return TRUE;
+  // The window opens with the focus on its tree, so that no key at once presses Cancel.
+  FocusOpening(w);
+  return FALSE;
 }
 
 void OnSize(RootEvaluator& root, HWND window, int width, int height) {
@@ -421,8 +451,8 @@ INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_GETMINMAXINFO: {
       root->HideBalloonTip();
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize.x = std::max(kSettingsMinWidth, RequiredWindowWidth(*root));
-      info->ptMinTrackSize.y = kSettingsMinHeight;
+      info->ptMinTrackSize.x = MinimumWindowWidth(*root);
+      info->ptMinTrackSize.y = std::max(kSettingsMinHeight, RequiredWindowHeight(*root));
       return TRUE;
     }
     case WM_MOUSEACTIVATE:

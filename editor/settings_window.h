@@ -10,7 +10,7 @@
 #include "win/win.h"
 
 // The minimum tracking size of both kinds; wider where a member page of the window
-// needs it (RequiredWindowWidth).
+// needs it (RequiredWindowWidth), higher where a list page does (RequiredWindowHeight).
 inline constexpr int kSettingsMinWidth = 500;
 inline constexpr int kSettingsMinHeight = 240;
 // The default push-button id; no control has it, so Enter arrives as this command.

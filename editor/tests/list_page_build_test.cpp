@@ -305,26 +305,38 @@ TEST(ListPageBuild, AHandedBackEntrySurvivesARebuiltPage) {
 
 // An exception while the page handles a click or a key never leaves its procedure: it
 // becomes an error box.
+// The failure's own text, through each road to an entry dialog; nothing is left half
+// open and the next Add opens its dialog.
 TEST(ListPageBuild, AFailedEntryDialogBecomesAnErrorBox) {
-  const char* const ways[] = {"Add clicked", "Insert pressed"};
+  const char* const ways[] = {"Add clicked", "Insert pressed", "row double-clicked"};
   for (const char* way : ways) {
     SCOPED_TRACE(way);
     ListPageWindow w;
-    ListPage& page = w.Select(w.Settings().server.bindings);
+    SortedListEvaluatorBase& bindings = w.Settings().server.bindings;
+    ListPage& page = w.Select(bindings);
     winplat::Transcript().Clear();
     winplat::Faults().Add("CreateDialogIndirectParamA", ERROR_NOT_ENOUGH_MEMORY, 1);
     if (std::string(way) == "Add clicked") {
       Ui().Click(page.ButtonWindow(ListPage::kAddButton));
-    } else {
+    } else if (std::string(way) == "Insert pressed") {
       SetFocus(page.ListView());
       Ui().Press(VK_INSERT);
+    } else {
+      RECT row{};
+      SendMessageA(page.ListView(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+      Ui().DoubleClick(page.ListView(), row.left + 5, (row.top + row.bottom) / 2);
     }
     winplat::Faults().Clear();
     EXPECT_EQ(winplat::Transcript().Texts("MessageBox"),
-              std::vector<std::string>{"Error | Program terminated by unrecognized exception. | 0x00000010"});
+              std::vector<std::string>{"Error | CreateDialogIndirectParam call failed | 0x00000010"});
     // Nothing is left half open.
-    EXPECT_EQ(w.Settings().server.bindings.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+    EXPECT_EQ(bindings.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
     EXPECT_TRUE(w.State().m_editingEnabled);
+    EXPECT_EQ(bindings.EntryCount(), 1u);
+    Ui().Click(page.ButtonWindow(ListPage::kAddButton));
+    EXPECT_EQ(bindings.EntryEdit().mode, SortedListEvaluatorBase::kAddEntry);
+    EXPECT_TRUE(IsWindow(bindings.EntryRoot().Window().m_window));
+    Ui().Click(bindings.EntryRoot().Window().m_cancelButton);
   }
 }
 

@@ -130,11 +130,13 @@ class RecordingSection : public FiveHelpSection {
 // A section whose page commands throw.
 class ThrowingSection : public NoHelpSection {
  public:
+  enum Thrown { kEvaluationErr, kStandard, kUnknown };
   bool OnCommand(HWND, WPARAM, HWND) override {
-    if (plainError) throw std::runtime_error("not an evaluation error");
+    if (thrown == kStandard) throw std::runtime_error("not an evaluation error");
+    if (thrown == kUnknown) throw 42;
     throw EvaluationErr(u"The value is wrong.");
   }
-  bool plainError = false;
+  Thrown thrown = kEvaluationErr;
 };
 
 struct ChildInfo {
@@ -778,18 +780,26 @@ TEST(MemberPageBuild, PageProcedureErrors) {
   }
 }
 
+// An EvaluationErr in an information box, another exception with its own text in an
+// error box; only one without a text is unrecognized.
 TEST(MemberPageBuild, CommandErrorsBecomeMessageBoxes) {
-  for (bool plain : {false, true}) {
+  const struct {
+    ThrowingSection::Thrown thrown;
+    const char* box;
+  } cases[] = {
+      {ThrowingSection::kEvaluationErr, "Error | The value is wrong. | 0x00000040"},
+      {ThrowingSection::kStandard, "Error | not an evaluation error | 0x00000010"},
+      {ThrowingSection::kUnknown, "Error | Program terminated by unrecognized exception. | 0x00000010"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
     SectionWindow<ThrowingSection> w;
-    w.section.plainError = plain;
+    w.section.thrown = c.thrown;
     w.Open();
     winplat::Transcript().Clear();
     HWND page = w.Page().PageWindow();
     EXPECT_EQ(SendMessageA(page, WM_COMMAND, MAKEWPARAM(7000, EN_CHANGE), 0), 0);
-    const std::vector<std::string> boxes = winplat::Transcript().Texts("MessageBox");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], plain ? "Error | Program terminated by unrecognized exception. | 0x00000010"
-                              : "Error | The value is wrong. | 0x00000040");
+    EXPECT_EQ(winplat::Transcript().Texts("MessageBox"), std::vector<std::string>{c.box});
   }
 }
 

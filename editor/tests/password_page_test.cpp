@@ -27,6 +27,7 @@
 #include "ui/password_edit.h"
 #include "winplat/faults.h"
 #include "winplat/testing.h"
+#include "winplat/transcript.h"
 #include "winplat/ui.h"
 #include "winwrap/registry.h"
 
@@ -402,26 +403,28 @@ TEST_F(PasswordDialog, FailuresToOpenAreErrorsAndChangeNothing) {
   EXPECT_FALSE(Modified());
 }
 
-TEST_F(PasswordDialog, AFailureToStoreLeavesTheDialogAndKeepsThePassword) {
+// A password that cannot be stored is refused in an error box over the dialog, which
+// stays open with what was typed; Cancel then keeps the stored password.
+TEST_F(PasswordDialog, AFailureToStoreIsShownAndKeepsTheDialogAndThePassword) {
   Store("old");
   const std::string before = Stored();
   datavect<unsigned char> shortKey(kPasswordKeyLength - 1);
   RUDuv::RegValueWriter writer(kPasswordKeysPath, "ProxyMacKey", shortKey, REG_BINARY);
   ASSERT_TRUE(writer.Succeeded());
-  HWND opened = nullptr;
-  try {
-    Show([&](HWND dialog) {
-      opened = dialog;
-      TypeInto(dialog, PasswordPage::kPasswordEditId, "new");
-      TypeInto(dialog, PasswordPage::kConfirmationEditId, "new");
-      Ui().Click(GetDlgItem(dialog, PasswordPage::kOkId));
-    });
-    ADD_FAILURE() << "no exception";
-  } catch (const CryptBlockError& e) {
-    EXPECT_NE(std::string(e.what()).find("ReversiblePasswordEvaluator"), std::string::npos) << e.what();
-  }
-  Ui().OnIdle(nullptr);
-  EXPECT_FALSE(IsWindow(opened));
+  bool typed = false;
+  std::vector<std::string> boxes;
+  Show([&](HWND dialog) {
+    TypeInto(dialog, PasswordPage::kPasswordEditId, "new");
+    TypeInto(dialog, PasswordPage::kConfirmationEditId, "new");
+    winplat::Transcript().Clear();
+    Ui().Click(GetDlgItem(dialog, PasswordPage::kOkId));
+    boxes = winplat::Transcript().Texts("MessageBox");
+    typed = SecurePasswordEdit_IsEmpty(GetDlgItem(dialog, PasswordPage::kPasswordEditId)) == 0;
+    Ui().Click(GetDlgItem(dialog, PasswordPage::kCancelId));
+  });
+  EXPECT_EQ(boxes, std::vector<std::string>{"Proxy password | ReversiblePasswordEvaluator: [Error] Password key "
+                                            "setting 'ProxyMacKey' is not 16 bytes long | 0x00000010"});
+  EXPECT_TRUE(typed);
   EXPECT_TRUE(IsWindowEnabled(m_root.Window().m_window));
   EXPECT_EQ(Stored(), before);
   EXPECT_FALSE(Modified());

@@ -1,8 +1,10 @@
 // Settings windows and entry dialogs at the sizes they take: no page covers OK or
-// Cancel, and every visible control of every member page lies inside its page at the
-// window's minimum size.
+// Cancel, and at the window's minimum size every page fits under its header: the
+// controls of member pages inside the page (or the page scrolls), the list pages with
+// their buttons and at least three rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +13,8 @@
 #include "access_list_helpers.h"
 #include "config/access/group.h"
 #include "config/sections/settings_root.h"
+#include "editor/evaluator_page.h"
+#include "editor/list_page.h"
 #include "editor/member_map_page.h"
 #include "editor/settings_window.h"
 #include "list_page_fixture.h"
@@ -46,24 +50,83 @@ bool IsDialog(HWND window) {
   return std::strcmp(name, "#32770") == 0;
 }
 
-// Visible windows of `page`, at any depth, that reach out of the page they lie on
-// (left or right), described.
-void CollectOutside(HWND page, std::vector<std::string>& outside) {
+// A box's vertical extent, relative to the top of `client`.
+std::string Rows(const RECT& box, const RECT& client) {
+  return std::to_string(box.top - client.top) + ".." + std::to_string(box.bottom - client.top) + " of " +
+         std::to_string(client.bottom - client.top);
+}
+
+// A window's client area in screen coordinates.
+RECT ScreenClient(HWND window) {
   RECT client{};
-  GetClientRect(page, &client);
-  MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  GetClientRect(window, &client);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  return client;
+}
+
+// The page's vertical bar has something to scroll.
+bool Scrolls(HWND page) {
+  if ((GetWindowLongA(page, GWL_STYLE) & WS_VSCROLL) == 0) return false;
+  SCROLLINFO bar{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+  return GetScrollInfo(page, SB_VERT, &bar) && bar.nMax - bar.nMin + 1 > static_cast<int>(bar.nPage);
+}
+
+// Visible windows of `page`, at any depth, that reach out of the page they lie on,
+// described: left or right always, above or below unless the page scrolls.
+void CollectOutside(HWND page, std::vector<std::string>& outside) {
+  const RECT client = ScreenClient(page);
+  const bool scrolls = Scrolls(page);
   for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsWindowVisible(child)) continue;
     const RECT box = Ui().Rect(child);
     if (box.left < client.left || box.right > client.right)
       outside.push_back(Describe(child) + " " + std::to_string(box.left - client.left) + ".." +
                         std::to_string(box.right - client.left) + " of " + std::to_string(client.right - client.left));
+    if (!scrolls && (box.top < client.top || box.bottom > client.bottom))
+      outside.push_back(Describe(child) + " rows " + Rows(box, client));
     if (IsDialog(child)) CollectOutside(child, outside);
   }
 }
 
-// Every member page of the window's tree, selected in turn: none has a control outside.
-void EveryPageFits(RootEvaluator& window) {
+// The page shown in the window: the header (title, path, description) and the page lie
+// inside the tab page, one below the other; a member page's controls inside it (or it
+// scrolls); a list page's list view and buttons inside it, the list showing at least
+// the minimum rows.
+void CheckShownPage(const SettingsWindowState& w, Evaluator& evaluator, std::vector<std::string>& faults) {
+  auto* shown = dynamic_cast<EvaluatorPage*>(evaluator.AttachedPage());
+  HWND page = shown != nullptr ? shown->PageWindow() : nullptr;
+  if (page == nullptr) return;
+  const RECT tab = ScreenClient(w.m_tabPages[0]);
+  LONG headerBottom = tab.top;
+  for (HWND header : {w.m_pageTitle, w.m_pathLabel, w.m_description}) {
+    if (!IsWindowVisible(header)) continue;
+    const RECT box = Ui().Rect(header);
+    if (box.top < tab.top || box.bottom > tab.bottom) faults.push_back(Describe(header) + " rows " + Rows(box, tab));
+    headerBottom = std::max(headerBottom, box.bottom);
+  }
+  const RECT box = Ui().Rect(page);
+  if (box.top < headerBottom || box.bottom > tab.bottom || box.bottom <= box.top)
+    faults.push_back("page rows " + Rows(box, tab) + ", header to " + std::to_string(headerBottom - tab.top));
+  if (MemberMapPage::Of(evaluator) != nullptr) CollectOutside(page, faults);
+  if (ListPage* list = ListPage::Of(evaluator)) {
+    const RECT client = ScreenClient(page);
+    std::vector<HWND> parts{list->ListView()};
+    for (ListPage::Button button :
+         {ListPage::kAddButton, ListPage::kCopyButton, ListPage::kEditButton, ListPage::kRemoveButton})
+      parts.push_back(list->ButtonWindow(button));
+    for (HWND part : parts) {
+      const RECT at = Ui().Rect(part);
+      if (at.left < client.left || at.right > client.right || at.top < client.top || at.bottom > client.bottom)
+        faults.push_back(Describe(part) + " rows " + Rows(at, client));
+    }
+    const auto rows = static_cast<int>(SendMessageA(list->ListView(), LVM_GETCOUNTPERPAGE, 0, 0));
+    if (rows < ListPage::kMinimumRows) faults.push_back("the list shows " + std::to_string(rows) + " rows");
+  }
+}
+
+// Every page of the window's tree (or every list page), selected in turn: none has a
+// fault.
+void EveryPageFits(RootEvaluator& window, bool listsOnly = false) {
   const SettingsWindowState& w = window.Window();
   std::vector<Evaluator*> pages;
   auto next = [&](HTREEITEM item, UINT direction) {
@@ -83,13 +146,12 @@ void EveryPageFits(RootEvaluator& window) {
   collect(next(nullptr, TVGN_ROOT));
   ASSERT_FALSE(pages.empty());
   for (Evaluator* evaluator : pages) {
-    MemberMapPage* page = MemberMapPage::Of(*evaluator);
-    if (page == nullptr || !evaluator->EditorState().m_enabled) continue;
+    if (!evaluator->EditorState().m_enabled || (listsOnly && ListPage::Of(*evaluator) == nullptr)) continue;
     SelectIn(window, *evaluator);
     SCOPED_TRACE(evaluator->EditorState().m_pathText.Str());
-    std::vector<std::string> outside;
-    CollectOutside(page->PageWindow(), outside);
-    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    std::vector<std::string> faults;
+    CheckShownPage(w, *evaluator, faults);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   }
 }
 
@@ -162,7 +224,7 @@ TEST(WindowFit, EntryDialogsKeepTheirButtonsAndFitTheirPages) {
     {
       SCOPED_TRACE("minimum " + std::to_string(minimum.cx) + " x " + std::to_string(minimum.cy));
       EXPECT_GE(minimum.cx, kSettingsMinWidth);
-      EXPECT_EQ(minimum.cy, kSettingsMinHeight);
+      EXPECT_GE(minimum.cy, kSettingsMinHeight);
       ButtonsOnTop(dialog.Window());
       EveryPageFits(dialog);
     }
@@ -190,9 +252,20 @@ TEST(WindowFit, EveryPageOfTheSettingsWindowFitsAtItsMinimum) {
   Resize(w.window, 1, 1);
   const SIZE minimum = WindowSize(w.window);
   SCOPED_TRACE("minimum " + std::to_string(minimum.cx) + " x " + std::to_string(minimum.cy));
-  EXPECT_EQ(minimum.cy, kSettingsMinHeight);
+  EXPECT_GE(minimum.cy, kSettingsMinHeight);
   ButtonsOnTop(w.State());
   EveryPageFits(w.Root());
+
+  // The splitter dragged right: narrower pages wrap their descriptions into more lines,
+  // and the window grows to keep the list pages' rows.
+  HWND splitter = w.State().m_splitter;
+  Ui().ButtonDown(splitter, 0, 20);
+  Ui().MoveTo(splitter, 200, 20);
+  Ui().ButtonUp(splitter, 200, 20);
+  Ui().PumpUntilIdle();
+  SCOPED_TRACE("splitter moved");
+  EXPECT_GT(WindowSize(w.window).cy, minimum.cy);
+  EveryPageFits(w.Root(), true);
 }
 
 }  // namespace

@@ -35,6 +35,23 @@ void Flatten(HWND parent, std::vector<Stop>* out) {
   }
 }
 
+// The control of the dialog's navigation that holds `window`: the window itself, or the
+// ancestor whose parent is the dialog or a control parent in it (the combo box of its
+// edit). `window` itself when no such ancestor exists.
+HWND NavigationControl(HWND dialog, HWND window) {
+  for (HWND at = window; at != nullptr && at != dialog;) {
+    std::shared_ptr<Window> w = Find(at);
+    if (!w || !w->IsChild()) break;
+    const HWND parent = w->parent;
+    if (parent == dialog) return at;
+    std::shared_ptr<Window> p = Find(parent);
+    if (!p) break;
+    if ((p->exStyle & WS_EX_CONTROLPARENT) && IsDescendant(dialog, parent)) return at;
+    at = parent;
+  }
+  return window;
+}
+
 // The control whose mnemonic is `character`: "&x" in its text.
 bool HasMnemonic(const std::string& text, char character) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -58,7 +75,7 @@ bool Mnemonic(HWND dialog, char character) {
   std::vector<Stop> all;
   Flatten(dialog, &all);
   if (all.empty()) return false;
-  HWND focus = GetFocus();
+  HWND focus = NavigationControl(dialog, GetFocus());
   size_t start = 0;
   for (size_t i = 0; i < all.size(); ++i)
     if (all[i].window == focus) start = i + 1;
@@ -129,6 +146,8 @@ HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   Flatten(dialog, &all);
   const size_t n = all.size();
   if (n == 0) return nullptr;
+  // From a control's own window (a combo box's edit) the walk starts at the control.
+  control = NavigationControl(dialog, control);
   size_t at = n;
   for (size_t i = 0; i < n; ++i)
     if (all[i].window == control) at = i;
@@ -145,6 +164,7 @@ HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 
 HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   if (!Require(dialog)) return nullptr;
+  control = NavigationControl(dialog, control);
   std::shared_ptr<Window> c = Find(control);
   if (!c || !c->IsChild()) return GetNextDlgTabItem(dialog, nullptr, previous);
   std::shared_ptr<Window> parent = Find(c->parent);

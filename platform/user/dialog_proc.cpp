@@ -135,7 +135,10 @@ LRESULT DialogDefaults(const std::shared_ptr<Window>& d, UINT message, WPARAM wP
 
 void FocusMovedInDialog(HWND control) {
   std::shared_ptr<Window> c = Find(control);
+  // A control's own window (a combo box's edit) stands for the control.
+  while (c && c->IsChild() && !DialogOf(c->parent)) c = Find(c->parent);
   if (!c || !c->IsChild() || !DialogOf(c->parent)) return;
+  control = c->handle;
   const HWND dialog = c->parent;
   ShowDefaultOn(dialog, IsPushButton(DialogCode(control)) ? control : DefaultButton(dialog));
 }

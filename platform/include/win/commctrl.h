@@ -100,6 +100,8 @@ typedef struct tagNMCUSTOMDRAWINFO {
 #define LVM_DELETEALLITEMS (LVM_FIRST + 9)
 #define LVM_GETNEXTITEM (LVM_FIRST + 12)
 #define LVM_GETITEMRECT (LVM_FIRST + 14)
+// LVM_GETITEMRECT: the part of the item asked for, in the rectangle's left.
+#define LVIR_BOUNDS 0
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
 #define LVM_SCROLL (LVM_FIRST + 20)
 #define LVM_GETCOLUMNA (LVM_FIRST + 25)

@@ -262,6 +262,59 @@ TEST(Dialogs, TabVisitsVisibleEnabledStopsIntoControlParentsAndWraps) {
   EXPECT_EQ(GetNextDlgTabItem(dialog, nullptr, TRUE), ok);
 }
 
+// The focus in a combo box's edit: Tab, Shift+Tab, WM_NEXTDLGCTL, the arrows' group and
+// mnemonics step from the combo box, as from any control of the dialog.
+TEST(Dialogs, AComboBoxsEditStepsAsItsComboBox) {
+  FreshMachine machine;
+  Recorder recorder;
+  Template t(kDialogStyle, 200, 120, "combo");
+  t.Item("Static", "&Name", WS_VISIBLE, 5, 5, 40, 10, 99)
+      .Item("Edit", "", WS_TABSTOP | WS_VISIBLE | WS_GROUP, 50, 5, 40, 12, 100)
+      .Item("ComboBox", "", WS_TABSTOP | WS_VISIBLE | CBS_DROPDOWN, 5, 20, 60, 60, 101)
+      .Item("Static", "&Nick", WS_VISIBLE, 5, 40, 40, 10, 102)
+      .Item("Edit", "", WS_TABSTOP | WS_VISIBLE | WS_GROUP, 50, 40, 40, 12, 103)
+      .Item("Button", "OK", WS_TABSTOP | WS_VISIBLE | BS_DEFPUSHBUTTON, 5, 70, 40, 14, IDOK)
+      .Item("Button", "Other", WS_TABSTOP | WS_VISIBLE, 50, 70, 40, 14, 104);
+  HWND dialog = Make(t);
+  HWND first = GetDlgItem(dialog, 100), combo = GetDlgItem(dialog, 101), name = GetDlgItem(dialog, 103);
+  HWND edit = GetWindow(combo, GW_CHILD);
+  ASSERT_NE(edit, nullptr);
+  auto inCombo = [&] {
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+  };
+  EXPECT_EQ(GetNextDlgTabItem(dialog, edit, FALSE), name);
+  EXPECT_EQ(GetNextDlgTabItem(dialog, edit, TRUE), first);
+  inCombo();
+  winplat::Ui().Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), name);
+  inCombo();
+  winplat::Ui().Press(VK_TAB, winplat::kShift);
+  EXPECT_EQ(GetFocus(), first);
+  inCombo();
+  SendMessageA(dialog, WM_NEXTDLGCTL, 0, FALSE);
+  EXPECT_EQ(GetFocus(), name);
+  inCombo();
+  SendMessageA(dialog, WM_NEXTDLGCTL, 1, FALSE);
+  EXPECT_EQ(GetFocus(), first);
+  // Its group: the first edit, the combo box and the label after it.
+  EXPECT_EQ(GetNextDlgGroupItem(dialog, edit, FALSE), GetDlgItem(dialog, 102));
+  EXPECT_EQ(GetNextDlgGroupItem(dialog, edit, TRUE), first);
+  // The next control with the mnemonic after the combo box.
+  inCombo();
+  winplat::Ui().Alt('n');
+  EXPECT_EQ(GetFocus(), name);
+  // A push button left for the combo box gives the default look back to the default.
+  HWND ok = GetDlgItem(dialog, IDOK), other = GetDlgItem(dialog, 104);
+  auto look = [](HWND button) { return GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK; };
+  SetFocus(other);
+  ASSERT_EQ(look(other), BS_DEFPUSHBUTTON);
+  ASSERT_EQ(look(ok), BS_PUSHBUTTON);
+  inCombo();
+  EXPECT_EQ(look(other), BS_PUSHBUTTON);
+  EXPECT_EQ(look(ok), BS_DEFPUSHBUTTON);
+}
+
 TEST(Dialogs, ChildDialogsTakePartInTheirParentsTabOrder) {
   FreshMachine machine;
   Template outer(kDialogStyle, 200, 120, "outer");
