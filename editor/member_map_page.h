@@ -262,6 +262,13 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
 };
 
 // --- member_page_edit.cpp ---
+// The values a member's suggestion query offers, as its combo lists them: the query's
+// lines, each evaluated as a value. Throws what the model's Evaluate throws.
+std::vector<WString> SuggestedValues(RootEvaluator& model, const MemberInfo& member);
+// Whether `text` is one of those values (numbers of a number member by value, texts as
+// the field shows them); true for a member without a suggestion query, without a
+// model, or whose query fails.
+bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WString& text);
 // A word as typed: white space skipped, an optional sign (a minus negates modulo 2^32),
 // the leading digits; 0 without digits, 4294967295 above it.
 uint32_t ParseWordText(const WString& text);

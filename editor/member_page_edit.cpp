@@ -20,8 +20,10 @@
 #include "editor/error_balloons.h"
 #include "editor/member_map_page.h"
 #include "editor/open_file.h"
+#include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/hex_input.h"
+#include "evaluators/member_kinds.h"
 #include "evaluators/root_evaluator.h"
 #include "ui/ip_address_field.h"
 #include "ui/password_edit.h"
@@ -58,7 +60,7 @@ HTREEITEM TreeSelection(HWND tree) {
   return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
 }
 
-// The text ValidateMembers checks a member by; false for a member it does not check.
+// The stored value of a member as text; false for a member ValidateMembers does not check.
 bool StoredText(const MemberInfo& member, WString& text) {
   switch (member.m_kind) {
     case kMemberWord32:
@@ -66,14 +68,6 @@ bool StoredText(const MemberInfo& member, WString& text) {
       text = UIntToWideString(*member.m_word32Field);
       return true;
     case kMemberByte:
-      // What the control shows: a value out of a byte's range is never stored, so the
-      // field alone would pass.
-      if (HWND control = GetMemberWindow(member, kControlWindow)) {
-        text = WindowText(control);
-        return true;
-      }
-      text = UIntToWideString(*member.m_byteField);
-      return true;
     case kMemberByteEnum:
       text = UIntToWideString(*member.m_byteField);
       return true;
@@ -94,6 +88,82 @@ bool StoredText(const MemberInfo& member, WString& text) {
   }
 }
 
+// What the field of a typed member shows, when that is not its stored value: a typed
+// value the field refused, which is never stored (so the stored value alone would
+// pass). False when the field shows the stored value or there is none.
+bool ShownDiffers(const MemberInfo& member, const WString& stored, WString& shown) {
+  if (member.m_kind == kMemberWord32Enum || member.m_kind == kMemberByteEnum) return false;
+  HWND control = GetMemberWindow(member, kControlWindow);
+  if (control == nullptr) return false;
+  shown = WindowText(control);
+  // Compared as the field shows texts: a stored value outside the ANSI code page is not
+  // taken for a typed one.
+  return CodePageText(shown, GetACP()).Str() != CodePageText(stored, GetACP()).Str();
+}
+
+// A member's stored value, put back when the object goes: checking changes nothing
+// stored (code-page bytes that do not convert both ways included).
+class KeptValue {
+ public:
+  explicit KeptValue(MemberInfo& member) : m_member(member) {
+    switch (member.m_kind) {
+      case kMemberWord32:
+      case kMemberWord32Enum:
+        m_word = *member.m_word32Field;
+        break;
+      case kMemberByte:
+      case kMemberByteEnum:
+        m_word = *member.m_byteField;
+        break;
+      case kMemberUnicodeString:
+        m_wide = *member.m_wideField;
+        break;
+      case kMemberCodePageString:
+      case kMemberBinaryString:
+        m_bytes = *member.m_bytesField;
+        break;
+      case kMemberCodePageStringNc:
+        m_nc = *member.m_ncField;
+        break;
+      default:
+        break;
+    }
+  }
+  ~KeptValue() {
+    switch (m_member.m_kind) {
+      case kMemberWord32:
+      case kMemberWord32Enum:
+        *m_member.m_word32Field = m_word;
+        break;
+      case kMemberByte:
+      case kMemberByteEnum:
+        *m_member.m_byteField = static_cast<BYTE>(m_word);
+        break;
+      case kMemberUnicodeString:
+        *m_member.m_wideField = m_wide;
+        break;
+      case kMemberCodePageString:
+      case kMemberBinaryString:
+        *m_member.m_bytesField = m_bytes;
+        break;
+      case kMemberCodePageStringNc:
+        m_member.m_ncField->Assign(m_nc);
+        break;
+      default:
+        break;
+    }
+  }
+  KeptValue(const KeptValue&) = delete;
+  KeptValue& operator=(const KeptValue&) = delete;
+
+ private:
+  MemberInfo& m_member;
+  uint32_t m_word = 0;
+  WString m_wide;
+  std::string m_bytes;
+  NoCrtString m_nc;
+};
+
 // One pass over the page; `reselect` allows showing the page once.
 bool ValidatePage(MemberMapPage& page, bool reselect) {
   MemberMapEvaluator& section = page.Section();
@@ -108,13 +178,13 @@ bool ValidatePage(MemberMapPage& page, bool reselect) {
     } else if (member.m_kind == kMemberConstructed) {
       if (member.m_nested != nullptr && !member.m_nested->ValidateMembers()) return false;
     } else if (StoredText(member, text)) {
-      // Checking changes nothing stored: code-page bytes that do not convert both ways
-      // are kept as they are.
-      const std::string bytes = member.m_kind == kMemberCodePageString ? *member.m_bytesField : std::string();
-      const NoCrtString nc = member.m_kind == kMemberCodePageStringNc ? *member.m_ncField : NoCrtString();
-      passed = page.ReadControl(true, member, text, control);
-      if (member.m_kind == kMemberCodePageString) *member.m_bytesField = bytes;
-      if (member.m_kind == kMemberCodePageStringNc) member.m_ncField->Assign(nc);
+      {
+        const KeptValue kept(member);
+        passed = page.ReadControl(true, member, text, control);
+        WString shown;
+        if (passed && ShownDiffers(member, text, shown)) passed = page.ReadControl(true, member, shown, control);
+      }
+      RunChangeHooks(section);
     }
     if (passed) continue;
 
@@ -136,6 +206,47 @@ bool ValidatePage(MemberMapPage& page, bool reselect) {
 }
 
 }  // namespace
+
+std::vector<WString> SuggestedValues(RootEvaluator& model, const MemberInfo& member) {
+  std::vector<WString> values;
+  ExpressionResult result;
+  model.Evaluate(WString(member.m_valuesQuery), result, RootEvaluator::kQueryContext);
+  WString rest;
+  result.ToString(rest, false);
+  for (;;) {
+    rest = TrimLeft(rest);
+    const size_t end = rest.find(u"\r\n");
+    if (end == WString::npos) break;
+    ExpressionResult line;
+    model.Evaluate(rest.substr(0, end), line, RootEvaluator::kValueContext);
+    WString text;
+    line.ToString(text, false);
+    values.push_back(text);
+    rest.erase(0, end + 2);
+  }
+  return values;
+}
+
+bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WString& text) {
+  if (model == nullptr || member.m_valuesQuery.Length() == 0) return true;
+  std::vector<WString> values;
+  try {
+    values = SuggestedValues(*model, member);
+  } catch (const EvaluationErr&) {
+    // A query that fails cannot judge the value; the language refuses it later.
+    return true;
+  }
+  const bool number = member.m_kind == kMemberWord32 || member.m_kind == kMemberByte;
+  const WString trimmed = TrimLeft(text);
+  const std::string typed = CodePageText(text, GetACP()).Str();
+  for (const WString& value : values) {
+    if (number ? !trimmed.empty() && trimmed.find_first_not_of(u"0123456789") == WString::npos &&
+                     ParseWordText(trimmed) == ParseWordText(value)
+               : CodePageText(value, GetACP()).Str() == typed)
+      return true;
+  }
+  return false;
+}
 
 uint32_t ParseWordText(const WString& text) {
   size_t i = 0;
@@ -178,12 +289,24 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
   auto stringPasses = [&] {
     return validators == nullptr || validators->CheckStringChain(member, check, text, message);
   };
+  auto carried = [&] { return CodePageCarries(member, text, message); };
+  // A member with suggestions takes only one of them, as the language does; while it is
+  // typed the field keeps its value until the text is one.
+  bool typing = false;
+  auto listed = [&] {
+    if (IsSuggestedValue(m_section.EditorState().m_modelRoot, member, text)) return true;
+    if (check)
+      message = u"The value must be one of the values in the list.";
+    else
+      typing = true;
+    return false;
+  };
   bool passed = false;
   switch (member.m_kind) {
     case kMemberWord32:
     case kMemberWord32Enum: {
       const uint32_t value = ParseWordText(text);
-      passed = numberPasses(value);
+      passed = numberPasses(value) && listed();
       if (passed) *member.m_word32Field = value;
       break;
     }
@@ -199,19 +322,21 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
         range->CheckNumber(member, true, 256, message);
         passed = false;
       }
+      passed = passed && listed();
       if (passed) *member.m_byteField = static_cast<BYTE>(value);
       break;
     }
     case kMemberUnicodeString:
-      passed = stringPasses();
+      passed = stringPasses() && listed();
       if (passed) *member.m_wideField = text;
       break;
     case kMemberCodePageString:
-      passed = stringPasses();
+      // Text the code page cannot carry is never stored changed.
+      passed = stringPasses() && carried() && listed();
       if (passed) WideToBytes(text, *member.m_bytesField, member.m_codePage);
       break;
     case kMemberCodePageStringNc:
-      passed = stringPasses();
+      passed = stringPasses() && carried() && listed();
       if (passed) {
         NoCrtString converted;
         WideToBytes(text, converted, member.m_codePage);
@@ -222,14 +347,18 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
       datavect<uint8_t> bytes;
       HexDecodeInto(WideToUtf8(text), bytes);
       const StrRef decoded(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
-      passed = validators == nullptr || validators->CheckBinaryChain(member, check, decoded, message);
+      passed = (validators == nullptr || validators->CheckBinaryChain(member, check, decoded, message)) && listed();
       if (passed) member.m_bytesField->assign(decoded.Ptr(), decoded.Length());
       break;
     }
     default:
       break;
   }
-  if (passed) return true;
+  if (passed) {
+    RunChangeHooks(m_section);
+    return true;
+  }
+  if (typing) return false;
 
   HWND focus = GetFocus();
   if (focus != nullptr && GetWindowClassName(focus) == "ComboBox") SendMessageA(focus, CB_SHOWDROPDOWN, FALSE, 0);
@@ -247,6 +376,7 @@ bool MemberMapPage::CheckBooleanMember(bool check, MemberInfo& member, BYTE valu
     return false;
   }
   *member.m_boolField = value;
+  RunChangeHooks(m_section);
   return true;
 }
 
@@ -329,7 +459,10 @@ bool MemberMapPage::ReadPasswordControl(MemberInfo& member, HWND control) {
   }
   if (block.Plain().Size() != 0) WipeWithZeros(block.Plain().Data(), block.Plain().Size());
   block.ClearPlain();
-  if (sealed) return true;
+  if (sealed) {
+    RunChangeHooks(m_section);
+    return true;
+  }
   WString reason = CodecLogText(log, GetACP());
   if (RootEvaluator* root = SettingsWindow())
     root->ShowBalloonTip(control, u"The password could not be stored; the one stored before stays.\n" + reason,
@@ -354,24 +487,10 @@ void MemberMapPage::ShowPasswordControl(const MemberInfo& member, HWND control) 
 
 namespace {
 
-// The suggestions of a combo: the query's lines, each evaluated as a value.
+// The suggestions of a combo.
 void FillSuggestions(RootEvaluator& model, const MemberInfo& member, ComboChoiceSubclass& choices, HWND combo) {
   choices.ClearItems();
-  ExpressionResult result;
-  model.Evaluate(WString(member.m_valuesQuery), result, RootEvaluator::kQueryContext);
-  WString rest;
-  result.ToString(rest, false);
-  for (;;) {
-    rest = TrimLeft(rest);
-    const size_t end = rest.find(u"\r\n");
-    if (end == WString::npos) break;
-    ExpressionResult line;
-    model.Evaluate(rest.substr(0, end), line, RootEvaluator::kValueContext);
-    WString text;
-    line.ToString(text, false);
-    choices.AddItem(CodePageText(text, GetACP()));
-    rest.erase(0, end + 2);
-  }
+  for (const WString& text : SuggestedValues(model, member)) choices.AddItem(CodePageText(text, GetACP()));
   SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
@@ -462,12 +581,14 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
     case EN_KILLFOCUS: {
       if (member == nullptr) return false;
       if (root != nullptr) root->HideBalloonTip();
-      if (id == kIpAddressId)
+      if (id == kIpAddressId) {
         SendMessageA(control, kIpAddressGet, reinterpret_cast<WPARAM>(member->m_word32Field), 0);
-      else if (id == kPasswordId && !ReadPasswordControl(*member, control))
-        return false;
-      else if (id == kEditBoxId || id == 0)
+        RunChangeHooks(m_section);
+      } else if (id == kPasswordId) {
+        if (!ReadPasswordControl(*member, control)) return false;
+      } else if (id == kEditBoxId || id == 0) {
         ReadControl(true, *member, WindowText(control), control);
+      }
       UpdateButtons();
       setModified();
       return false;
@@ -475,6 +596,7 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
     case BN_CLICKED:
       if (id != kCheckBoxId || member == nullptr) return false;
       *member->m_boolField = (SendMessageA(control, BM_GETSTATE, 0, 0) & 1) != 0 ? 1 : 0;
+      RunChangeHooks(m_section);
       setModified();
       UpdateButtons();
       return false;
