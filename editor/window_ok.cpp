@@ -59,8 +59,12 @@ bool ReadyToSave(RootEvaluator& root, HWND window) {
   WString lists;
   for (const WString& path : waiting) lists += u"\r\n    " + path;
   const WString question =
-      u"An entry taken out of its list waits to be added again; it is not among the settings that would be "
-      u"saved. Add on the list's page opens it. The list:" +
-      lists + u"\r\n\r\nSave the settings without it? (No: back to the window.)";
+      waiting.size() == 1
+          ? u"An entry taken out of its list waits to be added again; it is not among the settings that would be "
+            u"saved. Add on the list's page opens it. The list:" +
+                lists + u"\r\n\r\nSave the settings without it? (No: back to the window.)"
+          : u"Entries taken out of their lists wait to be added again; they are not among the settings that would "
+            u"be saved. Add on a list's page opens its entry. The lists:" +
+                lists + u"\r\n\r\nSave the settings without them? (No: back to the window.)";
   return Ask(window, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }

@@ -13,6 +13,8 @@
 #include "config/access/group.h"
 #include "config/rules/connect_rules.h"
 #include "config/sections/settings_root.h"
+#include "editor/window_ok.h"
+#include "evaluators/evaluation_err.h"
 #include "list_page_fixture.h"
 #include "settings_host.h"
 #include "winplat/transcript.h"
@@ -454,6 +456,27 @@ TEST_F(OkSaves, AWaitingEntryIsAskedAbout) {
     host.Close();
     EXPECT_EQ(Saved(), expected);
   }
+}
+
+// Waiting entries are found in lists of every depth, by their instruction paths.
+TEST_F(OkSaves, WaitingEntriesAreFoundWhereverTheyAre) {
+  ConfigStore store(false);
+  EXPECT_EQ(ListsWithWaitingEntries(store.RootNode()), std::vector<WString>{});
+  const std::string rules = "access.winGroups.1.connectRules.ipRules.";
+  for (const std::string& line :
+       {std::string("server.bindings.New.port 2222"), std::string("server.bindings.NewCommit"),
+        rules + "New.ipRule.ip 10.0.0.0", rules + "New.ipRule.sigBits 8", rules + "NewCommit"})
+    store.Process(Utf8ToWide(line));
+  for (const std::string& line :
+       {std::string("server.bindings.2.port 22"), rules + "2.ipRule.ip 0.0.0.0", rules + "2.ipRule.sigBits 0"}) {
+    try {
+      store.Process(Utf8ToWide(line));
+    } catch (const EvaluationErr&) {
+      // The entry that cannot stay is handed back.
+    }
+  }
+  EXPECT_EQ(ListsWithWaitingEntries(store.RootNode()),
+            (std::vector<WString>{u"server.bindings", u"access.winGroups.1.connectRules.ipRules"}));
 }
 
 }  // namespace
