@@ -44,7 +44,7 @@ void ComboChoiceSubclass::AddItem(const CodePageText& text) {
   SendMessageA(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.Data()));
 }
 
-bool ComboChoiceSubclass::Validate(bool restore) {
+bool ComboChoiceSubclass::Validate(bool leaving) {
   const std::string text = WindowTextOf(m_combo);
   bool match = false;
   for (const CodePageText& choice : m_choices) {
@@ -55,9 +55,7 @@ bool ComboChoiceSubclass::Validate(bool restore) {
   }
   if (match) {
     m_lastValid.Assign(text);
-  } else if (restore) {
-    SetWindowTextA(m_edit, m_lastValid.Data());
-  } else {
+  } else if (!leaving) {
     return false;
   }
   PostMessageA(GetParent(m_combo), WM_COMMAND, MAKEWPARAM(0, kComboChoiceChanged), reinterpret_cast<LPARAM>(m_combo));

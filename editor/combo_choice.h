@@ -1,6 +1,7 @@
 // An editable combo box whose text must be one of its items: stacked on the combo
-// box's edit, it remembers the last text that was valid and puts it back when the
-// focus leaves with a text that matches no item (byte for byte, letter case included).
+// box's edit, it remembers the last text that was valid (byte for byte, letter case
+// included) and, when the focus leaves, hands the text to its page, which takes it or
+// refuses it; a text is never changed behind the user's back.
 #pragma once
 
 #include <vector>
@@ -20,10 +21,10 @@ class ComboChoiceSubclass : public SubclassHandler, public RefCountedBase {
   LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Appends a choice (ANSI code page) to the list and to the combo box.
   virtual void AddItem(const CodePageText& text);
-  // A text equal to a choice becomes the last valid text; else, when `restore`, the
-  // edit gets the last valid text back. After either the combo box's parent is posted
-  // WM_COMMAND (id 0, code kComboChoiceChanged, the combo box). Always false.
-  virtual bool Validate(bool restore);
+  // A text equal to a choice becomes the last valid text. On a match, and whatever the
+  // text when `leaving` (the focus leaves), the combo box's parent is posted WM_COMMAND
+  // (id 0, code kComboChoiceChanged, the combo box). Always false.
+  virtual bool Validate(bool leaving);
   // Empties the choices and the combo box's list; the edit keeps its text.
   virtual void ClearItems();
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "VoRarEzu/containers/ref_counted.h"
+#include "editor/evaluator_page.h"
 #include "editor/os_error.h"
 #include "evaluators/member_map.h"
 #include "evaluators/root_evaluator.h"
@@ -143,6 +144,7 @@ INT_PTR ConfirmSetDefaults(MemberMapEvaluator& evaluator, HWND pageWindow, HFONT
   const INT_PTR result = dialog.Run();
   if (result != IDOK) return result;
   evaluator.RefreshControls(dialog.ResetDescendants() ? 3 : 2);
+  RunChangeHooks(evaluator, dialog.ResetDescendants());
   if (RootEvaluator* window = evaluator.EditorState().m_settingsWindow) window->SetModified(true);
   return result;
 }

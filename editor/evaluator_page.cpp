@@ -1,9 +1,49 @@
 #include "editor/evaluator_page.h"
 
 #include "editor/editor_registry.h"
+#include "editor/member_map_page.h"
 #include "editor/os_error.h"
 #include "evaluators/root_evaluator.h"
 #include "winwrap/registry.h"
+
+namespace {
+
+// Deeper than any settings tree.
+constexpr int kMaxTreeDepth = 64;
+
+void RunSubtreeHooks(MemberMapEvaluator& section, int depth) {
+  if (depth > kMaxTreeDepth) return;
+  for (MemberInfo* member : OrderedMembers(section.GetMemberMap())) {
+    if (member->m_kind != kMemberConstructed || member->m_nested == nullptr) continue;
+    if (auto* nested = dynamic_cast<MemberMapEvaluator*>(member->m_nested)) RunSubtreeHooks(*nested, depth + 1);
+  }
+  section.OnMembersChanged();
+}
+
+// The evaluator whose page contains or lists `node`'s page; for the entry of an entry
+// dialog, the list that owns the dialog; null at the top.
+Evaluator* ParentOf(Evaluator& node) {
+  Evaluator* parent = node.EditorState().m_parent;
+  if (parent != nullptr && parent != &node) return parent;
+  RootEvaluator* window = node.EditorState().m_settingsWindow;
+  if (window == nullptr || window->Window().m_kind != 1 || window->Window().m_entry != &node) return nullptr;
+  return window->Window().m_owner;
+}
+
+}  // namespace
+
+void RunChangeHooks(Evaluator& changed, bool subtree) {
+  Evaluator* node = &changed;
+  if (subtree) {
+    if (auto* section = dynamic_cast<MemberMapEvaluator*>(node)) RunSubtreeHooks(*section, 0);
+    node = ParentOf(*node);
+  }
+  // Bounded: a cycle of parents ends here too.
+  for (int depth = 0; node != nullptr && depth <= kMaxTreeDepth; ++depth) {
+    if (auto* section = dynamic_cast<MemberMapEvaluator*>(node)) section->OnMembersChanged();
+    node = ParentOf(*node);
+  }
+}
 
 void EvaluatorPage::ResetEditor() {
   m_pageWindow = nullptr;

@@ -9,6 +9,14 @@
 #include "evaluators/evaluator.h"
 #include "win/win.h"
 
+// After the editor changed `changed` (a section's members, a list's entries, a nested
+// evaluator's value), the after-change hooks that the language runs for the same change:
+// OnMembersChanged of `changed` when it is a section, then of every section above it up
+// to the top of the settings tree (an entry dialog's entry continues at its list). With
+// `subtree` the sections nested below `changed` run theirs first, innermost first (a
+// reset of the descendants).
+void RunChangeHooks(Evaluator& changed, bool subtree = false);
+
 class EvaluatorPage : public EditorPage {
  public:
   // The evaluator owns the page and outlives every call of it.

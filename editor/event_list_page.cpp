@@ -106,8 +106,9 @@ void EventListPage::ShowEditor() {
     bytes = layout.Build();
   }
   const INT_PTR result = RunPageDialog(bytes, nullptr, DialogProc, reinterpret_cast<LPARAM>(&m_list));
-  RootEvaluator* root = SettingsWindow();
-  if (result == IDOK && root != nullptr) root->SetModified(true);
+  if (result != IDOK) return;
+  RunChangeHooks(m_list);
+  if (RootEvaluator* root = SettingsWindow()) root->SetModified(true);
 }
 
 void EventListPage::RefreshControls(int mode) {

@@ -475,6 +475,7 @@ int KeyListPage::OnNotify(HWND, int, LPARAM notification) {
 }
 
 void KeyListPage::MarkModified() {
+  RunChangeHooks(m_keys);
   if (RootEvaluator* root = SettingsWindow()) root->SetModified(true);
 }
 

@@ -47,6 +47,7 @@ class ListPage::EntryHost final : public EntryDialogHost {
     if (RootEvaluator* settings = m_page.SettingsWindow()) settings->EnableEditing(enable);
   }
   void MarkModified() override {
+    RunChangeHooks(m_page.m_list);
     if (RootEvaluator* settings = m_page.SettingsWindow()) settings->SetModified(true);
   }
 

@@ -149,6 +149,7 @@ void ListPage::ConfirmSetDefaults() {
                                  MB_ICONQUESTION | MB_OKCANCEL);
   if (answer == IDOK) {
     m_list.RefreshControls(2);
+    RunChangeHooks(m_list);
     root->SetModified(true);
   }
   m_list.UpdateButtons();

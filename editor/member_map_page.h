@@ -12,7 +12,8 @@
 //   member_page_help.cpp     help panes opening and closing, rows moving
 //   member_page_proc.cpp     the page procedure and brush, measuring labels
 //   member_page_show.cpp     showing the page, its commands, its rectangle
-//   member_page_edit.cpp     editing: values read back, checked, browsed, suggested
+//   member_page_edit.cpp     editing: values read back, browsed, suggested
+//   member_page_check.cpp    every value checked before OK, the suggested values
 //   member_page_scroll.cpp   scrolling, sizing, the embedded page's frame
 //   member_page_columns.cpp  the section as columns of a list
 #pragma once
@@ -173,9 +174,12 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   // an "Error" balloon on `control`. True when stored.
   bool ReadControl(bool check, MemberInfo& member, const WString& text, HWND control);
   bool CheckBooleanMember(bool check, MemberInfo& member, BYTE value, HWND control);
-  // Every stored value of the page and its nested sections checked; the first failure
-  // shown on its page.
+  // --- member_page_check.cpp ---
+  // Every value of the page and its nested sections checked, the stored one and, when
+  // it differs, the one its field shows; the first failure shown on its page. Nothing
+  // stored changes.
   bool ValidateMembers() override;
+  // --- member_page_edit.cpp ---
   // Enter: the focus goes to the control after the one holding it, in tab order.
   void OnEnterKey() override;
   // The controls Tab stops at (visible, enabled, WS_TABSTOP), in tab order, those of
@@ -261,7 +265,17 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   static int s_minimumControlWidth;
 };
 
+// --- member_page_check.cpp ---
+// The values a member's suggestion query offers, as its combo lists them: the query's
+// lines, each evaluated as a value. Throws what the model's Evaluate throws.
+std::vector<WString> SuggestedValues(RootEvaluator& model, const MemberInfo& member);
+// Whether `text` is one of those values (numbers of a number member by value, texts as
+// the field shows them); true for a member without a suggestion query, without a
+// model, or whose query fails.
+bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WString& text);
 // --- member_page_edit.cpp ---
+// A control's text (ANSI code page) as UTF-16.
+WString ControlText(HWND control);
 // A word as typed: white space skipped, an optional sign (a minus negates modulo 2^32),
 // the leading digits; 0 without digits, 4294967295 above it.
 uint32_t ParseWordText(const WString& text);

@@ -1,7 +1,7 @@
 // Editing on a member page: control contents read back into the section, checked by
 // the members' validators with "Error" balloons, the commands of the rows (links,
-// check boxes, enumerations, suggestion combos), the check of every stored value
-// before the settings are applied, Enter and scrolling a control into view.
+// check boxes, enumerations, suggestion combos), Enter and scrolling a control into
+// view.
 #include <cryptopp/cryptlib.h>
 
 #include <limits>
@@ -20,8 +20,10 @@
 #include "editor/error_balloons.h"
 #include "editor/member_map_page.h"
 #include "editor/open_file.h"
+#include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/hex_input.h"
+#include "evaluators/member_kinds.h"
 #include "evaluators/root_evaluator.h"
 #include "ui/ip_address_field.h"
 #include "ui/password_edit.h"
@@ -33,109 +35,22 @@ namespace {
 
 bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-WString WindowText(HWND window) {
-  const int length = GetWindowTextLengthA(window);
-  std::string bytes(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  const int read = GetWindowTextA(window, bytes.data(), static_cast<int>(bytes.size()));
-  bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
-  WString text;
-  if (!bytes.empty()) BytesToWide(StrRef(bytes.data(), bytes.size()), text, GetACP());
-  return text;
-}
-
 MemberInfo* MemberOf(HWND control) {
   if (control == nullptr) return nullptr;
   return reinterpret_cast<MemberInfo*>(GetWindowLongPtrA(control, GWLP_USERDATA));
 }
 
-WString CodePageBytesText(const char* bytes, size_t length, uint32_t codePage) {
+}  // namespace
+
+WString ControlText(HWND control) {
+  const int length = GetWindowTextLengthA(control);
+  std::string bytes(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  const int read = GetWindowTextA(control, bytes.data(), static_cast<int>(bytes.size()));
+  bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
   WString text;
-  if (length != 0) BytesToWide(StrRef(bytes, length), text, codePage);
+  if (!bytes.empty()) BytesToWide(StrRef(bytes.data(), bytes.size()), text, GetACP());
   return text;
 }
-
-HTREEITEM TreeSelection(HWND tree) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-}
-
-// The text ValidateMembers checks a member by; false for a member it does not check.
-bool StoredText(const MemberInfo& member, WString& text) {
-  switch (member.m_kind) {
-    case kMemberWord32:
-    case kMemberWord32Enum:
-      text = UIntToWideString(*member.m_word32Field);
-      return true;
-    case kMemberByte:
-      // What the control shows: a value out of a byte's range is never stored, so the
-      // field alone would pass.
-      if (HWND control = GetMemberWindow(member, kControlWindow)) {
-        text = WindowText(control);
-        return true;
-      }
-      text = UIntToWideString(*member.m_byteField);
-      return true;
-    case kMemberByteEnum:
-      text = UIntToWideString(*member.m_byteField);
-      return true;
-    case kMemberUnicodeString:
-      text = *member.m_wideField;
-      return true;
-    case kMemberCodePageString:
-      text = CodePageBytesText(member.m_bytesField->data(), member.m_bytesField->size(), member.m_codePage);
-      return true;
-    case kMemberCodePageStringNc:
-      text = CodePageBytesText(member.m_ncField->c_str(), member.m_ncField->size(), member.m_codePage);
-      return true;
-    case kMemberBinaryString:
-      text = HexEncodeBytes(member.m_bytesField->data(), member.m_bytesField->size());
-      return true;
-    default:
-      return false;
-  }
-}
-
-// One pass over the page; `reselect` allows showing the page once.
-bool ValidatePage(MemberMapPage& page, bool reselect) {
-  MemberMapEvaluator& section = page.Section();
-  MemberMap& map = section.GetMemberMap();
-  for (MemberInfo* ordered : OrderedMembers(map)) {
-    MemberInfo& member = *ordered;
-    HWND control = GetMemberWindow(member, kControlWindow);
-    bool passed = true;
-    WString text;
-    if (member.m_kind == kMemberBoolean) {
-      passed = page.CheckBooleanMember(true, member, *member.m_boolField, control);
-    } else if (member.m_kind == kMemberConstructed) {
-      if (member.m_nested != nullptr && !member.m_nested->ValidateMembers()) return false;
-    } else if (StoredText(member, text)) {
-      // Checking changes nothing stored: code-page bytes that do not convert both ways
-      // are kept as they are.
-      const std::string bytes = member.m_kind == kMemberCodePageString ? *member.m_bytesField : std::string();
-      const NoCrtString nc = member.m_kind == kMemberCodePageStringNc ? *member.m_ncField : NoCrtString();
-      passed = page.ReadControl(true, member, text, control);
-      if (member.m_kind == kMemberCodePageString) *member.m_bytesField = bytes;
-      if (member.m_kind == kMemberCodePageStringNc) member.m_ncField->Assign(nc);
-    }
-    if (passed) continue;
-
-    RootEvaluator* root = section.EditorState().m_settingsWindow;
-    const HTREEITEM item = section.EditorState().m_navItem;
-    HWND tree = root != nullptr ? root->Window().m_navTree : nullptr;
-    if (tree == nullptr || item == nullptr || TreeSelection(tree) == item) {
-      if (root != nullptr) root->PositionBalloonTip(control);
-      return false;
-    }
-    if (!reselect) return false;
-    // Show the page, then run again so that the balloon is on the visible page; a tree
-    // that refuses the page (a disabled one) ends it here.
-    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    if (TreeSelection(tree) == item) ValidatePage(page, false);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 uint32_t ParseWordText(const WString& text) {
   size_t i = 0;
@@ -178,12 +93,24 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
   auto stringPasses = [&] {
     return validators == nullptr || validators->CheckStringChain(member, check, text, message);
   };
+  auto carried = [&] { return CodePageCarries(member, text, message); };
+  // A member with suggestions takes only one of them, as the language does; while it is
+  // typed the field keeps its value until the text is one.
+  bool typing = false;
+  auto listed = [&] {
+    if (IsSuggestedValue(m_section.EditorState().m_modelRoot, member, text)) return true;
+    if (check)
+      message = u"The value must be one of the values in the list.";
+    else
+      typing = true;
+    return false;
+  };
   bool passed = false;
   switch (member.m_kind) {
     case kMemberWord32:
     case kMemberWord32Enum: {
       const uint32_t value = ParseWordText(text);
-      passed = numberPasses(value);
+      passed = numberPasses(value) && listed();
       if (passed) *member.m_word32Field = value;
       break;
     }
@@ -199,19 +126,21 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
         range->CheckNumber(member, true, 256, message);
         passed = false;
       }
+      passed = passed && listed();
       if (passed) *member.m_byteField = static_cast<BYTE>(value);
       break;
     }
     case kMemberUnicodeString:
-      passed = stringPasses();
+      passed = stringPasses() && listed();
       if (passed) *member.m_wideField = text;
       break;
     case kMemberCodePageString:
-      passed = stringPasses();
+      // Text the code page cannot carry is never stored changed.
+      passed = stringPasses() && carried() && listed();
       if (passed) WideToBytes(text, *member.m_bytesField, member.m_codePage);
       break;
     case kMemberCodePageStringNc:
-      passed = stringPasses();
+      passed = stringPasses() && carried() && listed();
       if (passed) {
         NoCrtString converted;
         WideToBytes(text, converted, member.m_codePage);
@@ -222,14 +151,18 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
       datavect<uint8_t> bytes;
       HexDecodeInto(WideToUtf8(text), bytes);
       const StrRef decoded(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
-      passed = validators == nullptr || validators->CheckBinaryChain(member, check, decoded, message);
+      passed = (validators == nullptr || validators->CheckBinaryChain(member, check, decoded, message)) && listed();
       if (passed) member.m_bytesField->assign(decoded.Ptr(), decoded.Length());
       break;
     }
     default:
       break;
   }
-  if (passed) return true;
+  if (passed) {
+    RunChangeHooks(m_section);
+    return true;
+  }
+  if (typing) return false;
 
   HWND focus = GetFocus();
   if (focus != nullptr && GetWindowClassName(focus) == "ComboBox") SendMessageA(focus, CB_SHOWDROPDOWN, FALSE, 0);
@@ -247,10 +180,9 @@ bool MemberMapPage::CheckBooleanMember(bool check, MemberInfo& member, BYTE valu
     return false;
   }
   *member.m_boolField = value;
+  RunChangeHooks(m_section);
   return true;
 }
-
-bool MemberMapPage::ValidateMembers() { return ValidatePage(*this, true); }
 
 void MemberMapPage::CollectTabStops(std::vector<HWND>& stops) {
   std::map<HWND, MemberMapPage*> embedded;
@@ -329,7 +261,10 @@ bool MemberMapPage::ReadPasswordControl(MemberInfo& member, HWND control) {
   }
   if (block.Plain().Size() != 0) WipeWithZeros(block.Plain().Data(), block.Plain().Size());
   block.ClearPlain();
-  if (sealed) return true;
+  if (sealed) {
+    RunChangeHooks(m_section);
+    return true;
+  }
   WString reason = CodecLogText(log, GetACP());
   if (RootEvaluator* root = SettingsWindow())
     root->ShowBalloonTip(control, u"The password could not be stored; the one stored before stays.\n" + reason,
@@ -354,24 +289,10 @@ void MemberMapPage::ShowPasswordControl(const MemberInfo& member, HWND control) 
 
 namespace {
 
-// The suggestions of a combo: the query's lines, each evaluated as a value.
+// The suggestions of a combo.
 void FillSuggestions(RootEvaluator& model, const MemberInfo& member, ComboChoiceSubclass& choices, HWND combo) {
   choices.ClearItems();
-  ExpressionResult result;
-  model.Evaluate(WString(member.m_valuesQuery), result, RootEvaluator::kQueryContext);
-  WString rest;
-  result.ToString(rest, false);
-  for (;;) {
-    rest = TrimLeft(rest);
-    const size_t end = rest.find(u"\r\n");
-    if (end == WString::npos) break;
-    ExpressionResult line;
-    model.Evaluate(rest.substr(0, end), line, RootEvaluator::kValueContext);
-    WString text;
-    line.ToString(text, false);
-    choices.AddItem(CodePageText(text, GetACP()));
-    rest.erase(0, end + 2);
-  }
+  for (const WString& text : SuggestedValues(model, member)) choices.AddItem(CodePageText(text, GetACP()));
   SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
@@ -455,19 +376,21 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
       if (member == nullptr) return false;
       // What the program itself writes into a control is not a typed value.
       if (GetFocus() == control && member->m_kind != kMemberEncryptedString)
-        ReadControl(false, *member, WindowText(control), control);
+        ReadControl(false, *member, ControlText(control), control);
       UpdateButtons();
       return false;
     }
     case EN_KILLFOCUS: {
       if (member == nullptr) return false;
       if (root != nullptr) root->HideBalloonTip();
-      if (id == kIpAddressId)
+      if (id == kIpAddressId) {
         SendMessageA(control, kIpAddressGet, reinterpret_cast<WPARAM>(member->m_word32Field), 0);
-      else if (id == kPasswordId && !ReadPasswordControl(*member, control))
-        return false;
-      else if (id == kEditBoxId || id == 0)
-        ReadControl(true, *member, WindowText(control), control);
+        RunChangeHooks(m_section);
+      } else if (id == kPasswordId) {
+        if (!ReadPasswordControl(*member, control)) return false;
+      } else if (id == kEditBoxId || id == 0) {
+        ReadControl(true, *member, ControlText(control), control);
+      }
       UpdateButtons();
       setModified();
       return false;
@@ -475,6 +398,7 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
     case BN_CLICKED:
       if (id != kCheckBoxId || member == nullptr) return false;
       *member->m_boolField = (SendMessageA(control, BM_GETSTATE, 0, 0) & 1) != 0 ? 1 : 0;
+      RunChangeHooks(m_section);
       setModified();
       UpdateButtons();
       return false;

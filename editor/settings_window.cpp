@@ -3,7 +3,6 @@
 #include <cryptopp/cryptlib.h>
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "editor/config_tab.h"
 #include "editor/error_balloons.h"
@@ -12,6 +11,7 @@
 #include "editor/os_error.h"
 #include "editor/query_tab.h"
 #include "editor/settings_editor.h"
+#include "editor/window_ok.h"
 #include "evaluators/evaluator.h"
 #include "ui/dialog_template.h"
 #include "ui/size_grip.h"
@@ -257,22 +257,11 @@ void OnAccelerator(RootEvaluator& root, HWND window, WPARAM wParam, LPARAM lPara
   }
 }
 
-// The checks saving runs on the whole tree; a failure is shown in a message box titled
-// as the window.
-bool TreeSavable(const SettingsWindowState& w, HWND window) {
-  WString error;
-  if (w.m_owner == nullptr || w.m_owner->CheckForSaving(error)) return true;
-  std::string title(static_cast<size_t>(std::max(0, GetWindowTextLengthA(window))) + 1, '\0');
-  title.resize(static_cast<size_t>(std::max(0, GetWindowTextA(window, title.data(), static_cast<int>(title.size())))));
-  MessageBoxA(window, CodePageText(error, GetACP()).Data(), title.c_str(), MB_OK | MB_ICONERROR);
-  return false;
-}
-
 void OnOk(RootEvaluator& root, HWND window, LPARAM lParam) {
   SettingsWindowState& w = root.Window();
   if (w.m_balloon != nullptr) return;
   if (w.m_owner != nullptr && !w.m_owner->ValidateMembers()) return;
-  if (w.m_kind == 0 && !TreeSavable(w, window)) return;
+  if (w.m_kind == 0 && !ReadyToSave(root, window)) return;
   HWND target = w.m_kind == 0 ? ParentWindow(window) : w.m_ownerWindow;
   if (target != nullptr) {
     SendMessageA(target, WM_COMMAND, IDOK, lParam);

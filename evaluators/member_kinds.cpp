@@ -70,6 +70,11 @@ void CheckString(const MemberInfo& member, const ParseContext& context, const WS
     context.RaiseError(message);
 }
 
+void CheckCarried(const MemberInfo& member, const ParseContext& context, const WString& text) {
+  WString message;
+  if (!CodePageCarries(member, text, message)) context.RaiseError(message);
+}
+
 void SetBoolean(const MemberInfo& member, const ParseContext& context, const ExpressionResult& value) {
   const EnumInfo& booleans = BooleanEnumInfo::Instance();
   uint32_t number = 0;
@@ -91,6 +96,11 @@ void SetBoolean(const MemberInfo& member, const ParseContext& context, const Exp
 // "Plain:<text>" (encrypted here). A failed instruction puts the previous envelope back.
 void SetEncrypted(const MemberInfo& member, const ParseContext& context, ExpressionResult& value) {
   CryptBlock& block = *member.m_cryptField;
+  WString message;
+  if (!CodePageCarries(member, value.m_text, message)) {
+    WipeWideString(value.m_text);
+    context.RaiseError(message);
+  }
   WipedBytes bytes;
   const uint32_t failed = WideToBytes(value.m_text, bytes.bytes, member.m_codePage);
   WipeWideString(value.m_text);
@@ -185,6 +195,7 @@ void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, Exp
     case kMemberCodePageString: {
       RequireType(context, value, ExpressionResult::kString, u"Expression must be a string");
       CheckString(member, context, value.m_text);
+      CheckCarried(member, context, value.m_text);
       std::string bytes;
       WideToBytes(value.m_text, bytes, member.m_codePage);
       *member.m_bytesField = bytes;
@@ -193,6 +204,7 @@ void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, Exp
     case kMemberCodePageStringNc: {
       RequireType(context, value, ExpressionResult::kString, u"Expression must be a string");
       CheckString(member, context, value.m_text);
+      CheckCarried(member, context, value.m_text);
       NoCrtString bytes;
       WideToBytes(value.m_text, bytes, member.m_codePage);
       *member.m_ncField = bytes;
@@ -208,6 +220,22 @@ void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, Exp
     default:
       context.RaiseError(u"Member is known but is of an unrecognized type");
   }
+}
+
+bool CodePageCarries(const MemberInfo& member, const WString& text, WString& message) {
+  const size_t index = FirstUncarriedChar(text, member.m_codePage);
+  if (index == WString::npos) return true;
+  const WString takes = member.m_codePage == kCodePageAscii
+                            ? WString(u"ASCII characters only")
+                            : u"the characters of code page " + Decimal(member.m_codePage);
+  // A password's characters are never shown.
+  if (member.m_kind == kMemberEncryptedString) {
+    message = u"The text cannot be stored: this field takes " + takes;
+    return false;
+  }
+  const bool pair = index + 1 < text.size() && text[index] >= 0xD800 && text[index] <= 0xDBFF;
+  message = u"\"" + text.substr(index, pair ? 2 : 1) + u"\" cannot be stored: this field takes " + takes;
+  return false;
 }
 
 bool QueryMemberValue(const MemberInfo& member, ExpressionResult& result) {

@@ -19,6 +19,11 @@ using UsedEnumerations = std::map<WString, const EnumInfo*>;
 // from `value` once read.
 void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, ExpressionResult& value);
 
+// Whether the code page of a code-page string member (or of an encrypted string's plain
+// text) can carry `text`: false, with the reason naming the first character it cannot
+// carry in `message`, when the stored bytes would not give the text back.
+bool CodePageCarries(const MemberInfo& member, const WString& text, WString& message);
+
 // The value of a primitive member as a query result; false for a kind it does not know.
 bool QueryMemberValue(const MemberInfo& member, ExpressionResult& result);
 

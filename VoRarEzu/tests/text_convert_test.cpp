@@ -293,6 +293,26 @@ TEST_F(TextConvert, ByCodePageNumber) {
   }
 }
 
+TEST_F(TextConvert, FirstUncarriedChar) {
+  const struct {
+    WString text;
+    UINT codePage;
+    size_t index;
+  } cases[] = {
+      {u"m\u00FCller.example", 65502, 1},
+      {u"m\u00FCller.example", 1252, WString::npos},
+      {u"m\u00FCller.example", 65001, WString::npos},
+      {u"\u20AC \u4E00", 1252, 2},
+      {u"\u3042\u00E9", 932, 1},
+      {u"plain", 65502, WString::npos},
+      {u"", 65502, WString::npos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Units(c.text) + " in " + std::to_string(c.codePage));
+    EXPECT_EQ(FirstUncarriedChar(c.text, c.codePage), c.index);
+  }
+}
+
 TEST_F(TextConvert, ByteDestinationsReportAllocationFailure) {
   NoCrtString string;
   NoCrtFailAllocations(1);

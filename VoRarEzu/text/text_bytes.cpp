@@ -128,6 +128,38 @@ uint32_t WideToBytes(const WString& text, datavect<unsigned char>& destination, 
   return IntoBytes(text, destination, codePage);
 }
 
+namespace {
+
+// The text through the code page and back, unchanged.
+bool ComesBack(const WString& text, UINT codePage) {
+  std::string bytes;
+  WString back;
+  IntoString(text, bytes, codePage);
+  FromBytes(StrRef(bytes.data(), bytes.size()), back, codePage);
+  const bool same = back == text;
+  TI::WipeAndClear(bytes);
+  TI::WipeAndClear(back);
+  return same;
+}
+
+}  // namespace
+
+size_t FirstUncarriedChar(const WString& text, UINT codePage) {
+  if (ComesBack(text, codePage)) return WString::npos;
+  for (size_t i = 0; i < text.size();) {
+    const bool pair =
+        i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    const size_t length = pair ? 2 : 1;
+    WString one = text.substr(i, length);
+    const bool carried = ComesBack(one, codePage);
+    TI::WipeAndClear(one);
+    if (!carried) return i;
+    i += length;
+  }
+  // Every character alone comes back, the whole text does not.
+  return 0;
+}
+
 // ---- convenience forms ----
 
 Utf16Text MakeUtf16Text(const AsciiText& text) {

@@ -90,6 +90,10 @@ uint32_t Utf16ToBytes(const BasicText<char16_t>& text, datavect<unsigned char>& 
 void WideToBytes(const WString& text, std::string& destination, UINT codePage);
 uint32_t WideToBytes(const WString& text, NoCrtString& destination, UINT codePage);
 uint32_t WideToBytes(const WString& text, datavect<unsigned char>& destination, UINT codePage);
+// The index of the first character of `text` (a surrogate pair is one) that the code page
+// cannot carry: WideToBytes and BytesToWide do not give it back as it was; npos when
+// the whole text comes back unchanged. The temporaries are wiped.
+size_t FirstUncarriedChar(const WString& text, UINT codePage);
 
 // ---- convenience forms ----
 Utf16Text MakeUtf16Text(const AsciiText& text);

@@ -44,4 +44,8 @@ struct NoCrtSortOrder<Share> {
   static int Compare(const Share& a, const Share& b) { return Share::CompareSortOrder(a, b); }
 };
 
-using ShareList = SortedListEvaluator<Share>;
+// CheckEntryForSaving: a share must name its remote directory.
+class ShareList : public SortedListEvaluator<Share> {
+ public:
+  bool CheckEntryForSaving(Evaluator& entry, WString& error) override;
+};

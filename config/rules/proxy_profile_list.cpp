@@ -15,10 +15,12 @@ int32_t IndexOfName(const EntryList<ProxyProfile>& profiles, const NoCrtString& 
 }
 
 template <class Rule>
-bool AnyUnknown(const EntryList<Rule>& rules, const EntryList<ProxyProfile>& profiles) {
-  for (uint32_t i = 0; i < rules.Count(); ++i)
-    if (IndexOfName(profiles, rules.GetAt(i).instr.m_proxyProfile) < 0) return true;
-  return false;
+const NoCrtString* FirstUnknown(const EntryList<Rule>& rules, const EntryList<ProxyProfile>& profiles) {
+  for (uint32_t i = 0; i < rules.Count(); ++i) {
+    const NoCrtString& name = rules.GetAt(i).instr.m_proxyProfile;
+    if (IndexOfName(profiles, name) < 0) return &name;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -40,9 +42,19 @@ void EraseByName(EntryList<ProxyProfile>& profiles, const NoCrtString& name) {
 }
 
 bool HasUnknownProxyProfile(const EntryList<IpConnectRule>& rules, const EntryList<ProxyProfile>& profiles) {
-  return AnyUnknown(rules, profiles);
+  return FirstUnknown(rules, profiles) != nullptr;
 }
 
 bool HasUnknownProxyProfile(const EntryList<DnsNameConnectRule>& rules, const EntryList<ProxyProfile>& profiles) {
-  return AnyUnknown(rules, profiles);
+  return FirstUnknown(rules, profiles) != nullptr;
+}
+
+const NoCrtString* FirstUnknownProxyProfile(const EntryList<IpConnectRule>& rules,
+                                            const EntryList<ProxyProfile>& profiles) {
+  return FirstUnknown(rules, profiles);
+}
+
+const NoCrtString* FirstUnknownProxyProfile(const EntryList<DnsNameConnectRule>& rules,
+                                            const EntryList<ProxyProfile>& profiles) {
+  return FirstUnknown(rules, profiles);
 }

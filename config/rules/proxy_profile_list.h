@@ -32,3 +32,9 @@ void EraseByName(EntryList<ProxyProfile>& profiles, const NoCrtString& name);
 // false when every name is found, also for an empty list.
 bool HasUnknownProxyProfile(const EntryList<IpConnectRule>& rules, const EntryList<ProxyProfile>& profiles);
 bool HasUnknownProxyProfile(const EntryList<DnsNameConnectRule>& rules, const EntryList<ProxyProfile>& profiles);
+// The profile name of the first rule, in list order, that FindByName does not find;
+// null when every name is found.
+const NoCrtString* FirstUnknownProxyProfile(const EntryList<IpConnectRule>& rules,
+                                            const EntryList<ProxyProfile>& profiles);
+const NoCrtString* FirstUnknownProxyProfile(const EntryList<DnsNameConnectRule>& rules,
+                                            const EntryList<ProxyProfile>& profiles);

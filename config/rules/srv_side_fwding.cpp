@@ -66,9 +66,14 @@ int CompareSrvSideRuleOrder(uint32_t intfA, uint32_t portA, uint32_t intfB, uint
 }
 
 bool HasUnknownProxyProfile(const EntryList<SrvSideC2SRule>& rules, const EntryList<ProxyProfile>& profiles) {
+  return FirstUnknownProxyProfile(rules, profiles) != nullptr;
+}
+
+const NoCrtString* FirstUnknownProxyProfile(const EntryList<SrvSideC2SRule>& rules,
+                                            const EntryList<ProxyProfile>& profiles) {
   for (uint32_t i = 0; i < rules.Count(); ++i)
-    if (FindByName(profiles, rules.GetAt(i).m_sProxyProfile) == nullptr) return true;
-  return false;
+    if (FindByName(profiles, rules.GetAt(i).m_sProxyProfile) == nullptr) return &rules.GetAt(i).m_sProxyProfile;
+  return nullptr;
 }
 
 // ---- SrvSideS2CRule ----

@@ -95,6 +95,9 @@ struct NoCrtSortOrder<SrvSideS2CRule> {
 // True as soon as a rule, in list order, names a profile that FindByName does not find;
 // false when every name is found, also for an empty list.
 bool HasUnknownProxyProfile(const EntryList<SrvSideC2SRule>& rules, const EntryList<ProxyProfile>& profiles);
+// The profile name of the first such rule; null when every name is found.
+const NoCrtString* FirstUnknownProxyProfile(const EntryList<SrvSideC2SRule>& rules,
+                                            const EntryList<ProxyProfile>& profiles);
 
 class SrvSideFwding : public MemberMapEvaluator {
  public:

@@ -18,7 +18,8 @@ class SettingsRoot : public MemberMapEvaluator {
   ~SettingsRoot() override = default;
 
   void RegisterMembers(MemberMap& map) override;
-  // HalvernCfg::Validate, which saving runs.
+  // Everything saving runs (HalvernCfg::EncodeForSaving), into a buffer that is then
+  // dropped: the checks, the stream with its size limit, and the stream loaded again.
   bool CheckForSaving(WString& error) override;
 
   // The tree a list of the settings belongs to: the root node of the model root its

@@ -6,6 +6,8 @@
 
 #include <cryptopp/cryptlib.h>
 
+#include <string>
+
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/text/text.h"
 #include "config/sections/list_editor_pane.h"
@@ -51,18 +53,33 @@ class HalvernCfg : private SettingsRootHolder, public RootEvaluator {
   // Validate and only then takes it; on failure the tree stays as it was. Entries that
   // their lists refuse are dropped with a line in the pane's messages.
   bool Decode(CryptoPP::BufferedTransformation& in);
-  // Validate, then the stream as the whole file (mode 0600, current user only, no link
-  // followed); "Encoded settings length exceeds buffer size" above 512,000 bytes; a
-  // short write fails with the WriteFile text of code 112.
+  // EncodeForSaving, then the stream as the whole file (mode 0600, current user only, no
+  // link followed); a short write fails with the WriteFile text of code 112. A refused
+  // tree leaves the file as it was.
   bool SaveToFile(const CodePageText& fileName);
   // Up to 512,000 bytes of the file, then Decode.
   bool LoadFromFile(const CodePageText& fileName);
 
+  // Everything saving runs, into `bytes`: ValidateForSaving, the stream (the encoder's
+  // texts), "Encoded settings length exceeds buffer size" above 512,000 bytes, then the
+  // stream decoded again into a fresh tree that must load as it is (no entry dropped)
+  // and pass ValidateForSaving. False with the failure's text in `failure`; nothing
+  // else is changed.
+  static bool EncodeForSaving(SettingsRoot& root, std::string& bytes, WString& failure);
+
   // The checks of a whole tree, of one group entry and of one account entry; the first
-  // failed check throws HalvernCfgException with its text.
+  // failed check throws HalvernCfgException with its text. A rule naming a proxy
+  // profile the tree lacks is refused with the check's text, then ": profile "<name>"
+  // in <list> "<entry>", <rule list>".
   static void Validate(SettingsRoot& root);
-  static void ValidateGroup(Group& group, SettingsRoot& root);
-  static void ValidateAccount(Account& account, SettingsRoot& root);
+  // With `forSaving` also what only saving refuses, as loading still takes older
+  // settings: a share without a remote directory, a virtual account whose virtual
+  // group does not exist.
+  static void ValidateGroup(Group& group, SettingsRoot& root, bool forSaving = false);
+  static void ValidateAccount(Account& account, SettingsRoot& root, bool forSaving = false);
+  // Validate with every check saving adds: no key exchange method, no Windows group
+  // entry (the encoder's text), and the group and account checks for saving.
+  static void ValidateForSaving(SettingsRoot& root);
   // The checks Validate runs on every binding, and on every proxy profile: its name
   // (all names are checked before the first profile's validity), then its IsValid.
   static void ValidateBinding(const Binding& binding);
@@ -73,6 +90,9 @@ class HalvernCfg : private SettingsRootHolder, public RootEvaluator {
   static constexpr size_t kSettingsBufferSize = 512000;
 
  protected:
+  static void ValidateTree(SettingsRoot& root, bool forSaving);
+  // A virtual group of that name (A-Z folded, as the list sorts them).
+  static bool HasVirtualGroup(const SettingsRoot& root, const WString& name);
   // The failure convention: the status becomes `text`; then HalvernCfgException with it
   // when the throw flag is set, else false.
   bool Fail(const WString& text);

@@ -13,26 +13,11 @@
 #include "win/errors.h"
 #include "win/types.h"
 
-// Validate, Encode into `bytes` and check the length. False with `failure` set for the
-// caller to report, or left empty where Encode has applied the convention already.
-static bool EncodeForSaving(HalvernCfg& cfg, std::string& bytes, WString& failure) {
-  try {
-    HalvernCfg::Validate(cfg.Root());
-  } catch (const HalvernCfgException& e) {
-    failure = e.Message();
-    return false;
-  }
-  CryptoPP::StringSink sink(bytes);
-  if (!cfg.Encode(sink)) return false;
-  if (bytes.size() <= HalvernCfg::kSettingsBufferSize) return true;
-  failure = u"Encoded settings length exceeds buffer size";
-  return false;
-}
-
 bool HalvernCfg::SaveToFile(const CodePageText& fileName) {
+  m_pane.ClearMessages();
   std::string bytes;
   WString failure;
-  if (!EncodeForSaving(*this, bytes, failure)) return failure.empty() ? false : Fail(failure);
+  if (!EncodeForSaving(m_root, bytes, failure)) return Fail(failure);
   // The file holds stored passwords.
   if (!WriteStoreFile(fileName, bytes.data(), bytes.size(), u"Error saving settings to file. ", failure))
     return Fail(failure);
@@ -55,7 +40,7 @@ bool ConfigStore::SaveSettingsToRegistry() {
   if (!OpenRegistryKey()) return false;
   std::string bytes;
   WString failure;
-  if (!EncodeForSaving(*this, bytes, failure)) return failure.empty() ? false : Fail(failure);
+  if (!EncodeForSaving(Root(), bytes, failure)) return Fail(failure);
   const LONG status = RegSetValueExA(m_key.Get(), kSettingsValue, 0, REG_BINARY,
                                      reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   if (status != ERROR_SUCCESS)

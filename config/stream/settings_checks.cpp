@@ -1,15 +1,19 @@
 // The validity checks of a whole settings tree, run before a decoded tree is taken and
-// before a tree is saved, and the same checks of one list entry for the editor.
+// before a tree is saved (then with the checks that only saving runs), and the same
+// checks of one list entry for the editor.
 #include <initializer_list>
+#include <string>
 
 #include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/text/text_convert.h"
 #include "config/rules/proxy_profile_list.h"
 #include "config/store/halvern_cfg.h"
 #include "config/stream/settings_blob.h"
+#include "evaluators/language_text.h"
 
 namespace {
 
-[[noreturn]] void Refuse(const char16_t* text) { throw HalvernCfgException(text); }
+[[noreturn]] void Refuse(const WString& text) { throw HalvernCfgException(text); }
 
 void Require(bool ok, const char16_t* text) {
   if (!ok) Refuse(text);
@@ -43,23 +47,60 @@ bool CheckInTree(const Evaluator& list, Evaluator& entry, WString& error, Check 
   return typed == nullptr || tree == nullptr || Passes(error, [&] { check(*typed, *tree); });
 }
 
-bool AllIpProfilesKnown(ConnectRules& rules, const ProxyProfileList& profiles) {
-  if (HasUnknownProxyProfile(rules.ipRules, profiles)) return false;
-  for (uint32_t i = 0; i < rules.extraIpRules.Count(); ++i)
-    if (HasUnknownProxyProfile(rules.extraIpRules.At(i), profiles)) return false;
-  return true;
+template <class List, class Extra>
+const NoCrtString* FirstUnknownIn(const List& rules, const Extra& extra, const ProxyProfileList& profiles) {
+  const NoCrtString* unknown = FirstUnknownProxyProfile(rules, profiles);
+  for (uint32_t i = 0; unknown == nullptr && i < extra.Count(); ++i)
+    unknown = FirstUnknownProxyProfile(extra.At(i), profiles);
+  return unknown;
 }
 
-bool AllDnsProfilesKnown(ConnectRules& rules, const ProxyProfileList& profiles) {
-  if (HasUnknownProxyProfile(rules.dnsNameRules, profiles)) return false;
-  for (uint32_t i = 0; i < rules.extraDnsNameRules.Count(); ++i)
-    if (HasUnknownProxyProfile(rules.extraDnsNameRules.At(i), profiles)) return false;
-  return true;
+WString Quoted(const WString& text) { return u"\"" + text + u"\""; }
+
+WString QuotedUtf8(const NoCrtString& text) {
+  WString wide;
+  if (text.size() != 0) BytesToWide(StrRef(text.c_str(), text.size()), wide, kCodePageUtf8);
+  return Quoted(wide);
+}
+
+// How the user finds an entry: its list's caption and its name.
+WString Where(const Group& g) {
+  return (g.IsVirtual() ? u"virtual group " : u"Windows group ") + Quoted(g.DisplayName());
+}
+
+WString Where(const Account& a) {
+  if (a.IsVirtual()) return u"virtual account " + Quoted(a.virtAccount);
+  return u"Windows account " + Quoted(a.winDomain.empty() ? a.winAccount : a.winDomain + u"\\" + a.winAccount);
+}
+
+// A rule that names a profile the tree does not have: the check's text, then the name
+// and where it is named.
+void RequireKnownProfile(const NoCrtString* unknown, const char16_t* text, const WString& where,
+                         const char16_t* rules) {
+  if (unknown != nullptr)
+    Refuse(WString(text) + u": profile " + QuotedUtf8(*unknown) + u" in " + where + u", " + rules);
+}
+
+// The proxy references of a group's or an account's rules.
+template <class Entry>
+void RequireKnownProfiles(Entry& e, const ProxyProfileList& profiles, const char16_t* ipText, const char16_t* dnsText) {
+  const WString where = Where(e);
+  RequireKnownProfile(FirstUnknownIn(e.connectRules.ipRules, e.connectRules.extraIpRules, profiles), ipText, where,
+                      u"Connect rules, IP rules");
+  RequireKnownProfile(FirstUnknownIn(e.connectRules.dnsNameRules, e.connectRules.extraDnsNameRules, profiles), dnsText,
+                      where, u"Connect rules, DNS name rules");
+}
+
+// What only saving refuses of a group or an account: shares without a remote directory.
+template <class Entry>
+void RequireShareDirs(Entry& e) {
+  for (uint32_t i = 0; i < e.shares.Count(); ++i)
+    if (e.shares.GetAt(i).remoteDir.empty()) Refuse(u"empty share remote directory in " + Where(e));
 }
 
 }  // namespace
 
-void HalvernCfg::ValidateGroup(Group& g, SettingsRoot& root) {
+void HalvernCfg::ValidateGroup(Group& g, SettingsRoot& root, bool forSaving) {
   const ProxyProfileList& profiles = root.proxyProfiles;
   if (g.IsVirtual()) {
     Require(!g.group.empty(), u"empty virtual group name");
@@ -77,21 +118,24 @@ void HalvernCfg::ValidateGroup(Group& g, SettingsRoot& root) {
   Require(g.onLogoffCmd.maxWaitTime <= 9999, u"invalid group on-logoff cmd wait time data");
   RequireValidList(g.connectRules, u"invalid group connect rule data: ");
   RequireValidList(g.listenRules, u"invalid group listen rule data: ");
-  Require(AllIpProfilesKnown(g.connectRules, profiles),
-          u"undefined proxy profiles referenced in group ip connect rule data");
-  Require(AllDnsProfilesKnown(g.connectRules, profiles),
-          u"undefined proxy profiles referenced in group dnsname connect rule data");
+  RequireKnownProfiles(g, profiles, u"undefined proxy profiles referenced in group ip connect rule data",
+                       u"undefined proxy profiles referenced in group dnsname connect rule data");
   RequireValidList(g.srvSideFwding.c2s, u"invalid group server-side c2s rule data: ");
-  Require(!HasUnknownProxyProfile(g.srvSideFwding.c2s, profiles),
-          u"undefined proxy profiles referenced in group server-side c2s rule data");
+  RequireKnownProfile(FirstUnknownProxyProfile(g.srvSideFwding.c2s, profiles),
+                      u"undefined proxy profiles referenced in group server-side c2s rule data", Where(g),
+                      u"Server-side forwarding, Client-2-server");
   RequireValidList(g.srvSideFwding.s2c, u"invalid group server-side s2c rule data: ");
+  if (forSaving) RequireShareDirs(g);
 }
 
-void HalvernCfg::ValidateAccount(Account& a, SettingsRoot& root) {
+void HalvernCfg::ValidateAccount(Account& a, SettingsRoot& root, bool forSaving) {
   const ProxyProfileList& profiles = root.proxyProfiles;
   if (a.IsVirtual()) {
     Require(!a.group.empty(), u"empty virtual account group name");
     Require(a.useDefaultWinAccount != 0 || !a.winAccount.empty(), u"empty virtual account windows account name");
+    if (forSaving && !HasVirtualGroup(root, a.group))
+      Refuse(u"undefined virtual group referenced in virtual account data: group " + Quoted(a.group) + u" in " +
+             Where(a));
   } else {
     Require(!a.winAccount.empty(), u"empty windows account name");
     Require(a.groupType <= 2, u"invalid account primary group type");
@@ -117,14 +161,21 @@ void HalvernCfg::ValidateAccount(Account& a, SettingsRoot& root) {
   Require(a.permitS2CForwarding <= 2, u"invalid account permit S2C port forwarding data");
   RequireValidList(a.connectRules, u"invalid account connect rule data: ");
   RequireValidList(a.listenRules, u"invalid account listen rule data: ");
-  Require(AllIpProfilesKnown(a.connectRules, profiles),
-          u"undefined proxy profiles referenced in account ip connect rule data");
-  Require(AllDnsProfilesKnown(a.connectRules, profiles),
-          u"undefined proxy profiles referenced in account dnsname connect rule data");
+  RequireKnownProfiles(a, profiles, u"undefined proxy profiles referenced in account ip connect rule data",
+                       u"undefined proxy profiles referenced in account dnsname connect rule data");
   RequireValidList(a.srvSideFwding.c2s, u"invalid account server-side c2s rule data: ");
-  Require(!HasUnknownProxyProfile(a.srvSideFwding.c2s, profiles),
-          u"undefined proxy profiles referenced in account server-side c2s rule data");
+  RequireKnownProfile(FirstUnknownProxyProfile(a.srvSideFwding.c2s, profiles),
+                      u"undefined proxy profiles referenced in account server-side c2s rule data", Where(a),
+                      u"Server-side forwarding, Client-2-server");
   RequireValidList(a.srvSideFwding.s2c, u"invalid account server-side s2c rule data: ");
+  if (forSaving) RequireShareDirs(a);
+}
+
+bool HalvernCfg::HasVirtualGroup(const SettingsRoot& root, const WString& name) {
+  const VirtGroupsList& groups = root.access.virtGroups;
+  for (uint32_t i = 0; i < groups.Count(); ++i)
+    if (CompareUnitsFoldingAZ(groups.GetAt(i).group, name, true) == 0) return true;
+  return false;
 }
 
 void HalvernCfg::ValidateBinding(const Binding& binding) {
@@ -140,7 +191,11 @@ void HalvernCfg::ValidateProxyProfile(ProxyProfile& profile) {
   if (!profile.IsValid(log)) throw HalvernCfgException(WString(u"invalid proxy profile: ") + CodecLogTextAnsi(log));
 }
 
-void HalvernCfg::Validate(SettingsRoot& root) {
+void HalvernCfg::Validate(SettingsRoot& root) { ValidateTree(root, false); }
+
+void HalvernCfg::ValidateForSaving(SettingsRoot& root) { ValidateTree(root, true); }
+
+void HalvernCfg::ValidateTree(SettingsRoot& root, bool forSaving) {
   ServerSettings& server = root.server;
   Require(server.bindings.Count() != 0, u"no bindings configured for the server to accept connections");
   for (uint32_t i = 0; i < server.bindings.Count(); ++i) ValidateBinding(server.bindings.GetAt(i));
@@ -158,6 +213,10 @@ void HalvernCfg::Validate(SettingsRoot& root) {
   Require(!root.algs.encr.nameList.empty(), u"at least one encryption method must be enabled");
   Require(!root.algs.cmpr.nameList.empty(), u"at least one compression method must be enabled");
   Require(!root.algs.mac.nameList.empty(), u"at least one MAC method must be enabled");
+  // Older streams may hold none; a server that saves none would accept no connection.
+  const KexAlgorithms& kex = root.algs.kex;
+  if (forSaving)
+    Require(!kex.nameList.empty() || !kex.gssNameList.empty(), u"at least one key exchange method must be enabled");
   const SessionSettings& se = root.session;
   Require(se.loginTimeout <= 999999, u"invalid login timeout value");
   Require(se.maxLoginAttempts <= 9999, u"invalid login attempts value");
@@ -176,17 +235,23 @@ void HalvernCfg::Validate(SettingsRoot& root) {
   for (uint32_t i = 0; i < profiles.Count(); ++i) ValidateProxyProfileName(profiles.GetAt(i));
   for (uint32_t i = 0; i < profiles.Count(); ++i) ValidateProxyProfile(profiles.GetAt(i));
   AccessSettings& access = root.access;
-  for (uint32_t i = 0; i < access.winGroups.Count(); ++i) ValidateGroup(access.winGroups.GetAt(i), root);
-  for (uint32_t i = 0; i < access.virtGroups.Count(); ++i) ValidateGroup(access.virtGroups.GetAt(i), root);
-  for (uint32_t i = 0; i < access.winAccounts.Count(); ++i) ValidateAccount(access.winAccounts.GetAt(i), root);
-  for (uint32_t i = 0; i < access.virtAccounts.Count(); ++i) ValidateAccount(access.virtAccounts.GetAt(i), root);
+  // A stream may load without one; the encoder writes none without one.
+  if (forSaving)
+    Require(access.winGroups.Count() != 0, u"Error encoding groups: there must be at least one Windows group entry");
+  for (uint32_t i = 0; i < access.winGroups.Count(); ++i) ValidateGroup(access.winGroups.GetAt(i), root, forSaving);
+  for (uint32_t i = 0; i < access.virtGroups.Count(); ++i) ValidateGroup(access.virtGroups.GetAt(i), root, forSaving);
+  for (uint32_t i = 0; i < access.winAccounts.Count(); ++i)
+    ValidateAccount(access.winAccounts.GetAt(i), root, forSaving);
+  for (uint32_t i = 0; i < access.virtAccounts.Count(); ++i)
+    ValidateAccount(access.virtAccounts.GetAt(i), root, forSaving);
   Require(access.hosts.ipRules.Count() != 0 || access.hosts.dnsNameRules.Count() != 0,
           u"at least one rule should be present in the access control host list");
   RequireValidList(access.hosts, u"invalid host accept rule data: ");
 }
 
 bool SettingsRoot::CheckForSaving(WString& error) {
-  return Passes(error, [&] { HalvernCfg::Validate(*this); });
+  std::string bytes;
+  return HalvernCfg::EncodeForSaving(*this, bytes, error);
 }
 
 SettingsRoot* SettingsRoot::TreeOf(const Evaluator& list) {
@@ -208,17 +273,27 @@ bool ProxyProfileList::CheckEntryForSaving(Evaluator& entry, WString& error) {
 }
 
 bool WinGroupsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
-  return CheckInTree<Group>(*this, entry, error, HalvernCfg::ValidateGroup);
+  return CheckInTree<Group>(*this, entry, error,
+                            [](Group& g, SettingsRoot& r) { HalvernCfg::ValidateGroup(g, r, true); });
 }
 
 bool VirtGroupsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
-  return CheckInTree<Group>(*this, entry, error, HalvernCfg::ValidateGroup);
+  return CheckInTree<Group>(*this, entry, error,
+                            [](Group& g, SettingsRoot& r) { HalvernCfg::ValidateGroup(g, r, true); });
 }
 
 bool WinAccountsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
-  return CheckInTree<Account>(*this, entry, error, HalvernCfg::ValidateAccount);
+  return CheckInTree<Account>(*this, entry, error,
+                              [](Account& a, SettingsRoot& r) { HalvernCfg::ValidateAccount(a, r, true); });
 }
 
 bool VirtAccountsList::CheckEntryForSaving(Evaluator& entry, WString& error) {
-  return CheckInTree<Account>(*this, entry, error, HalvernCfg::ValidateAccount);
+  return CheckInTree<Account>(*this, entry, error,
+                              [](Account& a, SettingsRoot& r) { HalvernCfg::ValidateAccount(a, r, true); });
+}
+
+bool ShareList::CheckEntryForSaving(Evaluator& entry, WString& error) {
+  auto* share = dynamic_cast<Share*>(&entry);
+  return share == nullptr ||
+         Passes(error, [&] { Require(!share->remoteDir.empty(), u"empty share remote directory"); });
 }

@@ -1,8 +1,11 @@
 // HalvernCfg::Encode and HalvernCfg::Decode: the whole settings tree as one stream.
 #include <cryptopp/filters.h>
+#include <cryptopp/queue.h>
 
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "VoRarEzu/codec/cfg_enc_dec.h"
 #include "config/store/halvern_cfg.h"
@@ -189,6 +192,29 @@ void DecodeAccess(Stream& in, SettingsRoot& root, const SettingsVersion& v, cons
   }
 }
 
+// The whole stream into `r`, a fresh tree; refused entries go to `messages`. Throws what
+// the codec throws; checks nothing.
+void DecodeStream(Stream& in, SettingsRoot& r, std::vector<WString>& messages) {
+  const SettingsVersion v = DecodeSettingsHeader(in);
+  DecodeServerFields(in, r.server, r.session, v, messages);
+  DecodeAlgorithms(in, r.algs, v);
+  DecodeSession(in, r.session, v);
+  if (v.AtLeast("4.03")) {
+    const uint32_t count = ReadWord(in);
+    r.domainOrder.Clear();
+    for (uint32_t i = 0; i < count; ++i) {
+      DomainOrderEntry& entry = RequireNew(r.domainOrder);
+      DecodeWord32(in, entry.priority);
+      DecodeWideString(in, entry.domain);
+      CommitNewEntry(r.domainOrder, u"domainOrder", messages);
+    }
+  }
+  NoCrtString n1, n2;
+  if (v.AtLeast("3.26")) DecodeProxyProfiles(in, r.proxyProfiles, v, n1, n2, messages);
+  DecodeAccess(in, r, v, n1, n2, messages);
+  DecodeEnd(in);
+}
+
 }  // namespace
 
 bool HalvernCfg::Encode(CryptoPP::BufferedTransformation& out) {
@@ -205,30 +231,36 @@ bool HalvernCfg::Decode(CryptoPP::BufferedTransformation& in) {
   m_pane.ClearMessages();
   try {
     std::unique_ptr<SettingsRoot> fresh(new SettingsRoot());
-    SettingsRoot& r = *fresh;
-    std::vector<WString>& messages = m_pane.Messages();
-    const SettingsVersion v = DecodeSettingsHeader(in);
-    DecodeServerFields(in, r.server, r.session, v, messages);
-    DecodeAlgorithms(in, r.algs, v);
-    DecodeSession(in, r.session, v);
-    if (v.AtLeast("4.03")) {
-      const uint32_t count = ReadWord(in);
-      r.domainOrder.Clear();
-      for (uint32_t i = 0; i < count; ++i) {
-        DomainOrderEntry& entry = RequireNew(r.domainOrder);
-        DecodeWord32(in, entry.priority);
-        DecodeWideString(in, entry.domain);
-        CommitNewEntry(r.domainOrder, u"domainOrder", messages);
-      }
-    }
-    NoCrtString n1, n2;
-    if (v.AtLeast("3.26")) DecodeProxyProfiles(in, r.proxyProfiles, v, n1, n2, messages);
-    DecodeAccess(in, r, v, n1, n2, messages);
-    DecodeEnd(in);
-    Validate(r);
-    m_root = r;
+    DecodeStream(in, *fresh, m_pane.Messages());
+    Validate(*fresh);
+    m_root = *fresh;
     return true;
   } catch (...) {
     return Fail(CaughtText(u"error occured while decoding settings"));
+  }
+}
+
+bool HalvernCfg::EncodeForSaving(SettingsRoot& root, std::string& bytes, WString& failure) {
+  bytes.clear();
+  try {
+    ValidateForSaving(root);
+    {
+      CryptoPP::StringSink sink(bytes);
+      EncodeStream(sink, root);
+    }
+    if (bytes.size() > kSettingsBufferSize) throw HalvernCfgException(u"Encoded settings length exceeds buffer size");
+    // What was encoded loads again, whole, and passes.
+    std::unique_ptr<SettingsRoot> again(new SettingsRoot());
+    std::vector<WString> dropped;
+    CryptoPP::ByteQueue queue;
+    queue.Put(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size());
+    DecodeStream(queue, *again, dropped);
+    if (!dropped.empty()) throw HalvernCfgException(dropped.front());
+    ValidateForSaving(*again);
+    return true;
+  } catch (...) {
+    failure = CaughtText(u"error while encoding settings");
+    bytes.clear();
+    return false;
   }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cryptopp/filters.h>
+#include <cryptopp/queue.h>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -103,7 +106,9 @@ TEST_F(SavingChecks, AnEntryFailsWithTheTextSavingGives) {
          r.access.winGroups.GetAt(0).connectRules.ipRules.Clear();
          r.access.winGroups.GetAt(0).connectRules.dnsNameRules.Clear();
        },
-       "undefined proxy profiles referenced in group ip connect rule data", ""},
+       "undefined proxy profiles referenced in group ip connect rule data: profile \"Default\" in Windows group "
+       "\"staff\", Connect rules, IP rules",
+       ""},
       {"virtual group without a name", [](SettingsRoot& r) -> List& { return r.access.virtGroups; },
        [](Evaluator& e, SettingsRoot&) { dynamic_cast<Group&>(e).group = u""; }, "empty virtual group name", ""},
       {"account without a Windows account", [](SettingsRoot& r) -> List& { return r.access.winAccounts; },
@@ -165,6 +170,30 @@ TEST_F(SavingChecks, EntriesThatSavingTakesPass) {
   EXPECT_TRUE(alone.CheckEntryForSaving(*pending, error));
 }
 
+// An entry put into a list as it is, without the language.
+template <class Entry>
+Entry& Added(SortedListEvaluator<Entry>& list, const std::function<void(Entry&)>& fill) {
+  Entry* entry = list.GetNew();
+  fill(*entry);
+  EXPECT_EQ(list.NewCommit(), 0);
+  return *entry;
+}
+
+void AllKexOff(SettingsRoot& r) {
+  KexAlgorithms& k = r.algs.kex;
+  k.dhG1Sha1 = k.dhG14Sha1 = k.dhGexSha1 = k.gssG1Sha1Krb5 = k.gssGexSha1Krb5 = 0;
+  k.OnMembersChanged();
+}
+
+void VirtualAccountOf(SettingsRoot& r, const char16_t* group) {
+  Added<VirtAccount>(r.access.virtAccounts, [&](VirtAccount& a) {
+    a.virtAccount = u"bob";
+    a.group = group;
+  });
+}
+
+// Saving refuses what the codec alone would refuse, what would not load again as it was
+// saved, and what only saving checks; the same text for the whole tree as for the file.
 TEST_F(SavingChecks, TheWholeTreeHasRulesOfItsLists) {
   const struct {
     const char* what;
@@ -179,16 +208,80 @@ TEST_F(SavingChecks, TheWholeTreeHasRulesOfItsLists) {
          r.access.hosts.dnsNameRules.Clear();
        },
        "at least one rule should be present in the access control host list"},
+      {"no Windows group", [](SettingsRoot& r) { r.access.winGroups.Clear(); },
+       "Error encoding groups: there must be at least one Windows group entry"},
+      {"no key exchange method", AllKexOff, "at least one key exchange method must be enabled"},
+      {"only a Kerberos key exchange method",
+       [](SettingsRoot& r) {
+         AllKexOff(r);
+         r.algs.kex.gssGexSha1Krb5 = 1;
+         r.algs.kex.OnMembersChanged();
+       },
+       nullptr},
+      // The switches as a writer left them that ran no after-change hook: the tree as it
+      // is saved has no method.
+      {"encryption switches off, the name list not rebuilt",
+       [](SettingsRoot& r) {
+         EncryptionAlgorithms& e = r.algs.encr;
+         e.aes256Cbc = e.twofish256Cbc = e.aes128Cbc = e.twofish128Cbc = e.blowfishCbc = e.tripleDesCbc = e.arcfour =
+             e.cast128Cbc = 0;
+       },
+       "at least one encryption method must be enabled"},
+      {"a virtual account of a group that is gone", [](SettingsRoot& r) { VirtualAccountOf(r, u"Staff"); },
+       "undefined virtual group referenced in virtual account data: group \"Staff\" in virtual account \"bob\""},
+      {"a virtual account of its group in other letter case",
+       [](SettingsRoot& r) { VirtualAccountOf(r, u"VIRTUAL users"); }, nullptr},
+      {"a share without a remote directory",
+       [](SettingsRoot& r) {
+         Added<Share>(r.access.winGroups.GetAt(0).shares, [](Share& s) { s.localDrive = u"X:"; });
+       },
+       "empty share remote directory in Windows group \"(Everyone)\""},
+      {"two groups the stream cannot hold apart",
+       [](SettingsRoot& r) {
+         Added<Group>(r.access.winGroups, NamedGroup);
+         r.access.winGroups.GetAt(1).priority = r.access.winGroups.GetAt(0).priority;
+       },
+       "access.winGroups: The new entry would be equal in sort order to another already in the list"},
+      {"over the stream's limit",
+       [](SettingsRoot& r) { r.server.ext.sftpPlugins = WString(HalvernCfg::kSettingsBufferSize / 2, u'p'); },
+       "Encoded settings length exceeds buffer size"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ConfigStore store(false);
     c.change(store.Root());
     WString error;
-    EXPECT_FALSE(store.Root().CheckForSaving(error));
-    EXPECT_EQ(Narrow(error), c.text);
-    EXPECT_EQ(SaveText(store), c.text);
+    EXPECT_EQ(store.Root().CheckForSaving(error), c.text == nullptr);
+    EXPECT_EQ(Narrow(error), c.text ? c.text : "");
+    EXPECT_EQ(SaveText(store), c.text ? c.text : "(saved)");
+    EXPECT_EQ(access((m_machine.Root() + "/drive_c/checked.bin").c_str(), F_OK) == 0, c.text == nullptr);
+    if (c.text == nullptr) {
+      ConfigStore loaded(false);
+      EXPECT_TRUE(loaded.LoadFromFile(CodePageText("C:\\checked.bin", kTextAll, GetACP()))) << Narrow(loaded.Status());
+      unlink((m_machine.Root() + "/drive_c/checked.bin").c_str());
+    }
   }
+}
+
+// Older settings without a key exchange method, with a virtual account of a group that
+// is gone or a share without a remote directory still load; only saving refuses them.
+TEST_F(SavingChecks, LoadingKeepsTakingWhatSavingRefuses) {
+  ConfigStore store(false);
+  SettingsRoot& r = store.Root();
+  AllKexOff(r);
+  VirtualAccountOf(r, u"Staff");
+  Added<Share>(r.access.winGroups.GetAt(0).shares, [](Share& s) { s.localDrive = u"X:"; });
+  std::string stream;
+  {
+    CryptoPP::StringSink sink(stream);
+    ASSERT_TRUE(store.Encode(sink)) << Narrow(store.Status());
+  }
+  ConfigStore loaded(false);
+  CryptoPP::ByteQueue queue;
+  queue.Put(reinterpret_cast<const CryptoPP::byte*>(stream.data()), stream.size());
+  ASSERT_TRUE(loaded.Decode(queue)) << Narrow(loaded.Status());
+  EXPECT_EQ(loaded.Root().access.virtAccounts.Count(), 1u);
+  EXPECT_EQ(SaveText(loaded), "at least one key exchange method must be enabled");
 }
 
 // cfgshell takes each of these as before; only `save` refuses them, writing nothing.
@@ -208,6 +301,28 @@ TEST_F(SavingChecks, TheLanguageTakesWhatSavingRefuses) {
        "invalid group connect rule data: [Error] PortRangeRule::IsValid(): high limit is less than low limit"},
       {"the only binding erased", "server.bindings.Erase 1\n",
        "no bindings configured for the server to accept connections"},
+      {"the only Windows group erased", "access.winGroups.Erase 1\n",
+       "Error encoding groups: there must be at least one Windows group entry"},
+      {"every encryption method off",
+       "algs.encr.aes256-cbc false\nalgs.encr.twofish256-cbc false\nalgs.encr.aes128-cbc false\n"
+       "algs.encr.twofish128-cbc false\nalgs.encr.blowfish-cbc false\nalgs.encr.3des-cbc false\n"
+       "algs.encr.arcfour false\nalgs.encr.cast128-cbc false\n",
+       "at least one encryption method must be enabled"},
+      {"every key exchange method off",
+       "algs.kex.dhG1Sha1 false\nalgs.kex.dhG14Sha1 false\nalgs.kex.dhGexSha1 false\nalgs.kex.gssG1Sha1Krb5 false\n"
+       "algs.kex.gssGexSha1Krb5 false\n",
+       "at least one key exchange method must be enabled"},
+      {"the virtual group of a virtual account erased",
+       "access.virtAccounts.New.virtAccount \"bob\"\naccess.virtAccounts.New.group \"Virtual Users\"\n"
+       "access.virtAccounts.NewCommit\naccess.virtGroups.Erase 1\n",
+       "undefined virtual group referenced in virtual account data: group \"Virtual Users\" in virtual account "
+       "\"bob\""},
+      {"the proxy profile of a rule renamed", "proxyProfiles.1.profileName \"Corp\"\n",
+       "undefined proxy profiles referenced in group ip connect rule data: profile \"Default\" in Windows group "
+       "\"(Everyone)\", Connect rules, IP rules"},
+      {"a share without a remote directory",
+       "access.winGroups.1.shares.New.localDrive \"X:\"\naccess.winGroups.1.shares.NewCommit\n",
+       "empty share remote directory in Windows group \"(Everyone)\""},
   };
   const std::string shell = qtest::BuildFile("config/cfgshell");
   for (const auto& c : cases) {

@@ -573,7 +573,8 @@ TEST_F(SettingsCodec, FailuresKeepTheHeldTree) {
        "invalid group password authentication disposition data"},
       {"group proxy reference", "",
        R"({"tree":{"winGroups":[{"connectRules":{"ip":[{"proxyProfile":"Nope"}],"dns":[]}}]}})",
-       "undefined proxy profiles referenced in group ip connect rule data"},
+       "undefined proxy profiles referenced in group ip connect rule data: profile \"Nope\" in Windows group "
+       "\"(Everyone)\", Connect rules, IP rules"},
       {"account name", "", R"({"tree":{"winAccounts":[{"winAccount":""}]}})", "empty windows account name"},
       {"account password auth", "", R"({"tree":{"winAccounts":[{"winAccount":"u","passwordAuth":4}]}})",
        "invalid account password authentication disposition data"},
@@ -639,7 +640,9 @@ TEST_F(SettingsCodec, FileAndRegistryHoldTheSameBytes) {
 TEST_F(SettingsCodec, SaveRefusesATreeThatWouldNotLoad) {
   ConfigStore store(false);
   store.Root().proxyProfiles.Clear();
-  const char* text = "undefined proxy profiles referenced in group ip connect rule data";
+  const char* text =
+      "undefined proxy profiles referenced in group ip connect rule data: profile \"Default\" in Windows group "
+      "\"(Everyone)\", Connect rules, IP rules";
   EXPECT_FALSE(store.SaveToFile(Ansi("C:\\refused.bin")));
   EXPECT_EQ(Narrow(store.Status()), text);
   EXPECT_NE(access(HostPath("refused.bin").c_str(), F_OK), 0);
@@ -704,7 +707,8 @@ TEST_F(SettingsCodec, ChecksOnTrees) {
            c.m_sProxyProfile = Nc("Nope");
          });
        },
-       "undefined proxy profiles referenced in group server-side c2s rule data"},
+       "undefined proxy profiles referenced in group server-side c2s rule data: profile \"Nope\" in Windows group "
+       "\"(Everyone)\", Server-side forwarding, Client-2-server"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -764,7 +768,8 @@ TEST_F(SettingsCodec, ShellVerbs) {
   EXPECT_EQ(out,
             "Error retrieving settings from registry. RegQueryValueEx() failed with the following error: The system "
             "cannot find the file specified.\n"
-            "undefined proxy profiles referenced in group ip connect rule data\n"
+            "undefined proxy profiles referenced in group ip connect rule data: profile \"Default\" in Windows group "
+            "\"(Everyone)\", Connect rules, IP rules\n"
             "Error loading settings from file. CreateFile() failed with the following error: The system cannot find "
             "the file specified.\n");
   const std::string one = qtest::ReadFile(HostPath("one.bin"));

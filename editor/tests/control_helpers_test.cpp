@@ -91,7 +91,7 @@ Combo MakeCombo() {
   return c;
 }
 
-TEST(ComboChoice, ATextInAnotherCaseIsPutBackWhenTheFocusLeaves) {
+TEST(ComboChoice, ATextInAnotherCaseStaysForThePageToRefuse) {
   FreshMachine machine;
   Combo c = MakeCombo();
   EXPECT_EQ(SendMessageA(c.combo, CB_GETCOUNT, 0, 0), 2);
@@ -102,7 +102,8 @@ TEST(ComboChoice, ATextInAnotherCaseIsPutBackWhenTheFocusLeaves) {
   g_commands.clear();
   SetFocus(c.other);
   winplat::Ui().PumpUntilIdle();
-  EXPECT_EQ(winplat::Ui().Text(c.edit), "Alpha");
+  EXPECT_EQ(winplat::Ui().Text(c.edit), "alpha");
+  EXPECT_EQ(c.choice->LastValidText().Str(), "Alpha");
   EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
 
   // A match becomes the last valid text.
@@ -115,7 +116,7 @@ TEST(ComboChoice, ATextInAnotherCaseIsPutBackWhenTheFocusLeaves) {
   EXPECT_EQ(c.choice->LastValidText().Str(), "Beta");
   EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
 
-  // Without restoring, no match does nothing.
+  // While the focus stays, no match does nothing.
   SetWindowTextA(c.edit, "Gamma");
   g_commands.clear();
   EXPECT_FALSE(c.choice->Validate(false));
@@ -142,9 +143,10 @@ TEST(ComboChoice, TypingAndClearing) {
   EXPECT_EQ(winplat::Ui().Text(c.edit), "Beta");
   SetWindowTextA(c.edit, "Beta");
   g_commands.clear();
-  c.choice->Validate(true);  // no choices left: back to the last valid text
+  c.choice->Validate(true);  // no choices left: the text stays, the page judges it
   winplat::Ui().PumpUntilIdle();
-  EXPECT_EQ(winplat::Ui().Text(c.edit), "");
+  EXPECT_EQ(winplat::Ui().Text(c.edit), "Beta");
+  EXPECT_EQ(c.choice->LastValidText().Str(), "");
   EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
   DestroyWindow(c.dialog);
 }
@@ -153,9 +155,10 @@ TEST(ComboChoice, TypedTextIsCheckedWhenTheFocusLeaves) {
   const struct {
     const char* typed;
     const char* after;
+    const char* lastValid;
   } cases[] = {
-      {"alpha", "Alpha"},  // another case: put back
-      {"Beta", "Beta"},    // a match stays
+      {"alpha", "alpha", "Alpha"},  // another case: kept for the page to refuse
+      {"Beta", "Beta", "Beta"},     // a match becomes the last valid text
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.typed);
@@ -170,7 +173,7 @@ TEST(ComboChoice, TypedTextIsCheckedWhenTheFocusLeaves) {
     winplat::Ui().Click(c.other);
     winplat::Ui().PumpUntilIdle();
     EXPECT_EQ(winplat::Ui().Text(c.edit), t.after);
-    EXPECT_EQ(c.choice->LastValidText().Str(), t.after);
+    EXPECT_EQ(c.choice->LastValidText().Str(), t.lastValid);
     EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
     DestroyWindow(c.dialog);
   }

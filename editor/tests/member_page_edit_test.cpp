@@ -193,12 +193,18 @@ TEST_F(MemberPageEdit, ReadBackPerKind) {
     bool result;
     std::string value;
   } cases[] = {
-      {u"ratio", u"  12abc", true, true, "12"},
-      {u"ratio", u"", true, true, "0"},
-      {u"ratio", u"4294967296", true, true, "4294967295"},
-      {u"ratio", u"-5", true, true, "4294967291"},
-      {u"count", u"0", false, true, "0"},  // ranges pass while typing
+      {u"count", u"  12abc", true, true, "12"},
+      {u"count", u"", false, true, "0"},  // ranges pass while typing
+      {u"count", u"4294967296", false, true, "4294967295"},
+      {u"count", u"-5", false, true, "4294967291"},
+      {u"count", u"0", false, true, "0"},
       {u"count", u"10000", true, false, "0"},
+      // A member with suggestions takes one of them; while typing, the field waits.
+      {u"ratio", u"12", true, true, "12"},
+      {u"ratio", u"5", false, false, "12"},
+      {u"ratio", u"48", true, false, "12"},
+      {u"ratio", u"  12abc", true, false, "12"},
+      {u"ratio", u"024", true, true, "24"},
       {u"small", u"  12abc", true, true, "12"},
       {u"small", u"70000", false, false, "12"},  // never the low 8 bits (112)
       {u"small", u"70000", true, false, "12"},
@@ -355,7 +361,12 @@ TEST_F(MemberPageEdit, SuggestionsListAndComplete) {
   Ui().Type("x");
   EXPECT_EQ(Ui().Text(combo), "Dex");
   Ui().Press(VK_TAB);
-  EXPECT_EQ(Ui().Text(combo), "Default") << "a text matching no item is put back";
+  Ui().PumpUntilIdle();
+  // A text matching no item stays as typed, refused; the stored value stays.
+  EXPECT_EQ(Ui().Text(combo), "Dex");
+  EXPECT_EQ(std::string(host.section.profile.c_str()), "Default");
+  EXPECT_EQ(ShownError(host.State()).second, "The value must be one of the values in the list. (Proxy profile)");
+  EXPECT_FALSE(host.section.ValidateMembers());
   EXPECT_EQ(std::string(host.section.profile.c_str()), "Default");
 }
 

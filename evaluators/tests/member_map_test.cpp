@@ -86,7 +86,8 @@ TEST_F(MemberMapTest, InstructionsPerKind) {
       {u"title \"x\\ty\"", "", u"title", "\"x\\ty\""},
       {u"title 5", "Expression must be a string"},
       {u"legacy \"caf\\x00e9 \\x20ac\"", "", u"legacy", "\"caf\\x00e9 \\x20ac\""},
-      {u"legacy \"\\x0416\"", "", u"legacy", "\"?\""},
+      // A character the member's code page cannot carry is refused, not stored as "?".
+      {u"legacy \"\\x0416\"", "\"?\" cannot be stored: this field takes the characters of code page 1252"},
       {u"name \"Zo\\x00eb\"", "", u"name", "\"Zo\\x00eb\""},
       {u"name x", "Expression must be a string"},
       {u"blob \"0a0B\"", "", u"blob", "\"0A0B\""},

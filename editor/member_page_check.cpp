@@ -1,0 +1,218 @@
+// The check of every value of a member page before the settings are applied, and the
+// values a member's suggestion query offers.
+#include <string>
+#include <vector>
+
+#include "VoRarEzu/containers/nocrt_string.h"
+#include "VoRarEzu/text/hex_text.h"
+#include "VoRarEzu/text/number_text.h"
+#include "VoRarEzu/text/string_helpers.h"
+#include "VoRarEzu/text/text_convert.h"
+#include "editor/evaluator_page.h"
+#include "editor/member_map_page.h"
+#include "evaluators/evaluation_err.h"
+#include "evaluators/expression_result.h"
+#include "evaluators/root_evaluator.h"
+#include "win/commctrl.h"
+
+namespace {
+
+WString CodePageBytesText(const char* bytes, size_t length, uint32_t codePage) {
+  WString text;
+  if (length != 0) BytesToWide(StrRef(bytes, length), text, codePage);
+  return text;
+}
+
+HTREEITEM TreeSelection(HWND tree) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// The stored value of a member as text; false for a member ValidateMembers does not check.
+bool StoredText(const MemberInfo& member, WString& text) {
+  switch (member.m_kind) {
+    case kMemberWord32:
+    case kMemberWord32Enum:
+      text = UIntToWideString(*member.m_word32Field);
+      return true;
+    case kMemberByte:
+    case kMemberByteEnum:
+      text = UIntToWideString(*member.m_byteField);
+      return true;
+    case kMemberUnicodeString:
+      text = *member.m_wideField;
+      return true;
+    case kMemberCodePageString:
+      text = CodePageBytesText(member.m_bytesField->data(), member.m_bytesField->size(), member.m_codePage);
+      return true;
+    case kMemberCodePageStringNc:
+      text = CodePageBytesText(member.m_ncField->c_str(), member.m_ncField->size(), member.m_codePage);
+      return true;
+    case kMemberBinaryString:
+      text = HexEncodeBytes(member.m_bytesField->data(), member.m_bytesField->size());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the field of a typed member shows, when that is not its stored value: a typed
+// value the field refused, which is never stored (so the stored value alone would
+// pass). False when the field shows the stored value or there is none.
+bool ShownDiffers(const MemberInfo& member, const WString& stored, WString& shown) {
+  if (member.m_kind == kMemberWord32Enum || member.m_kind == kMemberByteEnum) return false;
+  HWND control = GetMemberWindow(member, kControlWindow);
+  if (control == nullptr) return false;
+  shown = ControlText(control);
+  // Compared as the field shows texts: a stored value outside the ANSI code page is not
+  // taken for a typed one.
+  return CodePageText(shown, GetACP()).Str() != CodePageText(stored, GetACP()).Str();
+}
+
+// A member's stored value, put back when the object goes: checking changes nothing
+// stored (code-page bytes that do not convert both ways included).
+class KeptValue {
+ public:
+  explicit KeptValue(MemberInfo& member) : m_member(member) {
+    switch (member.m_kind) {
+      case kMemberWord32:
+      case kMemberWord32Enum:
+        m_word = *member.m_word32Field;
+        break;
+      case kMemberByte:
+      case kMemberByteEnum:
+        m_word = *member.m_byteField;
+        break;
+      case kMemberUnicodeString:
+        m_wide = *member.m_wideField;
+        break;
+      case kMemberCodePageString:
+      case kMemberBinaryString:
+        m_bytes = *member.m_bytesField;
+        break;
+      case kMemberCodePageStringNc:
+        m_nc = *member.m_ncField;
+        break;
+      default:
+        break;
+    }
+  }
+  ~KeptValue() {
+    switch (m_member.m_kind) {
+      case kMemberWord32:
+      case kMemberWord32Enum:
+        *m_member.m_word32Field = m_word;
+        break;
+      case kMemberByte:
+      case kMemberByteEnum:
+        *m_member.m_byteField = static_cast<BYTE>(m_word);
+        break;
+      case kMemberUnicodeString:
+        *m_member.m_wideField = m_wide;
+        break;
+      case kMemberCodePageString:
+      case kMemberBinaryString:
+        *m_member.m_bytesField = m_bytes;
+        break;
+      case kMemberCodePageStringNc:
+        m_member.m_ncField->Assign(m_nc);
+        break;
+      default:
+        break;
+    }
+  }
+  KeptValue(const KeptValue&) = delete;
+  KeptValue& operator=(const KeptValue&) = delete;
+
+ private:
+  MemberInfo& m_member;
+  uint32_t m_word = 0;
+  WString m_wide;
+  std::string m_bytes;
+  NoCrtString m_nc;
+};
+
+// One pass over the page; `reselect` allows showing the page once.
+bool ValidatePage(MemberMapPage& page, bool reselect) {
+  MemberMapEvaluator& section = page.Section();
+  MemberMap& map = section.GetMemberMap();
+  for (MemberInfo* ordered : OrderedMembers(map)) {
+    MemberInfo& member = *ordered;
+    HWND control = GetMemberWindow(member, kControlWindow);
+    bool passed = true;
+    WString text;
+    if (member.m_kind == kMemberBoolean) {
+      passed = page.CheckBooleanMember(true, member, *member.m_boolField, control);
+    } else if (member.m_kind == kMemberConstructed) {
+      if (member.m_nested != nullptr && !member.m_nested->ValidateMembers()) return false;
+    } else if (StoredText(member, text)) {
+      {
+        const KeptValue kept(member);
+        passed = page.ReadControl(true, member, text, control);
+        WString shown;
+        if (passed && ShownDiffers(member, text, shown)) passed = page.ReadControl(true, member, shown, control);
+      }
+      RunChangeHooks(section);
+    }
+    if (passed) continue;
+
+    RootEvaluator* root = section.EditorState().m_settingsWindow;
+    const HTREEITEM item = section.EditorState().m_navItem;
+    HWND tree = root != nullptr ? root->Window().m_navTree : nullptr;
+    if (tree == nullptr || item == nullptr || TreeSelection(tree) == item) {
+      if (root != nullptr) root->PositionBalloonTip(control);
+      return false;
+    }
+    if (!reselect) return false;
+    // Show the page, then run again so that the balloon is on the visible page; a tree
+    // that refuses the page (a disabled one) ends it here.
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    if (TreeSelection(tree) == item) ValidatePage(page, false);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MemberMapPage::ValidateMembers() { return ValidatePage(*this, true); }
+
+std::vector<WString> SuggestedValues(RootEvaluator& model, const MemberInfo& member) {
+  std::vector<WString> values;
+  ExpressionResult result;
+  model.Evaluate(WString(member.m_valuesQuery), result, RootEvaluator::kQueryContext);
+  WString rest;
+  result.ToString(rest, false);
+  for (;;) {
+    rest = TrimLeft(rest);
+    const size_t end = rest.find(u"\r\n");
+    if (end == WString::npos) break;
+    ExpressionResult line;
+    model.Evaluate(rest.substr(0, end), line, RootEvaluator::kValueContext);
+    WString text;
+    line.ToString(text, false);
+    values.push_back(text);
+    rest.erase(0, end + 2);
+  }
+  return values;
+}
+
+bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WString& text) {
+  if (model == nullptr || member.m_valuesQuery.Length() == 0) return true;
+  std::vector<WString> values;
+  try {
+    values = SuggestedValues(*model, member);
+  } catch (const EvaluationErr&) {
+    // A query that fails cannot judge the value; the language refuses it later.
+    return true;
+  }
+  const bool number = member.m_kind == kMemberWord32 || member.m_kind == kMemberByte;
+  const WString trimmed = TrimLeft(text);
+  const std::string typed = CodePageText(text, GetACP()).Str();
+  for (const WString& value : values) {
+    if (number ? !trimmed.empty() && trimmed.find_first_not_of(u"0123456789") == WString::npos &&
+                     ParseWordText(trimmed) == ParseWordText(value)
+               : CodePageText(value, GetACP()).Str() == typed)
+      return true;
+  }
+  return false;
+}
