@@ -197,6 +197,16 @@ TEST(Server, ServicesComeAndGo) {
     winplat::Programs().Set("server", "unregserver", "0");
     EXPECT_EQ(Start("\"" + program + "\" /UNREGSERVER", TRUE).Wait(), 0u);
     EXPECT_TRUE(winplat::Services().empty());
+    if (!inProcess) continue;
+    // On a full disk a registration fails with the disk's code; one that goes does not.
+    const std::string other = "C:\\Program Files\\Quarvel Halvern-x\\Halvern.exe";
+    EXPECT_EQ(Start("\"" + program + "\" -service", TRUE).Wait(), 0u);
+    winplat::Faults().LimitDiskRoom(0);
+    EXPECT_EQ(Start("\"" + other + "\" -service", TRUE).Wait(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(winplat::Services(), std::vector<std::string>{program});
+    EXPECT_EQ(Start("\"" + program + "\" /unregserver", TRUE).Wait(), 0u);
+    EXPECT_TRUE(winplat::Services().empty());
+    winplat::Faults().Clear();
   }
 }
 
@@ -262,6 +272,16 @@ TEST(CfgModule, UsersCannotRegister) {
   ASSERT_TRUE(winplat::Registry().SetString(std::string(kClsidKey) + "\\InprocServer32", "", "C:\\x.dll"));
   EXPECT_EQ(CallEntry("C:\\T\\HalvernCfgManip.dll", "DllUnregisterServer"), static_cast<LONG>(0x80070005));
   EXPECT_TRUE(winplat::Registry().Exists(kClsidKey));
+}
+
+// A registration that fails half way (the disk fills up) takes back the key it made.
+TEST(CfgModule, AFailedRegistrationLeavesNoKey) {
+  FreshMachine machine;
+  WriteFile(machine, "T/HalvernCfgManip.dll", "placeholder");
+  winplat::Faults().Add("RegSetValueExA", ERROR_DISK_FULL, 1);
+  EXPECT_EQ(CallEntry("C:\\T\\HalvernCfgManip.dll", "DllRegisterServer"), static_cast<LONG>(0x80070070));
+  EXPECT_FALSE(winplat::Registry().Exists(kClsidKey));
+  EXPECT_TRUE(winplat::Registry().Exists("HKLM\\SOFTWARE\\Classes\\CLSID"));
 }
 
 // A site as the server installer leaves it, and its uninstall parameters.
