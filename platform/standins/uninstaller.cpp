@@ -13,8 +13,9 @@
 //
 // ROOT/programs.ini [uninstaller]: result= replaces the result; road= exit (always the
 // exit code), handshake (the default), late (exit 1 first; a child it leaves behind
-// delivers the result), never (exit 1, no result); kill=N: the stand-in run as a program
-// kills itself before its Nth change, as a kill from outside would.
+// delivers the result), never (exit 1, no result); kill=N: the stand-in kills itself
+// before its Nth change, as a kill from outside would (in process it stops there and
+// ends with 137, a killed program's status).
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -41,6 +42,12 @@ const char* const kMachineRoot = "HKEY_LOCAL_MACHINE\\";
 constexpr DWORD kDone = 0;
 constexpr DWORD kNoInformation = 12;
 constexpr DWORD kPartly = 13;
+
+// A killed program's status.
+constexpr DWORD kKilled = 128 + SIGKILL;
+
+// How the in-process stand-in stops where a program is killed.
+struct Killed {};
 
 // What became of one option: done (or nothing was left to do), stays for good (refused,
 // or kept by what is not the site's), or failed where another run may succeed.
@@ -153,8 +160,8 @@ bool BelowMachineRoot(const std::string& path) {
 // One run of the uninstaller over a site's options.
 class Uninstall {
  public:
-  Uninstall(const std::string& site, const std::string& image, unsigned killAt)
-      : m_entry(kUninstallKey + site), m_image(image), m_killAt(killAt) {}
+  Uninstall(const std::string& site, const std::string& image, unsigned killAt, bool inProcess)
+      : m_entry(kUninstallKey + site), m_image(image), m_killAt(killAt), m_inProcess(inProcess) {}
 
   // 0, 12 or 13.
   DWORD Run() {
@@ -239,12 +246,15 @@ class Uninstall {
   }
 
   void BeforeChange() {
-    if (m_killAt != 0 && ++m_changes == m_killAt) std::raise(SIGKILL);
+    if (m_killAt == 0 || ++m_changes != m_killAt) return;
+    if (m_inProcess) throw Killed{};
+    std::raise(SIGKILL);
   }
 
   const std::string m_entry;
   const std::string m_image;
   const unsigned m_killAt;
+  const bool m_inProcess;
   unsigned m_changes = 0;
   OwnFile m_own;
   bool m_stayed = false;
@@ -269,11 +279,14 @@ DWORD UninstallerProgram(ProgramContext& context) {
     if (HANDLE h = HandleOption(argument, "-done=")) doneEvent = h;
     if (site.empty() && !argument.empty() && argument[0] != '-') site = argument;
   }
-  const unsigned killAt =
-      context.inProcess
-          ? 0
-          : static_cast<unsigned>(std::strtoul(Programs().Setting("uninstaller", "kill").c_str(), nullptr, 10));
-  DWORD result = site.empty() ? kNoInformation : Uninstall(site, context.image, killAt).Run();
+  const auto killAt =
+      static_cast<unsigned>(std::strtoul(Programs().Setting("uninstaller", "kill").c_str(), nullptr, 10));
+  DWORD result = kNoInformation;
+  try {
+    if (!site.empty()) result = Uninstall(site, context.image, killAt, context.inProcess).Run();
+  } catch (const Killed&) {
+    return kKilled;
+  }
   std::string forced = Programs().Setting("uninstaller", "result");
   if (!forced.empty()) result = static_cast<DWORD>(std::strtoul(forced.c_str(), nullptr, 0));
 
