@@ -78,8 +78,8 @@ std::set<int> RunsOnAFillingDisk() {
     EXPECT_THAT(runtest::Left(before), IsEmpty()) << run.out;
     std::vector<std::string> lines = runtest::Lines(run.out);
     lines.pop_back();  // the run's own failure
-    const auto rollback = std::find_if(lines.begin(), lines.end(),
-                                       [](const std::string& line) { return line.starts_with("Rollback"); });
+    const auto rollback =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("Rollback"); });
     for (auto line = rollback; line != lines.end(); ++line) EXPECT_THAT(*line, Not(HasSubstr("failed"))) << run.out;
     if (room > 64 * 1024) {
       ADD_FAILURE() << "no room is enough";
