@@ -104,9 +104,8 @@ bool Missing(const std::string& path) {
          (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
 }
 
-// A removal's outcome: a file or folder that is not there is gone.
-Outcome Removed(BOOL ok) {
-  const DWORD error = GetLastError();
+// A removal's outcome from the call's error: a file or folder that is not there is gone.
+Outcome Removed(BOOL ok, DWORD error) {
   return ok || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Outcome::kDone : Outcome::kRetry;
 }
 
@@ -210,8 +209,9 @@ class Uninstall {
   Outcome DeleteOne(const std::string& path) {
     if (!OnMachineDrive(path)) return Outcome::kStays;
     if (DeleteFileA(path.c_str())) return Outcome::kDone;
-    if (GetLastError() == ERROR_ACCESS_DENIED && m_own.Claim(path, m_image)) return Outcome::kDone;
-    return Removed(FALSE);
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && m_own.Claim(path, m_image)) return Outcome::kDone;
+    return Removed(FALSE, error);
   }
 
   // Folders deepest first: a folder's sub-folders (longer paths) go before it, whatever
@@ -232,7 +232,7 @@ class Uninstall {
         if (!removed && error == ERROR_DIR_NOT_EMPTY)
           outcome = m_own.ClaimFolder(path) ? Outcome::kDone : Outcome::kStays;
         else
-          outcome = Removed(removed);
+          outcome = Removed(removed, error);
       }
       Note(outcome, "-delDir=" + path);
     }
