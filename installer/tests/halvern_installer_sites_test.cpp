@@ -119,8 +119,8 @@ TEST(HalvernInstallerSites, AnOldInstallationRunsAFreshUninstaller) {
 }
 
 // A second installation removes the first through its uninstaller and puts back the
-// same machine, but for two things: the maker's key, which now exists, gets the list of
-// SOFTWARE, and the links hold the times of their new targets.
+// same machine, once restarted, but for two things: the maker's key, which now exists,
+// gets the list of SOFTWARE, and the links hold the times of their new targets.
 TEST(HalvernInstallerSites, InstallingTwiceGivesTheSameMachine) {
   runtest::Machine machine;
   ASSERT_EQ(RunInstaller(kDefaultLine).code, 0);
@@ -129,6 +129,8 @@ TEST(HalvernInstallerSites, InstallingTwiceGivesTheSameMachine) {
   const runtest::Run run = RunInstaller(kDefaultLine);
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_THAT(run.out, HasSubstr("Uninstalling the existing Halvern 4.28 installation\n"));
+  // The earlier uninstaller waits in the temporary folder for the next start.
+  winplat::testing::Reboot();
   EXPECT_THAT(winplat::DiffMachines(dir.File("root"), winplat::RootPath()),
               ElementsAre(HasSubstr("Quarvel Halvern/Halvern Control Panel.lnk"),
                           HasSubstr("Quarvel Halvern/Uninstall Halvern.lnk"),

@@ -70,7 +70,9 @@ TEST(MakerKey, UnattendedFailuresAndWarnings) {
        "Creating Quarvel registry key failed; " + kDenied + "; try running installer as Power User, aborting", 106},
       {"xp-user", true, 0, nullptr,
        "Creating Quarvel registry key failed; " + kDenied + "; try running installer as Power User, aborting", 106},
-      {"xp-poweruser", false, 0, nullptr,
+      // A power user may make the key, not open one an administrator made.
+      {"xp-poweruser", false, 0, nullptr, "", std::nullopt},
+      {"xp-poweruser", false, KEY_ALL_ACCESS, nullptr,
        "Creating Quarvel registry key failed; " + kDenied + "; try running installer as Administrator, aborting", 106},
       {"xp-admin", true, KEY_READ, nullptr, "Warning: Creating Quarvel registry key failed; " + kDenied, std::nullopt},
       {"xp-admin", false, KEY_READ, nullptr, "Creating Quarvel registry key failed; " + kDenied + ", aborting", 106},
@@ -89,7 +91,7 @@ TEST(MakerKey, UnattendedFailuresAndWarnings) {
     if (c.existingRights) MakeExistingKey(c.existingRights);
     if (c.fault) winplat::Faults().Add(c.fault, ERROR_ACCESS_DENIED);
     const Outcome outcome = CreateKey(false, c.force);
-    EXPECT_EQ(outcome.printed, "Creating Quarvel registry key\n" + c.line + "\n");
+    EXPECT_EQ(outcome.printed, "Creating Quarvel registry key\n" + (c.line.empty() ? "" : c.line + "\n"));
     EXPECT_EQ(outcome.exit, c.exit);
   }
 }
@@ -150,7 +152,7 @@ TEST(MakerKey, InteractiveAsksAnAdministratorAndWarnsOthers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.profile) + " " + std::to_string(c.answer));
     FreshMachine machine(c.profile);
-    if (std::string(c.profile) == "xp-admin") MakeExistingKey(KEY_READ);
+    MakeExistingKey(std::string(c.profile) == "xp-admin" ? KEY_READ : KEY_ALL_ACCESS);
     winplat::Ui().AnswerMessageBoxes({c.answer});
     const Outcome outcome = CreateKey(true, false);
     EXPECT_EQ(outcome.printed, "Creating Quarvel registry key\n" + c.printed);

@@ -101,6 +101,12 @@ uint64_t FaultRules::TakeDiskRoom(uint64_t wanted) {
   return granted;
 }
 
+void FaultRules::GiveDiskRoom(uint64_t bytes) {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  if (st.diskRoom) *st.diskRoom += bytes;
+}
+
 FaultRules& Faults() {
   static FaultRules* const rules = new FaultRules;
   return *rules;

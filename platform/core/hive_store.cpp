@@ -1,5 +1,6 @@
 // The hive store: one text file per hive, re-read when another process replaced it,
-// changed under an exclusive lock by writing a temporary file and renaming it over.
+// changed under the machine's lock by writing a temporary file and renaming it over; a
+// reserve beside each hive lets a change that does not grow it succeed on a full disk.
 // A hive file that is damaged (see ParseHiveFile) is neither used nor written over: every
 // call on it throws HiveError 1015, and the transcript names the file once. A file that
 // cannot be opened or read throws the host's cause (5 for access denied).
@@ -130,7 +131,7 @@ bool Refresh(Hive& h, bool again = false) {
 }
 
 void WriteHive(Hive& h) {
-  if (!WriteFileWhole(h.file, FormatHiveFile(h.root), 0600)) {
+  if (!WriteReservedFile(h.file, FormatHiveFile(h.root), 0600)) {
     const int error = errno;
     h.loaded = false;  // what is in memory may not have been written: read the file again
     ThrowHostError("cannot write " + h.file, error);

@@ -36,7 +36,9 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> tree;
   if (!fs::is_directory(root)) throw std::runtime_error("not a machine root: " + root.string());
   for (const fs::directory_entry& top : fs::directory_iterator(root)) {
-    if (kSkipped.count(top.path().filename().string())) continue;
+    const std::string name = top.path().filename().string();
+    // The reserve beside a shared file (WriteReservedFile) holds no state.
+    if (kSkipped.count(name) || name.ends_with(".reserve")) continue;
     const auto add = [&](const fs::directory_entry& entry) {
       const std::string relative = fs::relative(entry.path(), root).generic_string();
       if (entry.is_directory() && !entry.is_symlink())

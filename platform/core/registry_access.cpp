@@ -95,11 +95,15 @@ bool TreeDeletable(const std::string& hiveName, const std::string& path) {
 }  // namespace
 
 DWORD DeleteKeyTree(const std::string& fullPath) {
-  auto where = HiveOfPath(fullPath);
-  if (!where || where->second.empty() || !hive::FindKey(where->first, where->second)) return ERROR_FILE_NOT_FOUND;
-  if (!TreeDeletable(where->first, where->second)) return ERROR_ACCESS_DENIED;
-  hive::DeleteKey(where->first, where->second);
-  return ERROR_SUCCESS;
+  try {
+    auto where = HiveOfPath(fullPath);
+    if (!where || where->second.empty() || !hive::FindKey(where->first, where->second)) return ERROR_FILE_NOT_FOUND;
+    if (!TreeDeletable(where->first, where->second)) return ERROR_ACCESS_DENIED;
+    hive::DeleteKey(where->first, where->second);
+    return ERROR_SUCCESS;
+  } catch (const HiveError& error) {
+    return error.Code();
+  }
 }
 
 RegistryAccess& Registry() {

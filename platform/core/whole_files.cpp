@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "winplat/faults.h"
 #include "winplat/machine.h"
 #include "winplat/whole_files.h"
 
@@ -185,5 +187,76 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
 }
 
 bool WriteFileWhole(const std::string& path, const std::string& text) { return WriteFileWhole(path, text, 0666); }
+
+namespace {
+
+// A reserve grows in blocks of the disk.
+constexpr off_t kReserveBlock = 4096;
+
+// Room a limited disk (Faults) gives for `bytes`: all of them, or none.
+bool TakeRoom(uint64_t bytes) {
+  const uint64_t granted = Faults().TakeDiskRoom(bytes);
+  if (granted == bytes) return true;
+  Faults().GiveDiskRoom(granted);
+  return false;
+}
+
+// Makes the reserve `fd`, now `from` bytes long, `to` bytes long, its blocks allocated;
+// 0 or the errno (the reserve keeps its size then).
+int ResizeReserve(int fd, off_t from, off_t to) {
+  if (to > from) {
+    const uint64_t more = static_cast<uint64_t>(to - from);
+    if (!TakeRoom(more)) return ENOSPC;
+    if (const int error = posix_fallocate(fd, 0, to)) {
+      Faults().GiveDiskRoom(more);
+      (void)!ftruncate(fd, from);  // blocks allocated before the failure go again
+      return error;
+    }
+  } else if (to < from) {
+    if (ftruncate(fd, to) != 0) return errno;
+    Faults().GiveDiskRoom(static_cast<uint64_t>(from - to));
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable) {
+  struct stat st;
+  const off_t old = stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+  const off_t size = static_cast<off_t>(text.size());
+  const int fd =
+      open((path + ".reserve").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode & 0600));
+  if (fd < 0) return false;
+  const auto write = [&] {
+    if (!TakeRoom(static_cast<uint64_t>(size))) return ENOSPC;
+    if (!WriteFileWhole(path, text, mode, durable)) {
+      Faults().GiveDiskRoom(static_cast<uint64_t>(size));
+      return errno;
+    }
+    Faults().GiveDiskRoom(static_cast<uint64_t>(old));  // the replaced file's blocks
+    return 0;
+  };
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  off_t held = error ? 0 : st.st_size;
+  // The reserve stays at least as large as the file, in whole blocks: a larger file
+  // needs room for both.
+  if (!error && held < size) {
+    const off_t blocks = (size + kReserveBlock - 1) / kReserveBlock * kReserveBlock;
+    if ((error = ResizeReserve(fd, held, blocks)) == 0) held = blocks;
+  }
+  if (!error) error = write();
+  if ((error == ENOSPC || error == EDQUOT) && size <= old) {
+    // A full disk, and a file that does not grow: the new file is written into the
+    // reserve's room, beside the old one, and the reserve is taken again from the old
+    // file's room.
+    ResizeReserve(fd, held, 0);
+    error = write();
+    ResizeReserve(fd, 0, held);
+  }
+  close(fd);
+  errno = error;
+  return error == 0;
+}
 
 }  // namespace winplat

@@ -34,6 +34,7 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   if (!host.exists || lstat(host.path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
   if (PathIsLocked(FullWindowsPath(name), host.path) || HostFileIsOpen(host.path)) return Fail(ERROR_SHARING_VIOLATION);
+  if (IsRunningImage(host.path)) return Fail(ERROR_ACCESS_DENIED);
   const std::u16string full = WindowsPathOfHost(host.path);
   if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
   if (unlink(host.path.c_str()) != 0) return Fail(FileErrorFromErrno(errno));
@@ -62,6 +63,7 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
     if (!replace) return ERROR_ALREADY_EXISTS;
     if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))) return ERROR_ACCESS_DENIED;
     if (PathIsLocked(FullWindowsPath(toName), to.path) || HostFileIsOpen(to.path)) return ERROR_SHARING_VIOLATION;
+    if (IsRunningImage(to.path)) return ERROR_ACCESS_DENIED;
   }
   const int moved = replace ? rename(from.path.c_str(), to.path.c_str())
                             : renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);

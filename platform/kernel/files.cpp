@@ -162,6 +162,11 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     close(fd);
     return Fail(ERROR_ACCESS_DENIED);
   }
+  // A running program's file is open for its image: it may be read, not written.
+  if (write && !created && IsRunningImage(host.path)) {
+    close(fd);
+    return Fail(ERROR_SHARING_VIOLATION);
+  }
   auto object = std::make_shared<FileObject>(fd, read, write, host.path);
   if (!ClaimShare(st, read, write, share, object.get())) {
     // The object's destructor closes the descriptor; a file made just now goes again.

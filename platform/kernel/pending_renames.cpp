@@ -122,9 +122,14 @@ void CarryOut9x() {
 
 }  // namespace
 
-void CarryOutPendingRenames() {
-  CarryOutNt();
+DWORD CarryOutPendingRenames() {
+  try {
+    CarryOutNt();
+  } catch (const HiveError& error) {
+    return error.Code();  // a damaged hive, or one that cannot be written
+  }
   CarryOut9x();
+  return ERROR_SUCCESS;
 }
 
 }  // namespace winplat

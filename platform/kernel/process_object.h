@@ -44,6 +44,10 @@ class ProcessObject : public KernelObject {
   std::optional<DWORD> m_terminatedWith;
 };
 
+// The program file at `hostPath` is the image of `process` while it runs: it cannot be
+// deleted or written then (IsRunningImage, winplat/files.h).
+void RecordRunningImage(const std::string& hostPath, std::shared_ptr<ProcessObject> process);
+
 // The thread a process starts with: waits as its process does.
 class ThreadObject : public KernelObject {
  public:

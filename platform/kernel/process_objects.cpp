@@ -1,15 +1,25 @@
-// Process objects, GetExitCodeProcess and TerminateProcess.
+// Process objects, GetExitCodeProcess and TerminateProcess, and the files of the
+// programs that run.
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "process_object.h"
 #include "win/win.h"
 #include "winplat/faults.h"
+#include "winplat/files.h"
+#include "winplat/machine.h"
+#include "winplat/paths.h"
 #include "winplat/transcript.h"
 
 namespace winplat {
@@ -77,6 +87,74 @@ bool ProcessObject::Terminate(DWORD code) {
   std::lock_guard<std::mutex> guard(m_lock);
   if (!m_code) EndedLocked(code);
   return true;
+}
+
+namespace {
+
+struct RunningImage {
+  dev_t device;
+  ino_t inode;
+  std::shared_ptr<ProcessObject> process;
+};
+
+struct RunningImages {
+  std::mutex lock;
+  std::vector<RunningImage> images;
+};
+
+RunningImages& Images() {
+  static RunningImages* const images = [] {
+    auto* r = new RunningImages;
+    RegisterReset("running-images", [r] {
+      std::lock_guard<std::mutex> guard(r->lock);
+      r->images.clear();
+    });
+    return r;
+  }();
+  return *images;
+}
+
+// This program's own file: the main module's path when one is given, else the
+// executable. Its identity is taken when it is first asked for, so that it follows the
+// file through a rename, as the image does.
+bool IsOwnImage(const struct stat& st) {
+  static std::mutex lock;
+  static auto* const known = new std::pair<std::string, std::optional<std::pair<dev_t, ino_t>>>;
+  const char* env = std::getenv("WINPLAT_MODULE_PATH");
+  const std::string path = env && *env ? env : "";
+  std::lock_guard<std::mutex> guard(lock);
+  if (known->first != path || !known->second) {
+    known->first = path;
+    known->second.reset();
+    const HostPath own = path.empty() ? HostPath{"/proc/self/exe", 0, true} : MapToHost(HostToWide(path));
+    struct stat image;
+    if (!own.error && own.exists && stat(own.path.c_str(), &image) == 0)
+      known->second = std::make_pair(image.st_dev, image.st_ino);
+  }
+  return known->second && known->second->first == st.st_dev && known->second->second == st.st_ino;
+}
+
+}  // namespace
+
+void RecordRunningImage(const std::string& hostPath, std::shared_ptr<ProcessObject> process) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return;
+  RunningImages& r = Images();
+  std::lock_guard<std::mutex> guard(r.lock);
+  std::erase_if(r.images, [](const RunningImage& image) { return image.process->ExitCode().has_value(); });
+  r.images.push_back({st.st_dev, st.st_ino, std::move(process)});
+}
+
+bool IsRunningImage(const std::string& hostPath) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return false;
+  if (IsOwnImage(st)) return true;
+  RunningImages& r = Images();
+  std::lock_guard<std::mutex> guard(r.lock);
+  std::erase_if(r.images, [](const RunningImage& image) { return image.process->ExitCode().has_value(); });
+  for (const RunningImage& image : r.images)
+    if (image.device == st.st_dev && image.inode == st.st_ino) return true;
+  return false;
 }
 
 }  // namespace winplat

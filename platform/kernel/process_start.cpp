@@ -118,6 +118,7 @@ HANDLE StartStandIn(const ProgramBody& body, const std::u16string& line, const I
   if (inherit) context.inherited = ValuesOf(InheritableHandles());
   context.inProcess = true;
   context.afterExit = [later](std::function<void()> work) { later->push_back(std::move(work)); };
+  if (image.host.exists) RecordRunningImage(image.host.path, process);
   std::thread([process, later, body, context]() mutable {
     process->Finish(body(context));
     for (auto& work : *later) work();
@@ -165,7 +166,9 @@ DWORD StartChild(const std::u16string& line, const Image& image, bool inherit, H
   posix_spawn_file_actions_destroy(&actions);
   if (error) return error == ENOEXEC ? ERROR_BAD_EXE_FORMAT : FileErrorFromErrno(error);
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  handle = AddKernelHandle(std::make_shared<ProcessObject>(pid, pidfd, WideToHost(line)));
+  auto process = std::make_shared<ProcessObject>(pid, pidfd, WideToHost(line));
+  RecordRunningImage(image.host.path, process);
+  handle = AddKernelHandle(process);
   return 0;
 }
 

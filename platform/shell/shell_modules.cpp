@@ -14,7 +14,12 @@ namespace {
 
 // The browser's "Version" is 4.71 or later: the shell then has its special folders.
 bool BrowserAtLeast471() {
-  auto value = Registry().GetValue("HKLM\\SOFTWARE\\Microsoft\\Internet Explorer", "Version");
+  std::optional<HiveValue> value;
+  try {
+    value = Registry().GetValue("HKLM\\SOFTWARE\\Microsoft\\Internet Explorer", "Version");
+  } catch (const HiveError&) {
+    return false;  // a registry that cannot be read has no browser version
+  }
   if (!value || value->type != REG_SZ) return false;
   std::string text(value->data.begin(), value->data.end());
   unsigned major = 0, minor = 0;

@@ -38,7 +38,17 @@ std::optional<LONG> Configured(const char* entry) {
   return static_cast<LONG>(std::strtoul(value.c_str(), nullptr, 0));
 }
 
+bool ClassKeyExists() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// The class key and its server's path; a registration that fails half way takes back
+// the key it made.
 LONG WriteClassKey(const std::string& path) {
+  const bool existed = ClassKeyExists();
   HKEY key;
   std::string server = std::string(kClassKey) + "\\InprocServer32";
   LONG code = RegCreateKeyExA(HKEY_LOCAL_MACHINE, server.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
@@ -47,6 +57,7 @@ LONG WriteClassKey(const std::string& path) {
   code = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
                         static_cast<DWORD>(path.size() + 1));
   RegCloseKey(key);
+  if (code != ERROR_SUCCESS && !existed) DeleteKeyTree(std::string("HKLM\\") + kClassKey);
   return FromWin32(static_cast<DWORD>(code));
 }
 

@@ -1,8 +1,11 @@
 // The server program's stand-in: "-install" ends with its configured code;
 // "-service" registers the program in ROOT/services.txt and "/unregserver" removes it.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "winplat/paths.h"
 #include "winplat/programs.h"
 #include "winplat/transcript.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -23,15 +27,22 @@ bool HasOption(const ProgramContext& context, const char* option) {
   return false;
 }
 
-// The table; without services there is no file, as before the first registration.
-void WriteServices(const std::vector<std::string>& services) {
+// Changes the table under the machine's lock; without services there is no file, as
+// before the first registration. 0, or the Windows code of a write that failed (the
+// table is as it was then); a registration that goes needs no room on the disk.
+DWORD ChangeServices(const std::function<bool(std::vector<std::string>&)>& change) {
+  MachineLock lock;
+  std::vector<std::string> services = Services();
+  if (!change(services)) return 0;
+  const std::string file = RootFile("services.txt");
   if (services.empty()) {
-    std::remove(RootFile("services.txt").c_str());
-    return;
+    std::remove(file.c_str());
+    std::remove((file + ".reserve").c_str());
+    return 0;
   }
   std::string text;
   for (const std::string& s : services) text += s + "\n";
-  WriteFileWhole(RootFile("services.txt"), text);
+  return WriteReservedFile(file, text, 0666) ? 0 : FileErrorFromErrno(errno);
 }
 
 }  // namespace
@@ -53,23 +64,21 @@ std::vector<std::string> Services() {
 
 DWORD ServerProgram(ProgramContext& context) {
   RecordStart(context);
-  std::vector<std::string> services = Services();
+  const auto mine = [&](const std::string& s) { return EqualNoCase(s, context.image); };
   if (HasOption(context, "-service")) {
     DWORD code = SettingCode("server", "service");
-    bool listed = false;
-    for (const std::string& s : services) listed = listed || EqualNoCase(s, context.image);
-    if (code == 0 && !listed) {
-      services.push_back(context.image);
-      WriteServices(services);
-    }
+    if (code == 0)
+      code = ChangeServices([&](std::vector<std::string>& table) {
+        if (std::any_of(table.begin(), table.end(), mine)) return false;
+        table.push_back(context.image);
+        return true;
+      });
     return code;
   }
   if (HasOption(context, "/unregserver")) {
     DWORD code = SettingCode("server", "unregserver");
-    if (code == 0) {
-      std::erase_if(services, [&](const std::string& s) { return EqualNoCase(s, context.image); });
-      WriteServices(services);
-    }
+    if (code == 0)
+      code = ChangeServices([&](std::vector<std::string>& table) { return std::erase_if(table, mine) > 0; });
     return code;
   }
   return HasOption(context, "-install") ? SettingCode("server", "install") : 0;

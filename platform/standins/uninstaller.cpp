@@ -5,16 +5,26 @@
 // handshake when its line names a mapping and an event that reached it (result in the
 // mapping, event set, exit code 1), else as its exit code.
 //
+// Its own file cannot go while it runs (own_file.cpp): it goes last, after the site's
+// uninstall entry. While something stayed that another run may still remove (a change
+// that failed: a full disk, a file in use, a denied key), the entry and the file stay,
+// so that running it again finishes the work; an option it refuses, or a folder that
+// holds what is not the site's, does not keep them.
+//
 // ROOT/programs.ini [uninstaller]: result= replaces the result; road= exit (always the
 // exit code), handshake (the default), late (exit 1 first; a child it leaves behind
-// delivers the result), never (exit 1, no result).
+// delivers the result), never (exit 1, no result); kill=N: the stand-in kills itself
+// before its Nth change, as a kill from outside would (in process it stops there and
+// ends with 137, a killed program's status).
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/standins/own_file.h"
 #include "platform/standins/standins.h"
 #include "win/win.h"
 #include "winplat/ini.h"
@@ -32,6 +42,16 @@ const char* const kMachineRoot = "HKEY_LOCAL_MACHINE\\";
 constexpr DWORD kDone = 0;
 constexpr DWORD kNoInformation = 12;
 constexpr DWORD kPartly = 13;
+
+// A killed program's status.
+constexpr DWORD kKilled = 128 + SIGKILL;
+
+// How the in-process stand-in stops where a program is killed.
+struct Killed {};
+
+// What became of one option: done (or nothing was left to do), stays for good (refused,
+// or kept by what is not the site's), or failed where another run may succeed.
+enum class Outcome { kDone, kStays, kRetry };
 
 std::optional<std::string> ReadText(HKEY root, const std::string& path, const char* name) {
   HKEY key;
@@ -79,87 +99,167 @@ bool OnMachineDrive(const std::string& path) {
   return full.size() >= 3 && full[1] == u':' && full[0] != HostDriveLetter();
 }
 
-bool Gone(BOOL ok) {
-  DWORD error = GetLastError();
-  return ok || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+bool Missing(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
 }
 
-bool UnregisterServer(const std::string& path) {
+// A removal's outcome from the call's error: a file or folder that is not there is gone.
+Outcome Removed(BOOL ok, DWORD error) {
+  return ok || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Outcome::kDone : Outcome::kRetry;
+}
+
+Outcome FromCode(DWORD code) {
+  return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND ? Outcome::kDone : Outcome::kRetry;
+}
+
+// A module that is gone was unregistered before its file went.
+Outcome UnregisterServer(const std::string& path) {
+  if (Missing(path)) return Outcome::kDone;
   HMODULE module = LoadLibraryA(path.c_str());
-  if (!module) return false;
+  if (!module) return Outcome::kRetry;
   auto entry = reinterpret_cast<LONG(WINAPI*)()>(GetProcAddress(module, "DllUnregisterServer"));
   bool done = entry && entry() >= 0;
   FreeLibrary(module);
-  return done;
+  return done ? Outcome::kDone : Outcome::kRetry;
 }
 
-bool UnregisterService(const std::string& path) {
+// A program that is gone was unregistered before its file went.
+Outcome UnregisterService(const std::string& path) {
+  if (Missing(path)) return Outcome::kDone;
   std::string line = "\"" + path + "\" /unregserver";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return false;
+    return Outcome::kRetry;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  return code == 0;
+  return code == 0 ? Outcome::kDone : Outcome::kRetry;
 }
 
 // "-rstFileAssoc=.ext:ProgID": the extension key goes while it still names the ProgID.
-bool RestoreAssociation(const std::string& value) {
+Outcome RestoreAssociation(const std::string& value) {
   size_t colon = value.find(':');
-  if (colon == std::string::npos) return false;
+  if (colon == std::string::npos) return Outcome::kStays;
   std::string key = "SOFTWARE\\Classes\\" + value.substr(0, colon);
   auto current = ReadText(HKEY_LOCAL_MACHINE, key, nullptr);
-  if (!current || !EqualNoCase(*current, value.substr(colon + 1))) return true;
-  DWORD code = DeleteKeyTree(kMachineRoot + key);
-  return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND;
+  if (!current || !EqualNoCase(*current, value.substr(colon + 1))) return Outcome::kDone;
+  return FromCode(DeleteKeyTree(kMachineRoot + key));
 }
 
-bool DeleteKey(const std::string& path) {
-  if (path.size() <= std::strlen(kMachineRoot) || !EqualNoCase(path.substr(0, std::strlen(kMachineRoot)), kMachineRoot))
-    return false;
-  DWORD code = DeleteKeyTree(path);
-  return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND;
+bool BelowMachineRoot(const std::string& path) {
+  const size_t n = std::strlen(kMachineRoot);
+  return path.size() > n && EqualNoCase(path.substr(0, n), kMachineRoot);
 }
 
-// Undoes the site's installation: 0, 12 or 13.
-DWORD Uninstall(const std::string& site) {
-  auto param = site.empty() ? std::nullopt : ReadText(HKEY_LOCAL_MACHINE, kUninstallKey + site, "UninstallParam");
-  if (!param) return kNoInformation;
-  const auto options = ParseOptions(*param);
-  bool stayed = false;
-  auto each = [&](std::initializer_list<const char*> names, auto action) {
+// One run of the uninstaller over a site's options.
+class Uninstall {
+ public:
+  Uninstall(const std::string& site, const std::string& image, unsigned killAt, bool inProcess)
+      : m_entry(kUninstallKey + site), m_image(image), m_killAt(killAt), m_inProcess(inProcess) {}
+
+  // 0, 12 or 13.
+  DWORD Run() {
+    auto param = ReadText(HKEY_LOCAL_MACHINE, m_entry, "UninstallParam");
+    if (!param) return kNoInformation;
+    const auto options = ParseOptions(*param);
+    Each(options, {"unregSvr"}, UnregisterServer);
+    Each(options, {"unregSvc"}, UnregisterService);
+    Each(options, {"rstFileAssoc"}, RestoreAssociation);
+    Each(options, {"delFile", "delMainFile"}, [this](const std::string& path) { return DeleteOne(path); });
+    bool entryOption = false;
+    Each(options, {"delRegKey"}, [&](const std::string& path) {
+      if (!BelowMachineRoot(path)) return Outcome::kStays;
+      if (EqualNoCase(path, kMachineRoot + m_entry)) {
+        entryOption = true;  // last of all
+        return Outcome::kDone;
+      }
+      return FromCode(DeleteKeyTree(path));
+    });
+    RemoveFolders(options);
+    // The entry goes only when nothing stayed that another run may remove: the run
+    // that finishes the work starts from it.
+    if (!m_retry) m_own.Schedule([this] { BeforeChange(); });
+    if (!m_retry && m_own.Failed()) Note(Outcome::kRetry, "-delFile=" + m_own.Path());
+    if (!m_retry && entryOption) {
+      BeforeChange();
+      Note(FromCode(DeleteKeyTree(kMachineRoot + m_entry)), "-delRegKey=" + std::string(kMachineRoot) + m_entry);
+    }
+    if (!m_retry)
+      for (const std::string& stayed : m_own.Remove([this] { BeforeChange(); })) Note(Outcome::kStays, stayed);
+    return m_stayed ? kPartly : kDone;
+  }
+
+ private:
+  template <class Action>
+  void Each(const std::vector<std::pair<std::string, std::string>>& options, std::initializer_list<const char*> names,
+            Action action) {
     for (const auto& [name, value] : options)
       for (const char* wanted : names)
-        if (name == wanted && !action(value)) {
-          stayed = true;
-          Transcript().Append("UninstallStayed", "-" + name + "=" + value);
+        if (name == wanted) {
+          BeforeChange();
+          Note(action(value), "-" + name + "=" + value);
         }
-  };
-  each({"unregSvr"}, UnregisterServer);
-  each({"unregSvc"}, UnregisterService);
-  each({"rstFileAssoc"}, RestoreAssociation);
-  each({"delFile", "delMainFile"},
-       [](const std::string& path) { return OnMachineDrive(path) && Gone(DeleteFileA(path.c_str())); });
-  each({"delRegKey"}, DeleteKey);
+  }
+
+  Outcome DeleteOne(const std::string& path) {
+    if (!OnMachineDrive(path)) return Outcome::kStays;
+    if (DeleteFileA(path.c_str())) return Outcome::kDone;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && m_own.Claim(path, m_image)) return Outcome::kDone;
+    return Removed(FALSE, error);
+  }
+
   // Folders deepest first: a folder's sub-folders (longer paths) go before it, whatever
-  // the order the options name them in.
-  std::vector<std::string> folders;
-  for (const auto& [name, value] : options)
-    if (name == "delDir") folders.push_back(value);
-  std::stable_sort(folders.begin(), folders.end(),
-                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const std::string& path : folders)
-    if (!OnMachineDrive(path) || !Gone(RemoveDirectoryA(path.c_str()))) {
-      stayed = true;
-      Transcript().Append("UninstallStayed", "-delDir=" + path);
+  // the order the options name them in. A folder that holds this program's own file
+  // goes after it.
+  void RemoveFolders(const std::vector<std::pair<std::string, std::string>>& options) {
+    std::vector<std::string> folders;
+    for (const auto& [name, value] : options)
+      if (name == "delDir") folders.push_back(value);
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& path : folders) {
+      BeforeChange();
+      Outcome outcome = Outcome::kStays;
+      if (OnMachineDrive(path)) {
+        const BOOL removed = RemoveDirectoryA(path.c_str());
+        const DWORD error = GetLastError();
+        if (!removed && error == ERROR_DIR_NOT_EMPTY)
+          outcome = m_own.ClaimFolder(path) ? Outcome::kDone : Outcome::kStays;
+        else
+          outcome = Removed(removed, error);
+      }
+      Note(outcome, "-delDir=" + path);
     }
-  return stayed ? kPartly : kDone;
-}
+  }
+
+  void Note(Outcome outcome, const std::string& option) {
+    if (outcome == Outcome::kDone) return;
+    m_stayed = true;
+    m_retry = m_retry || outcome == Outcome::kRetry;
+    Transcript().Append("UninstallStayed", option);
+  }
+
+  void BeforeChange() {
+    if (m_killAt == 0 || ++m_changes != m_killAt) return;
+    if (m_inProcess) throw Killed{};
+    std::raise(SIGKILL);
+  }
+
+  const std::string m_entry;
+  const std::string m_image;
+  const unsigned m_killAt;
+  const bool m_inProcess;
+  unsigned m_changes = 0;
+  OwnFile m_own;
+  bool m_stayed = false;
+  bool m_retry = false;
+};
 
 HANDLE HandleOption(const std::string& argument, const char* prefix) {
   size_t n = std::strlen(prefix);
@@ -179,7 +279,14 @@ DWORD UninstallerProgram(ProgramContext& context) {
     if (HANDLE h = HandleOption(argument, "-done=")) doneEvent = h;
     if (site.empty() && !argument.empty() && argument[0] != '-') site = argument;
   }
-  DWORD result = Uninstall(site);
+  const auto killAt =
+      static_cast<unsigned>(std::strtoul(Programs().Setting("uninstaller", "kill").c_str(), nullptr, 10));
+  DWORD result = kNoInformation;
+  try {
+    if (!site.empty()) result = Uninstall(site, context.image, killAt, context.inProcess).Run();
+  } catch (const Killed&) {
+    return kKilled;
+  }
   std::string forced = Programs().Setting("uninstaller", "result");
   if (!forced.empty()) result = static_cast<DWORD>(std::strtoul(forced.c_str(), nullptr, 0));
 

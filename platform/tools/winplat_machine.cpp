@@ -108,7 +108,11 @@ int main(int argc, char** argv) {
   if (verb == "run") return Run(args);
   if (verb == "reboot" && args.size() <= 1) {
     if (!args.empty()) UseMachine(args[0]);
-    winplat::CarryOutPendingRenames();
+    if (const DWORD code = winplat::CarryOutPendingRenames()) {
+      std::fprintf(stderr, "winplat-machine: cannot carry out the pending operations: Windows error %u\n",
+                   static_cast<unsigned>(code));
+      return 1;
+    }
     return 0;
   }
   if (verb == "reg") return winplat::tools::RegCommand(args);

@@ -220,7 +220,12 @@ TEST(TrevalaneEarlierInstallation, InstallingTwice) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_THAT(started[0], ::testing::StartsWith("\"C:\\T\\uninst.exe\" Trevalane  -unat -result="));
   // A shortcut file holds its target's times, which the new copy changed; nothing else
-  // differs.
+  // differs once the next start has deleted the earlier uninstaller, which waited for it
+  // in the temporary folder.
+  const std::string temp = "C:\\Documents and Settings\\Administrator\\Local Settings\\Temp\\~un1.tmp";
+  EXPECT_TRUE(steptest::Exists(temp));
+  winplat::testing::Reboot();
+  EXPECT_FALSE(steptest::Exists(temp));
   for (const std::string& change : first.Diff()) EXPECT_THAT(change, ::testing::MatchesRegex("file changed: .*\\.lnk"));
   const auto link = winplat::testing::ReadShortcut("C:\\Documents and Settings\\All Users\\Desktop\\Trevalane.lnk");
   ASSERT_TRUE(link);

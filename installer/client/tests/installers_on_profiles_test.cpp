@@ -53,9 +53,10 @@ const ProfileCase kCases[] = {
      kNt4 + "All Users\\Start Menu\\Programs\\Administrative Tools (Common)", "", ""},
     // One user for the whole machine; no server before Windows NT 4.0.
     {"win98", 130, 0, "", "", "C:\\WINDOWS\\Start Menu\\Programs", "C:\\WINDOWS\\Desktop"},
-    // No server for a user who is not an administrator; no client for one who may not
-    // write the machine's keys (the file associations).
-    {"xp-poweruser", 131, 112, "", "", "", ""},
+    // No server for a user who is not an administrator. The client for a power user,
+    // who may write the machine's keys (the file associations) as on Windows 2000 and
+    // XP, in his own menu and desktop; none for a user, who may not.
+    {"xp-poweruser", 131, 0, "", "", kXp + "User\\Start Menu\\Programs", kXp + "User\\Desktop"},
     {"xp-user", 131, 112, "", "", "", ""},
 };
 

@@ -14,6 +14,7 @@
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/file_system.h"
 #include "winplat/testing.h"
 
 namespace damaged_hive_test {
@@ -68,6 +69,10 @@ class DamagedHive : public ::testing::Test {
         << name;
     EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, "x", "y"), ERROR_REGISTRY_CORRUPT) << name;
     EXPECT_EQ(SetString(HKEY_CLASSES_ROOT, "x", "y"), ERROR_REGISTRY_CORRUPT) << name;
+    // The layer's own entry points answer the same, as the stand-ins and a restart use them.
+    EXPECT_EQ(winplat::DeleteKeyTree("HKLM\\SOFTWARE\\Quarvel\\Keys"), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT))
+        << name;
+    EXPECT_EQ(winplat::CarryOutPendingRenames(), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT)) << name;
     // Another process finds the file as it was, too.
     winplat::ResetInProcessState();
     EXPECT_EQ(RegQueryValueExA(HKEY_LOCAL_MACHINE, "x", nullptr, &type, nullptr, &size), ERROR_REGISTRY_CORRUPT)

@@ -117,15 +117,18 @@ TEST(RegistryApi, SeedsOfTheProfile) {
   EXPECT_EQ(path->type, static_cast<DWORD>(REG_EXPAND_SZ));
   EXPECT_EQ(std::string(path->data.begin(), path->data.end()),
             std::string("%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\Wbem") + '\0');
-  // SOFTWARE: Local System and Administrators full, Users read, all inheritable.
+  // SOFTWARE: Local System and Administrators full, Power Users all but the access list,
+  // Users read, all inheritable.
   auto security = winplat::Registry().Security("HKLM\\SOFTWARE");
   ASSERT_TRUE(security);
-  ASSERT_EQ(security->dacl.size(), 3u);
+  ASSERT_EQ(security->dacl.size(), 4u);
   EXPECT_EQ(winplat::SidText(security->dacl[0].sid), "S-1-5-18");
   EXPECT_EQ(security->dacl[0].mask, static_cast<DWORD>(KEY_ALL_ACCESS));
   EXPECT_EQ(winplat::SidText(security->dacl[1].sid), "S-1-5-32-544");
-  EXPECT_EQ(winplat::SidText(security->dacl[2].sid), "S-1-5-32-545");
-  EXPECT_EQ(security->dacl[2].mask, static_cast<DWORD>(KEY_READ));
+  EXPECT_EQ(winplat::SidText(security->dacl[2].sid), "S-1-5-32-547");
+  EXPECT_EQ(security->dacl[2].mask, static_cast<DWORD>(KEY_READ | KEY_WRITE | DELETE));
+  EXPECT_EQ(winplat::SidText(security->dacl[3].sid), "S-1-5-32-545");
+  EXPECT_EQ(security->dacl[3].mask, static_cast<DWORD>(KEY_READ));
   for (const auto& ace : security->dacl) EXPECT_TRUE(ace.flags & CONTAINER_INHERIT_ACE);
 }
 
@@ -232,8 +235,8 @@ TEST(RegistryAccess, ProtectedKeyAndPlainUser) {
   // The parent made on the way inherits from SOFTWARE.
   auto parent = winplat::Registry().Security("HKLM\\SOFTWARE\\Quarvel");
   ASSERT_TRUE(parent);
-  ASSERT_EQ(parent->dacl.size(), 3u);
-  EXPECT_TRUE(parent->dacl[2].flags & INHERITED_ACE);
+  ASSERT_EQ(parent->dacl.size(), 4u);
+  EXPECT_TRUE(parent->dacl[3].flags & INHERITED_ACE);
 
   // An existing key keeps its own descriptor when created again without one.
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarvel\\Server", 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -283,6 +286,52 @@ TEST(RegistryAccess, EmptyDaclDeniesAndNullDaclAllows) {
   machine.SetCurrentUser("User");
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Open", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
   RegCloseKey(key);
+}
+
+// What setup lets the users of each system do with the machine's keys: NT 4.0 lets
+// everybody change SOFTWARE; Windows 2000 and later let Power Users change SOFTWARE and
+// its classes and Users only read them; only the administrators change SYSTEM; the 9x
+// platform keeps no access lists.
+TEST(RegistryAccess, WhatSetupGivesEachSystemsUsers) {
+  const std::string powerUser = "None, Everyone, Power Users, Users, INTERACTIVE, Authenticated Users";
+  const std::string user = "None, Everyone, Users, INTERACTIVE, Authenticated Users";
+  struct Case {
+    const char* profile;
+    std::string groups;  // of the user "User", who runs the case; "" as the profile has them
+    bool software, system;
+  } cases[] = {
+      {"xp-poweruser", "", true, false}, {"xp-user", "", false, false},           {"w2k-admin", powerUser, true, false},
+      {"w2k-admin", user, false, false}, {"w2003-admin", powerUser, true, false}, {"nt4-sp6-admin", user, true, false},
+      {"win98", user, true, true},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.profile + (c.groups.empty() ? std::string() : ", " + c.groups);
+    FreshMachine machine(c.profile);
+    if (!c.groups.empty()) machine.SetProfileValue("user.User", "groups", c.groups);
+    machine.SetCurrentUser("User");
+    const LONG software = c.software ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    for (const char* path : {"SOFTWARE\\Quarvel\\Keys", "SOFTWARE\\Classes\\.hsf"}) {
+      HKEY key = nullptr;
+      EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                                &key, nullptr),
+                software)
+          << name << ": " << path;
+      if (key) {
+        EXPECT_EQ(SetString(key, "", "x"), ERROR_SUCCESS) << name << ": " << path;
+        RegCloseKey(key);
+        EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, path), ERROR_SUCCESS) << name << ": " << path;
+      }
+      key = nullptr;
+      EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes", 0, KEY_READ, &key), ERROR_SUCCESS) << name;
+      if (key) RegCloseKey(key);
+    }
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Quarvel", 0,
+                              nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr),
+              c.system ? ERROR_SUCCESS : ERROR_ACCESS_DENIED)
+        << name;
+    if (key) RegCloseKey(key);
+  }
 }
 
 TEST(RegistryApi, InjectedSetValueFailure) {

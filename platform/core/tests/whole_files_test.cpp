@@ -1,10 +1,12 @@
-// Machine files written whole: durable replacement, and the temporaries that killed
-// writers left removed by the next writer of the name.
+// Machine files written whole: durable replacement, the temporaries that killed writers
+// left removed by the next writer of the name, and the reserve that lets a file be
+// rewritten on a full disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,41 @@ TEST(WholeFiles, OnlyAFileIsReplaced) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode) || S_ISDIR(st.st_mode));
   }
   EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"dir", "pipe"}));
+}
+
+off_t SizeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// A file kept with a reserve: on a full disk, a write no larger than the file goes
+// into the reserve's room and the reserve is taken again; a larger one fails with
+// ENOSPC and changes nothing. The reserve is never smaller than the file.
+TEST(WholeFiles, AReserveLetsWhatDoesNotGrowBeWrittenOnAFullDisk) {
+  winplat::testing::FreshMachine machine;
+  qtest::TempDir folder("reserved");
+  const std::string file = folder.File("store");
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(5000, 'a'), 0600));
+  EXPECT_GE(SizeOf(file + ".reserve"), SizeOf(file));
+  struct Case {
+    const char* write;
+    size_t size;
+    bool written;
+  } cases[] = {{"as large", 5000, true}, {"smaller", 3000, true}, {"larger", 3001, false}, {"empty", 0, true}};
+  for (const Case& c : cases) {
+    const std::string before = qtest::ReadFile(file);
+    winplat::Faults().LimitDiskRoom(0);
+    errno = 0;
+    EXPECT_EQ(winplat::WriteReservedFile(file, std::string(c.size, 'b'), 0600), c.written) << c.write;
+    EXPECT_EQ(errno, c.written ? 0 : ENOSPC) << c.write;
+    winplat::Faults().Clear();
+    EXPECT_EQ(qtest::ReadFile(file), c.written ? std::string(c.size, 'b') : before) << c.write;
+    EXPECT_GE(SizeOf(file + ".reserve"), SizeOf(file)) << c.write;
+    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"store", "store.reserve"})) << c.write;
+  }
+  // With room, a larger file grows its reserve with it.
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(9000, 'c'), 0600));
+  EXPECT_GE(SizeOf(file + ".reserve"), 9000);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ class FaultRules {
   std::vector<std::string> LockedFiles() const;
   // How many of `wanted` bytes a write may put on the disk; the room shrinks by them.
   uint64_t TakeDiskRoom(uint64_t wanted);
+  // Bytes given back to a limited room (a file made smaller or replaced by a smaller one).
+  void GiveDiskRoom(uint64_t bytes);
 };
 
 FaultRules& Faults();

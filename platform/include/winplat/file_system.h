@@ -81,7 +81,9 @@ std::optional<std::string> LongNameOfShort(const std::string& hostFolder, const 
 DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD flags);
 
 // Carries out what waits for a restart and clears it: the pending renames and
-// deletions of "Session Manager" (NT), the [Rename] section of WININIT.INI (9x).
-void CarryOutPendingRenames();
+// deletions of "Session Manager" (NT), the [Rename] section of WININIT.INI (9x). 0, or
+// the registry's code when the hive cannot be read or written (nothing NT keeps is
+// done then).
+DWORD CarryOutPendingRenames();
 
 }  // namespace winplat

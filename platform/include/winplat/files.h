@@ -16,6 +16,10 @@ constexpr DWORD kShortWriteFault = 112;  // ERROR_DISK_FULL
 std::string HostPathOfFile(HANDLE file);
 // True while a handle of this process has the host file open.
 bool HostFileIsOpen(const std::string& hostPath);
+// True when the host file is the image of a running program of the machine that this
+// process knows of: its own (the main module's file), a stand-in it plays, a child it
+// started. As on Windows, such a file may be renamed but not deleted or written.
+bool IsRunningImage(const std::string& hostPath);
 // True when a fault rule locks the path (its full Windows form or host path).
 bool PathIsLocked(const std::u16string& fullPath, const std::string& hostPath);
 

@@ -87,7 +87,8 @@ class RegistryAccess {
 RegistryAccess& Registry();
 
 // Deletes a key with its sub-keys as the current token may: 0; 2 when the key or the
-// root is unknown; 5 when DELETE is denied on any of them (nothing is deleted then).
+// root is unknown; 5 when DELETE is denied on any of them (nothing is deleted then); the
+// store's code when the hive cannot be used or written (1015, 112 ...).
 DWORD DeleteKeyTree(const std::string& fullPath);
 
 // The hive and path a full path names; nullopt for an unknown root.

@@ -12,6 +12,12 @@ namespace winplat {
 // the temporary's bytes are on the disk before the rename, and the folder's new entry
 // after it.
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
+// WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", whole
+// blocks at least as large as the file). On a full disk, a write that does not make the
+// file larger goes into the reserve's room, and the reserve is taken again from the old
+// file's; one that does fails with ENOSPC, changing nothing. Faults().LimitDiskRoom
+// counts these bytes too.
+bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
 // Appends what an open file holds from its position on to `text`; 0 or the errno.
 int ReadToEnd(int fd, std::string& text);
 // What the file at `path` holds (and, with `mode`, its permission bits); 0 or the

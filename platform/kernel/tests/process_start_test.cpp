@@ -1,10 +1,13 @@
 // Command lines, finding the program a line names, in-process stand-ins, exit codes,
-// inheritance, shared memory and waits on the virtual clock.
+// the files of running programs, inheritance, shared memory and waits on the virtual
+// clock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -241,6 +244,65 @@ TEST_F(Programs, LinuxChildrenGiveTheLow8BitsOrTheSignal) {
   EXPECT_FALSE(TerminateProcess(process.hProcess, 1));
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+}
+
+// A running program's file, as on Windows: it may be read and renamed, not deleted,
+// written or replaced, whoever runs it: a stand-in, a Linux child, this program itself.
+TEST_F(Programs, ARunningProgramsFile) {
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  winplat::Programs().Register("wait*.exe", [go](ProgramContext&) -> DWORD {
+    WaitForSingleObject(go, INFINITE);
+    return 0;
+  });
+  Write("T/waiter.exe", "a stand-in plays it");
+  Write("T/sleeper.exe", "#!/bin/sh\nexec sleep 60\n");
+  Write("T/self.exe", "this program");
+  Write("T/other.exe", "another file");
+  struct Running {
+    const char* file;
+    std::function<void()> end;
+    HANDLE process;  // ended by `end`; null for this program
+  };
+  PROCESS_INFORMATION waiter{}, sleeper{};
+  auto start = [](std::string line, PROCESS_INFORMATION& process) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    CloseHandle(process.hThread);
+  };
+  start("C:\\T\\waiter.exe", waiter);
+  start("C:\\T\\sleeper.exe", sleeper);
+  setenv("WINPLAT_MODULE_PATH", "C:\\T\\self.exe", 1);
+  const Running cases[] = {
+      {"waiter.exe", [&] { SetEvent(go); }, waiter.hProcess},
+      {"sleeper.exe", [&] { TerminateProcess(sleeper.hProcess, 1); }, sleeper.hProcess},
+      {"self.exe", [] { unsetenv("WINPLAT_MODULE_PATH"); }, nullptr},
+  };
+  for (const Running& c : cases) {
+    const std::string file = std::string("C:\\T\\") + c.file;
+    EXPECT_FALSE(DeleteFileA(file.c_str())) << c.file;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.file;
+    for (DWORD disposition : {OPEN_EXISTING, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
+      EXPECT_EQ(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr), INVALID_HANDLE_VALUE)
+          << c.file;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << c.file;
+    }
+    HANDLE read = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(read, INVALID_HANDLE_VALUE) << c.file;
+    CloseHandle(read);
+    EXPECT_FALSE(MoveFileExA("C:\\T\\other.exe", file.c_str(), MOVEFILE_REPLACE_EXISTING)) << c.file;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.file;
+    // Renamed, it is still the running program's file; once the program ends it goes.
+    ASSERT_TRUE(MoveFileExA(file.c_str(), "C:\\T\\renamed.exe", 0)) << c.file;
+    EXPECT_FALSE(DeleteFileA("c:\\t\\RENAMED.EXE")) << c.file;
+    c.end();
+    if (c.process) {
+      EXPECT_EQ(WaitForSingleObject(c.process, INFINITE), WAIT_OBJECT_0) << c.file;
+    }
+    EXPECT_TRUE(DeleteFileA("C:\\T\\renamed.exe")) << c.file << ": " << GetLastError();
+  }
+  EXPECT_TRUE(DeleteFileA("C:\\T\\other.exe"));
+  for (HANDLE h : {waiter.hProcess, sleeper.hProcess, go}) CloseHandle(h);
 }
 
 TEST_F(Programs, OnlyInheritableHandlesReachAndOnlyWhenInherited) {

@@ -197,6 +197,16 @@ TEST(Server, ServicesComeAndGo) {
     winplat::Programs().Set("server", "unregserver", "0");
     EXPECT_EQ(Start("\"" + program + "\" /UNREGSERVER", TRUE).Wait(), 0u);
     EXPECT_TRUE(winplat::Services().empty());
+    if (!inProcess) continue;
+    // On a full disk a registration fails with the disk's code; one that goes does not.
+    const std::string other = "C:\\Program Files\\Quarvel Halvern-x\\Halvern.exe";
+    EXPECT_EQ(Start("\"" + program + "\" -service", TRUE).Wait(), 0u);
+    winplat::Faults().LimitDiskRoom(0);
+    EXPECT_EQ(Start("\"" + other + "\" -service", TRUE).Wait(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(winplat::Services(), std::vector<std::string>{program});
+    EXPECT_EQ(Start("\"" + program + "\" /unregserver", TRUE).Wait(), 0u);
+    EXPECT_TRUE(winplat::Services().empty());
+    winplat::Faults().Clear();
   }
 }
 
@@ -264,6 +274,16 @@ TEST(CfgModule, UsersCannotRegister) {
   EXPECT_TRUE(winplat::Registry().Exists(kClsidKey));
 }
 
+// A registration that fails half way (the disk fills up) takes back the key it made.
+TEST(CfgModule, AFailedRegistrationLeavesNoKey) {
+  FreshMachine machine;
+  WriteFile(machine, "T/HalvernCfgManip.dll", "placeholder");
+  winplat::Faults().Add("RegSetValueExA", ERROR_DISK_FULL, 1);
+  EXPECT_EQ(CallEntry("C:\\T\\HalvernCfgManip.dll", "DllRegisterServer"), static_cast<LONG>(0x80070070));
+  EXPECT_FALSE(winplat::Registry().Exists(kClsidKey));
+  EXPECT_TRUE(winplat::Registry().Exists("HKLM\\SOFTWARE\\Classes\\CLSID"));
+}
+
 // A site as the server installer leaves it, and its uninstall parameters.
 struct Site {
   explicit Site(FreshMachine& machine) : m_machine(machine) {
@@ -290,9 +310,28 @@ struct Site {
             "\\Halvern.exe\" \"-unregSvr=" + kDir + "\\HalvernCfgManip.dll\"";
   }
   DWORD Uninstall(const std::string& extra) {
+    Register(extra);
+    return Again();
+  }
+  // The site's entry, as the installer's last step writes it.
+  void Register(const std::string& extra) {
     winplat::Registry().SetString(kUninstall, "UninstallParam",
                                   param + extra + " \"-delRegKey=HKEY_LOCAL_MACHINE\\" + (kUninstall + 5) + "\"");
-    return Start("\"" + kDir + "\\uninst.exe\" Halvern ", FALSE).Wait();
+  }
+  // The uninstaller as its entry left it.
+  DWORD Again() { return Start("\"" + kDir + "\\uninst.exe\" Halvern ", FALSE).Wait(); }
+  // What is left of the site on the machine's drive and in its registry.
+  std::vector<std::string> Left() const {
+    std::vector<std::string> left;
+    const std::string c = m_machine.Root() + "/drive_c/";
+    for (const char* path :
+         {"Program Files/Quarvel Halvern", "Documents and Settings/Administrator/Start Menu/Programs/Quarvel Halvern"})
+      if (fs::exists(c + path)) left.push_back(path);
+    for (const char* key : {"HKLM\\SOFTWARE\\Classes\\.hsf", "HKLM\\SOFTWARE\\Classes\\Quarvel.Halvern.4.28.Settings",
+                            kClsidKey, kUninstall})
+      if (winplat::Registry().Exists(key)) left.push_back(key);
+    for (const std::string& service : winplat::Services()) left.push_back(service);
+    return left;
   }
 
   static inline const std::string kDir = "C:\\Program Files\\Quarvel Halvern";
@@ -346,6 +385,60 @@ TEST(Uninstaller, UndoesASite) {
   FreshMachine machine;
   winplat::Programs().UseDefaults();
   EXPECT_EQ(Start("\"C:\\uninst.exe\" Unknown", FALSE).Wait(), 12u);
+}
+
+// The files of the machine's temporary folders.
+std::vector<std::string> TemporaryFiles(const FreshMachine& machine) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(machine.Root() + "/drive_c"))
+    if (entry.is_regular_file() && entry.path().parent_path().filename().string() == "Temp")
+      files.push_back(entry.path().filename().string());
+  return files;
+}
+
+// The uninstaller's own file cannot go while it runs: it goes last, after the site's
+// entry, moved out of its folder to the temporary folder, where the next start deletes
+// it. A user who may not schedule that finds it left there; the 9x platform schedules
+// it in WININIT.INI.
+TEST(Uninstaller, ItsOwnFileGoesLast) {
+  struct Case {
+    const char* profile;
+    bool left;  // the moved file stays after the next start
+  } cases[] = {{"xp-admin", false}, {"xp-poweruser", true}, {"win98", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    FreshMachine machine(c.profile);
+    Site site(machine);
+    EXPECT_EQ(site.Uninstall(""), 0u);
+    EXPECT_TRUE(site.Left().empty()) << ::testing::PrintToString(site.Left());
+    ASSERT_EQ(TemporaryFiles(machine), std::vector<std::string>{"~un1.tmp"});
+    EXPECT_EQ(winplat::Transcript().Texts("UninstallLeft").size(), c.left ? 1u : 0u);
+    winplat::testing::Reboot();
+    EXPECT_EQ(TemporaryFiles(machine).size(), c.left ? 1u : 0u);
+    EXPECT_TRUE(site.Left().empty());
+  }
+}
+
+// On a full disk the uninstaller removes what it can and ends with 13; its entry and its
+// own file stay, as its deletion at the next start could not be scheduled, and a
+// second run finishes.
+TEST(Uninstaller, OnAFullDiskASecondRunFinishes) {
+  for (const uint64_t room : {uint64_t{0}, uint64_t{1024}}) {
+    SCOPED_TRACE(std::to_string(room) + " bytes free");
+    FreshMachine machine;
+    Site site(machine);
+    site.Register("");
+    winplat::Faults().LimitDiskRoom(room);
+    EXPECT_EQ(site.Again(), 13u);
+    winplat::Faults().Clear();
+    EXPECT_EQ(site.Left(), (std::vector<std::string>{"Program Files/Quarvel Halvern", Site::kUninstall}));
+    const std::string folder = machine.Root() + "/drive_c/Program Files/Quarvel Halvern";
+    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "uninst.exe");
+    EXPECT_EQ(site.Again(), 0u);
+    EXPECT_TRUE(site.Left().empty()) << ::testing::PrintToString(site.Left());
+    winplat::testing::Reboot();
+    EXPECT_TRUE(TemporaryFiles(machine).empty());
+  }
 }
 
 // "-rstFileAssoc" takes the extension back only while it still names the site's ProgID.

@@ -1,0 +1,100 @@
+// The server installer and its uninstaller on a disk that fills up: every step that
+// meets the full disk rolls back all that the run did, whatever the rollback has to
+// delete; an installation that fits needs no room to be uninstalled.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "installer/tests/installer_run.h"
+#include "installer/tests/step_support.h"
+#include "testing/judges.h"
+#include "testing/source_tree.h"
+#include "testing/temp_dir.h"
+#include "win/win.h"
+#include "winplat/faults.h"
+#include "winplat/programs.h"
+#include "winplat/testing.h"
+
+namespace halvern_full_disk_test {
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+// The room a disk gains from one run to the next.
+constexpr uint64_t kStep = 1024;
+
+// A payload of placeholders, which the machine's stand-ins play: the runs spend their
+// room on what comes after the files.
+class SmallPayload {
+ public:
+  SmallPayload() : m_dir("payload") {
+    std::string arguments;
+    for (const char* name : {"Halvern.exe", "pelmoth.exe", "orrindel.exe", "HalvernCfgManip.dll"})
+      arguments += std::string(" ") + name + " " + qtest::Quote(m_dir.Write(name, "placeholder"));
+    std::filesystem::create_directories(m_dir.File("BINARY"));
+    EXPECT_EQ(qtest::Run(qtest::Quote(qtest::BuildFile("installer/tools/archive-builder")) + " " +
+                         qtest::Quote(m_dir.File("BINARY/130")) + arguments)
+                  .status,
+              0);
+    EXPECT_EQ(qtest::Run(qtest::Quote(qtest::BuildFile("installer/tools/zlib_pack/zlib-pack")) + " " +
+                         qtest::Quote(m_dir.Write("uninst.exe", "placeholder")) + " " +
+                         qtest::Quote(m_dir.File("BINARY/110")))
+                  .status,
+              0);
+    setenv("WINPLAT_RESOURCE_DIR", m_dir.Path().c_str(), 1);
+  }
+  ~SmallPayload() { unsetenv("WINPLAT_RESOURCE_DIR"); }
+
+ private:
+  qtest::TempDir m_dir;
+};
+
+// Runs with ever more room, from none, until the installation fits: each run that does
+// not fit leaves the machine as it was, and its rollback fails nowhere. The exit codes
+// of the runs that failed.
+std::set<int> RunsOnAFillingDisk() {
+  const SmallPayload payload;
+  std::set<int> codes;
+  for (uint64_t room = 0;; room += kStep) {
+    SCOPED_TRACE(std::to_string(room) + " bytes free");
+    runtest::Machine machine;
+    winplat::Programs().UseDefaults();
+    const steptest::MachineBefore before;
+    winplat::Faults().LimitDiskRoom(room);
+    const runtest::Run run = runtest::RunInstaller(runtest::kDefaultLine);
+    winplat::Faults().Clear();
+    if (run.code == 0) return codes;
+    codes.insert(run.code);
+    EXPECT_THAT(runtest::Left(before), IsEmpty()) << run.out;
+    std::vector<std::string> lines = runtest::Lines(run.out);
+    lines.pop_back();  // the run's own failure
+    const auto rollback =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("Rollback"); });
+    for (auto line = rollback; line != lines.end(); ++line) EXPECT_THAT(*line, Not(HasSubstr("failed"))) << run.out;
+    if (room > 64 * 1024) {
+      ADD_FAILURE() << "no room is enough";
+      return codes;
+    }
+  }
+}
+
+TEST(HalvernFullDisk, EveryStepRollsBackWhole) {
+  // The disk filled up at the maker's key, the association, the in-process server and
+  // the uninstaller's registration (the service takes less room than the association
+  // before it).
+  EXPECT_EQ(RunsOnAFillingDisk(), (std::set<int>{106, 111, 112, 113}));
+}
+
+}  // namespace
+
+}  // namespace halvern_full_disk_test
