@@ -288,7 +288,9 @@ bool ClaimReservedRoom(const std::string& path, uint64_t growth) {
   if (fd < 0) return false;
   struct stat st;
   int error = fstat(fd, &st) == 0 ? 0 : errno;
-  if (!error) error = ResizeReserve(fd, st.st_size, st.st_size + 2 * static_cast<off_t>(growth));
+  // A reserve smaller than its file (or none yet) is made as large first.
+  const off_t base = std::max(st.st_size, FileSize(path));
+  if (!error) error = ResizeReserve(fd, st.st_size, base + 2 * static_cast<off_t>(growth));
   close(fd);
   errno = error;
   return error == 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,16 @@ TEST(WholeFiles, ClaimedRoomLetsAFileGrowOnAFullDisk) {
   EXPECT_EQ(RoomLeft(), 1000u - 2 * 50);
   EXPECT_GE(SizeOf(file + ".reserve"), SizeOf(file));
   EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"store", "store.reserve"}));
+
+  // A file whose reserve is gone: a claim takes room for a reserve as large as the file.
+  ASSERT_EQ(std::remove((file + ".reserve").c_str()), 0);
+  winplat::Faults().LimitDiskRoom(5250 + 2 * 10 - 1);
+  EXPECT_FALSE(winplat::ClaimReservedRoom(file, 10));
+  winplat::Faults().LimitDiskRoom(5250 + 2 * 10);
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 10));
+  EXPECT_EQ(RoomLeft(), 0u);
+  EXPECT_TRUE(winplat::WriteReservedFile(file, std::string(5260, 'd'), 0600, false, 10));
+  EXPECT_GE(SizeOf(file + ".reserve"), SizeOf(file));
 }
 
 }  // namespace
