@@ -330,9 +330,10 @@ TEST_F(KeypairFile, BothStoreFilesOnAFullDisk) {
       winplat::Faults().LimitDiskRoom(room);
       EXPECT_FALSE(c.save(name)) << c.label << " " << room;
       winplat::Faults().Clear();
-      EXPECT_EQ(Narrow(store.Status()), std::string(c.prefix) +
-                                            "WriteFile() failed with the following error: The disk is full, or the "
-                                            "user's disk quota is used up.")
+      // A disk full at once refuses the temporary itself, which has security of its own.
+      EXPECT_EQ(Narrow(store.Status()), std::string(c.prefix) + (room == 0 ? "CreateFile()" : "WriteFile()") +
+                                            " failed with the following error: The disk is full, or the user's disk "
+                                            "quota is used up.")
           << c.label << " " << room;
       EXPECT_EQ(qtest::ReadFile(folder + "/" + c.label), good) << c.label << " " << room;
       EXPECT_EQ(Shell("ls -A " + qtest::Quote(folder)), std::string(c.label) + "\n") << c.label << " " << room;

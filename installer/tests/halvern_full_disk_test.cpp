@@ -89,10 +89,10 @@ std::set<int> RunsOnAFillingDisk() {
 }
 
 TEST(HalvernFullDisk, EveryStepRollsBackWhole) {
-  // The disk filled up at the maker's key, the association, the in-process server and
-  // the uninstaller's registration (the service takes less room than the association
-  // before it).
-  EXPECT_EQ(RunsOnAFillingDisk(), (std::set<int>{106, 111, 112, 113}));
+  // The disk filled up at the maker's key, a file whose security the machine keeps, a
+  // shortcut, the association, the in-process server and the uninstaller's registration
+  // (the service takes less room than the association before it).
+  EXPECT_EQ(RunsOnAFillingDisk(), (std::set<int>{105, 106, 111, 112, 113, 150}));
 }
 
 }  // namespace

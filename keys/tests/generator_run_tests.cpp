@@ -544,10 +544,10 @@ TEST_F(Generator, AFailedRunKeepsTheEarlierSet) {
          run.err.erase(end);
          return run;
        },
-       // The first file's security waits for its flush: the first write refused is the
-       // file's own.
-       "ERROR: Error saving keypair to file. WriteFile() failed with the following error: The file would grow beyond "
-       "the size limit.\n"},
+       // The first file's security takes its room in the machine's store when the file is
+       // made: the first write refused is the store's.
+       "ERROR: Error saving keypair to file. CreateFile() failed with the following error: The file would grow "
+       "beyond the size limit.\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = c.run();

@@ -221,12 +221,25 @@ int ResizeReserve(int fd, off_t from, off_t to) {
 
 }  // namespace
 
-bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable) {
+namespace {
+
+// The reserve of `path`, made when missing; -1 with errno.
+int OpenReserve(const std::string& path, unsigned mode) {
+  return open((path + ".reserve").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode & 0600));
+}
+
+off_t FileSize(const std::string& path) {
   struct stat st;
-  const off_t old = stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+  return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+}  // namespace
+
+bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable,
+                       uint64_t claimed) {
+  const off_t old = FileSize(path);
   const off_t size = static_cast<off_t>(text.size());
-  const int fd =
-      open((path + ".reserve").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode & 0600));
+  const int fd = OpenReserve(path, mode);
   if (fd < 0) return false;
   const auto write = [&] {
     if (!TakeRoom(static_cast<uint64_t>(size))) return ENOSPC;
@@ -237,26 +250,64 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
     Faults().GiveDiskRoom(static_cast<uint64_t>(old));  // the replaced file's blocks
     return 0;
   };
+  struct stat st;
   int error = fstat(fd, &st) == 0 ? 0 : errno;
   off_t held = error ? 0 : st.st_size;
-  // The reserve stays at least as large as the file, in whole blocks: a larger file
-  // needs room for both.
+  // A claim took room twice (the larger file's and its reserve's): what this write
+  // does not need of it goes back.
+  const off_t grows = std::max<off_t>(0, size - old);
+  const off_t spare = std::max<off_t>(0, 2 * static_cast<off_t>(claimed) - grows);
+  // The reserve stays at least as large as the file, in whole blocks when it grows: a
+  // larger file needs room for both.
   if (!error && held < size) {
     const off_t blocks = (size + kReserveBlock - 1) / kReserveBlock * kReserveBlock;
     if ((error = ResizeReserve(fd, held, blocks)) == 0) held = blocks;
   }
-  if (!error) error = write();
-  if ((error == ENOSPC || error == EDQUOT) && size <= old) {
-    // A full disk, and a file that does not grow: the new file is written into the
-    // reserve's room, beside the old one, and the reserve is taken again from the old
-    // file's room.
+  if (!error) {
+    error = write();
+    if (!error) ResizeReserve(fd, held, std::max(held - spare, size));
+  }
+  if ((error == ENOSPC || error == EDQUOT) &&
+      (size <= old || (grows <= static_cast<off_t>(claimed) && held - grows >= size))) {
+    // A full disk, and a file that does not grow beyond its claims: the new file is
+    // written into the reserve's room, beside the old one, and the reserve is taken
+    // again from what is left (the old file's room, less the growth).
     ResizeReserve(fd, held, 0);
     error = write();
-    ResizeReserve(fd, 0, held);
+    ResizeReserve(fd, 0, error ? held : std::max<off_t>(0, std::max(held - spare, std::min(size, held - grows))));
   }
   close(fd);
   errno = error;
   return error == 0;
+}
+
+bool ClaimReservedRoom(const std::string& path, uint64_t growth) {
+  if (growth == 0) return true;
+  MachineLock lock;  // the reserve is the machine's: claims of several processes add up
+  const int fd = OpenReserve(path, 0600);
+  if (fd < 0) return false;
+  struct stat st;
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  // A reserve smaller than its file (or none yet) is made as large first.
+  const off_t base = std::max(st.st_size, FileSize(path));
+  if (!error) error = ResizeReserve(fd, st.st_size, base + 2 * static_cast<off_t>(growth));
+  close(fd);
+  errno = error;
+  return error == 0;
+}
+
+void ReleaseReservedRoom(const std::string& path, uint64_t growth) {
+  if (growth == 0) return;
+  MachineLock lock;
+  const int fd = open((path + ".reserve").c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0) {
+    // Never below the file it keeps room for.
+    const off_t keep = std::max(st.st_size - 2 * static_cast<off_t>(growth), FileSize(path));
+    if (keep < st.st_size) ResizeReserve(fd, st.st_size, keep);
+  }
+  close(fd);
 }
 
 }  // namespace winplat

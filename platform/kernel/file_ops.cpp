@@ -38,7 +38,7 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   const std::u16string full = WindowsPathOfHost(host.path);
   if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
   if (unlink(host.path.c_str()) != 0) return Fail(FileErrorFromErrno(errno));
-  if (DWORD code = ForgetFileSecurity(full)) return Fail(code);
+  ForgetFileSecurity(full);  // the file is gone: its entry goes, now or with the next flush
   return TRUE;
 }
 
@@ -65,13 +65,16 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
     if (PathIsLocked(FullWindowsPath(toName), to.path) || HostFileIsOpen(to.path)) return ERROR_SHARING_VIOLATION;
     if (IsRunningImage(to.path)) return ERROR_ACCESS_DENIED;
   }
+  // The store's room for a longer name is taken before the rename: a rename on a full
+  // disk fails whole, or the security goes with the file.
+  if (DWORD code = ClaimFileSecurityMove(fromFull, toFull)) return code;
   const int moved = replace ? rename(from.path.c_str(), to.path.c_str())
                             : renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
   if (moved != 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : FileErrorFromErrno(errno);
 
   // The stored security goes with the file; what the replaced file had goes.
   const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
-  if (DWORD code = MoveFileSecurity(fromFull, WindowsPathOfHost(to.path), writeThrough)) return code;
+  MoveFileSecurity(fromFull, WindowsPathOfHost(to.path), writeThrough);
   if (writeThrough) {
     // The folder's new entry on the disk too; the file itself is the caller's to flush.
     const std::string folder = to.path.substr(0, to.path.rfind('/') + 1);
@@ -127,7 +130,7 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
   if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
   if (rmdir(host.path.c_str()) != 0)
     return Fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : FileErrorFromErrno(errno));
-  if (DWORD code = ForgetFileSecurity(full)) return Fail(code);
+  ForgetFileSecurity(full);  // the folder is gone: its entry goes, now or with the next flush
   return TRUE;
 }
 

@@ -5,12 +5,16 @@
 // list to the file as it is then, in one read-modify-write under the machine's lock,
 // written durably (file and folder on the disk) once for all of them. The calls that
 // need durability flush (FlushFileSecurity); so do a change of machine root and the
-// process's exit. A damaged store is neither used nor written over: the calls that need
-// it fail with 1015, and the transcript names the file.
+// process's exit. The file keeps a reserve (WriteReservedFile): a change that grows it
+// and waits takes room for its growth when it is made (ClaimReservedRoom), so that on a
+// full disk the call that makes it fails, never a later flush; a change that does not
+// grow it is written on a full disk. A damaged store is neither used nor written over:
+// the calls that need it fail with 1015, and the transcript names the file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -72,6 +76,7 @@ struct Store {
   FileSecurityTable entries;
   std::vector<Change> pending;
   bool changed = false;  // whether the pending changes made `entries` differ from the file
+  uint64_t claimed = 0;  // the growth of the file room was claimed for, for `pending`
   std::string problem;   // why the file at `stamp` is not used; "" when it is
 };
 
@@ -87,6 +92,8 @@ Store& TheStore() {
     RegisterReset("file-security-store", [s] {
       std::lock_guard<std::mutex> guard(s->lock);
       Flush(*s, nullptr);  // as the end of a process would
+      if (!s->file.empty()) ReleaseReservedRoom(s->file, s->claimed);
+      s->claimed = 0;
       s->file.clear();
       s->read = false;
       s->header.clear();
@@ -121,6 +128,50 @@ bool Apply(FileSecurityTable& entries, const Change& change) {
     }
   }
   return false;
+}
+
+// What `change` makes the lines of the entries grow by (less than 0: shrink), and
+// whether it changes them, without making it.
+long long LineGrowth(const FileSecurityTable& entries, const Change& change, bool& changes) {
+  const auto line = [](const std::u16string& key, const KeySecurity& security) {
+    return static_cast<long long>(FileSecurityStoreLine({key, security}).size());
+  };
+  const long long replaced = static_cast<long long>(entries.LineSize(change.key));
+  changes = change.kind == Change::kPut || replaced > 0;
+  switch (change.kind) {
+    case Change::kPut:
+      return line(change.key, change.security) - replaced;
+    case Change::kErase:
+      return -replaced;
+    case Change::kMove: {
+      const KeySecurity* moved = entries.Find(change.from);
+      if (moved == nullptr) return -replaced;
+      changes = true;
+      const long long from = static_cast<long long>(entries.LineSize(change.from));
+      return line(change.key, *moved) - from - (SamePathText(change.from, change.key) ? 0 : replaced);
+    }
+  }
+  return 0;
+}
+
+// The size of the file the next flush writes; the file's own when it writes none.
+long long Projected(const Store& s) {
+  if (!s.changed) return std::max<long long>(0, s.stamp.size);
+  return static_cast<long long>(FileSecurityStoreSize(s.entries.BodySize()));
+}
+
+// Takes room for what `change` makes the file grow by, when it joins the pending
+// changes; 0, or the code of the failure (112 on a full disk).
+DWORD Claim(Store& s, const Change& change) {
+  bool changes = false;
+  const long long lines = LineGrowth(s.entries, change, changes);
+  if (!changes) return ERROR_SUCCESS;
+  const long long after = static_cast<long long>(FileSecurityStoreSize(s.entries.BodySize() + lines));
+  const long long growth = after - Projected(s);
+  if (growth <= 0) return ERROR_SUCCESS;
+  if (!ClaimReservedRoom(s.file, static_cast<uint64_t>(growth))) return FileErrorFromErrno(errno);
+  s.claimed += static_cast<uint64_t>(growth);
+  return ERROR_SUCCESS;
 }
 
 // The entries of the file read, with the pending changes on them.
@@ -179,6 +230,8 @@ DWORD Refresh(Store& s, bool writing) {
   s.read = true;
   s.stamp = stamp;
   s.header = FileSecurityStoreHeader(text);
+  // The lines parsed are the lines the entries format to.
+  const size_t bodySize = text.size() - s.header.size();
   if (!ParseFileSecurityStore(text, entries, problem)) {
     s.header.clear();
     s.entries.Clear();
@@ -188,23 +241,28 @@ DWORD Refresh(Store& s, bool writing) {
     return ERROR_REGISTRY_CORRUPT;
   }
   s.problem.clear();
-  TakeFile(s, FileSecurityTable(std::move(entries)));
+  TakeFile(s, FileSecurityTable(std::move(entries), bodySize));
   return ERROR_SUCCESS;
 }
 
 // Writes the pending changes, and `also` with them, to the file as it is now: one
 // read-modify-write under the machine's lock. On success every change is on the disk;
-// on failure `also` is dropped and the pending changes wait for the next flush.
+// on failure `also` is dropped and the pending changes wait for the next flush. On a
+// full disk, `also` fails when it grows the file (the pending changes took their room).
 DWORD Flush(Store& s, const Change* also) {
   if (s.pending.empty() && also == nullptr) return ERROR_SUCCESS;
   MachineLock machine;
   if (DWORD code = Refresh(s, true)) return code;
   bool changed = s.changed;
   if (also) changed = Apply(s.entries, *also) || changed;
+  if (!changed && s.claimed > 0) {
+    ReleaseReservedRoom(s.file, s.claimed);  // changes that undid each other
+    s.claimed = 0;
+  }
   if (changed) {
     mkdir(RootFile("meta").c_str(), 0755);
     const std::string text = s.entries.Text();
-    if (!WriteFileWhole(s.file, text, 0600, true)) {
+    if (!WriteReservedFile(s.file, text, 0600, true, s.claimed)) {
       const int error = errno;
       s.read = false;  // read the file again next time, without `also`
       s.header.clear();
@@ -221,19 +279,32 @@ DWORD Flush(Store& s, const Change* also) {
   }
   s.pending.clear();
   s.changed = false;
+  s.claimed = 0;
   return ERROR_SUCCESS;
 }
 
-// A change written now, with what is pending (`now`), or kept pending until the next
-// flush; 0 or the code of the failure (the change is then not made).
-DWORD Make(const Change& change, bool now) {
+enum class When {
+  kNow,    // written now, with what is pending; a failure leaves it unmade
+  kLater,  // pending until the next flush, its room taken now; a failure leaves it unmade
+  // What a deed done on the disk (a deletion, a rename) makes so: kept whatever the
+  // store's write does, pending (kDone) or written now too (kDoneNow), or at the next
+  // flush when it cannot be; its growth, if any, was claimed before the deed.
+  kDone,
+  kDoneNow,
+};
+
+// A change of the entries; 0 or the code of the failure.
+DWORD Make(const Change& change, When when) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
-  if (now) return Flush(s, &change);
+  if (when == When::kNow) return Flush(s, &change);
   if (DWORD code = Refresh(s, false)) return code;
+  if (when == When::kLater) {
+    if (DWORD code = Claim(s, change)) return code;
+  }
   s.changed = Apply(s.entries, change) || s.changed;
   s.pending.push_back(change);
-  return ERROR_SUCCESS;
+  return when == When::kDoneNow ? Flush(s, nullptr) : ERROR_SUCCESS;
 }
 
 // The long, full spelling of a path, without a trailing backslash past the root.
@@ -281,13 +352,22 @@ DWORD FileSecurity(const std::u16string& path, KeySecurity& out) {
 }
 
 DWORD StoreFileSecurity(const std::u16string& path, const KeySecurity& security) {
-  return Make({Change::kPut, KeyOf(path), u"", security}, true);
+  return Make({Change::kPut, KeyOf(path), u"", security}, When::kNow);
 }
 
-DWORD ForgetFileSecurity(const std::u16string& path) { return Make({Change::kErase, KeyOf(path), u"", {}}, true); }
+DWORD ForgetFileSecurity(const std::u16string& path) {
+  return Make({Change::kErase, KeyOf(path), u"", {}}, When::kDoneNow);
+}
+
+DWORD ClaimFileSecurityMove(const std::u16string& from, const std::u16string& to) {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (DWORD code = Refresh(s, false)) return code;
+  return Claim(s, {Change::kMove, KeyOf(to), KeyOf(from), {}});
+}
 
 DWORD MoveFileSecurity(const std::u16string& from, const std::u16string& to, bool now) {
-  return Make({Change::kMove, KeyOf(to), KeyOf(from), {}}, now);
+  return Make({Change::kMove, KeyOf(to), KeyOf(from), {}}, now ? When::kDoneNow : When::kDone);
 }
 
 DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTES* attributes, bool folder) {
@@ -296,9 +376,10 @@ DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTE
   // A new folder is on the disk at once, with its security; a new file's security
   // waits for the file's flush or close.
   const bool now = folder;
+  const When when = now ? When::kNow : When::kLater;
   if (!KeepsAccessLists(path)) return now ? FlushFileSecurity() : ERROR_SUCCESS;
   const std::u16string key = KeyOf(path);
-  if (given) return Make({Change::kPut, key, u"", *given}, now);
+  if (given) return Make({Change::kPut, key, u"", *given}, when);
   const size_t slash = key.rfind(u'\\');
   std::optional<KeySecurity> parent;
   if (slash != std::u16string::npos && slash + 1 < key.size()) {
@@ -311,7 +392,7 @@ DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTE
   }
   // Most folders have no entry of their own: then there is nothing to record.
   if (!parent) return now ? FlushFileSecurity() : ERROR_SUCCESS;
-  return Make({Change::kPut, key, u"", InheritedFileSecurity(*parent, folder)}, now);
+  return Make({Change::kPut, key, u"", InheritedFileSecurity(*parent, folder)}, when);
 }
 
 DWORD FlushFileSecurity() {

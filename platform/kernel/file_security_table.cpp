@@ -7,16 +7,21 @@
 
 namespace winplat {
 
-FileSecurityTable::FileSecurityTable(std::vector<FileSecurityEntry> entries)
-    : m_entries(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end())) {
+FileSecurityTable::FileSecurityTable(std::vector<FileSecurityEntry> entries, size_t bodySize)
+    : m_entries(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end())),
+      m_bodySize(bodySize) {
   Index();
 }
 
-FileSecurityTable::FileSecurityTable(const FileSecurityTable& other) : m_entries(other.m_entries) { Index(); }
+FileSecurityTable::FileSecurityTable(const FileSecurityTable& other)
+    : m_entries(other.m_entries), m_bodySize(other.m_bodySize) {
+  Index();
+}
 
 FileSecurityTable& FileSecurityTable::operator=(const FileSecurityTable& other) {
   if (this != &other) {
     m_entries = other.m_entries;
+    m_bodySize = other.m_bodySize;
     Index();
   }
   return *this;
@@ -33,11 +38,20 @@ const KeySecurity* FileSecurityTable::Find(const std::u16string& path) const {
   return it == m_byPath.end() ? nullptr : &it->second->security;
 }
 
+size_t FileSecurityTable::LineSize(const std::u16string& path) const {
+  auto it = m_byPath.find(FoldedPathText(path));
+  return it == m_byPath.end() ? 0 : FileSecurityStoreLine(*it->second).size();
+}
+
 bool FileSecurityTable::Put(const std::u16string& path, const KeySecurity& security) {
   const std::u16string folded = FoldedPathText(path);
   auto it = m_byPath.find(folded);
-  if (it != m_byPath.end()) m_entries.erase(it->second);
+  if (it != m_byPath.end()) {
+    m_bodySize -= FileSecurityStoreLine(*it->second).size();
+    m_entries.erase(it->second);
+  }
   m_entries.push_back({path, security});
+  m_bodySize += FileSecurityStoreLine(m_entries.back()).size();
   m_byPath[folded] = std::prev(m_entries.end());
   return true;
 }
@@ -45,6 +59,7 @@ bool FileSecurityTable::Put(const std::u16string& path, const KeySecurity& secur
 bool FileSecurityTable::Erase(const std::u16string& path) {
   auto it = m_byPath.find(FoldedPathText(path));
   if (it == m_byPath.end()) return false;
+  m_bodySize -= FileSecurityStoreLine(*it->second).size();
   m_entries.erase(it->second);
   m_byPath.erase(it);
   return true;
@@ -53,6 +68,7 @@ bool FileSecurityTable::Erase(const std::u16string& path) {
 void FileSecurityTable::Clear() {
   m_entries.clear();
   m_byPath.clear();
+  m_bodySize = 0;
 }
 
 std::string FileSecurityTable::Text() const {

@@ -16,11 +16,14 @@ std::string FileSecurityStoreLine(const FileSecurityEntry& entry);
 std::string SealFileSecurityStore(const std::string& body);
 // The sealed header line of a store's file, its newline included; "" for a file without.
 std::string FileSecurityStoreHeader(const std::string& text);
+// The size of the store's file whose lines hold `bodySize` bytes.
+size_t FileSecurityStoreSize(size_t bodySize);
 
 class FileSecurityTable {
  public:
   FileSecurityTable() = default;
-  explicit FileSecurityTable(std::vector<FileSecurityEntry> entries);
+  // The entries of a store's file, whose lines hold `bodySize` bytes.
+  FileSecurityTable(std::vector<FileSecurityEntry> entries, size_t bodySize);
   FileSecurityTable(const FileSecurityTable& other);
   FileSecurityTable& operator=(const FileSecurityTable& other);
   FileSecurityTable(FileSecurityTable&&) = default;
@@ -35,12 +38,17 @@ class FileSecurityTable {
   void Clear();
   // The store's file for the entries (FormatFileSecurityStore).
   std::string Text() const;
+  // The bytes of the lines of the entries in the store's file, of all and of the entry
+  // of `path` (0 when there is none).
+  size_t BodySize() const { return m_bodySize; }
+  size_t LineSize(const std::u16string& path) const;
 
  private:
   void Index();
 
   std::list<FileSecurityEntry> m_entries;
   std::unordered_map<std::u16string, std::list<FileSecurityEntry>::iterator> m_byPath;  // by folded path
+  size_t m_bodySize = 0;
 };
 
 }  // namespace winplat

@@ -57,6 +57,12 @@ std::string FileSecurityStoreLine(const FileSecurityEntry& entry) {
 
 std::string SealFileSecurityStore(const std::string& body) { return SealText(kHeaderWord, kFormatVersion, body); }
 
+size_t FileSecurityStoreSize(size_t bodySize) {
+  // The header of an empty store has one digit of size.
+  static const size_t emptyHeader = SealFileSecurityStore("").size();
+  return emptyHeader - 1 + std::to_string(bodySize).size() + bodySize;
+}
+
 std::string FileSecurityStoreHeader(const std::string& text) {
   if (text.compare(0, sizeof kHeaderWord, std::string(kHeaderWord) + " ") != 0) return "";
   const size_t newline = text.find('\n');

@@ -91,8 +91,10 @@ TEST_F(WholeFile, AFailedWriteLeavesTheOldFile) {
     const char* what;
     std::function<void()> fault;
     std::string failure;
+    std::string ownerOnlyFailure = "";  // when it differs
   } cases[] = {
-      {"disk full at once", [] { winplat::Faults().LimitDiskRoom(0); }, "WriteFile(): 112"},
+      // A temporary with security of its own is not even made on a full disk.
+      {"disk full at once", [] { winplat::Faults().LimitDiskRoom(0); }, "WriteFile(): 112", "CreateFileA(): 112"},
       {"disk full after 4,096 bytes", [] { winplat::Faults().LimitDiskRoom(4096); }, "WriteFile(): 112"},
       {"a short write", [] { winplat::Faults().Add("WriteFile", winplat::kShortWriteFault, 1); }, "WriteFile(): 112"},
       {"the flush fails", [] { winplat::Faults().Add("FlushFileBuffers", ERROR_GEN_FAILURE, 1); },
@@ -109,7 +111,7 @@ TEST_F(WholeFile, AFailedWriteLeavesTheOldFile) {
       ASSERT_EQ(chmod(Host("settings").c_str(), ownerOnly ? 0600 : 0640), 0);
       c.fault();
       EXPECT_EQ(Failure([&] { WriteWholeFile(Name("settings"), Bytes(fresh), fresh.size(), true, ownerOnly); }),
-                c.failure)
+                ownerOnly && !c.ownerOnlyFailure.empty() ? c.ownerOnlyFailure : c.failure)
           << c.what;
       winplat::Faults().Clear();
       EXPECT_TRUE(Holds("settings", old)) << c.what;

@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,34 @@ TEST(TrevalaneRollback, AFaultAtEachStep) {
     EXPECT_THAT(Changes(before), IsEmpty());
     EXPECT_THAT(winplat::Transcript().Texts("Broadcast"), IsEmpty());
   }
+}
+
+// Runs with ever more room, 1 KiB more each time from none, until the installation
+// fits: each run that does not fit leaves the machine as it was, and its rollback fails
+// nowhere.
+TEST(TrevalaneRollback, AFillingDisk) {
+  std::set<int> codes;
+  for (uint64_t room = 0;; room += 1024) {
+    SCOPED_TRACE(std::to_string(room) + " bytes free");
+    Machine machine;
+    steptest::MachineBefore before;
+    winplat::Faults().LimitDiskRoom(room);
+    const steptest::Outcome outcome = Install(kArguments);
+    winplat::Faults().Clear();
+    if (outcome.exit == 0) break;
+    codes.insert(outcome.exit.value_or(-1));
+    EXPECT_THAT(Changes(before), IsEmpty()) << outcome.printed;
+    std::string rollback = outcome.printed.substr(std::min(outcome.printed.find("\nRollback"), outcome.printed.size()));
+    rollback = rollback.substr(0, rollback.find("\nInstallation error: "));  // the run's own failure
+    EXPECT_THAT(rollback, ::testing::Not(HasSubstr("failed"))) << outcome.printed;
+    if (room > 64 * 1024) {
+      ADD_FAILURE() << "no room is enough";
+      break;
+    }
+  }
+  // The disk filled up at the installation folder (its security of its own), a file of
+  // the archive, a shortcut, an association and the registration.
+  EXPECT_EQ(codes, (std::set<int>{102, 105, 112, 113, 150}));
 }
 
 TEST(TrevalaneRollback, DamagedArchive) {

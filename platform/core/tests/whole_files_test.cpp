@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/faults.h"
 #include "winplat/file_system.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"
@@ -127,6 +130,60 @@ TEST(WholeFiles, AReserveLetsWhatDoesNotGrowBeWrittenOnAFullDisk) {
   // With room, a larger file grows its reserve with it.
   ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(9000, 'c'), 0600));
   EXPECT_GE(SizeOf(file + ".reserve"), 9000);
+}
+
+// The room of a limited disk that is left.
+uint64_t RoomLeft() {
+  const uint64_t left = winplat::Faults().TakeDiskRoom(UINT64_MAX);
+  winplat::Faults().GiveDiskRoom(left);
+  return left;
+}
+
+// Room claimed for a file's growth: claims add up, and the file grows by as much as was
+// claimed on a disk full by then, not by more; what a write does not use of its claims,
+// and what is released, goes back to the disk.
+TEST(WholeFiles, ClaimedRoomLetsAFileGrowOnAFullDisk) {
+  winplat::testing::FreshMachine machine;
+  qtest::TempDir folder("claimed");
+  const std::string file = folder.File("store");
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(5000, 'a'), 0600));
+  winplat::Faults().LimitDiskRoom(1000);
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 100));
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 100));
+  EXPECT_EQ(RoomLeft(), 600u);
+  errno = 0;
+  EXPECT_FALSE(winplat::ClaimReservedRoom(file, 301));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(RoomLeft(), 600u);
+
+  winplat::Faults().LimitDiskRoom(0);
+  EXPECT_FALSE(winplat::WriteReservedFile(file, std::string(5201, 'b'), 0600, false, 200));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(qtest::ReadFile(file), std::string(5000, 'a'));
+  EXPECT_TRUE(winplat::WriteReservedFile(file, std::string(5200, 'b'), 0600, false, 200));
+  EXPECT_EQ(qtest::ReadFile(file), std::string(5200, 'b'));
+  EXPECT_EQ(RoomLeft(), 0u);
+  EXPECT_GE(SizeOf(file + ".reserve"), SizeOf(file));
+
+  winplat::Faults().LimitDiskRoom(1000);
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 300));
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(5250, 'c'), 0600, false, 300));
+  EXPECT_EQ(RoomLeft(), 1000u - 2 * 50);
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 100));
+  winplat::ReleaseReservedRoom(file, 100);
+  EXPECT_EQ(RoomLeft(), 1000u - 2 * 50);
+  EXPECT_GE(SizeOf(file + ".reserve"), SizeOf(file));
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"store", "store.reserve"}));
+
+  // A file whose reserve is gone: a claim takes room for a reserve as large as the file.
+  ASSERT_EQ(std::remove((file + ".reserve").c_str()), 0);
+  winplat::Faults().LimitDiskRoom(5250 + 2 * 10 - 1);
+  EXPECT_FALSE(winplat::ClaimReservedRoom(file, 10));
+  winplat::Faults().LimitDiskRoom(5250 + 2 * 10);
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 10));
+  EXPECT_EQ(RoomLeft(), 0u);
+  EXPECT_TRUE(winplat::WriteReservedFile(file, std::string(5260, 'd'), 0600, false, 10));
+  EXPECT_GE(SizeOf(file + ".reserve"), SizeOf(file));
 }
 
 }  // namespace

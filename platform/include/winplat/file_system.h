@@ -33,7 +33,9 @@ std::u16string WindowsFolder();
 // damaged (it is then never written over), or the host's code when it cannot be read
 // or written (5, 112 ...). A change takes effect in this process at once; it is
 // written with the changes pending before it either at once ("now": one write of the
-// store, durable; a failure leaves the change unmade) or at the next flush.
+// store, durable; a failure leaves the change unmade) or at the next flush. On a full
+// disk (112) a change that grows the store fails when it is made; one that does not is
+// written.
 DWORD CheckFileSecurityStore();
 // The check, for a path on a volume that keeps access lists; 0 for others.
 DWORD CheckFileSecurityStoreFor(const std::u16string& path);
@@ -41,14 +43,20 @@ DWORD StoredFileSecurity(const std::u16string& path, std::optional<KeySecurity>&
 DWORD FileSecurity(const std::u16string& path, KeySecurity& out);
 // Now.
 DWORD StoreFileSecurity(const std::u16string& path, const KeySecurity& security);
+// After a deletion, now: the entry goes whatever the write does; when it cannot be
+// written now (its code), at the next flush.
 DWORD ForgetFileSecurity(const std::u16string& path);
-// What `from` had goes to `to` (what `to` had goes), as a rename does.
+// Before a rename: room for what MoveFileSecurity(from, to) makes the store grow by;
+// 0, or 112 when the disk has none.
+DWORD ClaimFileSecurityMove(const std::u16string& from, const std::u16string& to);
+// After the rename: what `from` had goes to `to` (what `to` had goes), written now or
+// at the next flush; as ForgetFileSecurity when it cannot be written now.
 DWORD MoveFileSecurity(const std::u16string& from, const std::u16string& to, bool now);
 // Records what a file or folder just created gets: the descriptor of `attributes`,
 // else the inheritable entries of its parent when the store has the parent; nothing
 // on a volume without access lists. 1338 for attributes that hold no descriptor. A
 // folder's is written now (with what is pending, even when it gets nothing), a file's
-// at the next flush.
+// at the next flush, with room for it taken now (112 on a full disk).
 DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTES* attributes, bool folder);
 // Writes the pending changes: FlushFileBuffers (before the file's data), CloseHandle
 // of a file, process starts, the process's exit (FlushMachineFiles) call it.

@@ -2,6 +2,7 @@
 // machine's lock. Layer-only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,12 +13,21 @@ namespace winplat {
 // the temporary's bytes are on the disk before the rename, and the folder's new entry
 // after it.
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
-// WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", whole
-// blocks at least as large as the file). On a full disk, a write that does not make the
-// file larger goes into the reserve's room, and the reserve is taken again from the old
-// file's; one that does fails with ENOSPC, changing nothing. Faults().LimitDiskRoom
+// WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", at least as
+// large as the file). On a full disk, a write that does not make the file larger goes
+// into the reserve's room, and the reserve is taken again from the old file's; one that
+// does fails with ENOSPC, changing nothing, unless ClaimReservedRoom took room for its
+// growth before: `claimed`, the growth claimed for the changes this write carries. What
+// the write does not use of its claims goes back to the disk. Faults().LimitDiskRoom
 // counts these bytes too.
-bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
+bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false,
+                       uint64_t claimed = 0);
+// Room for the reserved file `path` to grow by `growth` bytes even when the disk is full
+// by the time it is written: the reserve grows by twice as much now (the larger file,
+// and its larger reserve). False with ENOSPC when the disk has not that room. Claims of
+// several processes add up. ReleaseReservedRoom gives back claims no write will carry.
+bool ClaimReservedRoom(const std::string& path, uint64_t growth);
+void ReleaseReservedRoom(const std::string& path, uint64_t growth);
 // Appends what an open file holds from its position on to `text`; 0 or the errno.
 int ReadToEnd(int fd, std::string& text);
 // What the file at `path` holds (and, with `mode`, its permission bits); 0 or the

@@ -1,12 +1,16 @@
 // The file-security store meta/fs.db: sealed with its size and CRC-32 and read
 // strictly; a damaged store fails the calls that need it with 1015, is named in the
-// transcript and is never written over; a store of earlier versions is still read.
+// transcript and is never written over; a store of earlier versions is still read. On
+// a full disk, what grows the store fails when it is made, what does not is written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/faults.h"
 #include "winplat/file_system.h"
 #include "winplat/paths.h"
 #include "winplat/testing.h"
@@ -286,6 +291,168 @@ TEST_F(FileSecurityStore, TwoProcessesLoseNothing) {
   EXPECT_EQ(files, 50);
   EXPECT_EQ(values, 50);
 }
+
+// The store on a full disk, in C:\Secured (security of its own, inherited by what is
+// made in it) and C:\Plain (none).
+struct FullDiskCase {
+  const char* change;
+  std::function<DWORD()> call;
+  DWORD onFullDisk;
+  const char* made;       // what the call makes (ending in "-": removes), under drive_c
+  const char16_t* entry;  // the entry it makes (or removes) when it succeeds
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.change; }
+
+class FullDiskStore : public FileSecurityStore, public ::testing::WithParamInterface<FullDiskCase> {
+ protected:
+  void SetUp() override {
+    FileSecurityStore::SetUp();
+    ASSERT_TRUE(CreateDirectoryA("C:\\Secured\\Old", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("C:\\Plain", nullptr));
+    ASSERT_TRUE(Create("C:\\Plain\\plain.txt"));
+    ASSERT_TRUE(OnDisk(m_store, u"C:\\Secured\\Old"));
+    ASSERT_FALSE(OnDisk(m_store, u"C:\\Plain"));
+  }
+};
+
+DWORD Result(BOOL done) { return done ? DWORD(ERROR_SUCCESS) : GetLastError(); }
+
+// A new file, closed; 0 or the code of CreateFileA. `own`: with security of its own.
+DWORD NewFile(const char* path, bool own) {
+  winplat::KeySecurity security;
+  security.control = SE_DACL_PRESENT | SE_DACL_PROTECTED;
+  security.dacl = {{ACCESS_ALLOWED_ACE_TYPE, 0, 0x001F01FF, winplat::SidFromText("S-1-5-18")}};
+  std::vector<BYTE> descriptor = winplat::SelfRelativeDescriptor(security);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.data(), FALSE};
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, own ? &attributes : nullptr, CREATE_NEW, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  return Result(CloseHandle(file));
+}
+
+DWORD NewFolder(const char* path, bool own) {
+  winplat::KeySecurity security;
+  security.control = SE_DACL_PRESENT;
+  std::vector<BYTE> descriptor = winplat::SelfRelativeDescriptor(security);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.data(), FALSE};
+  return Result(CreateDirectoryA(path, own ? &attributes : nullptr));
+}
+
+DWORD NullAccessList(const char* path, SECURITY_INFORMATION information) {
+  std::string name = path;
+  return SetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT, information, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Every call that would grow the store fails with 112 and changes nothing (and is made
+// once there is room); every other one is made and written. Another process then
+// finds the store whole, its reserve beside it, and no temporary.
+TEST_P(FullDiskStore, OnlyWhatGrowsTheStoreFails) {
+  const FullDiskCase& c = GetParam();
+  const std::string before = ReadFile(m_store);
+  std::string made = c.made;
+  const bool removes = !made.empty() && made.back() == '-';
+  if (removes) made.pop_back();
+  const auto there = [&] { return Exists(m_machine.Root() + "/drive_c/" + made); };
+
+  winplat::Faults().LimitDiskRoom(0);
+  EXPECT_EQ(c.call(), c.onFullDisk);
+  winplat::Faults().Clear();
+  winplat::ResetInProcessState();
+  std::vector<winplat::FileSecurityEntry> entries;
+  std::string problem;
+  EXPECT_TRUE(winplat::ParseFileSecurityStore(ReadFile(m_store), entries, problem)) << problem;
+  struct stat file, reserve;
+  ASSERT_EQ(stat(m_store.c_str(), &file), 0);
+  ASSERT_EQ(stat((m_store + ".reserve").c_str(), &reserve), 0);
+  EXPECT_GE(reserve.st_size, file.st_size);
+  const std::string listing = qtest::Shell("ls -A " + qtest::Quote(m_machine.Root() + "/meta"));
+  EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+
+  if (c.onFullDisk != ERROR_SUCCESS) {
+    EXPECT_EQ(ReadFile(m_store), before);
+    EXPECT_TRUE(made.empty() || !there());
+    ASSERT_EQ(c.call(), ERROR_SUCCESS) << "with room";
+    ASSERT_EQ(winplat::FlushFileSecurity(), 0u);
+  }
+  EXPECT_TRUE(made.empty() || there() != removes);
+  EXPECT_TRUE(c.entry == nullptr || OnDisk(m_store, c.entry).has_value() != removes);
+}
+
+// Files made while there was room keep the room their entries need: on a disk full by
+// then, they are written at their flush and close, and so is every deletion after a
+// file that could not be made (a rollback's).
+TEST_F(FileSecurityStore, WhatWaitsKeepsItsRoom) {
+  const auto open = [](const char* path) {
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE a = open("C:\\Secured\\a.txt"), b = open("C:\\Secured\\b.txt");
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  winplat::Faults().LimitDiskRoom(0);
+  EXPECT_EQ(open("C:\\Secured\\c.txt"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_FALSE(Exists(m_machine.Root() + "/drive_c/Secured/c.txt"));
+  EXPECT_TRUE(FlushFileBuffers(a));
+  EXPECT_TRUE(OnDisk(m_store, u"C:\\Secured\\a.txt"));
+  EXPECT_TRUE(OnDisk(m_store, u"C:\\Secured\\b.txt"));
+  CloseHandle(a);
+  CloseHandle(b);
+  for (const char* path : {"C:\\Secured\\a.txt", "C:\\Secured\\b.txt", "C:\\Secured\\kept.txt"})
+    EXPECT_TRUE(DeleteFileA(path)) << path << ": " << GetLastError();
+  EXPECT_TRUE(RemoveDirectoryA("C:\\Secured")) << GetLastError();
+  winplat::Faults().Clear();
+  std::vector<winplat::FileSecurityEntry> entries;
+  std::string problem;
+  ASSERT_TRUE(winplat::ParseFileSecurityStore(ReadFile(m_store), entries, problem)) << problem;
+  EXPECT_TRUE(entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FullDiskStore,
+    ::testing::Values(
+        FullDiskCase{"a file with security of its own", [] { return NewFile("C:\\Plain\\own.txt", true); },
+                     ERROR_DISK_FULL, "Plain/own.txt", u"C:\\Plain\\own.txt"},
+        FullDiskCase{"a file that inherits", [] { return NewFile("C:\\Secured\\new.txt", false); }, ERROR_DISK_FULL,
+                     "Secured/new.txt", u"C:\\Secured\\new.txt"},
+        FullDiskCase{"a folder with security of its own", [] { return NewFolder("C:\\Plain\\Own", true); },
+                     ERROR_DISK_FULL, "Plain/Own", u"C:\\Plain\\Own"},
+        FullDiskCase{"a folder that inherits", [] { return NewFolder("C:\\Secured\\Sub", false); }, ERROR_DISK_FULL,
+                     "Secured/Sub", u"C:\\Secured\\Sub"},
+        FullDiskCase{"security given", [] { return NullAccessList("C:\\Plain", DACL_SECURITY_INFORMATION); },
+                     ERROR_DISK_FULL, "", u"C:\\Plain"},
+        FullDiskCase{"a rename to a longer name",
+                     [] { return Result(MoveFileExA("C:\\Secured\\kept.txt", "C:\\Secured\\kept longer.txt", 0)); },
+                     ERROR_DISK_FULL, "Secured/kept longer.txt", u"C:\\Secured\\kept longer.txt"},
+        FullDiskCase{"a file without an entry", [] { return NewFile("C:\\Plain\\new.txt", false); }, ERROR_SUCCESS,
+                     "Plain/new.txt", nullptr},
+        FullDiskCase{"a folder without an entry", [] { return NewFolder("C:\\Plain\\Sub", false); }, ERROR_SUCCESS,
+                     "Plain/Sub", nullptr},
+        FullDiskCase{"security made smaller",
+                     [] {
+                       return NullAccessList("C:\\Secured",
+                                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION);
+                     },
+                     ERROR_SUCCESS, "", u"C:\\Secured"},
+        FullDiskCase{"a deleted file", [] { return Result(DeleteFileA("C:\\Secured\\kept.txt")); }, ERROR_SUCCESS,
+                     "Secured/kept.txt-", u"C:\\Secured\\kept.txt"},
+        FullDiskCase{"a removed folder", [] { return Result(RemoveDirectoryA("C:\\Secured\\Old")); }, ERROR_SUCCESS,
+                     "Secured/Old-", u"C:\\Secured\\Old"},
+        FullDiskCase{"a rename to a shorter name",
+                     [] { return Result(MoveFileExA("C:\\Secured\\kept.txt", "C:\\Secured\\k.txt", 0)); },
+                     ERROR_SUCCESS, "Secured/k.txt", u"C:\\Secured\\k.txt"},
+        FullDiskCase{
+            "a rename written through",
+            [] { return Result(MoveFileExA("C:\\Secured\\kept.txt", "C:\\Secured\\k.txt", MOVEFILE_WRITE_THROUGH)); },
+            ERROR_SUCCESS, "Secured/k.txt", u"C:\\Secured\\k.txt"},
+        FullDiskCase{"a rename of a file without an entry",
+                     [] { return Result(MoveFileExA("C:\\Plain\\plain.txt", "C:\\Plain\\plain longer.txt", 0)); },
+                     ERROR_SUCCESS, "Plain/plain longer.txt", nullptr}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) {
+      std::string name;
+      for (const char* c = info.param.change; *c; ++c)
+        if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+      return name;
+    });
 
 }  // namespace
 
