@@ -31,27 +31,7 @@ export WINPLAT_ROOT=$root
 [ -f "$root/machine.ini" ] || "$machine" create "$root" >/dev/null || exit 1
 
 # Nothing outside the machine: no drive maps the host's files.
-/usr/bin/python3 - "$root/machine.ini" <<'EOF' || exit 1
-import sys
-path = sys.argv[1]
-lines = open(path, encoding="utf-8").read().split("\n")
-section, done, out = "", False, []
-for line in lines:
-    stripped = line.strip()
-    if stripped.startswith("["):
-        if section == "drives" and not done:
-            out.append("host=none")
-            done = True
-        section = stripped[1:-1].strip().lower()
-    elif section == "drives" and stripped.lower().startswith("host="):
-        if stripped.lower() != "host=none":
-            print("the machine's host drive is now off ([drives] host=none)")
-        line, done = "host=none", True
-    out.append(line)
-if not done:
-    out += ["[drives]", "host=none"] if section != "drives" else ["host=none"]
-open(path, "w", encoding="utf-8").write("\n".join(out))
-EOF
+/usr/bin/python3 "$(dirname "$0")/host_drive_off.py" "$root/machine.ini" || exit 1
 
 # A Windows path of drive C: as the host file that holds it.
 host_path() {

@@ -462,6 +462,11 @@ TEST_F(Generator, DamagedMachineFilesStopTheRun) {
   const std::string good = FileBytes(ini);
   const std::string damaged = "winplat: the machine's profile " + ini + " is damaged (";
   const std::string end = "); it is not used (error 1015)\n";
+  const size_t user = good.find("\nuser=Administrator\n");
+  ASSERT_NE(user, std::string::npos);
+  const std::string userLine = std::to_string(std::count(good.begin(), good.begin() + user, '\n') + 2);
+  const std::string twice = good.substr(0, user) + "\nuser=User" + good.substr(user);
+  const std::string group = good.substr(0, user) + "\nuser=Power Users" + good.substr(user + 19);
   struct Case {
     const char* what;
     std::string file;
@@ -480,6 +485,11 @@ TEST_F(Generator, DamagedMachineFilesStopTheRun) {
        damaged + "line 1: a control byte" + end},
       {"a NUL byte after host=", ini, [&] { WriteFile(ini, good + "\n[drives]\nhost=" + std::string(1, '\0') + "\n"); },
        1015 & 0xFF, ""},
+      {"a key given twice in machine.ini", ini, [&] { WriteFile(ini, twice); }, 1015 & 0xFF,
+       damaged + "line " + std::to_string(std::stoi(userLine) + 1) +
+           ": [identity] user= is given twice (first on line " + userLine + ")" + end},
+      {"a group as the user in machine.ini", ini, [&] { WriteFile(ini, group); }, 1015 & 0xFF,
+       damaged + "[identity] user=Power Users is a group, not a user account" + end},
       {"an empty file-security store", store,
        [&] {
          ::mkdir((m_machine.Root() + "/meta").c_str(), 0755);

@@ -237,6 +237,9 @@ std::string IdentityProblem() {
   const std::string user = CurrentUserName();
   auto account = FindAccountByName(user);
   if (!account || account->sid.empty()) return "[identity] user=" + user + " is no account of the machine";
+  // A token's user is a user: never a group, an alias or a domain.
+  if (account->type != 1)
+    return "[identity] user=" + user + " is " + (account->type == 3 ? "a domain" : "a group") + ", not a user account";
   return "";
 }
 

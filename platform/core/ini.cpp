@@ -1,6 +1,7 @@
 #include "winplat/ini.h"
 
 #include <cctype>
+#include <map>
 #include <sstream>
 
 namespace winplat {
@@ -14,6 +15,20 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// The UTF-8 byte order mark some editors put before the first line.
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The text after a byte order mark at its start.
+std::string WithoutByteOrderMark(const std::string& text) {
+  return text.rfind(kByteOrderMark, 0) == 0 ? text.substr(3) : text;
+}
+
+std::string Lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 }  // namespace
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -25,7 +40,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 void Ini::Parse(const std::string& text) {
-  std::istringstream in(text);
+  std::istringstream in(WithoutByteOrderMark(text));
   std::string line, section;
   while (std::getline(in, line)) {
     std::string t = Trim(line);
@@ -42,8 +57,10 @@ void Ini::Parse(const std::string& text) {
   }
 }
 
-std::string Ini::ParseStrictly(const std::string& text) {
-  bool inSection = false;
+std::string Ini::ParseStrictly(const std::string& whole) {
+  const std::string text = WithoutByteOrderMark(whole);
+  std::string section;                       // empty before the first section
+  std::map<std::string, size_t> firstLines;  // "section\nkey" in lower case: the line that gave it
   size_t number = 0;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
@@ -59,15 +76,21 @@ std::string Ini::ParseStrictly(const std::string& text) {
     const std::string t = Trim(line);
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
     if (t[0] == '[') {
-      if (t.back() != ']' || Trim(t.substr(1, t.size() - 2)).empty()) return where + "not a section name";
-      inSection = true;
+      section = Trim(t.substr(1, t.size() - 2));
+      if (t.back() != ']' || section.empty()) return where + "not a section name";
       continue;
     }
     const size_t eq = t.find('=');
-    if (eq == std::string::npos || Trim(t.substr(0, eq)).empty()) return where + "not a key=value line";
-    if (!inSection) return where + "a key before the first section";
+    const std::string key = eq == std::string::npos ? "" : Trim(t.substr(0, eq));
+    if (key.empty()) return where + "not a key=value line";
+    if (section.empty()) return where + "a key before the first section";
+    // A key given twice leaves it unclear which value holds.
+    const auto [first, added] = firstLines.emplace(Lower(section) + "\n" + Lower(key), number);
+    if (!added)
+      return where + "[" + section + "] " + key + "= is given twice (first on line " + std::to_string(first->second) +
+             ")";
   }
-  Parse(text);
+  Parse(whole);
   return "";
 }
 

@@ -99,8 +99,9 @@ TEST(FuzzSeedCorpora, Ini) {
 }
 
 // The machine's own machine.ini, those of other profiles as a machine is made from them,
-// and the damage that once went unnoticed: a NUL byte after "host=", no identity, an
-// empty file.
+// the damage that once went unnoticed: a NUL byte after "host=", no identity, an empty
+// file, a key given twice, a group as the user; and the own file after a byte order
+// mark, which was refused.
 TEST(FuzzSeedCorpora, MachineIni) {
   winplat::testing::FreshMachine machine;
   const std::string own = MachineFile("machine.ini");
@@ -117,6 +118,11 @@ TEST(FuzzSeedCorpora, MachineIni) {
                           "\n[drives]\nhost=" + std::string(1, '\0') + "\n"});
   seeds.push_back({0, "[machine]\nname=x\n[identity]\nuser=Nobody\n[codepages]\nansi=932\n[drives]\nhost=y:\n"});
   seeds.push_back({0, ""});
+  seeds.push_back({0, own + "\n[Identity]\nUser=User\n"});
+  std::string group = own;
+  group.replace(group.find("user=Administrator"), 18, "user=Administrators");
+  seeds.push_back({0, group});
+  seeds.push_back({0, "\xEF\xBB\xBF" + own});
   RunFuzzCorpus("machine_ini", seeds, machineiniprobe::Probe, 11, 24);
   // The machine's own profile is back in force.
   EXPECT_EQ(MachineFile("machine.ini"), own);

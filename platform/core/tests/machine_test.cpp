@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,12 @@ TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
     EXPECT_NE(at, std::string::npos) << from;
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
   };
+  // The number of the line that holds `at` in `text`.
+  const auto lineAt = [](const std::string& text, size_t at) {
+    return std::to_string(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n') + 1);
+  };
+  const std::string userLine = lineAt(good, good.find("user=Administrator"));
+  const std::string endLine = lineAt(good, good.size());
   struct Case {
     const char* name;
     std::function<void()> damage;
@@ -161,6 +168,27 @@ TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
        "no [identity] section"},
       {"a user who is no account", [&] { qtest::WriteFile(file, replaced("user=Administrator", "user=Nobody")); },
        ERROR_REGISTRY_CORRUPT, "[identity] user=Nobody is no account of the machine"},
+      {"a key given twice, in another case",
+       [&] { qtest::WriteFile(file, replaced("user=Administrator\n", "user=Administrator\n User = User\n")); },
+       ERROR_REGISTRY_CORRUPT,
+       "line " + std::to_string(std::stoi(userLine) + 1) + ": [identity] User= is given twice (first on line " +
+           userLine + ")"},
+      {"a key given again where its section is named again",
+       [&] { qtest::WriteFile(file, good + "\n[Identity]\nuser=User\n"); }, ERROR_REGISTRY_CORRUPT,
+       "line " + std::to_string(std::stoi(endLine) + 2) + ": [Identity] user= is given twice (first on line " +
+           userLine + ")"},
+      {"a built-in group as the user",
+       [&] { qtest::WriteFile(file, replaced("user=Administrator\n", "user=Administrators\n")); },
+       ERROR_REGISTRY_CORRUPT, "[identity] user=Administrators is a group, not a user account"},
+      {"a built-in group by its domain as the user",
+       [&] { qtest::WriteFile(file, replaced("user=Administrator\n", "user=BUILTIN\\Power Users\n")); },
+       ERROR_REGISTRY_CORRUPT, "[identity] user=BUILTIN\\Power Users is a group, not a user account"},
+      {"a group of the computer as the user",
+       [&] { qtest::WriteFile(file, replaced("user=Administrator\n", "user=XP-WORKSTATION\\None\n")); },
+       ERROR_REGISTRY_CORRUPT, "[identity] user=XP-WORKSTATION\\None is a group, not a user account"},
+      {"the computer as the user",
+       [&] { qtest::WriteFile(file, replaced("user=Administrator\n", "user=XP-WORKSTATION\n")); },
+       ERROR_REGISTRY_CORRUPT, "[identity] user=XP-WORKSTATION is a domain, not a user account"},
       {"a line that is no key", [&] { qtest::WriteFile(file, replaced("[codepages]\n", "[codepages]\nansi\n")); },
        ERROR_REGISTRY_CORRUPT, "not a key=value line"},
       {"a code page that is not a number", [&] { qtest::WriteFile(file, replaced("ansi=1252", "ansi=12x")); },
@@ -196,6 +224,44 @@ TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
   }
 }
 
+// A UTF-8 byte order mark before the first line, as some editors save the file, is
+// skipped; anywhere else it is a byte of its line.
+TEST(MachineProfile, AByteOrderMarkAtTheStartIsSkipped) {
+  FreshMachine machine;
+  const std::string file = machine.Root() + "/machine.ini";
+  const std::string good = qtest::ReadFile(file);
+  const std::string mark = "\xEF\xBB\xBF";
+  std::string crlf;
+  for (char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string marked = good;
+  marked.insert(marked.find("[identity]"), mark);
+  struct Case {
+    const char* name;
+    std::string text;
+    DWORD code;
+    std::string problem;
+  } cases[] = {
+      {"at the start", mark + good, 0, ""},
+      {"at the start of CR LF lines", mark + crlf, 0, ""},
+      {"twice at the start", mark + mark + good, ERROR_REGISTRY_CORRUPT, "line 1: not a key=value line"},
+      {"before a later section", marked, ERROR_REGISTRY_CORRUPT, "not a key=value line"},
+  };
+  for (const Case& c : cases) {
+    qtest::WriteFile(file, c.text);
+    winplat::ResetInProcessState();
+    std::string problem;
+    const DWORD code = winplat::CheckProfile(&problem);
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+    if (code == 0 && c.code == 0) {
+      EXPECT_EQ(winplat::ProfileValue("machine", "name"), "xp-admin") << c.name;
+      EXPECT_EQ(qtest::ReadFile(file), c.text) << c.name;
+    }
+  }
+  qtest::WriteFile(file, good);
+  winplat::ResetInProcessState();
+}
+
 // A change that would make machine.ini unusable is refused and changes nothing.
 TEST(MachineProfile, AChangeThatWouldDamageItIsRefused) {
   FreshMachine machine;
@@ -205,10 +271,9 @@ TEST(MachineProfile, AChangeThatWouldDamageItIsRefused) {
     const char* key;
     std::string value;
   } cases[] = {
-      {"identity", "user", "Nobody"},
-      {"drives", "host", std::string("Z\0", 2)},
-      {"environment", "TEMP", "C:\\T\nx"},
-      {"codepages", "ansi", "437"},
+      {"identity", "user", "Nobody"},      {"identity", "user", "Users"},
+      {"identity", "user", "Everyone"},    {"drives", "host", std::string("Z\0", 2)},
+      {"environment", "TEMP", "C:\\T\nx"}, {"codepages", "ansi", "437"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(qtest::Thrown<std::runtime_error>([&] { winplat::SetProfileValue(c.section, c.key, c.value); }), "")

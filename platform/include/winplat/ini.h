@@ -11,11 +11,14 @@ namespace winplat {
 
 class Ini {
  public:
-  void Parse(const std::string& text);  // later lines override earlier ones
+  // Later lines override earlier ones. Both parses skip a UTF-8 byte order mark at the
+  // start of the text.
+  void Parse(const std::string& text);
   // Parse that takes only lines Format could have written (blank lines and ';' or '#'
-  // comments aside): "[name]", and "key=value" below one; no control byte but the tab
-  // (and CR before LF). "" or the first line that is not such a line, and why; the
-  // content is then left as it was.
+  // comments aside): "[name]", and "key=value" below one, each key once in its section
+  // (a section named again goes on); no control byte but the tab (and CR before LF). ""
+  // or the first line that is not such a line, and why; the content is then left as it
+  // was.
   std::string ParseStrictly(const std::string& text);
   std::string Format() const;
 

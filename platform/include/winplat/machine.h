@@ -26,8 +26,9 @@ void RequirePrivateFolder(const std::string& folder);
 std::string RootFile(const std::string& relative);
 
 // Profile values (machine.ini): section and key are case-insensitive. machine.ini is
-// read strictly on first use (Ini::ParseStrictly; [machine] and [identity] sections, a
-// current user who is an account, numbers where the layer reads numbers, a known ANSI
+// read strictly on first use (Ini::ParseStrictly: each key once in its section, a UTF-8
+// byte order mark at the start skipped; [machine] and [identity] sections, a current
+// user who is a user account, numbers where the layer reads numbers, a known ANSI
 // code page, a host drive that is a letter or "none"). A program whose machine.ini
 // cannot be read or is damaged stops there: standard error and the transcript name the
 // file and why, and the exit code is the host's cause (5 for access denied) or 1015

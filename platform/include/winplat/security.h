@@ -107,7 +107,7 @@ std::optional<Account> FindAccountByName(const std::string& name);
 std::optional<Account> FindAccountBySid(const SidBytes& sid);
 // What makes the profile's identity unusable: a machine SID that is not one, an
 // account entry that is not "name:rid[:user|group|alias]", a current user who is no
-// account with a SID; "" when it is usable.
+// user account with a SID (a group or a domain is refused); "" when it is usable.
 std::string IdentityProblem();
 
 }  // namespace winplat
