@@ -25,17 +25,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Kind { kFile, kLink, kFifo, kSocket, kDevice };
+enum class Kind { kFile, kLink, kPipeLink, kFifo, kSocket, kDevice };
 
 struct KindInfo {
   Kind kind;
   const char* name;
   bool replaceable;  // a file, or a link (the link entry goes)
+  bool reachesFile;  // an open or a write through the name reaches a file
 };
 
 const KindInfo kKinds[] = {
-    {Kind::kFile, "file", true},      {Kind::kLink, "link", true},      {Kind::kFifo, "fifo", false},
-    {Kind::kSocket, "socket", false}, {Kind::kDevice, "device", false},
+    {Kind::kFile, "file", true, true},
+    {Kind::kLink, "link", true, true},
+    {Kind::kPipeLink, "link to a fifo", true, false},
+    {Kind::kFifo, "fifo", false, false},
+    {Kind::kSocket, "socket", false, false},
+    {Kind::kDevice, "device", false, false},
 };
 
 // The lstat type bits of a host entry; 0 when it is missing.
@@ -76,6 +81,8 @@ class HostEntries : public ::testing::Test {
       case Kind::kLink:
         m_dir.Write(name + ".target", "old");
         return symlink((name + ".target").c_str(), path.c_str()) == 0;
+      case Kind::kPipeLink:
+        return Make(Kind::kFifo, name + ".target") && symlink((name + ".target").c_str(), path.c_str()) == 0;
       case Kind::kFifo: {
         if (mkfifo(path.c_str(), 0666) != 0) return false;
         // Held open at both ends, so that an open that would wait for a peer does not.
@@ -104,11 +111,20 @@ class HostEntries : public ::testing::Test {
     return false;
   }
 
+  // What a link names is left as it was.
+  void ExpectTargetKept(const KindInfo& k, const std::string& name) {
+    if (k.kind == Kind::kLink) {
+      EXPECT_EQ(qtest::ReadFile(Host(name + ".target")), "old") << name;
+    }
+    if (k.kind == Kind::kPipeLink) {
+      EXPECT_EQ(TypeOf(Host(name + ".target")), static_cast<unsigned>(S_IFIFO)) << name;
+    }
+  }
+
   // Runs `check` on a fresh entry "e<n>" of each kind the host lets the test make.
   void ForEachKind(const std::function<void(const KindInfo&, const std::string&)>& check) {
-    int n = 0;
     for (const KindInfo& k : kKinds) {
-      const std::string name = "e" + std::to_string(n++);
+      const std::string name = "e" + std::to_string(m_entries++);
       if (!Make(k.kind, name)) {
         EXPECT_EQ(k.kind, Kind::kDevice) << k.name;  // only a device node may be beyond the host's rights
         continue;
@@ -120,6 +136,7 @@ class HostEntries : public ::testing::Test {
   winplat::testing::FreshMachine m_machine;
   qtest::TempDir m_dir{"entries"};
   std::vector<int> m_fds;
+  int m_entries = 0;
 };
 
 TEST_F(HostEntries, RenameReplacesOnlyFilesAndLinks) {
@@ -131,9 +148,7 @@ TEST_F(HostEntries, RenameReplacesOnlyFilesAndLinks) {
     if (k.replaceable) {
       EXPECT_EQ(qtest::ReadFile(Host(name)), "new") << k.name;
       EXPECT_TRUE(IsRegularFile(Host(name))) << k.name;
-      if (k.kind == Kind::kLink) {
-        EXPECT_EQ(qtest::ReadFile(Host(name + ".target")), "old");
-      }
+      ExpectTargetKept(k, name);
     } else {
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << k.name;
       EXPECT_EQ(TypeOf(Host(name)), type) << k.name;
@@ -165,9 +180,7 @@ TEST_F(HostEntries, DeleteRemovesOnlyFilesAndLinks) {
     if (!k.replaceable) {
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << k.name;
     }
-    if (k.kind == Kind::kLink) {
-      EXPECT_EQ(qtest::ReadFile(Host(name + ".target")), "old");
-    }
+    ExpectTargetKept(k, name);
   });
 }
 
@@ -273,7 +286,7 @@ TEST_F(HostEntries, CreateFileOpensOnlyFiles) {
       const bool creates = o.disposition == CREATE_ALWAYS || o.disposition == OPEN_ALWAYS;
       if (k.kind == Kind::kFile || (k.kind == Kind::kLink && !creates)) {
         EXPECT_NE(file, INVALID_HANDLE_VALUE) << what << ": " << GetLastError();
-      } else if (!k.replaceable) {
+      } else if (!k.reachesFile) {
         EXPECT_EQ(file, INVALID_HANDLE_VALUE) << what;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << what;
       }
@@ -294,12 +307,13 @@ TEST_F(HostEntries, ProfileWritesReachOnlyFiles) {
   ForEachKind([this](const KindInfo& k, const std::string& name) {
     const unsigned type = TypeOf(Host(name));
     SetLastError(0);
-    EXPECT_EQ(WritePrivateProfileStringA("s", "k", "v", Z(name).c_str()), k.replaceable) << k.name;
+    EXPECT_EQ(WritePrivateProfileStringA("s", "k", "v", Z(name).c_str()), k.reachesFile) << k.name;
     EXPECT_EQ(TypeOf(Host(name)), type) << k.name;  // a link stays a link
-    if (k.replaceable) {
+    if (k.reachesFile) {
       EXPECT_EQ(qtest::ReadFile(Host(k.kind == Kind::kLink ? name + ".target" : name)), "old\r\n[s]\r\nk=v\r\n");
     } else {
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << k.name;
+      ExpectTargetKept(k, name);
     }
   });
 }
