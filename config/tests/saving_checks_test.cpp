@@ -1,12 +1,17 @@
 // The checks saving runs, for one list entry (what an entry dialog's OK refuses) and for
 // the whole tree (what the settings window's OK refuses): the same checks and texts as
 // saving itself; the language still takes such entries and only saving refuses them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cryptopp/filters.h>
 #include <cryptopp/queue.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -15,6 +20,7 @@
 #include "VoRarEzu/text/text_convert.h"
 #include "config/store/config_store.h"
 #include "testing/source_tree.h"
+#include "testing/temp_dir.h"
 #include "winplat/testing.h"
 
 namespace saving_checks_test {
@@ -332,6 +338,36 @@ TEST_F(SavingChecks, TheLanguageTakesWhatSavingRefuses) {
     EXPECT_EQ(winplat::testing::RunCommand("'" + shell + "' < '" + input + "'"), std::string(c.refusal) + "\n");
     EXPECT_NE(access((m_machine.Root() + "/drive_c/refused.bin").c_str(), F_OK), 0);
   }
+}
+
+// Saving through the host drive replaces only a file: a pipe or a device node in the
+// file's place stays, with nothing left beside it.
+TEST_F(SavingChecks, SavingReplacesOnlyAFile) {
+  qtest::TempDir dir{"save"};
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0666), 0);
+  // Held open at both ends, so that no open of the pipe waits.
+  const int peer = open(dir.File("fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(peer, 0);
+  std::vector<std::string> names = {"fifo", "file"};
+  if (mknod(dir.File("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("device");
+  dir.Write("file", "old");
+  ConfigStore store(false);
+  for (const std::string& name : names) {
+    struct stat before, after;
+    ASSERT_EQ(lstat(dir.File(name).c_str(), &before), 0);
+    std::string path = "Z:" + dir.File(name);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    EXPECT_EQ(store.SaveToFile(CodePageText(path.c_str(), kTextAll, GetACP())), S_ISREG(before.st_mode))
+        << name << ": " << Narrow(store.Status());
+    ASSERT_EQ(lstat(dir.File(name).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << name;
+  }
+  close(peer);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(left, names);
 }
 
 }  // namespace

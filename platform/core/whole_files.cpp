@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -113,9 +114,27 @@ int ReadToEnd(int fd, std::string& text) {
   return n < 0 ? errno : 0;
 }
 
+bool IsReplaceableEntry(unsigned mode) { return S_ISREG(mode) || S_ISLNK(mode); }
+
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(current.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return current;
+    const std::string link(target, static_cast<size_t>(n));
+    const size_t slash = current.rfind('/');
+    current = link.front() == '/' || slash == std::string::npos ? link : current.substr(0, slash + 1) + link;
+  }
+  return path;
+}
+
 int ReadFileWhole(const std::string& path, std::string& text, unsigned* mode) {
   text.clear();
-  // Not blocking on a device or a pipe in the file's place: it is refused.
+  // A device or a pipe in the file's place is refused, not opened: opening one may
+  // block or set the device going.
+  struct stat before;
+  if (stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return S_ISDIR(before.st_mode) ? EISDIR : EACCES;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
   struct stat st;
@@ -151,7 +170,7 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
   // Only a file (or a link, which the rename replaces) is replaced: never a device, a
   // pipe or a folder in its place.
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+  if (lstat(path.c_str(), &st) == 0 && !IsReplaceableEntry(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return false;
   }

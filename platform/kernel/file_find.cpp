@@ -10,6 +10,7 @@
 #include "winplat/clock.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
+#include "winplat/files.h"
 #include "winplat/handles.h"
 #include "winplat/paths.h"
 
@@ -31,7 +32,7 @@ FILETIME ToFileTime(const timespec& time) {
 
 DWORD AttributesOf(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  return FILE_ATTRIBUTE_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
+  return FILE_ATTRIBUTE_ARCHIVE | (HasReadOnlyAttribute(st.st_mode) ? FILE_ATTRIBUTE_READONLY : 0);
 }
 
 WIN32_FIND_DATAA Describe(const std::string& hostFolder, const std::string& hostName, const std::string& shown) {

@@ -13,6 +13,7 @@
 #include "winplat/files.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
+#include "winplat/whole_files.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   if (host.error) return Fail(host.error);
   struct stat st;
   if (!host.exists || lstat(host.path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
-  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
+  if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (PathIsLocked(FullWindowsPath(name), host.path) || HostFileIsOpen(host.path)) return Fail(ERROR_SHARING_VIOLATION);
   if (IsRunningImage(host.path)) return Fail(ERROR_ACCESS_DENIED);
   const std::u16string full = WindowsPathOfHost(host.path);
@@ -54,6 +55,7 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   if (to.error) return to.error;
   struct stat st;
   if (!from.exists || lstat(from.path.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
+  if (!IsReplaceableEntry(st.st_mode) && !S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
   if (PathIsLocked(FullWindowsPath(fromName), from.path) || HostFileIsOpen(from.path)) return ERROR_SHARING_VIOLATION;
   const std::u16string fromFull = WindowsPathOfHost(from.path), toFull = WindowsPathOfHost(to.path);
   if (DWORD code = CheckFileSecurityStoreFor(fromFull)) return code;
@@ -61,7 +63,7 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   if (to.exists && lstat(to.path.c_str(), &st) == 0 && from.path != to.path) {
     if (!replace) return ERROR_ALREADY_EXISTS;
-    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))) return ERROR_ACCESS_DENIED;
+    if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (PathIsLocked(FullWindowsPath(toName), to.path) || HostFileIsOpen(to.path)) return ERROR_SHARING_VIOLATION;
     if (IsRunningImage(to.path)) return ERROR_ACCESS_DENIED;
   }

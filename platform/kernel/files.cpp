@@ -75,16 +75,23 @@ class FileObject : public KernelObject {
   std::string m_path;
 };
 
-// Adds the open to the share table unless an earlier open refuses it (or it refuses one).
-bool ClaimShare(const struct stat& st, bool read, bool write, DWORD share, const void* owner) {
-  ShareTable& t = Shares();
-  std::lock_guard<std::mutex> guard(t.lock);
+// True when the opens of the table let a new open of the file, of this access and share
+// mode, in (and it lets them stay). The table's lock is held.
+bool SharesWith(const ShareTable& t, const struct stat& st, bool read, bool write, DWORD share) {
   for (const ShareEntry& e : t.entries) {
     if (e.device != st.st_dev || e.inode != st.st_ino) continue;
     if ((read && !(e.share & FILE_SHARE_READ)) || (write && !(e.share & FILE_SHARE_WRITE)) ||
         (e.read && !(share & FILE_SHARE_READ)) || (e.write && !(share & FILE_SHARE_WRITE)))
       return false;
   }
+  return true;
+}
+
+// Adds the open to the share table unless an earlier open refuses it (or it refuses one).
+bool ClaimShare(const struct stat& st, bool read, bool write, DWORD share, const void* owner) {
+  ShareTable& t = Shares();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (!SharesWith(t, st, read, write, share)) return false;
   t.entries.push_back({st.st_dev, st.st_ino, read, write, share, owner});
   return true;
 }
@@ -143,7 +150,13 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
   }
   const bool ownerOnly = GrantsOwnerOnly(security);
-  int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  // Only files open: a device, a pipe or a socket of the host in the file's place is
+  // refused before it is opened (opening one may block, or set the device going), and
+  // the open does not wait should one have taken the file's place since.
+  struct stat st;
+  if (stat(host.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return Fail(ERROR_ACCESS_DENIED);
+  int flags = O_CLOEXEC | O_NONBLOCK | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   if (creating) flags |= O_NOFOLLOW;
 
   int fd = -1;
@@ -155,10 +168,11 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
   } else {
     fd = open(host.path.c_str(), flags);
   }
-  if (fd < 0) return Fail(FileErrorFromErrno(errno));
+  if (fd < 0) return Fail(errno == ENXIO ? ERROR_ACCESS_DENIED : FileErrorFromErrno(errno));
 
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // The read-only attribute is kept even where the host lets the user (root) write.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return Fail(ERROR_ACCESS_DENIED);
   }
@@ -216,6 +230,16 @@ bool HostFileIsOpen(const std::string& hostPath) {
     if (e.device == st.st_dev && e.inode == st.st_ino) return true;
   return false;
 }
+
+bool OpenHandlesShare(const std::string& hostPath, bool read, bool write) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return true;
+  ShareTable& t = Shares();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return SharesWith(t, st, read, write, FILE_SHARE_READ | FILE_SHARE_WRITE);
+}
+
+bool HasReadOnlyAttribute(unsigned mode) { return !S_ISDIR(mode) && !(mode & S_IWUSR); }
 
 std::string HostPathOfFile(HANDLE file) {
   auto object = FileOf(file);

@@ -14,6 +14,7 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/registry.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -66,24 +67,25 @@ DWORD PrepareSessionManager() {
   return ERROR_SUCCESS;
 }
 
-// Empty for a path that names no file (a device, a name Windows refuses).
-std::string HostOf(const std::string& windowsPath) {
-  const HostPath host = MapToHost(AnsiToWide(windowsPath.c_str()));
-  return host.error ? "" : host.path;
-}
-
 // A deletion: a file, or a folder that is empty by now.
 void DeleteAtRestart(const std::string& windowsPath) {
   HostPath host = MapToHost(AnsiToWide(windowsPath.c_str()));
   struct stat st;
   if (host.error || !host.exists || lstat(host.path.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode) && !IsReplaceableEntry(st.st_mode)) return;  // never a device or a pipe
   bool done = S_ISDIR(st.st_mode) ? rmdir(host.path.c_str()) == 0 : unlink(host.path.c_str()) == 0;
   if (done) ForgetFileSecurity(WindowsPathOfHost(host.path));
 }
 
+// Only a file, a link or a folder moves, and only a file or a link is replaced.
 void RenameAtRestart(const std::string& from, const std::string& to) {
   std::string target = to.rfind('!', 0) == 0 ? to.substr(1) : to;  // "!": replace an existing target
-  std::rename(HostOf(from).c_str(), HostOf(target).c_str());
+  const HostPath source = MapToHost(AnsiToWide(from.c_str())), destination = MapToHost(AnsiToWide(target.c_str()));
+  struct stat st;
+  if (source.error || destination.error || lstat(source.path.c_str(), &st) != 0) return;
+  if (!IsReplaceableEntry(st.st_mode) && !S_ISDIR(st.st_mode)) return;
+  if (lstat(destination.path.c_str(), &st) == 0 && !IsReplaceableEntry(st.st_mode)) return;
+  std::rename(source.path.c_str(), destination.path.c_str());
 }
 
 std::string WithoutObjectPrefix(const std::string& path) {

@@ -1,6 +1,8 @@
 // INI files as Windows keeps them: "[section]" lines, each followed by its lines up to
 // the next section. Lines stay as written (a section may hold one key many times, as
 // WININIT.INI's [Rename] does); files are written with CR LF.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
+#include "winplat/files.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/whole_files.h"
@@ -40,11 +43,11 @@ HostPath Locate(const char* fileName) {
 // The file's lines: none for a file that does not exist. 0 or the host's errno of a
 // file that cannot be read (a folder or a device in its place cannot); `mode` is its
 // permission bits, else 0666.
-int ReadLines(const HostPath& file, Lines& lines, unsigned& mode) {
+int ReadLines(const std::string& path, Lines& lines, unsigned& mode) {
   lines.clear();
   mode = 0666;
   std::string text;
-  if (int error = winplat::ReadFileWhole(file.path, text, &mode)) return error == ENOENT ? 0 : error;
+  if (int error = winplat::ReadFileWhole(path, text, &mode)) return error == ENOENT ? 0 : error;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -59,15 +62,15 @@ int ReadLines(const HostPath& file, Lines& lines, unsigned& mode) {
 Lines ReadLines(const HostPath& file) {
   Lines lines;
   unsigned mode;
-  ReadLines(file, lines, mode);
+  ReadLines(file.path, lines, mode);
   return lines;
 }
 
 // Replaces the file whole, with the permissions it had (less the umask's).
-bool WriteLines(const HostPath& file, const Lines& lines, unsigned mode) {
+bool WriteLines(const std::string& path, const Lines& lines, unsigned mode) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  if (winplat::WriteFileWhole(file.path, text, mode)) return true;
+  if (winplat::WriteFileWhole(path, text, mode)) return true;
   SetLastError(winplat::FileErrorFromErrno(errno));
   return false;
 }
@@ -110,15 +113,29 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
     SetLastError(file.error);
     return FALSE;
   }
+  // A link is written through: what it names changes, the link stays.
+  const std::string path = winplat::FollowLinks(file.path);
   winplat::MachineLock machine;
+  // The file is written as an open for writing would: not past a handle that refuses
+  // to share it, nor with the read-only attribute.
+  if (winplat::PathIsLocked(winplat::WindowsPathOfHost(file.path), file.path) ||
+      !winplat::OpenHandlesShare(path, true, true)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && winplat::HasReadOnlyAttribute(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   Lines lines;
   unsigned mode;
-  if (int error = ReadLines(file, lines, mode)) {
+  if (int error = ReadLines(path, lines, mode)) {
     SetLastError(winplat::FileErrorFromErrno(error));
     return FALSE;
   }
   change(lines);
-  return WriteLines(file, lines, mode) ? TRUE : FALSE;
+  return WriteLines(path, lines, mode) ? TRUE : FALSE;
 }
 
 // The section's lines, with a "[section]" line added at the end when it is missing.

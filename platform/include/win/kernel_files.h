@@ -42,9 +42,11 @@
 typedef struct _OVERLAPPED* LPOVERLAPPED;
 
 // Opens or creates a file. Fails (INVALID_HANDLE_VALUE) with 2 (no such file), 3 (a
-// folder on the way is missing), 5 (a folder, no permission, or a symbolic link where
-// a creating disposition would write), 32 (shared access refused), 80 (CREATE_NEW on
-// an existing file), 87 (bad disposition), 112 (disk full), 206 (name too long).
+// folder on the way is missing), 5 (a folder, a host pipe, socket or device, no
+// permission, writing a read-only file, or a symbolic link where a creating
+// disposition would write; a pipe is refused at once, never waited on), 32 (shared
+// access refused), 80 (CREATE_NEW on an existing file), 87 (bad disposition), 112
+// (disk full), 206 (name too long).
 // A file created or truncated with security attributes whose access list lets in
 // only the current user, SYSTEM and the Administrators is its owner's alone (mode
 // 0600); otherwise the process umask applies. CREATE_ALWAYS and OPEN_ALWAYS
@@ -116,6 +118,6 @@ BOOL WINAPI FindClose(HANDLE find);
 // cannot be written, and REPARSE_POINT for a symbolic link (the other bits are its
 // target's; ARCHIVE alone for a dangling one). Fails (INVALID_FILE_ATTRIBUTES) with 2 or 3.
 DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
-// Deletes a file. Fails (FALSE) with 2, 3, 5 (a folder or a read-only file), 32 (the
-// file is open or locked).
+// Deletes a file (a link: the link itself). Fails (FALSE) with 2, 3, 5 (a folder, a
+// read-only file, a host pipe, socket or device), 32 (the file is open or locked).
 BOOL WINAPI DeleteFileA(LPCSTR fileName);

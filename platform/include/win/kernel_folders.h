@@ -33,5 +33,7 @@ DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLen
 // alone (on every platform): renames at once, in one step (rename(2)); the stored
 // security goes with the file; write-through puts the folder's entry on the disk. Fails
 // (FALSE) with 2 or 3, 183 (the target exists and may not be replaced), 5 (the target
-// is a folder or read-only), 32 (either file open or locked), 87 (other flags).
+// is a folder or read-only; either is a host pipe, socket or device), 32 (either file
+// open or locked), 87 (other flags). At the next start, a pending rename or deletion
+// leaves a host pipe, socket or device alone.
 BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);

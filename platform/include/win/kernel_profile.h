@@ -9,8 +9,10 @@
 // result is the buffer's size less 2. A missing file or section gives 0.
 DWORD WINAPI GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWORD size, LPCSTR fileName);
 // Replaces the lines of a section (created at the end when missing) by the given block
-// of zero-ended lines. Fails (FALSE) with 3 when the folder is missing, 87 for a null
-// section.
+// of zero-ended lines, in the file a link names (the link stays). Fails (FALSE) with 3
+// when the folder is missing, 5 for a read-only file or one that is no file, 32 when
+// a handle does not share the file for reading and writing (or it is locked), 87 for
+// a null section.
 BOOL WINAPI WritePrivateProfileSectionA(LPCSTR appName, LPCSTR string, LPCSTR fileName);
 // Sets "key=value" in a section; a null value deletes the key's lines, a null key the
 // whole section. Fails (FALSE) as WritePrivateProfileSectionA.

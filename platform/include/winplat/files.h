@@ -16,6 +16,12 @@ constexpr DWORD kShortWriteFault = 112;  // ERROR_DISK_FULL
 std::string HostPathOfFile(HANDLE file);
 // True while a handle of this process has the host file open.
 bool HostFileIsOpen(const std::string& hostPath);
+// True unless a handle of this process has the host file open and refuses to share it
+// for reading (`read`) or writing (`write`), as a CreateFileA of that access would find.
+bool OpenHandlesShare(const std::string& hostPath, bool read, bool write);
+// Whether a file of this mode has the read-only attribute (no write bit for its
+// owner). Such a file is neither written, replaced nor deleted, whoever asks.
+bool HasReadOnlyAttribute(unsigned mode);
 // True when the host file is the image of a running program of the machine that this
 // process knows of: its own (the main module's file), a stand-in it plays, a child it
 // started. As on Windows, such a file may be renamed but not deleted or written.

@@ -8,6 +8,14 @@
 
 namespace winplat {
 
+// Whether a rename may replace, or a deletion remove, the entry of this lstat mode: a
+// regular file, or a link (the link goes, not what it names). Never a folder, nor a
+// device, a pipe or a socket of the host.
+bool IsReplaceableEntry(unsigned mode);
+// The path a write through `path` reaches: its links followed (a link's target may be
+// missing); `path` itself when it is no link, or on a loop of links.
+std::string FollowLinks(const std::string& path);
+
 // WriteFileWhole (machine.h) with the new file's mode; the first write of a path in a
 // process first removes what killed writers left (RemoveDeadTemporaries). `durable`:
 // the temporary's bytes are on the disk before the rename, and the folder's new entry

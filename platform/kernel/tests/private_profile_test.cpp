@@ -69,6 +69,65 @@ TEST(PrivateProfileWrite, AFileThatCannotBeReadIsLeftAsItWas) {
   EXPECT_EQ(ReadFile(file), "[new]\r\nk0=v0\r\n");
 }
 
+// A write is an open for writing: a read-only file, or one a handle does not share for
+// writing, is left as it was.
+TEST(PrivateProfileWrite, ReadOnlyAndUnsharedFilesAreLeft) {
+  FreshMachine machine;
+  const std::string file = machine.Root() + "/drive_c/t.ini";
+  WriteFile(file, kText);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(WriteEachForm(), std::vector<DWORD>(4, ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ReadFile(file), kText);
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+
+  struct Case {
+    DWORD access;
+    DWORD share;
+    DWORD error;
+  } cases[] = {
+      {GENERIC_READ, 0, ERROR_SHARING_VIOLATION},
+      {GENERIC_READ, FILE_SHARE_READ, ERROR_SHARING_VIOLATION},
+      {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0},
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0},
+  };
+  for (const Case& c : cases) {
+    WriteFile(file, kText);
+    HANDLE open = CreateFileA("C:\\t.ini", c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(WriteEachForm(), std::vector<DWORD>(4, c.error)) << c.access << " " << c.share;
+    CloseHandle(open);
+    if (c.error) {
+      EXPECT_EQ(ReadFile(file), kText);
+    }
+  }
+  winplat::Faults().LockFile("C:\\t.ini");
+  EXPECT_EQ(WriteEachForm(), std::vector<DWORD>(4, ERROR_SHARING_VIOLATION));
+  winplat::Faults().Clear();
+}
+
+// A link is written through: the file it names changes (or is made), the link stays.
+TEST(PrivateProfileWrite, LinksAreWrittenThrough) {
+  FreshMachine machine;
+  const std::string c = machine.Root() + "/drive_c/";
+  WriteFile(c + "real.ini", kText);
+  ASSERT_EQ(mkdir((c + "sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("../real.ini", (c + "sub/t.ini").c_str()), 0);
+  ASSERT_EQ(symlink("sub/t.ini", (c + "t.ini").c_str()), 0);  // a link to a link
+  EXPECT_EQ(WriteEachForm(), std::vector<DWORD>(4, 0));
+  struct stat st;
+  ASSERT_EQ(lstat((c + "t.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat((c + "sub/t.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(c + "real.ini"), "[new]\r\nk0=v0\r\n");
+  // A link to a file not made yet.
+  ASSERT_EQ(unlink((c + "real.ini").c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "v", "C:\\t.ini")) << GetLastError();
+  ASSERT_EQ(lstat((c + "t.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(c + "real.ini"), "[s]\r\nk=v\r\n");
+}
+
 CHILD_TEST(PrivateProfileChild, Writer) {
   const std::string role = qtest::ChildRole();
   for (int i = 0; i < 100; ++i) {

@@ -139,6 +139,29 @@ TEST_F(Replace, StoredSecurityGoesWithTheFile) {
   EXPECT_EQ(winplat::StoredFileSecurity(u"C:\\old"), std::nullopt);
 }
 
+// The read-only attribute keeps a file from being written, replaced or emptied even
+// where the host would let the user write it (root).
+TEST_F(Replace, ReadOnlyFilesAreNotOpenedForWriting) {
+  Put("ro", "kept");
+  ASSERT_EQ(chmod(Host("ro").c_str(), 0444), 0);
+  for (DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
+    for (DWORD access : {GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE}) {
+      SetLastError(0);
+      HANDLE file = CreateFileA("C:\\ro", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+      EXPECT_EQ(file, INVALID_HANDLE_VALUE) << disposition << " " << access;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << disposition << " " << access;
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+  }
+  EXPECT_EQ(Get("ro"), "kept");
+  HANDLE reader = CreateFileA("C:\\ro", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  CloseHandle(reader);
+  EXPECT_FALSE(DeleteFileA("C:\\ro"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  chmod(Host("ro").c_str(), 0644);
+}
+
 TEST_F(Replace, FlushFileBuffers) {
   HANDLE file = OpenForWriting("C:\\f.bin", CREATE_NEW);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
