@@ -3,6 +3,7 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "win/win.h"
@@ -255,7 +257,9 @@ TEST_F(Programs, ARunningProgramsFile) {
     return 0;
   });
   Write("T/waiter.exe", "a stand-in plays it");
-  Write("T/sleeper.exe", "#!/bin/sh\nexec sleep 60\n");
+  // The shell opens its script by name: the file is renamed only once it has begun.
+  const std::string started = Host("T/sleeper.started");
+  Write("T/sleeper.exe", "#!/bin/sh\n: > '" + started + "'\nexec sleep 60\n");
   Write("T/self.exe", "this program");
   Write("T/other.exe", "another file");
   struct Running {
@@ -272,6 +276,9 @@ TEST_F(Programs, ARunningProgramsFile) {
   };
   start("C:\\T\\waiter.exe", waiter);
   start("C:\\T\\sleeper.exe", sleeper);
+  for (int i = 0; i < 3000 && !std::filesystem::exists(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(std::filesystem::exists(started));
   setenv("WINPLAT_MODULE_PATH", "C:\\T\\self.exe", 1);
   const Running cases[] = {
       {"waiter.exe", [&] { SetEvent(go); }, waiter.hProcess},
