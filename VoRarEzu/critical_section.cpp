@@ -9,17 +9,14 @@ typedef BOOL(WINAPI* TryEnterFunction)(LPCRITICAL_SECTION);
 TryEnterFunction TryEnterEntryPoint() {
   static const TryEnterFunction function = [] {
     HMODULE kernel = LoadLibraryA("kernel32.dll");
-    return kernel ? reinterpret_cast<TryEnterFunction>(GetProcAddress(kernel, "TryEnterCriticalSection"))
-                  : nullptr;
+    return kernel ? reinterpret_cast<TryEnterFunction>(GetProcAddress(kernel, "TryEnterCriticalSection")) : nullptr;
   }();
   return function;
 }
 
 }  // namespace
 
-CriticalSection::CriticalSection() : m_section(new CRITICAL_SECTION) {
-  InitializeCriticalSection(m_section);
-}
+CriticalSection::CriticalSection() : m_section(new CRITICAL_SECTION) { InitializeCriticalSection(m_section); }
 
 CriticalSection::~CriticalSection() {
   DeleteCriticalSection(m_section);
@@ -39,8 +36,7 @@ bool CriticalSection::TryEnter() {
   return tryEnter(m_section) != FALSE;
 }
 
-CriticalSectionLock::CriticalSectionLock(CriticalSection& section, int mode)
-    : m_section(&section), m_held(false) {
+CriticalSectionLock::CriticalSectionLock(CriticalSection& section, int mode) : m_section(&section), m_held(false) {
   if (mode == 1) {
     m_held = section.TryEnter();
   } else {

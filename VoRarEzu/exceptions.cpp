@@ -4,11 +4,9 @@
 #include "VoRarEzu/win_error_message.h"
 #include "win/kernel.h"
 
-TException::TException(const CodePageText& message)
-    : m_widePrimary(0), m_wide(), m_narrow(message) {}
+TException::TException(const CodePageText& message) : m_widePrimary(0), m_wide(), m_narrow(message) {}
 
-TException::TException(const Utf16Text& message)
-    : m_widePrimary(1), m_wide(message), m_narrow(GetACP()) {}
+TException::TException(const Utf16Text& message) : m_widePrimary(1), m_wide(message), m_narrow(GetACP()) {}
 
 const char* TException::what() const noexcept {
   try {

@@ -74,9 +74,7 @@ void Directory(const Text& path, Text& out) {
 
 // A backslash, not the trail byte of a double-byte character.
 bool IsBackslashAt(const BasicText<char16_t>& text, size_t i) { return text.Str()[i] == u'\\'; }
-bool IsBackslashAt(const BasicText<char>& text, size_t i) {
-  return text.Str()[i] == '\\' && !text.IsTrailAtIndex(i);
-}
+bool IsBackslashAt(const BasicText<char>& text, size_t i) { return text.Str()[i] == '\\' && !text.IsTrailAtIndex(i); }
 
 template <class Text, class Unit>
 void Quote(const Text& word, Text& out) {

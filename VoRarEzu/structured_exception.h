@@ -23,11 +23,11 @@ class StructuredException : public std::exception {
   uint32_t m_code;
 };
 
-#define QUARVEL_STRUCTURED_EXCEPTION(name, code)            \
-  class name : public StructuredException {                 \
-   public:                                                  \
-    name() : StructuredException(code) {}                   \
-    name(const name&) = default;                            \
+#define QUARVEL_STRUCTURED_EXCEPTION(name, code) \
+  class name : public StructuredException {      \
+   public:                                       \
+    name() : StructuredException(code) {}        \
+    name(const name&) = default;                 \
   };
 
 QUARVEL_STRUCTURED_EXCEPTION(SE_AccessViolation, EXCEPTION_ACCESS_VIOLATION)

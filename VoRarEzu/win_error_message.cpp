@@ -81,8 +81,7 @@ NoCrtString GetWindowsErrorText(DWORD code) {
   if (formatMessage == nullptr) AssertionFailed("formatMessage", kSource, 154);
 
   LPSTR systemText = nullptr;
-  const DWORD flags =
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
+  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
   if (formatMessage(flags, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_SYS_DEFAULT),
                     reinterpret_cast<LPSTR>(&systemText), 0, nullptr) != 0 &&
       systemText != nullptr) {

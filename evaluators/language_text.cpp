@@ -49,11 +49,21 @@ WString EscapeForDisplay(const WString& text) {
   WString out(1, u'"');
   for (WCHAR unit : text) {
     switch (unit) {
-      case u'\t': out += u"\\t"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'"': out += u"\\\""; break;
-      case u'\\': out += u"\\\\"; break;
+      case u'\t':
+        out += u"\\t";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\\':
+        out += u"\\\\";
+        break;
       default:
         if (unit > 127)
           out += u"\\x" + UIntToWideString(unit, 16, 4);

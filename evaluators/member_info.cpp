@@ -84,8 +84,7 @@ MemberInfo MemberInfo::MakeUnicodeString(WideStrRef name, WString* field, WideSt
   return info;
 }
 
-MemberInfo MemberInfo::MakeCodePageString(WideStrRef name, std::string* field, StrRef defaultText,
-                                          uint32_t codePage) {
+MemberInfo MemberInfo::MakeCodePageString(WideStrRef name, std::string* field, StrRef defaultText, uint32_t codePage) {
   MemberInfo info = Blank(name, kMemberCodePageString);
   info.m_bytesField = field;
   info.m_bytesDefault = defaultText;

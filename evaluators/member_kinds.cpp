@@ -272,8 +272,9 @@ bool QueryMemberValue(const MemberInfo& member, ExpressionResult& result) {
     case kMemberBinaryString: {
       const std::string& bytes = *member.m_bytesField;
       result.m_type = ExpressionResult::kString;
-      result.m_text = member.m_kind == kMemberBinaryString ? HexEncodeBytes(bytes.data(), bytes.size())
-                                                           : ReadInCodePage(bytes.data(), bytes.size(), member.m_codePage);
+      result.m_text = member.m_kind == kMemberBinaryString
+                          ? HexEncodeBytes(bytes.data(), bytes.size())
+                          : ReadInCodePage(bytes.data(), bytes.size(), member.m_codePage);
       return true;
     }
     case kMemberCodePageStringNc:

@@ -21,7 +21,8 @@ constexpr size_t kInlineValuesQuery = 53;
 
 // The help text without its markup.
 WString PlainHelp(WString help) {
-  for (const WCHAR* tag : {u"[B]", u"[/B]", u"[U]", u"[/U]", u"[I]", u"[/I]"}) ReplaceAll(help, WString(tag), WString());
+  for (const WCHAR* tag : {u"[B]", u"[/B]", u"[U]", u"[/U]", u"[I]", u"[/I]"})
+    ReplaceAll(help, WString(tag), WString());
   return help;
 }
 
@@ -101,8 +102,8 @@ WString MemberMapEvaluator::ListMembers(const ParseContext& context, bool change
   return text;
 }
 
-void MemberMapEvaluator::Query(const WString& query, RootEvaluator& root, const WString& path,
-                               const WString& indent, ExpressionResult& result) {
+void MemberMapEvaluator::Query(const WString& query, RootEvaluator& root, const WString& path, const WString& indent,
+                               ExpressionResult& result) {
   ParseContext context(query, root, kName);
   if (query == u"?" || query == u"*" || query == u"%") {
     WString text = query == u"?" ? DescribeMembers(context) : ListMembers(context, query == u"%", root, path, indent);
@@ -140,8 +141,8 @@ void MemberMapEvaluator::Query(const WString& query, RootEvaluator& root, const 
   member.m_nested->Query(rest, root, memberPath, WString(), result);
 }
 
-WString DescribeEvaluatorMembers(const WString& query, Evaluator& evaluator, RootEvaluator& root,
-                                 const WString& path, const WString& indent, const WString& name) {
+WString DescribeEvaluatorMembers(const WString& query, Evaluator& evaluator, RootEvaluator& root, const WString& path,
+                                 const WString& indent, const WString& name) {
   const WString memberPath = JoinMemberPath(path, name);
   ExpressionResult answer;
   evaluator.Query(query, root, memberPath, indent + u"  ", answer);
@@ -156,8 +157,8 @@ WString DescribeEvaluatorMembers(const WString& query, Evaluator& evaluator, Roo
   size_t at = 0;
   for (;;) {
     const size_t end = trimmed.find(u"\r\n", at);
-    lines += indent + name + u"." + TrimLeft(trimmed.substr(at, end == WString::npos ? WString::npos : end - at)) +
-             u"\r\n";
+    lines +=
+        indent + name + u"." + TrimLeft(trimmed.substr(at, end == WString::npos ? WString::npos : end - at)) + u"\r\n";
     if (end == WString::npos) break;
     at = end + 2;
   }

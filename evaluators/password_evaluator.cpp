@@ -194,9 +194,7 @@ bool ReversiblePasswordEvaluator::SetCiphertext(const uint8_t* bytes, uint32_t l
 
 const uint8_t* ReversiblePasswordEvaluator::CiphertextData() { return m_block.Crypt().data(); }
 
-uint32_t ReversiblePasswordEvaluator::CiphertextSize() {
-  return m_block.Crypt().af_ ? 0 : m_block.Crypt().Size();
-}
+uint32_t ReversiblePasswordEvaluator::CiphertextSize() { return m_block.Crypt().af_ ? 0 : m_block.Crypt().Size(); }
 
 // ---- IrreversiblePasswordEvaluator ----
 

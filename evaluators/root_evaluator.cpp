@@ -167,14 +167,32 @@ void RootEvaluator::EvaluateString(const WString& text, ExpressionResult& result
     const WCHAR next = content[p + 1];
     WCHAR unit = 0;
     switch (next) {
-      case u'"': case u'\'': case u'\\': unit = next; break;
-      case u'a': unit = 7; break;
-      case u'b': unit = 8; break;
-      case u'f': unit = 12; break;
-      case u'n': unit = 10; break;
-      case u'r': unit = 13; break;
-      case u't': unit = 9; break;
-      case u'v': unit = 11; break;
+      case u'"':
+      case u'\'':
+      case u'\\':
+        unit = next;
+        break;
+      case u'a':
+        unit = 7;
+        break;
+      case u'b':
+        unit = 8;
+        break;
+      case u'f':
+        unit = 12;
+        break;
+      case u'n':
+        unit = 10;
+        break;
+      case u'r':
+        unit = 13;
+        break;
+      case u't':
+        unit = 9;
+        break;
+      case u'v':
+        unit = 11;
+        break;
       case u'x':
         if (!ConvertDigits(content, p + 2, 4, 16, unit))
           throw EvaluationErr(u"RootEvaluator: invalid hexadecimal escape sequence in string expression '" + content +

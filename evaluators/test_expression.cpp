@@ -29,12 +29,18 @@ const SymbolOperator kWords[] = {
 
 bool Holds(Relation relation, int order) {
   switch (relation) {
-    case Relation::kGreaterEqual: return order >= 0;
-    case Relation::kLessEqual: return order <= 0;
-    case Relation::kGreater: return order > 0;
-    case Relation::kLess: return order < 0;
-    case Relation::kEqual: return order == 0;
-    case Relation::kNotEqual: return order != 0;
+    case Relation::kGreaterEqual:
+      return order >= 0;
+    case Relation::kLessEqual:
+      return order <= 0;
+    case Relation::kGreater:
+      return order > 0;
+    case Relation::kLess:
+      return order < 0;
+    case Relation::kEqual:
+      return order == 0;
+    case Relation::kNotEqual:
+      return order != 0;
   }
   return false;
 }
@@ -121,8 +127,9 @@ bool IsolatedEvaluator::Test(const WString& test, RootEvaluator& root) {
   }
   if (l.m_type == ExpressionResult::kLiteral) {
     if (r.m_type != ExpressionResult::kLiteral)
-      throw EvaluationErr(u"The left-hand side of test expression '" + test +
-                          u"' is a literal, while the right-hand side is not; literal can only be compared to a literal");
+      throw EvaluationErr(
+          u"The left-hand side of test expression '" + test +
+          u"' is a literal, while the right-hand side is not; literal can only be compared to a literal");
     if (relation != Relation::kEqual && relation != Relation::kNotEqual)
       Invalid(test, u"invalid operator for comparison of literal values");
     return (l.m_text == r.m_text) == (relation == Relation::kEqual);

@@ -139,8 +139,8 @@ bool AccountLookup::LookupByName(const AccountNameParts& name, DWORD typeCount, 
   SID_NAME_USE type = SidTypeUnknown;
   LookupAccountNameW(nullptr, full.c_str(), nullptr, &sidSize, nullptr, &domainSize, &type);
   if (sidSize == 0) {
-    error = u"First LookupAccountName() for '" + full + u"' failed with the following error: " +
-            ErrorText(GetLastError());
+    error =
+        u"First LookupAccountName() for '" + full + u"' failed with the following error: " + ErrorText(GetLastError());
     return false;
   }
   sidSize *= 2;

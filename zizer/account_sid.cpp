@@ -19,8 +19,7 @@ bool SidOfAccount::Lookup(const WString& accountName, const WString& systemName)
   }
   DWORD sidSize = 0, domainSize = 0;
   SID_NAME_USE type = SidTypeUnknown;
-  if (!LookupAccountNameW(SystemArg(systemName), accountName.c_str(), nullptr, &sidSize, nullptr, &domainSize,
-                          &type) &&
+  if (!LookupAccountNameW(SystemArg(systemName), accountName.c_str(), nullptr, &sidSize, nullptr, &domainSize, &type) &&
       GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return false;
   // Room for twice what the probe asked, and a little more.

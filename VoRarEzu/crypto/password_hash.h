@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "VoRarEzu/codec/codec_log.h"
-#include "VoRarEzu/crypto/crypt_block.h"
 #include "VoRarEzu/containers/datavect.h"
+#include "VoRarEzu/crypto/crypt_block.h"
 
 // A byte value released through WipeWithRandom, with a 16-byte key from the derived class.
 class SecureValue : public virtual CryptFailureValue {

@@ -126,7 +126,8 @@ TEST_F(Assertion, BrokenChecksEndTheProcessWithTheirText) {
       {"sorted insert after a failure", "VoRarEzu\\NoCrtSortedList", 284, "!af_", BreakSortedList},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(c.breakIt(), ::testing::ExitedWithCode(5), ShowsExactly(Expected(kModule, c.source, c.line, c.expression)))
+    EXPECT_EXIT(c.breakIt(), ::testing::ExitedWithCode(5),
+                ShowsExactly(Expected(kModule, c.source, c.line, c.expression)))
         << c.name;
   }
 

@@ -64,7 +64,8 @@ TEST(CfgEncDec, EncodersWriteTheWireForm) {
       {"byte block", [&](BufferedTransformation& s) { EncodeByteString(s, block); }, {0, 0, 0, 3, 'k', 'e', 'y'}},
       {"datavect", [&](BufferedTransformation& s) { EncodeDatavect(s, vec); }, {0, 0, 0, 1, 0x10}},
       {"wide AB", [](BufferedTransformation& s) { EncodeWideString(s, u"AB"); }, {0, 0, 0, 4, 0x41, 0, 0x42, 0}},
-      {"wide unit above 0xFF", [](BufferedTransformation& s) { EncodeWideString(s, u"\u20AC"); },
+      {"wide unit above 0xFF",
+       [](BufferedTransformation& s) { EncodeWideString(s, u"\u20AC"); },
        {0, 0, 0, 2, 0xAC, 0x20}},
       {"char string", [](BufferedTransformation& s) { EncodeCharString(s, "hi"); }, {0, 0, 0, 2, 'h', 'i'}},
       {"empty char string", [](BufferedTransformation& s) { EncodeCharString(s, ""); }, {0, 0, 0, 0}},
@@ -124,28 +125,99 @@ TEST(CfgEncDec, ShortOrDamagedInputThrows) {
     std::function<void(BufferedTransformation&)> decode;
     std::string message;
   } cases[] = {
-      {"byte", {}, [](BufferedTransformation& s) { uint8_t v; DecodeByte(s, v); }, packet},
-      {"boolean", {}, [](BufferedTransformation& s) { bool v; DecodeBoolean(s, v); }, packet},
-      {"word32", {1, 2, 3}, [](BufferedTransformation& s) { uint32_t v; DecodeWord32(s, v); }, packet},
-      {"raw", {1, 2}, [](BufferedTransformation& s) { uint8_t v[3]; DecodeRaw(s, v, 3); }, packet},
-      {"string length word", {0, 0}, [](BufferedTransformation& s) { std::string v; DecodeCharString(s, v); }, packet},
-      {"string body", {0, 0, 0, 3, 'a'}, [](BufferedTransformation& s) { std::string v; DecodeCharString(s, v); },
+      {"byte",
+       {},
+       [](BufferedTransformation& s) {
+         uint8_t v;
+         DecodeByte(s, v);
+       },
        packet},
-      {"byte block FFFFFFFF", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
-       [](BufferedTransformation& s) { CryptoPP::SecByteBlock v; DecodeByteString(s, v); }, packet},
-      {"datavect FFFFFFFF", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
-       [](BufferedTransformation& s) { datavect<uint8_t> v; DecodeDatavect(s, v); }, packet},
-      {"wide FFFFFFFF", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
-       [](BufferedTransformation& s) { WString v; DecodeWideString(s, v); }, packet},
-      {"char FFFFFFFF", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
-       [](BufferedTransformation& s) { std::string v; DecodeCharString(s, v); }, packet},
-      {"wide odd length", {0, 0, 0, 3, 'A', 0, 'B'},
-       [](BufferedTransformation& s) { WString v; DecodeWideString(s, v); }, "unexpected end of unicode string"},
-      {"one byte left", {0, 0, 0, 1, 9},
-       [](BufferedTransformation& s) { uint32_t v; DecodeWord32(s, v); DecodeEnd(s); },
+      {"boolean",
+       {},
+       [](BufferedTransformation& s) {
+         bool v;
+         DecodeBoolean(s, v);
+       },
+       packet},
+      {"word32",
+       {1, 2, 3},
+       [](BufferedTransformation& s) {
+         uint32_t v;
+         DecodeWord32(s, v);
+       },
+       packet},
+      {"raw",
+       {1, 2},
+       [](BufferedTransformation& s) {
+         uint8_t v[3];
+         DecodeRaw(s, v, 3);
+       },
+       packet},
+      {"string length word",
+       {0, 0},
+       [](BufferedTransformation& s) {
+         std::string v;
+         DecodeCharString(s, v);
+       },
+       packet},
+      {"string body",
+       {0, 0, 0, 3, 'a'},
+       [](BufferedTransformation& s) {
+         std::string v;
+         DecodeCharString(s, v);
+       },
+       packet},
+      {"byte block FFFFFFFF",
+       {0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
+       [](BufferedTransformation& s) {
+         CryptoPP::SecByteBlock v;
+         DecodeByteString(s, v);
+       },
+       packet},
+      {"datavect FFFFFFFF",
+       {0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
+       [](BufferedTransformation& s) {
+         datavect<uint8_t> v;
+         DecodeDatavect(s, v);
+       },
+       packet},
+      {"wide FFFFFFFF",
+       {0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
+       [](BufferedTransformation& s) {
+         WString v;
+         DecodeWideString(s, v);
+       },
+       packet},
+      {"char FFFFFFFF",
+       {0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
+       [](BufferedTransformation& s) {
+         std::string v;
+         DecodeCharString(s, v);
+       },
+       packet},
+      {"wide odd length",
+       {0, 0, 0, 3, 'A', 0, 'B'},
+       [](BufferedTransformation& s) {
+         WString v;
+         DecodeWideString(s, v);
+       },
+       "unexpected end of unicode string"},
+      {"one byte left",
+       {0, 0, 0, 1, 9},
+       [](BufferedTransformation& s) {
+         uint32_t v;
+         DecodeWord32(s, v);
+         DecodeEnd(s);
+       },
        "input configuration data is partially corrupted"},
-      {"nothing left", {0, 0, 0, 1},
-       [](BufferedTransformation& s) { uint32_t v; DecodeWord32(s, v); DecodeEnd(s); }, ""},
+      {"nothing left",
+       {0, 0, 0, 1},
+       [](BufferedTransformation& s) {
+         uint32_t v;
+         DecodeWord32(s, v);
+         DecodeEnd(s);
+       },
+       ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Failure(c.input, c.decode), c.message) << c.name;
 }

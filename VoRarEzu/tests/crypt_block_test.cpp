@@ -88,9 +88,7 @@ class Envelope_ : public ::testing::Test {
 using CryptBlockEnvelope = Envelope_;
 
 TEST_F(CryptBlockEnvelope, SizesAndRoundTrip) {
-  const struct {
-    size_t n, length;
-  } cases[] = {{0, 36}, {1, 36}, {7, 36}, {8, 44}, {15, 44}, {16, 52}, {100, 132}};
+  const struct { size_t n, length; } cases[] = {{0, 36}, {1, 36}, {7, 36}, {8, 44}, {15, 44}, {16, 52}, {100, 132}};
   for (const auto& c : cases) {
     FixedKeyBlock block;
     block.SetPlain(Counting(c.n));
@@ -311,8 +309,10 @@ TEST_F(CryptBlockEnvelope, PasswordHashMatchesPython) {
   const std::string password = "p\xC3\xA4ssword";
   TestHash a, b;
   CodecLog log;
-  ASSERT_TRUE(a.Compute(reinterpret_cast<const uint8_t*>(password.data()), static_cast<uint32_t>(password.size()), log));
-  ASSERT_TRUE(b.Compute(reinterpret_cast<const uint8_t*>(password.data()), static_cast<uint32_t>(password.size()), log));
+  ASSERT_TRUE(
+      a.Compute(reinterpret_cast<const uint8_t*>(password.data()), static_cast<uint32_t>(password.size()), log));
+  ASSERT_TRUE(
+      b.Compute(reinterpret_cast<const uint8_t*>(password.data()), static_cast<uint32_t>(password.size()), log));
   ASSERT_EQ(a.Value().Size(), 36u);
   const Bytes ra(a.Value().data(), a.Value().data() + 36), rb(b.Value().data(), b.Value().data() + 36);
   EXPECT_NE(Bytes(ra.begin(), ra.begin() + 16), Bytes(rb.begin(), rb.begin() + 16)) << "fresh salt";

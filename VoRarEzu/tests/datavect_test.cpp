@@ -143,10 +143,8 @@ TEST_F(DataVect, InsertForms) {
     std::vector<uint8_t> expected;
   };
   const Case cases[] = {
-      {"into empty", {}, 0, {1, 2}, {1, 2}},
-      {"front", {5, 6}, 0, {1, 2}, {1, 2, 5, 6}},
-      {"middle", {5, 6, 7}, 1, {1}, {5, 1, 6, 7}},
-      {"end", {5, 6}, 2, {1, 2, 3}, {5, 6, 1, 2, 3}},
+      {"into empty", {}, 0, {1, 2}, {1, 2}},       {"front", {5, 6}, 0, {1, 2}, {1, 2, 5, 6}},
+      {"middle", {5, 6, 7}, 1, {1}, {5, 1, 6, 7}}, {"end", {5, 6}, 2, {1, 2, 3}, {5, 6, 1, 2, 3}},
       {"nothing", {5, 6}, 1, {}, {5, 6}},
   };
   for (const Case& c : cases) {

@@ -52,18 +52,29 @@ TEST_F(ByteCodec, EncodersWriteTheWireForm) {
       {"byte", [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeByte(s, 0xAB); }, 1, {0xAB}},
       {"true", [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeBoolean(s, true); }, 1, {1}},
       {"false", [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeBoolean(s, false); }, 1, {0}},
-      {"word32", [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeWord32(s, 0x12345678); }, 4,
+      {"word32",
+       [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeWord32(s, 0x12345678); },
+       4,
        {0x12, 0x34, 0x56, 0x78}},
-      {"empty string", [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeString(s, NoCrtString()); },
-       4, {0, 0, 0, 0}},
-      {"string AB", [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeString(s, NoCrtString("AB")); },
-       6, {0, 0, 0, 2, 'A', 'B'}},
-      {"byte vector", [](EncoderSinkBase& s, const datavect<uint8_t>& v) { return EncodeString(s, v); }, 6,
+      {"empty string",
+       [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeString(s, NoCrtString()); },
+       4,
+       {0, 0, 0, 0}},
+      {"string AB",
+       [](EncoderSinkBase& s, const datavect<uint8_t>&) { return EncodeString(s, NoCrtString("AB")); },
+       6,
+       {0, 0, 0, 2, 'A', 'B'}},
+      {"byte vector",
+       [](EncoderSinkBase& s, const datavect<uint8_t>& v) { return EncodeString(s, v); },
+       6,
        {0, 0, 0, 2, 0xFF, 0x00}},
-      {"raw bytes", [](EncoderSinkBase& s, const datavect<uint8_t>&) {
+      {"raw bytes",
+       [](EncoderSinkBase& s, const datavect<uint8_t>&) {
          const uint8_t b[] = {9, 8, 7};
          return EncodeString(s, b, 3);
-       }, 7, {0, 0, 0, 3, 9, 8, 7}},
+       },
+       7,
+       {0, 0, 0, 3, 9, 8, 7}},
   };
   for (const auto& c : cases) {
     LimitedSink sink;
@@ -108,7 +119,11 @@ TEST_F(ByteCodec, ScalarDecodersAndTheirFailures) {
       {"boolean 0 is false", {0x00}, 1, 1, 0, ""},
       {"word32", {0x12, 0x34, 0x56, 0x78}, 2, 4, 0x12345678, ""},
       {"byte, no input", {}, 0, 0, 0xEE, "[Error] DecodeByte(): premature end of input data"},
-      {"boolean, no input", {}, 1, 0, 0xEE,
+      {"boolean, no input",
+       {},
+       1,
+       0,
+       0xEE,
        "[Error] DecodeByte(): premature end of input data, [Error] DecodeBoolean(): failed at DecodeByte()"},
       {"word32, three bytes", {1, 2, 3}, 2, 0, 0xEE, "[Error] DecodeWord32(): premature end of input data"},
   };
@@ -145,11 +160,12 @@ TEST_F(ByteCodec, StringDecodersAndTheirFailures) {
       {"AB", {0, 0, 0, 2, 'A', 'B', 'x'}, 6, "AB", ""},
       {"empty", {0, 0, 0, 0}, 4, "", ""},
       {"length beyond the input", {0, 0, 0, 5, 'A', 'B'}, 0, "", "[Error] DecodeString(): premature end of input data"},
-      {"length FFFFFFFF", {0xFF, 0xFF, 0xFF, 0xFF, 'A'}, 0, "",
-       "[Error] DecodeString(): premature end of input data"},
-      {"length FFFFFFFC", {0xFF, 0xFF, 0xFF, 0xFC, 'A'}, 0, "",
-       "[Error] DecodeString(): premature end of input data"},
-      {"short length word", {0, 0, 2}, 0, "",
+      {"length FFFFFFFF", {0xFF, 0xFF, 0xFF, 0xFF, 'A'}, 0, "", "[Error] DecodeString(): premature end of input data"},
+      {"length FFFFFFFC", {0xFF, 0xFF, 0xFF, 0xFC, 'A'}, 0, "", "[Error] DecodeString(): premature end of input data"},
+      {"short length word",
+       {0, 0, 2},
+       0,
+       "",
        "[Error] DecodeWord32(): premature end of input data, [Error] DecodeString(): failed at DecodeWord32()"},
   };
   for (const auto& c : cases) {

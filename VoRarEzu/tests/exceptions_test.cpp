@@ -19,18 +19,26 @@ TEST(TException, WideMessageIsNarrowedOnceInTheAnsiCodePage) {
   FreshMachine machine;
   WException error(Utf16Text(u"Gr\u00FC\u00DFe \u20AC"));
   const char* first = error.what();
-  EXPECT_STREQ(first, "Gr\xFC\xDF" "e \x80");
+  EXPECT_STREQ(first,
+               "Gr\xFC\xDF"
+               "e \x80");
   EXPECT_EQ(error.NarrowText().CodePage(), 1252u);
   EXPECT_EQ(Wide(error.WideText()), u"Gr\u00FC\u00DFe \u20AC");
 
   // A filled form is never made again: a mark put into it stays.
   const_cast<CodePageText&>(error.NarrowText()).AppendChars(1, '!');
-  EXPECT_STREQ(error.what(), "Gr\xFC\xDF" "e \x80!");
+  EXPECT_STREQ(error.what(),
+               "Gr\xFC\xDF"
+               "e \x80!");
   // A copy carries the converted form as it stands.
   WException copy(error);
-  EXPECT_STREQ(copy.what(), "Gr\xFC\xDF" "e \x80!");
+  EXPECT_STREQ(copy.what(),
+               "Gr\xFC\xDF"
+               "e \x80!");
   CodePageText message = copy.GetMessageText();
-  EXPECT_EQ(Narrow(message), "Gr\xFC\xDF" "e \x80!");
+  EXPECT_EQ(Narrow(message),
+            "Gr\xFC\xDF"
+            "e \x80!");
   EXPECT_EQ(message.CodePage(), 1252u);
 }
 
@@ -109,7 +117,9 @@ TEST(CUnicodeException, KeepsTheWideMessageAndItsAnsiForm) {
   } cases[] = {
       {u"", ""},
       {u"unexpected end of packet", "unexpected end of packet"},
-      {u"Gr\u00FC\u00DFe \u3042", "Gr\xFC\xDF" "e ?"},
+      {u"Gr\u00FC\u00DFe \u3042",
+       "Gr\xFC\xDF"
+       "e ?"},
   };
   for (const Case& c : cases) {
     try {

@@ -62,7 +62,10 @@ TEST(HostNames, CharactersAboveAscii) {
   } wide[] = {
       {kDnsAllowNonAscii, cyrillic, true},
       {0, cyrillic, false},
-      {kDnsAllowNonAscii, u"a\xD800" u"b", false},
+      {kDnsAllowNonAscii,
+       u"a\xD800"
+       u"b",
+       false},
       {kDnsAllowNonAscii, u"a\xDC00", false},
       {kDnsAllowNonAscii | kDnsAllowStar, u"*\u00E9", false},
   };
@@ -75,11 +78,14 @@ TEST(HostNames, CharactersAboveAscii) {
   } narrow[] = {
       {kDnsAllowNonAscii, utf8, true},
       {0, utf8, false},
-      {kDnsAllowNonAscii, "a\xD0", false},                     // ends inside a sequence
-      {kDnsAllowNonAscii | kDnsAllowPrefix, "a\xD0", true},   // still being typed
-      {kDnsAllowNonAscii, "a\xC0\xAF", false},                 // overlong form
-      {kDnsAllowNonAscii, "a\xED\xA0\x80", false},             // encoded surrogate
-      {kDnsAllowNonAscii, "a\xD0" "b", false},                 // interrupted sequence
+      {kDnsAllowNonAscii, "a\xD0", false},                   // ends inside a sequence
+      {kDnsAllowNonAscii | kDnsAllowPrefix, "a\xD0", true},  // still being typed
+      {kDnsAllowNonAscii, "a\xC0\xAF", false},               // overlong form
+      {kDnsAllowNonAscii, "a\xED\xA0\x80", false},           // encoded surrogate
+      {kDnsAllowNonAscii,
+       "a\xD0"
+       "b",
+       false},  // interrupted sequence
   };
   for (const NarrowCase& c : narrow) EXPECT_EQ(IsValidDnsName(c.flags, c.name), c.valid) << c.name;
 }
@@ -92,9 +98,9 @@ TEST(RawCompares, BytesUnitsAndNumbers) {
     int ignoreCase;
     int sign;
   } cases[] = {
-      {"abc", "ABC", 1, 0},  {"abc", "ABC", 0, 1},   {"abc", "abcd", 0, -1}, {"abcd", "abc", 0, 1},
+      {"abc", "ABC", 1, 0},   {"abc", "ABC", 0, 1},  {"abc", "abcd", 0, -1}, {"abcd", "abc", 0, 1},
       {"abc", "abcd", 1, -1}, {"abcd", "ABC", 1, 1}, {"", "", 0, 0},         {"", "a", 1, -1},
-      {"a[", "A{", 1, -1},   {"b", "a\x80", 0, 1},   {"\x80", "a", 0, 1},
+      {"a[", "A{", 1, -1},    {"b", "a\x80", 0, 1},  {"\x80", "a", 0, 1},
   };
   for (const Case& c : cases) {
     const int bytes = CompareBytes(c.a.data(), static_cast<uint32_t>(c.a.size()), c.b.data(),

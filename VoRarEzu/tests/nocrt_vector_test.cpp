@@ -62,7 +62,7 @@ TEST_F(NoCrtVectorTest, PointerVectorOwnsItsPointees) {
   NoCrtVector<NoCrtString*> full;
   full.PushBack(new NoCrtString("1"));
   full.PushBack(new NoCrtString("2"));  // capacity 2
-  NoCrtFailAllocations(1, 1);             // the string's storage succeeds, the growth fails
+  NoCrtFailAllocations(1, 1);           // the string's storage succeeds, the growth fails
   EXPECT_EQ(full.PushBack(new NoCrtString("3")), 6 * sizeof(void*));
   EXPECT_EQ(full.af_, 6 * sizeof(void*));
   full.Clear();

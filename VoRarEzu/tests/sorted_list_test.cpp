@@ -59,8 +59,8 @@ TEST_F(SortedList, InsertsInOrderComparingFromTheEnd) {
     std::vector<int> keys;
   };
   const Step steps[] = {
-      {20, 0, 0, {20}},                  // empty list
-      {30, 0, 1, {20, 30}},              // after all: one comparison
+      {20, 0, 0, {20}},      // empty list
+      {30, 0, 1, {20, 30}},  // after all: one comparison
       {40, 0, 1, {20, 30, 40}},
       {10, 0, 3, {10, 20, 30, 40}},      // before all: one per entry
       {25, 0, 3, {10, 20, 25, 30, 40}},  // middle

@@ -70,14 +70,10 @@ TEST_F(TextConvert, Utf8ToUcs4KeepsTheLow32Bits) {
     std::string expected;
   };
   const Case cases[] = {
-      {"A\xC3\xA9\xE2\x82\xAC", "0041 00E9 20AC"},
-      {"\xF0\x9F\x98\x80", "1F600"},
-      {"\xFD\xBF\xBF\xBF\xBF\xBF", "7FFFFFFF"},
-      {"\xC0\x80", "0000"},  // overlong forms are taken as they come
-      {"\xFE\x84\x80\x80\x80\x80\x81", "0001"},
-      {"\xFF\x81\x80\x80\x80\x80\x80\x82", "0002"},
-      {"\xFF\xBF\xBF\xBF\xBF\xBF\xBF\xBF", "FFFFFFFF"},
-      {"\xC3", ""},  // not valid: empty
+      {"A\xC3\xA9\xE2\x82\xAC", "0041 00E9 20AC"},      {"\xF0\x9F\x98\x80", "1F600"},
+      {"\xFD\xBF\xBF\xBF\xBF\xBF", "7FFFFFFF"},         {"\xC0\x80", "0000"},  // overlong forms are taken as they come
+      {"\xFE\x84\x80\x80\x80\x80\x81", "0001"},         {"\xFF\x81\x80\x80\x80\x80\x80\x82", "0002"},
+      {"\xFF\xBF\xBF\xBF\xBF\xBF\xBF\xBF", "FFFFFFFF"}, {"\xC3", ""},  // not valid: empty
   };
   for (const Case& c : cases) {
     Ucs4Text out;
@@ -168,7 +164,10 @@ TEST_F(TextConvert, CodePageTexts) {
   EXPECT_EQ(CodePageToWide(ansi, raw), 3);
   EXPECT_EQ(raw, u"\u00E9t\u20AC");
 
-  const CodePageText sjis("\x82\xA0" "A", 3, 932);
+  const CodePageText sjis(
+      "\x82\xA0"
+      "A",
+      3, 932);
   EXPECT_EQ(Units(Utf16Text(sjis).Str()), "3042 0041");
   CodePageText target(1252);
   CodePageToCodePage(sjis, target, "*");
@@ -250,12 +249,8 @@ TEST_F(TextConvert, ByCodePageNumber) {
     std::string units;
   };
   const Case cases[] = {
-      {"\xC3\xA9", 65001, "00E9"},
-      {"\xF0\x9F\x98\x80", 65001, "003F"},
-      {"A\x80", 65502, ""},
-      {"AB", 65502, "0041 0042"},
-      {"\xE9\x80", 1252, "00E9 20AC"},
-      {"\x82\xA0", 932, "3042"},
+      {"\xC3\xA9", 65001, "00E9"}, {"\xF0\x9F\x98\x80", 65001, "003F"}, {"A\x80", 65502, ""},
+      {"AB", 65502, "0041 0042"},  {"\xE9\x80", 1252, "00E9 20AC"},     {"\x82\xA0", 932, "3042"},
       {"\x82\xA0", 12345, ""},
   };
   for (const Case& c : cases) {

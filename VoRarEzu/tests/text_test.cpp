@@ -21,7 +21,8 @@ using winplat::testing::FreshMachine;
 template <class Unit>
 std::string Observe(const BasicText<Unit>& text) {
   std::string chars;
-  for (const Unit* p = text.Chars(); *p; ++p) chars += std::to_string(static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(*p))) + " ";
+  for (const Unit* p = text.Chars(); *p; ++p)
+    chars += std::to_string(static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(*p))) + " ";
   return std::string(text.IsValid() ? "valid" : "invalid") + ", count " + std::to_string(text.CharCount()) +
          (text.HasBom() ? ", mark" : "") + ", chars " + chars;
 }
@@ -39,24 +40,37 @@ TEST_F(Text, ValidityCountsAndMarks) {
   };
   const Case cases[] = {
       {"932 ending in a lead byte", Observe(CodePageText("\x82\xA0\x81", 3, 932)), "invalid, count 0, chars "},
-      {"932 pair and a letter", Observe(CodePageText("\x82\xA0" "A", 3, 932)), "valid, count 2, chars 130 160 65 "},
+      {"932 pair and a letter",
+       Observe(CodePageText("\x82\xA0"
+                            "A",
+                            3, 932)),
+       "valid, count 2, chars 130 160 65 "},
       {"1252 high bytes", Observe(CodePageText("\x81\xFF", 2, 1252)), "valid, count 2, chars 129 255 "},
       {"empty code page text", Observe(CodePageText(932)), "valid, count 0, chars "},
       {"unknown page is single-byte", Observe(CodePageText("\x81", 1, 65502)), "valid, count 1, chars 129 "},
-      {"UTF-8 mark and A", Observe(Utf8Text("\xEF\xBB\xBF" "A")), "valid, count 1, mark, chars 65 "},
+      {"UTF-8 mark and A",
+       Observe(Utf8Text("\xEF\xBB\xBF"
+                        "A")),
+       "valid, count 1, mark, chars 65 "},
       {"UTF-8 mark alone", Observe(Utf8Text("\xEF\xBB\xBF")), "invalid, count 0, mark, chars "},
       {"UTF-8 cut lead", Observe(Utf8Text("\xC3")), "invalid, count 0, chars "},
-      {"UTF-8 stray trail", Observe(Utf8Text("\x80" "A")), "invalid, count 0, chars "},
+      {"UTF-8 stray trail",
+       Observe(Utf8Text("\x80"
+                        "A")),
+       "invalid, count 0, chars "},
       {"UTF-8 A and e-acute", Observe(Utf8Text("A\xC3\xA9")), "valid, count 2, chars 65 195 169 "},
-      {"UTF-8 six-byte form", Observe(Utf8Text("\xFC\x80\x80\x80\x80\x80")), "valid, count 1, chars 252 128 128 128 128 128 "},
-      {"UTF-8 lead FF", Observe(Utf8Text("\xFF\x80\x80\x80\x80\x80\x80\x80")), "valid, count 1, chars 255 128 128 128 128 128 128 128 "},
+      {"UTF-8 six-byte form", Observe(Utf8Text("\xFC\x80\x80\x80\x80\x80")),
+       "valid, count 1, chars 252 128 128 128 128 128 "},
+      {"UTF-8 lead FF", Observe(Utf8Text("\xFF\x80\x80\x80\x80\x80\x80\x80")),
+       "valid, count 1, chars 255 128 128 128 128 128 128 128 "},
       {"UTF-8 lead FE short", Observe(Utf8Text("\xFE\x80\x80\x80\x80\x80")), "invalid, count 0, chars "},
       {"empty UTF-8", Observe(Utf8Text()), "valid, count 0, chars "},
       {"UTF-16 without mark", Observe(Utf16Text(u"\u00FF\u0041")), "valid, count 2, chars 255 65 "},
       {"UTF-16 with mark", Observe(Utf16Text(u"\uFEFF\u0041")), "valid, count 1, mark, chars 65 "},
       {"ASCII with 0x80", Observe(AsciiText("ab\x80")), "invalid, count 0, chars "},
       {"ASCII", Observe(AsciiText("ab")), "valid, count 2, chars 97 98 "},
-      {"plain narrow keeps a mark", Observe(BasicText<char>(Utf8Text("\xEF\xBB\xBF"))), "valid, count 3, chars 239 187 191 "},
+      {"plain narrow keeps a mark", Observe(BasicText<char>(Utf8Text("\xEF\xBB\xBF"))),
+       "valid, count 3, chars 239 187 191 "},
   };
   for (const Case& c : cases) EXPECT_EQ(c.observed, c.expected) << c.name;
 }
@@ -88,12 +102,18 @@ TEST_F(Text, CodePagesAndMarksPerClass) {
   EXPECT_TRUE(ucs4.HasBom());
   EXPECT_EQ(ucs4.CharCount(), 1u);
   EXPECT_EQ(*ucs4.Chars(), U'A');
-  EXPECT_EQ(Utf8Text("\xEF\xBB\xBF" "A").Chars(), std::string("A"));
+  EXPECT_EQ(Utf8Text("\xEF\xBB\xBF"
+                     "A")
+                .Chars(),
+            std::string("A"));
 }
 
 TEST_F(Text, DoubleByteLeadAndTrailBytes) {
   // 81 81 is one character: the second 81 is a trail byte although it is in the lead set.
-  CodePageText text("\x81\x81\x81\x40" "A", 5, 932);
+  CodePageText text(
+      "\x81\x81\x81\x40"
+      "A",
+      5, 932);
   const int trailCounts[] = {1, 0, 1, 0, 0};
   const bool trails[] = {false, true, false, true, false};
   for (size_t i = 0; i < 5; ++i) {
@@ -120,10 +140,9 @@ TEST_F(Text, Utf8TrailCountsAndCheckedIndex) {
     int trails;
     bool isTrail;
   };
-  const Case cases[] = {{0x41, 0, false}, {0x80, 0, true},  {0xBF, 0, true},  {0xC0, 1, false},
-                        {0xDF, 1, false}, {0xE0, 2, false}, {0xEF, 2, false}, {0xF0, 3, false},
-                        {0xF7, 3, false}, {0xF8, 4, false}, {0xFC, 5, false}, {0xFD, 5, false},
-                        {0xFE, 6, false}, {0xFF, 7, false}};
+  const Case cases[] = {{0x41, 0, false}, {0x80, 0, true},  {0xBF, 0, true},  {0xC0, 1, false}, {0xDF, 1, false},
+                        {0xE0, 2, false}, {0xEF, 2, false}, {0xF0, 3, false}, {0xF7, 3, false}, {0xF8, 4, false},
+                        {0xFC, 5, false}, {0xFD, 5, false}, {0xFE, 6, false}, {0xFF, 7, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byte);
     Utf8Text text(reinterpret_cast<const char*>(&c.byte), 1);

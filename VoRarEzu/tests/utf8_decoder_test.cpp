@@ -64,7 +64,8 @@ TEST(DecodeUtf8Char, AgreesWithPythonsStrictDecoder) {
     for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     if (bytes.size() > 2) ++longer;
     const std::string ours = Decode(bytes);
-    if (ours != expected && ++mismatches <= 10) ADD_FAILURE() << "bytes " << hex << ": ours " << ours << ", Python " << expected;
+    if (ours != expected && ++mismatches <= 10)
+      ADD_FAILURE() << "bytes " << hex << ": ours " << ours << ", Python " << expected;
   }
   EXPECT_GT(lines, 256u + 65536u);
   EXPECT_GT(longer, 4000u);
@@ -78,9 +79,8 @@ TEST(DecodeUtf8Char, StopsAtTheFirstBadByteAndKeepsTheState) {
     UCS4 codePoint;  // the last completed character
   };
   const Case cases[] = {
-      {{0xC3, 0xA9}, 2, 0xE9},       {{0x41}, 1, 0x41},         {{0xE0, 0x80}, 1, 0},
-      {{0xED, 0xA0}, 1, 0},          {{0xF4, 0x90}, 1, 0},      {{0xC0}, 0, 0},
-      {{0xF5}, 0, 0},                {{0xF4, 0x8F, 0xBF, 0xBF}, 4, 0x10FFFF},
+      {{0xC3, 0xA9}, 2, 0xE9},    {{0x41}, 1, 0x41}, {{0xE0, 0x80}, 1, 0}, {{0xED, 0xA0}, 1, 0},
+      {{0xF4, 0x90}, 1, 0},       {{0xC0}, 0, 0},    {{0xF5}, 0, 0},       {{0xF4, 0x8F, 0xBF, 0xBF}, 4, 0x10FFFF},
       {{0xE2, 0x82, 0x41}, 2, 0},
   };
   for (const Case& c : cases) {

@@ -8,9 +8,9 @@
 #include "win/types.h"
 
 // Flags of IsValidDnsName.
-constexpr int kDnsAllowStar = 1;     // a "*" as the very first character (alone or before the first ".")
-constexpr int kDnsAllowNonAscii = 2; // characters above 127 count as label characters (narrow: UTF-8)
-constexpr int kDnsAllowPrefix = 4;   // any prefix of a valid name (a name still being typed)
+constexpr int kDnsAllowStar = 1;      // a "*" as the very first character (alone or before the first ".")
+constexpr int kDnsAllowNonAscii = 2;  // characters above 127 count as label characters (narrow: UTF-8)
+constexpr int kDnsAllowPrefix = 4;    // any prefix of a valid name (a name still being typed)
 
 // Narrow bytes; with kDnsAllowNonAscii they are read as UTF-8 and an invalid sequence
 // makes the name invalid. Never fails otherwise.

@@ -34,8 +34,7 @@ class WideStrRef {
  public:
   constexpr WideStrRef() = default;
   // Up to the terminating zero; a null pointer gives length 0.
-  constexpr WideStrRef(const WCHAR* text)
-      : m_ptr(text), m_len(text ? std::char_traits<WCHAR>::length(text) : 0) {}
+  constexpr WideStrRef(const WCHAR* text) : m_ptr(text), m_len(text ? std::char_traits<WCHAR>::length(text) : 0) {}
   constexpr WideStrRef(const WCHAR* text, size_t length) : m_ptr(text), m_len(text ? length : 0) {}
   // The string's units and size, not copied.
   WideStrRef(const WString& text) : m_ptr(text.data()), m_len(text.size()) {}

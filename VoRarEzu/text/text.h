@@ -98,7 +98,9 @@ class BasicText {
   }
   // Chars and CharCount once validity is known.
   size_t CountAfterBom() const { return m_units.size() - (HasBom() ? BomLength() : 0); }
-  const Unit* CharsAfterBom() const { return m_units.empty() ? Empty() : m_units.c_str() + (HasBom() ? BomLength() : 0); }
+  const Unit* CharsAfterBom() const {
+    return m_units.empty() ? Empty() : m_units.c_str() + (HasBom() ? BomLength() : 0);
+  }
   // Index of a position of this object, or Length() when outside it.
   size_t IndexOf(const Unit* position) const;
 

@@ -77,7 +77,8 @@ void WidenUnits(std::u16string_view source, Ucs4String& out) {
 
 void NarrowUnits(std::u32string_view source, WString& out, const char* defaultChar) {
   // The default byte widens as a signed value.
-  const char16_t fallback = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(DefaultByte(defaultChar))));
+  const char16_t fallback =
+      static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(DefaultByte(defaultChar))));
   out.reserve(source.size());
   for (const UCS4 u : source) out.push_back(u < 0x10000 ? static_cast<char16_t>(u) : fallback);
 }

@@ -112,8 +112,7 @@ void CopyWideUnits(BasicText<char16_t>& destination, const BasicText<char16_t>& 
 // destination = destination followed by source, built in a wiped temporary.
 void AppendWideUnits(BasicText<char16_t>& destination, const BasicText<char16_t>& source);
 // Units [first, last) of the source; a range outside it throws std::out_of_range.
-void CopyWideUnitsRange(BasicText<char16_t>& destination, const BasicText<char16_t>& source, size_t first,
-                        size_t last);
+void CopyWideUnitsRange(BasicText<char16_t>& destination, const BasicText<char16_t>& source, size_t first, size_t last);
 // Swaps the two bytes of every unit; a null buffer does nothing.
 void SwapUtf16Bytes(BasicText<char16_t>& text);
 void SwapUtf16Bytes(WString& text);

@@ -15,8 +15,7 @@ class TextWiper {
   // Owns a new empty text; a CodePageText is in the ANSI code page (GetACP).
   explicit TextWiper(bool wipe) : m_text(Create()), m_owns(true), m_wipe(wipe) {}
   // Owns a new empty CodePageText in the given code page.
-  TextWiper(bool wipe, UINT codePage)
-    requires std::is_same_v<T, CodePageText>
+  TextWiper(bool wipe, UINT codePage) requires std::is_same_v<T, CodePageText>
       : m_text(new CodePageText(codePage)), m_owns(true), m_wipe(wipe) {}
   TextWiper(const TextWiper&) = delete;
   TextWiper& operator=(const TextWiper&) = delete;

@@ -36,9 +36,7 @@ bool IsVirtual(AccessHelpOwner owner) {
   return owner == AccessHelpOwner::kVirtGroup || owner == AccessHelpOwner::kVirtAccount;
 }
 
-bool IsGroup(AccessHelpOwner owner) {
-  return owner == AccessHelpOwner::kGroup || owner == AccessHelpOwner::kVirtGroup;
-}
+bool IsGroup(AccessHelpOwner owner) { return owner == AccessHelpOwner::kGroup || owner == AccessHelpOwner::kVirtGroup; }
 
 WString Mapping(AccessHelpOwner owner, const WString& own) {
   WString text = IsVirtual(owner) ? WString(kVirtualParagraph) + u"\n\n" : WString();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "config/access/account.h"
-#include "config/rules/accept_rule_section.h"
 #include "config/access/group.h"
+#include "config/rules/accept_rule_section.h"
 #include "evaluators/member_map.h"
 
 class AccessSettings : public MemberMapEvaluator {

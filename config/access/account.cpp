@@ -168,10 +168,9 @@ void Account::RegisterCommonMembers(MemberMap& map) {
   AddMember(map, MemberInfo::MakeByteEnum(u"passwordAuth", &passwordAuth, 0, SettingsSingleton<AuthDispWDEnumInfo>())
                      .SetCaption(u"Password authentication")
                      .SetHelp(u"Whether password authentication is disabled, allowed, or required for this user."));
-  AddMember(map,
-            MemberInfo::MakeByteEnum(u"publicKeyAuth", &publicKeyAuth, 0, SettingsSingleton<AuthDispWDEnumInfo>())
-                .SetCaption(u"Public key authentication")
-                .SetHelp(u"Whether public key authentication is disabled, allowed, or required for this user."));
+  AddMember(map, MemberInfo::MakeByteEnum(u"publicKeyAuth", &publicKeyAuth, 0, SettingsSingleton<AuthDispWDEnumInfo>())
+                     .SetCaption(u"Public key authentication")
+                     .SetHelp(u"Whether public key authentication is disabled, allowed, or required for this user."));
   AddMember(map, MemberInfo::MakeConstructed(u"keys", &keys)
                      .SetCaption(u"Public keys")
                      .SetHelp(u"The public keys with which this user can log in. At least one key, here or in the "

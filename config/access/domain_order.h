@@ -33,9 +33,7 @@ int CompareDomainOrderEntries(const DomainOrderEntry& a, const DomainOrderEntry&
 
 template <>
 struct NoCrtSortOrder<DomainOrderEntry> {
-  static int Compare(const DomainOrderEntry& a, const DomainOrderEntry& b) {
-    return CompareDomainOrderEntries(a, b);
-  }
+  static int Compare(const DomainOrderEntry& a, const DomainOrderEntry& b) { return CompareDomainOrderEntries(a, b); }
 };
 
 // Empty at construction, no default entry.

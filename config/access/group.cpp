@@ -192,10 +192,10 @@ void Group::RegisterCommonMembers(MemberMap& map) {
                                           SettingsSingleton<LogonTypeNDEnumInfo>())
                      .SetCaption(u"Logon type")
                      .SetHelp(LogonTypeHelp(owner)));
-  AddMember(map, MemberInfo::MakeByteEnum(u"limitSessions", &limitSessions, 1,
-                                          SettingsSingleton<LimitSessionsNDEnumInfo>())
-                     .SetCaption(u"Limit concurrent sessions")
-                     .SetHelp(LimitSessionsHelp(owner)));
+  AddMember(map,
+            MemberInfo::MakeByteEnum(u"limitSessions", &limitSessions, 1, SettingsSingleton<LimitSessionsNDEnumInfo>())
+                .SetCaption(u"Limit concurrent sessions")
+                .SetHelp(LimitSessionsHelp(owner)));
   AddMember(map, MemberInfo::MakeWord32(u"maxSessions", &maxSessions, 2)
                      .SetCaption(u"Maximal concurrent sessions")
                      .SetValidator(new RangeValidator(1, 9999))
@@ -204,10 +204,9 @@ void Group::RegisterCommonMembers(MemberMap& map) {
   AddMember(map, MemberInfo::MakeByteEnum(u"passwordAuth", &passwordAuth, 2, SettingsSingleton<AuthDispNDEnumInfo>())
                      .SetCaption(u"Password authentication")
                      .SetHelp(help.passwordAuth));
-  AddMember(map,
-            MemberInfo::MakeByteEnum(u"publicKeyAuth", &publicKeyAuth, 2, SettingsSingleton<AuthDispNDEnumInfo>())
-                .SetCaption(u"Public key authentication")
-                .SetHelp(help.publicKeyAuth));
+  AddMember(map, MemberInfo::MakeByteEnum(u"publicKeyAuth", &publicKeyAuth, 2, SettingsSingleton<AuthDispNDEnumInfo>())
+                     .SetCaption(u"Public key authentication")
+                     .SetHelp(help.publicKeyAuth));
   AddMember(map, MemberInfo::MakeConstructed(u"keys", &keys)
                      .SetCaption(u"Public keys")
                      .SetCondition(ByteIsNot(&publicKeyAuth, 1))
@@ -262,9 +261,8 @@ void Group::RegisterCommonMembers(MemberMap& map) {
                      .SetCaption(u"Permit SCP")
                      .SetCondition(ByteIs(&permitExecRequests, 0))
                      .SetHelp(help.permitScp));
-  AddMember(map, MemberInfo::MakeBoolean(u"permitSftp", &permitSftp, 1)
-                     .SetCaption(u"Permit SFTP")
-                     .SetHelp(help.permitSftp));
+  AddMember(map,
+            MemberInfo::MakeBoolean(u"permitSftp", &permitSftp, 1).SetCaption(u"Permit SFTP").SetHelp(help.permitSftp));
   AddMember(map, MemberInfo::MakeUnicodeString(u"sftpRootDir", &sftpRootDir, u"\\\\")
                      .SetCaption(u"SFTP root directory")
                      .SetCondition(ByteIs(&permitSftp, 1))
@@ -311,10 +309,14 @@ bool Group::IsDistinctFrom(const Group& candidate) const {
 WString Group::DisplayName() const {
   if (IsVirtual()) return group;
   switch (groupType) {
-    case 0: return u"(Everyone)";
-    case 1: return group;
-    case 2: return (winDomain.empty() ? WString(u"...") : winDomain) + u"\\" + group;
-    default: return u"(Unrecognized group type)";
+    case 0:
+      return u"(Everyone)";
+    case 1:
+      return group;
+    case 2:
+      return (winDomain.empty() ? WString(u"...") : winDomain) + u"\\" + group;
+    default:
+      return u"(Unrecognized group type)";
   }
 }
 
@@ -360,7 +362,8 @@ VirtGroupsList::VirtGroupsList(const VirtGroupsList& other) : SortedListEvaluato
 }
 
 int32_t FindEveryoneGroup(const WinGroupsList& list) {
-  return FindFirst(list, [](const Group& entry, const WString&) { return entry.groupType == 0; }, WString());
+  return FindFirst(
+      list, [](const Group& entry, const WString&) { return entry.groupType == 0; }, WString());
 }
 
 int32_t FindLocalGroup(const WinGroupsList& list, const WString& name) {

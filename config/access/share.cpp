@@ -54,13 +54,13 @@ void Share::RegisterMembers(MemberMap& map) {
                      .SetValuesQuery(DriveValuesQuery())
                      .SetHelp(u"The local drive letter (C:, D:, E:, etc) that should be used to map the network "
                               u"resource. If empty, one of the free drive letters will be used."));
-  AddMember(map, MemberInfo::MakeBoolean(u"mustUseThisDrive", &mustUseThisDrive, 0)
-                     .SetCaption(u"Must use this drive")
-                     .SetCondition(MakeGreaterThanCondition(this, &Share::LocalDriveLength,
-                                                            IntConditionOperands(0), nullptr))
-                     .SetHelp(u"Whether mapping the network resource should fail if the preferred local drive "
-                              u"letter is already used. If not set, Halvern will use another free drive letter if "
-                              u"the configured one is unavailable."));
+  AddMember(
+      map, MemberInfo::MakeBoolean(u"mustUseThisDrive", &mustUseThisDrive, 0)
+               .SetCaption(u"Must use this drive")
+               .SetCondition(MakeGreaterThanCondition(this, &Share::LocalDriveLength, IntConditionOperands(0), nullptr))
+               .SetHelp(u"Whether mapping the network resource should fail if the preferred local drive "
+                        u"letter is already used. If not set, Halvern will use another free drive letter if "
+                        u"the configured one is unavailable."));
   AddMember(map, MemberInfo::MakeUnicodeString(u"remoteDir", &remoteDir, u"")
                      .SetCaption(u"Remote directory")
                      .SetValidator(new NonEmptyValidator())

@@ -60,9 +60,7 @@ AccountConnectRules::AccountConnectRules() {
   SetDefaults(true);
 }
 
-AccountConnectRules::AccountConnectRules(const AccountConnectRules& other) : AccountConnectRules() {
-  *this = other;
-}
+AccountConnectRules::AccountConnectRules(const AccountConnectRules& other) : AccountConnectRules() { *this = other; }
 
 AccountConnectRules& AccountConnectRules::operator=(const AccountConnectRules& other) {
   if (this == &other) return *this;

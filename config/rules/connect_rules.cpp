@@ -63,8 +63,9 @@ void ConnectInstructions::UseProxyProfileDefault() {
   AccessMemberInfo(u"proxyProfile")
       .SetCodePageStringDefault("Default")
       .SetValuesQuery(u"$proxyProfiles.All.profileName")
-      .SetHelp(u"The name of the proxy profile to use; must match the name of one of the profiles enumerated in "
-               u"the proxyProfiles portion of the setup.");
+      .SetHelp(
+          u"The name of the proxy profile to use; must match the name of one of the profiles enumerated in "
+          u"the proxyProfiles portion of the setup.");
 }
 
 uint32_t ConnectInstructions::Encode(EncoderSinkBase& ctx) const {
@@ -185,8 +186,7 @@ void DnsNameConnectRule::RegisterMembers(MemberMap& map) {
 
 uint32_t DnsNameConnectRule::Encode(EncoderSinkBase& ctx) const {
   uint32_t total = 0;
-  if (AddPart(total, dnsNameRule.Encode(ctx)) && EncodeRuleTail(ctx, portRangeRule, desc, instr, total))
-    return total;
+  if (AddPart(total, dnsNameRule.Encode(ctx)) && EncodeRuleTail(ctx, portRangeRule, desc, instr, total)) return total;
   ctx.AddError("called from DnsNameConnectRule::Encode()");
   return 0;
 }

@@ -14,9 +14,7 @@
 class ConnectInstructions : public MemberMapEvaluator, public virtual AllocStatus {
  public:
   ConnectInstructions() = default;
-  ConnectInstructions(const ConnectInstructions& other) : AllocStatus(), MemberMapEvaluator(other) {
-    *this = other;
-  }
+  ConnectInstructions(const ConnectInstructions& other) : AllocStatus(), MemberMapEvaluator(other) { *this = other; }
   // Guarded: the four fields in order while the failure word stays 0.
   ConnectInstructions& operator=(const ConnectInstructions& other);
 
@@ -65,9 +63,7 @@ class IpConnectRule : public MemberMapEvaluator, public virtual AllocStatus {
 class DnsNameConnectRule : public MemberMapEvaluator, public virtual AllocStatus {
  public:
   DnsNameConnectRule() = default;
-  DnsNameConnectRule(const DnsNameConnectRule& other) : AllocStatus(), MemberMapEvaluator(other) {
-    *this = other;
-  }
+  DnsNameConnectRule(const DnsNameConnectRule& other) : AllocStatus(), MemberMapEvaluator(other) { *this = other; }
   // Guarded: dnsNameRule, portRangeRule, desc, instr.
   DnsNameConnectRule& operator=(const DnsNameConnectRule& other);
 

@@ -43,10 +43,10 @@ void ProxyProfile::RegisterMembers(MemberMap& map) {
                      .SetHelp(u"Specifies the name of this proxy profile, to be referred to by other configuration "
                               u"settings.")
                      .SetSortKey());
-  AddMember(map, MemberInfo::MakeByteEnum(u"proxyType", &m_proxyType, ProxyTypeEnumInfo::kNone,
-                                          ProxyTypeEnumInfo::Instance())
-                     .SetCaption(u"Proxy type")
-                     .SetHelp(u"Specifies the type of proxy to connect through (if any)."));
+  AddMember(
+      map, MemberInfo::MakeByteEnum(u"proxyType", &m_proxyType, ProxyTypeEnumInfo::kNone, ProxyTypeEnumInfo::Instance())
+               .SetCaption(u"Proxy type")
+               .SetHelp(u"Specifies the type of proxy to connect through (if any)."));
   AddMember(map, MemberInfo::MakeCodePageStringNc(u"proxyHost", &m_proxyHost, "", kCodePageUtf8)
                      .SetCaption(u"Proxy host")
                      .SetHelp(u"If a proxy type other than None is specified, the name of the proxy server to "
@@ -133,7 +133,8 @@ uint32_t ProxyProfile::Decode(EncodeDecodeContext& ctx, bool) {
     return 0;
   }
   datavect<uint8_t> stored;
-  if (!AddPart(total, DecodeString(ctx, stored)) || m_proxyPassword.LoadStoredBytes(stored.data(), stored.Size()) != 0) {
+  if (!AddPart(total, DecodeString(ctx, stored)) ||
+      m_proxyPassword.LoadStoredBytes(stored.data(), stored.Size()) != 0) {
     ctx.AddError("called from ProxyProfile::Decode() at m_proxyPassword");
     return 0;
   }

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
+#include "VoRarEzu/codec/codec_log.h"
+#include "VoRarEzu/codec/encode_decode_context.h"
 #include "VoRarEzu/containers/nocrt_sorted_list.h"
 #include "config/rules/alloc_status.h"
 #include "evaluators/enum_info.h"
 #include "evaluators/member_map.h"
 #include "evaluators/password_evaluator.h"
-#include "VoRarEzu/codec/codec_log.h"
-#include "VoRarEzu/codec/encode_decode_context.h"
 
 // "ProxyType": None (0), SOCKS4 (1), SOCKS5 (2), HTTP (3).
 class ProxyTypeEnumInfo : public EnumInfo, public virtual Singleton<ProxyTypeEnumInfo> {

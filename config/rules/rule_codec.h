@@ -15,10 +15,9 @@ void RegisterDescAndInstr(MemberMap& map, NoCrtString& desc, Instructions& instr
   MemberMapEvaluator::AddMember(map, MemberInfo::MakeCodePageStringNc(u"desc", &desc, "", kCodePageUtf8)
                                          .SetCaption(u"Description")
                                          .SetHelp(u"Arbitrary information describing this rule."));
-  MemberMapEvaluator::AddMember(map, MemberInfo::MakeConstructed(u"instr", &instr)
-                                         .SetCaption(u"Instructions")
-                                         .SetHelp(instrHelp)
-                                         .UpdateNestedFlag());
+  MemberMapEvaluator::AddMember(
+      map,
+      MemberInfo::MakeConstructed(u"instr", &instr).SetCaption(u"Instructions").SetHelp(instrHelp).UpdateNestedFlag());
 }
 
 // Adds one part's byte count to the total; false when the part failed (0 bytes).
@@ -29,8 +28,7 @@ inline bool AddPart(uint32_t& total, uint32_t bytes) {
 
 // The description field: read into `desc` when the stream carries it, else `desc` is
 // emptied. False when reading it failed.
-inline bool DecodeDescription(EncodeDecodeContext& ctx, bool hasDescription, NoCrtString& desc,
-                              uint32_t& total) {
+inline bool DecodeDescription(EncodeDecodeContext& ctx, bool hasDescription, NoCrtString& desc, uint32_t& total) {
   if (!hasDescription) {
     desc.Resize(0);
     return true;
@@ -53,14 +51,13 @@ bool DecodeDescAndInstr(EncodeDecodeContext& ctx, bool hasDescription, NoCrtStri
 // A rule's fields after its address part: the port range, the description, then the
 // instructions; false after a failure.
 template <class Ports, class Instructions>
-bool EncodeRuleTail(EncoderSinkBase& ctx, Ports& ports, const NoCrtString& desc, Instructions& instr,
-                    uint32_t& total) {
+bool EncodeRuleTail(EncoderSinkBase& ctx, Ports& ports, const NoCrtString& desc, Instructions& instr, uint32_t& total) {
   return AddPart(total, ports.Encode(ctx)) && EncodeDescAndInstr(ctx, desc, instr, total);
 }
 
 template <class Ports, class Instructions>
-bool DecodeRuleTail(EncodeDecodeContext& ctx, bool hasDescription, Ports& ports, NoCrtString& desc,
-                    Instructions& instr, uint32_t& total) {
+bool DecodeRuleTail(EncodeDecodeContext& ctx, bool hasDescription, Ports& ports, NoCrtString& desc, Instructions& instr,
+                    uint32_t& total) {
   return AddPart(total, ports.Decode(ctx, hasDescription)) &&
          DecodeDescAndInstr(ctx, hasDescription, desc, instr, total);
 }

@@ -217,8 +217,7 @@ uint32_t SrvSideC2SRule::Encode(EncoderSinkBase& ctx) {
   constexpr const char* kCls = "SrvSideC2SRule";
   uint32_t total = 0;
   if (!EncodeEndpoint(ctx, kCls, *this, total)) return 0;
-  if (!AddPart(total, EncodeString(ctx, m_sProxyProfile)))
-    return Fail(ctx.m_log, kCls, "Encode", "m_sProxyProfile");
+  if (!AddPart(total, EncodeString(ctx, m_sProxyProfile))) return Fail(ctx.m_log, kCls, "Encode", "m_sProxyProfile");
   if (!AddPart(total, EncodeString(ctx, m_desc))) return Fail(ctx.m_log, kCls, "Encode", "m_desc");
   return total;
 }
@@ -227,8 +226,7 @@ uint32_t SrvSideC2SRule::Decode(EncodeDecodeContext& ctx, bool hasDescription) {
   constexpr const char* kCls = "SrvSideC2SRule";
   uint32_t total = 0;
   if (!DecodeEndpoint(ctx, kCls, *this, total)) return 0;
-  if (!AddPart(total, DecodeString(ctx, m_sProxyProfile)))
-    return Fail(ctx.m_log, kCls, "Decode", "m_sProxyProfile");
+  if (!AddPart(total, DecodeString(ctx, m_sProxyProfile))) return Fail(ctx.m_log, kCls, "Decode", "m_sProxyProfile");
   if (!DecodeDescription(ctx, hasDescription, m_desc, total)) return Fail(ctx.m_log, kCls, "Decode", "m_desc");
   return total;
 }

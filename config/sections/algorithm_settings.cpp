@@ -166,16 +166,14 @@ CompressionAlgorithms::CompressionAlgorithms() {
 CompressionAlgorithms::~CompressionAlgorithms() = default;
 
 void CompressionAlgorithms::RegisterMembers(MemberMap& map) {
-  AddMember(map, Switch(u"zlib", &zlib, 1,
-                        u"Whether to support session data compression using the ZLIB (LZ77) algorithm."));
+  AddMember(map,
+            Switch(u"zlib", &zlib, 1, u"Whether to support session data compression using the ZLIB (LZ77) algorithm."));
   AddMember(map, Switch(u"none", &none, 1,
                         u"Whether to support SSH sessions without compression. Support for this method is "
                         u"RECOMMENDED for interoperability with the widest range of SSH clients."));
 }
 
-void CompressionAlgorithms::OnMembersChanged() {
-  nameList = BuildNameList({{zlib, "zlib,"}, {none, "none,"}});
-}
+void CompressionAlgorithms::OnMembersChanged() { nameList = BuildNameList({{zlib, "zlib,"}, {none, "none,"}}); }
 
 // ---- the section ----
 

@@ -27,8 +27,7 @@ const WString& MaxWaitTimeHelp() {
   return text;
 }
 
-AutoExecCommand::AutoExecCommand(bool canDelegate)
-    : canDelegate(canDelegate), useDefault(canDelegate ? 1 : 0) {
+AutoExecCommand::AutoExecCommand(bool canDelegate) : canDelegate(canDelegate), useDefault(canDelegate ? 1 : 0) {
   AutoExecCommand::SetDefaults(false);
 }
 
@@ -62,8 +61,8 @@ void AutoExecCommand::RegisterMembers(MemberMap& map) {
                               u"logged-on user's security permissions."));
   AddMember(map, MemberInfo::MakeBoolean(u"noLoadProfile", &noLoadProfile, 0)
                      .SetCaption(u"Do not load profile")
-                     .SetCondition(MakeByteEqualCondition(&execAsService, ByteConditionOperands(0),
-                                                          NotDelegating(&useDefault)))
+                     .SetCondition(
+                         MakeByteEqualCondition(&execAsService, ByteConditionOperands(0), NotDelegating(&useDefault)))
                      .SetHelp(u"If enabled, the logged-on user's profile will not be loaded for the execution of the "
                               u"command, and environment string substitution will not take place."));
   AddMember(map, MemberInfo::MakeWord32(u"maxWaitTime", &maxWaitTime, 0)

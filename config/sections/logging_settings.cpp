@@ -157,8 +157,8 @@ void LoggingSettings::RegisterMembers(MemberMap& map) {
                      .SetHelp(kLogFileLevelHelp));
   AddMember(map, MemberInfo::MakeConstructed(u"logFileEventList", &logFileEventList)
                      .SetCaption(u"Textual log file events")
-                     .SetCondition(MakeByteEqualCondition(&logFileLevel, ByteConditionOperands(kLogLevelCustom),
-                                                          IsOn(toFile)))
+                     .SetCondition(
+                         MakeByteEqualCondition(&logFileLevel, ByteConditionOperands(kLogLevelCustom), IsOn(toFile)))
                      .SetHelp(kEventListHelp));
   AddMember(map, MemberInfo::MakeUnicodeString(u"logFileDir", &logFileDir, u"Logs")
                      .SetCaption(u"Textual log file directory")

@@ -93,12 +93,12 @@ void SessionSettings::RegisterMembers(MemberMap& map) {
                      .SetCondition(MakeByteNotEqualCondition(&ntlmAuth, ByteConditionOperands(kAuthRequired), nullptr))
                      .SetHelp(u"Halvern supports Kerberos 5 user authentication via SSPI/GSSAPI. This setting "
                               u"controls whether Kerberos 5 is disabled, allowed, or required."));
-  AddMember(map, MemberInfo::MakeByteEnum(u"ntlmAuth", &ntlmAuth, 2, dispositions)
-                     .SetCaption(u"NTLM authentication")
-                     .SetCondition(
-                         MakeByteNotEqualCondition(&kerberos5Auth, ByteConditionOperands(kAuthRequired), nullptr))
-                     .SetHelp(u"Halvern supports NTLM user authentication via SSPI/GSSAPI. This setting controls "
-                              u"whether NTLM is disabled, allowed, or required."));
+  AddMember(map,
+            MemberInfo::MakeByteEnum(u"ntlmAuth", &ntlmAuth, 2, dispositions)
+                .SetCaption(u"NTLM authentication")
+                .SetCondition(MakeByteNotEqualCondition(&kerberos5Auth, ByteConditionOperands(kAuthRequired), nullptr))
+                .SetHelp(u"Halvern supports NTLM user authentication via SSPI/GSSAPI. This setting controls "
+                         u"whether NTLM is disabled, allowed, or required."));
   AddSeparator(map);
   AddMember(map, MemberInfo::MakeByteEnum(u"limitTotalSessions", &limitTotalSessions, 2,
                                           SettingsSingleton<LimitSessionsNDEnumInfo>())
@@ -115,11 +115,11 @@ void SessionSettings::RegisterMembers(MemberMap& map) {
                      .SetCaption(u"Start key re-exchange")
                      .SetHelp(u"When enabled, the server starts key re-exchange at regular intervals during a "
                               u"session. When disabled, it still accepts re-exchange started by the client."));
-  AddMember(map, Limit(u"keepAliveTimeout", &keepAliveTimeout, 60, 0, 999999,
-                       u"Keep-alive / broken session detection (s)",
-                       u"After this many seconds without traffic the server sends a small packet, to find out "
-                       u"whether the client is still there and to keep intermediate hosts from dropping the "
-                       u"connection. 0 disables it."));
+  AddMember(map,
+            Limit(u"keepAliveTimeout", &keepAliveTimeout, 60, 0, 999999, u"Keep-alive / broken session detection (s)",
+                  u"After this many seconds without traffic the server sends a small packet, to find out "
+                  u"whether the client is still there and to keep intermediate hosts from dropping the "
+                  u"connection. 0 disables it."));
   AddMember(map, Limit(u"sessionTimeout", &sessionTimeout, 0, 0, 999999, u"Session timeout (s)",
                        u"The number of seconds that a session may remain inactive before Halvern will terminate "
                        u"it. To disable this feature, specify 0."));

@@ -10,8 +10,8 @@
 #include "config/stream/settings_blob.h"
 #include "config/stream/settings_fields.h"
 #include "config/stream/settings_sections_codec.h"
-#include "config/stream/settings_stream_fields.h"
 #include "config/stream/settings_share_codec.h"
+#include "config/stream/settings_stream_fields.h"
 #include "zizer/account_lookup.h"
 
 using namespace CfgEncDec;

@@ -9,8 +9,8 @@
 
 #include "config/access/account.h"
 #include "config/access/group.h"
-#include "config/stream/settings_version.h"
 #include "config/rules/srv_side_fwding.h"
+#include "config/stream/settings_version.h"
 
 // One record of a group list: `windows` tells which list holds it. Throws
 // CfgEncDec::CEncodeDecodeException with the blob's prefix when a rule list fails.

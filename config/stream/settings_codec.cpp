@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "VoRarEzu/codec/cfg_enc_dec.h"
-#include "config/store/halvern_cfg.h"
+#include "VoRarEzu/text/number_text.h"
 #include "config/rules/proxy_profile_list.h"
+#include "config/store/halvern_cfg.h"
 #include "config/stream/settings_access_codec.h"
 #include "config/stream/settings_blob.h"
 #include "config/stream/settings_sections_codec.h"
-#include "config/stream/settings_stream_fields.h"
 #include "config/stream/settings_share_codec.h"
+#include "config/stream/settings_stream_fields.h"
 #include "config/stream/settings_version.h"
-#include "VoRarEzu/text/number_text.h"
 
 using namespace CfgEncDec;
 
@@ -49,8 +49,7 @@ void FillEmptyProfiles(RuleListT& rules, const NoCrtString& name) {
 
 // Old streams: rules that name the unnamed profile take its new name N1; C2S rules without
 // a profile take N1, or N2 when N1 is empty.
-void RenameProxyReferences(ConnectRules& connect, SrvSideFwding& fwding, const NoCrtString& n1,
-                           const NoCrtString& n2) {
+void RenameProxyReferences(ConnectRules& connect, SrvSideFwding& fwding, const NoCrtString& n1, const NoCrtString& n2) {
   if (n1.size() != 0) {
     FillEmptyProfiles(connect.ipRules, n1);
     FillEmptyProfiles(connect.dnsNameRules, n1);
@@ -82,8 +81,7 @@ void EncodeStream(Stream& out, SettingsRoot& root) {
   EncodeWord32(out, access.winAccounts.Count());
   for (uint32_t i = 0; i < access.winAccounts.Count(); ++i) EncodeAccount(out, access.winAccounts.GetAt(i), true);
   EncodeWord32(out, access.virtAccounts.Count());
-  for (uint32_t i = 0; i < access.virtAccounts.Count(); ++i)
-    EncodeAccount(out, access.virtAccounts.GetAt(i), false);
+  for (uint32_t i = 0; i < access.virtAccounts.Count(); ++i) EncodeAccount(out, access.virtAccounts.GetAt(i), false);
   EncodeSettingsBlob(out, u"error encoding host accept rules: ",
                      [&](EncoderSinkBase& sink) { return access.hosts.Encode(sink); });
   EncodeEnd(out);

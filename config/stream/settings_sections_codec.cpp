@@ -99,8 +99,8 @@ void EncodeAlgorithms(Stream& s, AlgorithmSettings& algs) {
   const KexAlgorithms& k = algs.kex;
   for (BYTE v : {k.dhG1Sha1, k.dhG14Sha1, k.dhGexSha1, k.gssG1Sha1Krb5, k.gssGexSha1Krb5}) Flag(s, v);
   const EncryptionAlgorithms& e = algs.encr;
-  for (BYTE v : {e.aes256Cbc, e.twofish256Cbc, e.aes128Cbc, e.twofish128Cbc, e.blowfishCbc, e.tripleDesCbc,
-                 e.arcfour, e.cast128Cbc, e.none})
+  for (BYTE v : {e.aes256Cbc, e.twofish256Cbc, e.aes128Cbc, e.twofish128Cbc, e.blowfishCbc, e.tripleDesCbc, e.arcfour,
+                 e.cast128Cbc, e.none})
     Flag(s, v);
   const MacAlgorithms& m = algs.mac;
   for (BYTE v : {m.hmacSha1, m.hmacMd5, m.hmacSha1_96, m.hmacMd5_96, m.none}) Flag(s, v);

@@ -4,8 +4,8 @@
 #include <cryptopp/cryptlib.h>
 
 #include "config/access/domain_order.h"
-#include "config/stream/settings_version.h"
 #include "config/access/share.h"
+#include "config/stream/settings_version.h"
 
 // `localDrive` wstring, `mustUseThisDrive` bool, `remoteDir` wstring, `specifyCredentials`
 // bool, `username` wstring, `password` string (the stored envelope).

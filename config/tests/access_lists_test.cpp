@@ -84,9 +84,7 @@ TEST_F(AccessLists, WindowsGroupsOrderAndClashes) {
       {"local at the default priority",
        {"access.winGroups.New.groupType local", "access.winGroups.New.group \"Admins\"", "access.winGroups.NewCommit"},
        kEqualOrder},
-      {"second everyone",
-       {"access.winGroups.New.priority 200", "access.winGroups.NewCommit"},
-       kUnexpected},
+      {"second everyone", {"access.winGroups.New.priority 200", "access.winGroups.NewCommit"}, kUnexpected},
       {"Admins beside ADMINS",
        {"access.winGroups.New.priority 5", "access.winGroups.New.groupType local",
         "access.winGroups.New.group \"Admins\"", "access.winGroups.NewCommit", "access.winGroups.New.priority 6",
@@ -243,9 +241,7 @@ TEST_F(AccessLists, AccountsOrderAndVirtualGroupNames) {
        {"access.virtAccounts.New.virtAccount \"ann\"", "access.virtAccounts.NewCommit",
         "access.virtAccounts.New.virtAccount \"ANN\"", "access.virtAccounts.NewCommit"},
        kEqualOrder},
-      {"an existing virtual group",
-       {"access.virtAccounts.New.group \"Virtual Users\""},
-       ""},
+      {"an existing virtual group", {"access.virtAccounts.New.group \"Virtual Users\""}, ""},
       {"a virtual group in another case",
        {"access.virtAccounts.New.group \"virtual users\""},
        "Value to be assigned does not match results of values query '$access.virtGroups.All.group' for member "
@@ -421,10 +417,11 @@ TEST_F(AccessLists, RequiredNamesOnlyWhileTheyApply) {
 }
 
 TEST_F(AccessLists, HelpAnswers) {
-  for (const char* path : {"access.?", "access.winGroups.1.?", "access.virtGroups.1.?", "access.winGroups.1.shares.New.?",
-                           "access.virtAccounts.New.?", "access.winAccounts.New.?", "domainOrder.New.?",
-                           "access.winGroups.1.srvSideFwding.?", "access.winGroups.1.srvSideFwding.c2s.New.?",
-                           "access.winGroups.1.srvSideFwding.s2c.New.?", "access.winGroups.1.keys.?"}) {
+  for (const char* path :
+       {"access.?", "access.winGroups.1.?", "access.virtGroups.1.?", "access.winGroups.1.shares.New.?",
+        "access.virtAccounts.New.?", "access.winAccounts.New.?", "domainOrder.New.?",
+        "access.winGroups.1.srvSideFwding.?", "access.winGroups.1.srvSideFwding.c2s.New.?",
+        "access.winGroups.1.srvSideFwding.s2c.New.?", "access.winGroups.1.keys.?"}) {
     const std::string help = lang.AskError(path);
     EXPECT_EQ(help, "(no error)") << path;
   }

@@ -57,9 +57,12 @@ TEST(DnsNameRule, DecodeRewritesTheName) {
     const char* flag;
     std::string stored;
   } cases[] = {
-      {"alpha.zone", "01", "*.alpha.zone"}, {"*.alpha.zone", "01", "*.alpha.zone"},
-      {"alpha.zone", "00", "alpha.zone"},   {"", "00", "*"},
-      {"", "01", "*"},                      {"*", "07", "*"},
+      {"alpha.zone", "01", "*.alpha.zone"},
+      {"*.alpha.zone", "01", "*.alpha.zone"},
+      {"alpha.zone", "00", "alpha.zone"},
+      {"", "00", "*"},
+      {"", "01", "*"},
+      {"*", "07", "*"},
   };
   for (const Case& c : cases) {
     DnsNameRule rule;
@@ -127,7 +130,9 @@ TEST(AddressRuleCodecs, FailuresNameTheField) {
   };
   const Case cases[] = {
       {"ip cut", "c0a805", {"DecodeWord32(): premature end of input data", "called from IpRule::Decode() at m_ip"}},
-      {"bits cut", "c0a80507", {"DecodeByte(): premature end of input data", "called from IpRule::Decode() at m_sigBits"}},
+      {"bits cut",
+       "c0a80507",
+       {"DecodeByte(): premature end of input data", "called from IpRule::Decode() at m_sigBits"}},
   };
   for (const Case& c : cases) {
     IpRule rule;
@@ -145,7 +150,8 @@ TEST(AddressRuleCodecs, FailuresNameTheField) {
 
   VectorSink full(6);
   EXPECT_EQ(ports.Encode(full), 0u);
-  EXPECT_EQ(Errors(full.m_log), (Strings{"EncodeWord32(): out of space", "called from PortRangeRule::Encode() at m_portTo"}));
+  EXPECT_EQ(Errors(full.m_log),
+            (Strings{"EncodeWord32(): out of space", "called from PortRangeRule::Encode() at m_portTo"}));
   VectorSink none(0);
   IpRule ip;
   EXPECT_EQ(ip.Encode(none), 0u);
@@ -170,7 +176,8 @@ TEST(AddressRuleOrder, IpByMaskedAddressLargerFirst) {
 
 TEST(AddressRuleOrder, DnsNamesFromTheLastByte) {
   // Each name sorts before the next.
-  const std::vector<std::string> ordered = {"w.x.y", "*.x.y", "x.y", "X.y", "alpha.zone", "*.zone", "*", "caf\xC3\xA9", ""};
+  const std::vector<std::string> ordered = {"w.x.y",  "*.x.y", "x.y",         "X.y", "alpha.zone",
+                                            "*.zone", "*",     "caf\xC3\xA9", ""};
   for (size_t i = 0; i + 1 < ordered.size(); ++i) {
     DnsNameRule a, b;
     a.m_dnsName.Assign(ordered[i].c_str());

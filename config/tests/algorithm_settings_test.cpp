@@ -45,11 +45,12 @@ TEST(AlgorithmSettings, NameListsFollowInstructions) {
   const std::string allEncr =
       "aes256-cbc,twofish256-cbc,twofish-cbc,aes128-cbc,twofish128-cbc,blowfish-cbc,3des-cbc,arcfour,cast128-cbc";
   const std::string allMac = "hmac-sha1,hmac-md5,hmac-sha1-96,hmac-md5-96";
-  const std::string allKex = "diffie-hellman-group1-sha1,diffie-hellman-group14-sha1,diffie-hellman-group-exchange-sha1";
+  const std::string allKex =
+      "diffie-hellman-group1-sha1,diffie-hellman-group14-sha1,diffie-hellman-group-exchange-sha1";
   const std::string allGss = std::string(kGss1) + "," + kGssGex;
   const std::vector<std::string> encrOff = {
-      "encr.aes256-cbc false", "encr.twofish256-cbc false", "encr.aes128-cbc false", "encr.twofish128-cbc false",
-      "encr.blowfish-cbc false", "encr.3des-cbc false", "encr.arcfour false", "encr.cast128-cbc false"};
+      "encr.aes256-cbc false",   "encr.twofish256-cbc false", "encr.aes128-cbc false", "encr.twofish128-cbc false",
+      "encr.blowfish-cbc false", "encr.3des-cbc false",       "encr.arcfour false",    "encr.cast128-cbc false"};
   auto plus = [](std::vector<std::string> a, std::vector<std::string> b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -57,17 +58,32 @@ TEST(AlgorithmSettings, NameListsFollowInstructions) {
   const std::vector<Case> cases = {
       {encrOff, allKex, allGss, "", allMac, "zlib,none"},
       {plus(encrOff, {"encr.none true"}), allKex, allGss, "none", allMac, "zlib,none"},
-      {plus(encrOff, {"encr.twofish256-cbc true"}), allKex, allGss, "twofish256-cbc,twofish-cbc", allMac,
+      {plus(encrOff, {"encr.twofish256-cbc true"}), allKex, allGss, "twofish256-cbc,twofish-cbc", allMac, "zlib,none"},
+      {{"kex.dhG1Sha1 false", "kex.dhG14Sha1 false"},
+       "diffie-hellman-group-exchange-sha1",
+       allGss,
+       allEncr,
+       allMac,
        "zlib,none"},
-      {{"kex.dhG1Sha1 false", "kex.dhG14Sha1 false"}, "diffie-hellman-group-exchange-sha1", allGss, allEncr, allMac,
+      {{"kex.dhG1Sha1 false", "kex.dhG14Sha1 false", "kex.dhGexSha1 false", "kex.gssG1Sha1Krb5 false"},
+       "",
+       kGssGex,
+       allEncr,
+       allMac,
        "zlib,none"},
-      {{"kex.dhG1Sha1 false", "kex.dhG14Sha1 false", "kex.dhGexSha1 false", "kex.gssG1Sha1Krb5 false"}, "", kGssGex,
-       allEncr, allMac, "zlib,none"},
-      {{"mac.none true", "mac.hmac-sha1 false"}, allKex, allGss, allEncr, "hmac-md5,hmac-sha1-96,hmac-md5-96,none",
+      {{"mac.none true", "mac.hmac-sha1 false"},
+       allKex,
+       allGss,
+       allEncr,
+       "hmac-md5,hmac-sha1-96,hmac-md5-96,none",
        "zlib,none"},
       {{"cmpr.zlib false"}, allKex, allGss, allEncr, allMac, "none"},
       {{"cmpr.zlib false", "cmpr.none false"}, allKex, allGss, allEncr, allMac, ""},
-      {{"cmpr.zlib false", "encr.none true", "kex.dhGexSha1 false", "SetDefaults"}, allKex, allGss, allEncr, allMac,
+      {{"cmpr.zlib false", "encr.none true", "kex.dhGexSha1 false", "SetDefaults"},
+       allKex,
+       allGss,
+       allEncr,
+       allMac,
        "zlib,none"},
   };
   FreshMachine machine;

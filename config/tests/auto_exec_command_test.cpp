@@ -128,9 +128,8 @@ TEST(AutoExecCommand, RecordBytes) {
     command.allowJobBreakaway = 1;
     CryptoPP::ByteQueue queue;
     EncodeAutoExecCommand(queue, command);
-    const std::string expected = std::string(delegating ? "\x00" : "", delegating ? 1 : 0) +
-                                 WideField(u"ab") + WideField(u"") + std::string("\x01\x00", 2) +
-                                 "\x01\x02\x03\x04" + "\x01";
+    const std::string expected = std::string(delegating ? "\x00" : "", delegating ? 1 : 0) + WideField(u"ab") +
+                                 WideField(u"") + std::string("\x01\x00", 2) + "\x01\x02\x03\x04" + "\x01";
     EXPECT_EQ(Bytes(queue), expected) << (delegating ? "delegating" : "not delegating");
   }
   // Written and read back at the current version.
@@ -173,10 +172,10 @@ TEST(AutoExecCommand, DecodeByVersion) {
       {"old text cut at NUL", true, "3.50", WideField(std::u16string(u"a\0b", 3)) + tail, 0, u"a", u"kept", 0},
       {"10.00 is older than 3.95", true, "10.00", WideField(u"*") + tail, 1, u"", u"kept", 0},
       {"3.95", true, "3.95", std::string("\x00", 1) + WideField(u"*") + WideField(u"w") + fullTail, 0, u"*", u"w", 1},
-      {"4.15 delegating", true, "4.15", std::string("\x01", 1) + WideField(u"c") + WideField(u"w") + fullTail, 1,
-       u"c", u"w", 1},
-      {"4.15 group", false, "4.15", WideField(u"c") + WideField(std::u16string(u"w\0x", 3)) + fullTail, 2, u"c",
+      {"4.15 delegating", true, "4.15", std::string("\x01", 1) + WideField(u"c") + WideField(u"w") + fullTail, 1, u"c",
        u"w", 1},
+      {"4.15 group", false, "4.15", WideField(u"c") + WideField(std::u16string(u"w\0x", 3)) + fullTail, 2, u"c", u"w",
+       1},
   };
   FreshMachine machine;
   for (const Case& c : cases) {

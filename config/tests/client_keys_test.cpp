@@ -92,8 +92,7 @@ TEST_F(ClientKeysTest, EveryImportFormAddsTheKey) {
     ASSERT_EQ(driver.RunError("Import " + Quoted(file)), "(no error)") << file;
     ASSERT_EQ(fresh.Count(), 1u) << file;
     const bool rsa = file[0] == 'r';
-    EXPECT_EQ(Narrow(WString(u"") + (rsa ? u"ssh-rsa" : u"ssh-dss")),
-              fresh.KeyAt(0).GetAlgorithmName().Str()) << file;
+    EXPECT_EQ(Narrow(WString(u"") + (rsa ? u"ssh-rsa" : u"ssh-dss")), fresh.KeyAt(0).GetAlgorithmName().Str()) << file;
     EXPECT_EQ(fresh.KeyAt(0).GetMd5Fingerprint().Str(), rsa ? Keys().rsaMd5 : Keys().dsaMd5) << file;
   }
 }
@@ -129,8 +128,8 @@ TEST_F(ClientKeysTest, InfoDuplicatesAndSummaries) {
 
   // The same key again, by file or by record.
   const std::string again = Import("rsa.rfc");
-  EXPECT_EQ(again, "ClientKeys: Input 'Import " + Quoted("rsa.rfc") + "': Key is already in the list - MD5: " +
-                       Keys().rsaMd5);
+  EXPECT_EQ(again,
+            "ClientKeys: Input 'Import " + Quoted("rsa.rfc") + "': Key is already in the list - MD5: " + Keys().rsaMd5);
   const std::string record = keys.KeyAt(0).GetEncodedHex();
   EXPECT_EQ(lang.RunError("Add \"" + record + "\""),
             "ClientKeys: Input 'Add \"" + record + "\"': An identical key is already in the list");

@@ -72,22 +72,33 @@ TEST(EventList, Instructions) {
       {{}, "SetToLogLevel logLevelEWITD", "(no error)", allOn},
       {{}, "SetToLogLevel 4", "(no error)", allOn},
       {{}, "SetToLogLevel 0", "(no error)", FlagsOfTypes({kEventError})},
-      {{}, "SetToLogLevel logLevelEWIT", "(no error)", FlagsOfTypes({kEventError, kEventWarning, kEventInfo, kEventTrace})},
+      {{},
+       "SetToLogLevel logLevelEWIT",
+       "(no error)",
+       FlagsOfTypes({kEventError, kEventWarning, kEventInfo, kEventTrace})},
       {{"AllInfo off"}, "SetToLogLevel logLevelCustom", "(no error)", noInfo},
       {{"AllInfo off"}, "SetToLogLevel 9", "(no error)", noInfo},
-      {{}, "SetToLogLevel 7",
-       "EventList: Instruction 'SetToLogLevel 7': argument must be a valid LogLevel value", kDefaultFlags},
-      {{}, "SetToLogLevel LogLevelE",
-       "EventList: Instruction 'SetToLogLevel LogLevelE': argument must be a valid LogLevel value", kDefaultFlags},
-      {{}, "SetToLogLevel \"logLevelE\"",
+      {{},
+       "SetToLogLevel 7",
+       "EventList: Instruction 'SetToLogLevel 7': argument must be a valid LogLevel value",
+       kDefaultFlags},
+      {{},
+       "SetToLogLevel LogLevelE",
+       "EventList: Instruction 'SetToLogLevel LogLevelE': argument must be a valid LogLevel value",
+       kDefaultFlags},
+      {{},
+       "SetToLogLevel \"logLevelE\"",
        "EventList: Instruction 'SetToLogLevel \"logLevelE\"': argument must be a valid LogLevel value",
        kDefaultFlags},
       {{}, "List \"0000000000\"", "(no error)", std::string(10, '0') + kDefaultFlags.substr(10)},
       {{}, "List \"" + std::string(270, '1') + "\"", "(no error)", allOn},
       {{}, "List \"\"", "EventList: Instruction 'List \"\"': missing event-list argument", kDefaultFlags},
-      {{}, "List \"0120\"", "EventList: Instruction 'List \"0120\"': invalid characters in event-list argument",
+      {{},
+       "List \"0120\"",
+       "EventList: Instruction 'List \"0120\"': invalid characters in event-list argument",
        kDefaultFlags},
-      {{}, "List \"" + std::string(265, '0') + "2\"",
+      {{},
+       "List \"" + std::string(265, '0') + "2\"",
        "EventList: Instruction 'List \"" + std::string(265, '0') + "2\"': invalid characters in event-list argument",
        kDefaultFlags},
       {{}, "List 5", "EventList: Instruction 'List 5': invalid argument type", kDefaultFlags},
@@ -132,9 +143,9 @@ TEST(EventList, Queries) {
   Driver driver(list);
 
   const std::string help = driver.Text("?");
-  EXPECT_EQ(help.rfind("Instructions:\r\n  List <event-list>, event-list = a string of 0|1 corresponding to events\r\n",
-                       0),
-            0u);
+  EXPECT_EQ(
+      help.rfind("Instructions:\r\n  List <event-list>, event-list = a string of 0|1 corresponding to events\r\n", 0),
+      0u);
   EXPECT_NE(help.find("  <event-number> - retrieves the setting for the specified event\r\n"
                       "LogLevel enumeration type:\r\n  logLevelE (0), "),
             std::string::npos);
@@ -189,8 +200,9 @@ TEST(EventList, Queries) {
 TEST(EventList, ChangedListingReplaysExactly) {
   FreshMachine machine;
   std::mt19937 random(20261212);
-  const std::vector<std::string> fixed = {"LOG_T_SFTPS_CLOSE on", "LOG_T_SFTPS_WRITE on", "LOG_W_SESSION_PROCESSEXITCODE off",
-                                          "3 off", "92 off", "AllDump on", "LOG_T_SFTPS_CLOSE_CLEANUP on"};
+  const std::vector<std::string> fixed = {
+      "LOG_T_SFTPS_CLOSE on", "LOG_T_SFTPS_WRITE on",        "LOG_W_SESSION_PROCESSEXITCODE off", "3 off", "92 off",
+      "AllDump on",           "LOG_T_SFTPS_CLOSE_CLEANUP on"};
   for (int round = 0; round < 20; ++round) {
     EventList list;
     Driver driver(list);

@@ -121,11 +121,10 @@ TEST(LogEventCatalogue, WholeCatalogueFollowsItsRules) {
       EXPECT_EQ(EventNumberFromName(entry.first) % 1000, entry.second.front()) << entry.first;
     }
   const std::map<std::string, std::vector<uint32_t>> expectedShared = {
-      {"LOGON_PWDNOTINCACHE", {37, 38}},       {"SFTPS_CLOSE", {111, 112}},
-      {"SFTPS_READ", {113, 114}},              {"SFTPS_WRITE", {115, 116, 117}},
-      {"SFTPS_STAT", {118, 119}},              {"SFTPS_OPENDIR", {120, 121}},
-      {"SFTPS_READDIR", {122, 123}},           {"SFTPS_REALPATH", {124, 125}},
-      {"SESSION_PROCESSEXITCODE", {139, 200}}, {"SFTPS_CLOSE_CLEANUP", {203, 204}},
+      {"LOGON_PWDNOTINCACHE", {37, 38}},   {"SFTPS_CLOSE", {111, 112}},    {"SFTPS_READ", {113, 114}},
+      {"SFTPS_WRITE", {115, 116, 117}},    {"SFTPS_STAT", {118, 119}},     {"SFTPS_OPENDIR", {120, 121}},
+      {"SFTPS_READDIR", {122, 123}},       {"SFTPS_REALPATH", {124, 125}}, {"SESSION_PROCESSEXITCODE", {139, 200}},
+      {"SFTPS_CLOSE_CLEANUP", {203, 204}},
   };
   EXPECT_EQ(shared, expectedShared);
 
@@ -135,9 +134,8 @@ TEST(LogEventCatalogue, WholeCatalogueFollowsItsRules) {
     std::vector<uint32_t> run;
     uint32_t after;
   };
-  for (const Moved& m : std::vector<Moved>{{kEventWarning, {57, 58}, 48},
-                                           {kEventInfo, {28, 34}, 23},
-                                           {kEventTrace, {195, 196}, 184}}) {
+  for (const Moved& m :
+       std::vector<Moved>{{kEventWarning, {57, 58}, 48}, {kEventInfo, {28, 34}, 23}, {kEventTrace, {195, 196}, 184}}) {
     std::vector<uint32_t> indexes;
     for (const uint32_t* p = EventTypeTable(m.type); *p != 0; ++p) indexes.push_back(*p % 1000);
     std::vector<uint32_t> expected;

@@ -60,8 +60,8 @@ TEST(LoggingSettings, Decisions) {
     LoggingSettings logging;
     Driver driver(logging);
     for (const std::string& line : c.instructions) driver.Run(line);
-    const std::string label = (c.instructions.empty() ? std::string("defaults") : c.instructions.back()) + " / " +
-                              std::to_string(c.number);
+    const std::string label =
+        (c.instructions.empty() ? std::string("defaults") : c.instructions.back()) + " / " + std::to_string(c.number);
     EXPECT_EQ(Ask(logging, c.target, c.number), c.logged) << label;
     EXPECT_EQ(Ask(logging, c.target, c.number), c.logged) << label << " (asked again)";
   }

@@ -106,7 +106,8 @@ TEST(RuleListOrder, DnsNameRulesAndProfiles) {
             (Strings{"w.x.y:1", "*.x.y:1", "x.y:1", "x.y:22", "X.y:1", "*:1", ":1"}));
 
   RuleList<ProxyProfile> profiles;
-  for (const char* name : {"Proxy2", "default", "proxy", "Default", "Proxy", ""}) EXPECT_EQ(Insert(profiles, Profile(name)), 0);
+  for (const char* name : {"Proxy2", "default", "proxy", "Default", "Proxy", ""})
+    EXPECT_EQ(Insert(profiles, Profile(name)), 0);
   EXPECT_EQ(Insert(profiles, Profile("Default")), 1);
   EXPECT_EQ(Keys(profiles, [](const ProxyProfile& p) { return std::string(p.m_profileName.c_str()); }),
             (Strings{"", "Default", "Proxy", "Proxy2", "default", "proxy"}));
@@ -134,8 +135,9 @@ TEST(RuleListDecode, DuplicatesAreDroppedAndUseUpTheirIds) {
 
   // Decoded in the order any-address then 10.0.0.0/8, stored the other way round.
   AccountConnectRules connect;
-  DecodeHex(connect, "00000002 00000000 00 00000001 0000ffff 00000000 00 00000000 00000000 00000000"
-                     "0a000000 08 00000016 00000016 00000000 00 00000000 00000000 00000000 00000000");
+  DecodeHex(connect,
+            "00000002 00000000 00 00000001 0000ffff 00000000 00 00000000 00000000 00000000"
+            "0a000000 08 00000016 00000016 00000000 00 00000000 00000000 00000000 00000000");
   EXPECT_EQ(Keys(connect.ipRules, IpPorts), (Strings{"10/8:22-22", "0/0:1-65535"}));
 
   // An empty record empties the list and its pending entry.
@@ -363,7 +365,8 @@ TEST(ProxyTypeEnum, OneInstanceAndItsDescription) {
   const ProxyTypeEnumInfo& info = ProxyTypeEnumInfo::Instance();
   EXPECT_EQ(&info, &ProxyTypeEnumInfo::Instance());
   EXPECT_THROW(ProxyTypeEnumInfo second, Singleton<ProxyTypeEnumInfo>::AlreadyExists);
-  EXPECT_EQ(info.Describe(), WString(u"ProxyType enumeration type:\r\n  None (0), SOCKS4 (1), SOCKS5 (2), HTTP (3)\r\n"));
+  EXPECT_EQ(info.Describe(),
+            WString(u"ProxyType enumeration type:\r\n  None (0), SOCKS4 (1), SOCKS5 (2), HTTP (3)\r\n"));
   uint32_t value = 0;
   EXPECT_TRUE(info.FindByName(u"SOCKS5", value));
   EXPECT_EQ(value, 2u);

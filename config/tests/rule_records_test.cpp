@@ -4,10 +4,10 @@
 
 #include <functional>
 
+#include "VoRarEzu/containers/nocrt_alloc.h"
 #include "config/rules/accept_rule_section.h"
 #include "config/rules/connect_rule_section.h"
 #include "config/rules/listen_rules.h"
-#include "VoRarEzu/containers/nocrt_alloc.h"
 #include "config/rules/proxy_profile_list.h"
 #include "rule_test_support.h"
 
@@ -79,8 +79,7 @@ TEST(RuleRecords, OldStreamsHaveNoDescriptionAtAnyDepth) {
   // A rule read with its description keeps it; one read from an old stream has none.
   IpConnectRule rule;
   rule.desc.Assign("old");
-  const DecodeOutcome out =
-      DecodeHex(rule, "0a000000 08 00000016 00000016 01 00000000 00000000 00000000", false);
+  const DecodeOutcome out = DecodeHex(rule, "0a000000 08 00000016 00000016 01 00000000 00000000 00000000", false);
   EXPECT_EQ(out.read, 26u);
   EXPECT_STREQ(rule.desc.c_str(), "");
 }
@@ -95,8 +94,7 @@ TEST(RuleRecords, FailureChainsInnermostFirst) {
       {"listen rule cut in its description",
        "00000001 00000000 00 00000000 0000ffff 000000",
        {"DecodeWord32(): premature end of input data", "DecodeString(): failed at DecodeWord32()",
-        "called from ListenRule::Decode()",
-        "called from RuleList::Decode()"}},
+        "called from ListenRule::Decode()", "called from RuleList::Decode()"}},
       {"accept rule nested in a listen rule",
        "00000001 00000000 00 00000000 0000ffff 00000000 01 00000001 00000000",
        {"DecodeByte(): premature end of input data", "called from IpRule::Decode() at m_sigBits",
@@ -115,10 +113,10 @@ TEST(RuleRecords, FailureChainsInnermostFirst) {
   GroupConnectRules connect;
   DecodeOutcome out = DecodeHex(connect, "00000000 00000001" + HexString("x.y") + "00 00000001");
   EXPECT_EQ(out.read, 0u);
-  EXPECT_EQ(out.errors, (Strings{"DecodeWord32(): premature end of input data",
-                                 "called from PortRangeRule::Decode() at m_portTo",
-                                 "called from DnsNameConnectRule::Decode()", "called from RuleList::Decode()",
-                                 "called from ConnectRules::Decode() for DNS name connect rules"}));
+  EXPECT_EQ(out.errors,
+            (Strings{"DecodeWord32(): premature end of input data", "called from PortRangeRule::Decode() at m_portTo",
+                     "called from DnsNameConnectRule::Decode()", "called from RuleList::Decode()",
+                     "called from ConnectRules::Decode() for DNS name connect rules"}));
   EXPECT_EQ(connect.ipRules.Count(), 0u);
 
   // A count of 3 with two complete records keeps the two.
@@ -126,10 +124,9 @@ TEST(RuleRecords, FailureChainsInnermostFirst) {
   const std::string second = HexString("b") + "00 00000000 00000438 00 00000000 00000000";
   ProxyProfileList profiles;
   out = DecodeHex(profiles, "00000003" + profile + second);
-  EXPECT_EQ(out.errors, (Strings{"DecodeWord32(): premature end of input data",
-                                 "DecodeString(): failed at DecodeWord32()",
-                                 "called from ProxyProfile::Decode() at m_profileName",
-                                 "called from RuleList::Decode()"}));
+  EXPECT_EQ(out.errors,
+            (Strings{"DecodeWord32(): premature end of input data", "DecodeString(): failed at DecodeWord32()",
+                     "called from ProxyProfile::Decode() at m_profileName", "called from RuleList::Decode()"}));
   ASSERT_EQ(profiles.Count(), 2u);
   EXPECT_STREQ(profiles.GetAt(1).m_profileName.c_str(), "b");
 
@@ -138,9 +135,9 @@ TEST(RuleRecords, FailureChainsInnermostFirst) {
   AcceptRules accept;
   DefaultAcceptRules hosts;
   EXPECT_EQ(hosts.Encode(small), 0u);
-  EXPECT_EQ(Errors(small.m_log), (Strings{"EncodeString(): out of space", "called from IpAcceptRule::Encode()",
-                                          "called from RuleList::Encode()",
-                                          "called from AcceptRules::Encode() for IP accept rules"}));
+  EXPECT_EQ(Errors(small.m_log),
+            (Strings{"EncodeString(): out of space", "called from IpAcceptRule::Encode()",
+                     "called from RuleList::Encode()", "called from AcceptRules::Encode() for IP accept rules"}));
   VectorSink tiny(25);
   ProxyProfileEntry entry;
   EXPECT_EQ(entry.Encode(tiny), 0u);
@@ -196,21 +193,35 @@ TEST(RuleChecks, TextsOrderAndFirstFailure) {
     Strings errors;
   };
   const Case cases[] = {
-      {"connect", [&](CodecLog& l) { return connect.IsValid(l); }, false,
+      {"connect",
+       [&](CodecLog& l) { return connect.IsValid(l); },
+       false,
        {"ConnectInstructions::IsValid(): invalid target port value"}},
       {"dns connect", [&](CodecLog& l) { return dnsConnect.IsValid(l); }, false, {}},
-      {"accept", [&](CodecLog& l) { return accept.IsValid(l); }, false,
+      {"accept",
+       [&](CodecLog& l) { return accept.IsValid(l); },
+       false,
        {"IpRule::IsValid(): invalid significant bits value"}},
       {"listen from port 0", [&](CodecLog& l) { return listen.IsValid(l); }, true, {}},
-      {"nested accept rule", [&](CodecLog& l) { return nested.IsValid(l); }, false,
+      {"nested accept rule",
+       [&](CodecLog& l) { return nested.IsValid(l); },
+       false,
        {"IpRule::IsValid(): invalid significant bits value"}},
-      {"type 4", [&](CodecLog& l) { return profiles[0].IsValid(l); }, false,
+      {"type 4",
+       [&](CodecLog& l) { return profiles[0].IsValid(l); },
+       false,
        {"ProxyProfile::IsValid(): invalid proxy type value"}},
-      {"no host", [&](CodecLog& l) { return profiles[1].IsValid(l); }, false,
+      {"no host",
+       [&](CodecLog& l) { return profiles[1].IsValid(l); },
+       false,
        {"ProxyProfile::IsValid(): empty proxy host value"}},
-      {"None, port 0", [&](CodecLog& l) { return profiles[2].IsValid(l); }, false,
+      {"None, port 0",
+       [&](CodecLog& l) { return profiles[2].IsValid(l); },
+       false,
        {"ProxyProfile::IsValid(): invalid proxy port value"}},
-      {"port 65536", [&](CodecLog& l) { return profiles[3].IsValid(l); }, false,
+      {"port 65536",
+       [&](CodecLog& l) { return profiles[3].IsValid(l); },
+       false,
        {"ProxyProfile::IsValid(): invalid proxy port value"}},
       {"HTTP, port 65535", [&](CodecLog& l) { return profiles[4].IsValid(l); }, true, {}},
   };

@@ -100,7 +100,10 @@ TEST_F(SettingsCodec, DefaultTreeMatchesTheReferenceWriter) {
   EXPECT_EQ(Hex(bytes.substr(0, 20)), Hex(std::string("\0\0\0\x0cHalvern 4.15\0\0\0\x01", 20)));
   EXPECT_NE(bytes.find(std::string("\0\0\x01\x04", 4)), std::string::npos);
   EXPECT_NE(bytes.find(std::string("\0\0\0\x08L\0o\0g\0s\0", 12)), std::string::npos);
-  EXPECT_NE(bytes.find(std::string("\0\0\0\x21\0\0\0\x01\0\0\0\x07" "Default", 19)), std::string::npos);
+  EXPECT_NE(bytes.find(std::string("\0\0\0\x21\0\0\0\x01\0\0\0\x07"
+                                   "Default",
+                                   19)),
+            std::string::npos);
   EXPECT_EQ(Hex(bytes), Hex(Reference("{\"tree\":{" + LoggingJson(cfg) + "}}")));
 }
 
@@ -136,7 +139,10 @@ TEST_F(SettingsCodec, FullTreeMatchesTheReferenceWriter) {
   ConfigStore cfg(false);
   SettingsRoot& r = cfg.Root();
   r.server.bindings.GetAt(0).m_port = 2222;
-  AddEntry<Binding>(r.server.bindings, [](Binding& b) { b.m_interface = 0x0A000001; b.m_port = 22; });
+  AddEntry<Binding>(r.server.bindings, [](Binding& b) {
+    b.m_interface = 0x0A000001;
+    b.m_port = 22;
+  });
   r.server.acceptDelayMs = 500;
   r.server.omitVersion = 1;
   LoggingSettings& lg = r.server.logging;
@@ -184,7 +190,10 @@ TEST_F(SettingsCodec, FullTreeMatchesTheReferenceWriter) {
   se.sessionTimeout = 63;
   se.tolerateFirstWindowFault = 0;
   se.maxSubsequentFaultBytes = 35001;
-  AddEntry<DomainOrderEntry>(r.domainOrder, [](DomainOrderEntry& d) { d.priority = 7; d.domain = u"CORP"; });
+  AddEntry<DomainOrderEntry>(r.domainOrder, [](DomainOrderEntry& d) {
+    d.priority = 7;
+    d.domain = u"CORP";
+  });
   const char secret[] = "s3cret";
   ProxyProfile& proxy = AddEntry<ProxyProfile>(r.proxyProfiles, [&](ProxyProfile& p) {
     p.m_profileName = Nc("Proxy1");
@@ -203,8 +212,8 @@ TEST_F(SettingsCodec, FullTreeMatchesTheReferenceWriter) {
     g.maxSessions = 7;
     g.passwordAuth = 3;
     g.publicKeyAuth = 1;
-    g.keys.Append(ClientPublicKey(CryptoPP::SecByteBlock(reinterpret_cast<const CryptoPP::byte*>(keyBlob.data()),
-                                                         keyBlob.size())));
+    g.keys.Append(ClientPublicKey(
+        CryptoPP::SecByteBlock(reinterpret_cast<const CryptoPP::byte*>(keyBlob.data()), keyBlob.size())));
     g.permitRemoteAdmin = 2;
     g.mapRemoteHomeDir = 1;
     g.mapRememberedShares = 1;
@@ -329,8 +338,12 @@ TEST_F(SettingsCodec, FullTreeMatchesTheReferenceWriter) {
       "s2c":[{"listenIntf":0,"listenPort":9090,"targetHost":"outer","targetPort":90,"desc":"s2c"}])";
   auto fill = [&](std::string text, const std::string& la, const std::string& pra, const std::string& px,
                   const std::string& cip, auto& entry) {
-    for (auto [from, to] : {std::pair<std::string, std::string>{"LA", la}, {"PRA", pra}, {"PX", px}, {"CIP", cip},
-                            {"KEY", keyHex(entry.keys)}, {"SHPW", hexOf(entry.shares.GetAt(0).password)}})
+    for (auto [from, to] : {std::pair<std::string, std::string>{"LA", la},
+                            {"PRA", pra},
+                            {"PX", px},
+                            {"CIP", cip},
+                            {"KEY", keyHex(entry.keys)},
+                            {"SHPW", hexOf(entry.shares.GetAt(0).password)}})
       for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
     return text;
   };
@@ -364,7 +377,8 @@ TEST_F(SettingsCodec, FullTreeMatchesTheReferenceWriter) {
       "useDefaultTerminalShell":false,"useDefaultInitDir":false,"useDefaultExecReqPrefix":false,
       "useDefaultSftpRootDir":false,)" +
       fill(shared, "0", "2", "2", "[]", r.access.winAccounts.GetAt(0)) + R"(}],
-      "virtAccounts":[{"virtAccount":"bob","virtPassword":")" + hexOf(r.access.virtAccounts.GetAt(0).virtPassword) +
+      "virtAccounts":[{"virtAccount":"bob","virtPassword":")" +
+      hexOf(r.access.virtAccounts.GetAt(0).virtPassword) +
       R"(","useDefaultWinAccount":false,"winAccount":"svc2","group":"VG"}],
       "hosts":{"ip":[{"ip":0,"sigBits":0,"allowConnect":true}],"dns":[{"dnsName":"*.corp","desc":"hosts",
       "allowConnect":true}]}}})";
@@ -405,7 +419,8 @@ TEST_F(SettingsCodec, ImportsOlderStreams) {
          EXPECT_NE(r.proxyProfiles.FindByName(NoCrtString("Default0")), nullptr);
          ASSERT_EQ(r.access.winGroups.Count(), 1u);
          ASSERT_EQ(r.access.winGroups.GetAt(0).connectRules.ipRules.Count(), 1u);
-         EXPECT_STREQ(r.access.winGroups.GetAt(0).connectRules.ipRules.GetAt(0).instr.m_proxyProfile.c_str(), "Default0");
+         EXPECT_STREQ(r.access.winGroups.GetAt(0).connectRules.ipRules.GetAt(0).instr.m_proxyProfile.c_str(),
+                      "Default0");
          ASSERT_EQ(r.access.hosts.ipRules.Count(), 1u);
          EXPECT_EQ(r.access.hosts.ipRules.GetAt(0).ipRule.m_ip, 167772160u);  // masked to its 8 bits
        }},
@@ -430,8 +445,8 @@ TEST_F(SettingsCodec, ImportsOlderStreams) {
        }},
       {"3.50 markers, log root, event lists",
        R"({"version":"3.50","tree":{"winAccounts":[{"winAccount":"u","terminalShell":"*","initDir":"x",
-           "sftpRootDir":"*"}],"logging":{"eventLogLevel":4,"eventLogEventList":")" + flags300 +
-           R"(","logFileLevel":0,"logFileEventList":")" + flags10 + R"(","oldLogPath":"C:\\x.log"}}})",
+           "sftpRootDir":"*"}],"logging":{"eventLogLevel":4,"eventLogEventList":")" +
+           flags300 + R"(","logFileLevel":0,"logFileEventList":")" + flags10 + R"(","oldLogPath":"C:\\x.log"}}})",
        [](SettingsRoot& r) {
          ASSERT_EQ(r.access.winAccounts.Count(), 1u);
          const Account& a = r.access.winAccounts.GetAt(0);
@@ -550,10 +565,8 @@ TEST_F(SettingsCodec, FailuresKeepTheHeldTree) {
       {"login timeout", "", R"({"tree":{"session":{"loginTimeout":1000000}}})", "invalid login timeout value"},
       {"login attempts", "", R"({"tree":{"session":{"maxLoginAttempts":10000}}})", "invalid login attempts value"},
       {"block window", "", R"({"tree":{"session":{"ipBlockWindowSecs":100000}}})", "invalid ip block window value"},
-      {"block threshold", "", R"({"tree":{"session":{"ipBlockThreshold":10000}}})",
-       "invalid ip block threshold value"},
-      {"block lockout", "", R"({"tree":{"session":{"ipBlockLockoutSecs":100000}}})",
-       "invalid ip block lockout value"},
+      {"block threshold", "", R"({"tree":{"session":{"ipBlockThreshold":10000}}})", "invalid ip block threshold value"},
+      {"block lockout", "", R"({"tree":{"session":{"ipBlockLockoutSecs":100000}}})", "invalid ip block lockout value"},
       {"cache save", "", R"({"tree":{"session":{"pwCacheAutoSave":3}}})", "invalid password cache auto save setting"},
       {"kerberos", "", R"({"tree":{"session":{"kerberos5Auth":0}}})",
        "invalid kerberos5 authentication disposition setting"},
@@ -683,11 +696,13 @@ TEST_F(SettingsCodec, ChecksOnTrees) {
       {"event level 9", [](SettingsRoot& r) { r.server.logging.eventLogLevel = 9; }, nullptr},
       {"account password auth 0",
        [](SettingsRoot& r) {
-         AddEntry<Account>(r.access.winAccounts, [](Account& a) { a.winAccount = u"u"; a.passwordAuth = 0; });
+         AddEntry<Account>(r.access.winAccounts, [](Account& a) {
+           a.winAccount = u"u";
+           a.passwordAuth = 0;
+         });
        },
        nullptr},
-      {"group on-logoff wait",
-       [](SettingsRoot& r) { r.access.winGroups.GetAt(0).onLogoffCmd.maxWaitTime = 10000; },
+      {"group on-logoff wait", [](SettingsRoot& r) { r.access.winGroups.GetAt(0).onLogoffCmd.maxWaitTime = 10000; },
        "invalid group on-logoff cmd wait time data"},
       {"virtual account without Windows account",
        [](SettingsRoot& r) {

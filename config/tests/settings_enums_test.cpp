@@ -25,36 +25,48 @@ struct EnumCase {
 std::vector<EnumCase> Cases() {
   const std::string useDefault = "default (0), ";
   return {
-      {"LogonTypeND", [] () -> const EnumInfo& { return SettingsSingleton<LogonTypeNDEnumInfo>(); },
+      {"LogonTypeND",
+       []() -> const EnumInfo& { return SettingsSingleton<LogonTypeNDEnumInfo>(); },
        "LogonTypeND enumeration type:\r\n  interactive (1), network (2)\r\n",
        {{"interactive", "Interactive"}, {"network", "Network"}}},
-      {"LogonTypeWD", [] () -> const EnumInfo& { return SettingsSingleton<LogonTypeWDEnumInfo>(); },
+      {"LogonTypeWD",
+       []() -> const EnumInfo& { return SettingsSingleton<LogonTypeWDEnumInfo>(); },
        "LogonTypeWD enumeration type:\r\n  " + useDefault + "interactive (1), network (2)\r\n",
        {{"default", "Use default"}, {"interactive", "Interactive"}, {"network", "Network"}}},
-      {"LimitSessionsND", [] () -> const EnumInfo& { return SettingsSingleton<LimitSessionsNDEnumInfo>(); },
+      {"LimitSessionsND",
+       []() -> const EnumInfo& { return SettingsSingleton<LimitSessionsNDEnumInfo>(); },
        "LimitSessions enumeration type:\r\n  none (1), sessionsWithProcesses (2), all (3)\r\n",
        {{"none", "None"}, {"sessionsWithProcesses", "Sessions with processes"}, {"all", "All"}}},
-      {"LimitSessionsWD", [] () -> const EnumInfo& { return SettingsSingleton<LimitSessionsWDEnumInfo>(); },
+      {"LimitSessionsWD",
+       []() -> const EnumInfo& { return SettingsSingleton<LimitSessionsWDEnumInfo>(); },
        "LimitSessions enumeration type:\r\n  " + useDefault + "none (1), sessionsWithProcesses (2), all (3)\r\n",
-       {{"default", "Use default"}, {"none", "None"}, {"sessionsWithProcesses", "Sessions with processes"},
+       {{"default", "Use default"},
+        {"none", "None"},
+        {"sessionsWithProcesses", "Sessions with processes"},
         {"all", "All"}}},
-      {"PwCacheAutoSave", [] () -> const EnumInfo& { return SettingsSingleton<PwCacheAutoSaveEnumInfo>(); },
+      {"PwCacheAutoSave",
+       []() -> const EnumInfo& { return SettingsSingleton<PwCacheAutoSaveEnumInfo>(); },
        "PwCacheAutoSave enumeration type:\r\n  never (0), pkAccounts (1), allAccounts (2)\r\n",
        {{"never", "Never"}, {"pkAccounts", "Public-key accounts"}, {"allAccounts", "All accounts"}}},
-      {"AuthDispND", [] () -> const EnumInfo& { return SettingsSingleton<AuthDispNDEnumInfo>(); },
+      {"AuthDispND",
+       []() -> const EnumInfo& { return SettingsSingleton<AuthDispNDEnumInfo>(); },
        "AuthDispND enumeration type:\r\n  disabled (1), allowed (2), required (3)\r\n",
        {{"disabled", "Disabled"}, {"allowed", "Allowed"}, {"required", "Required"}}},
-      {"AuthDispWD", [] () -> const EnumInfo& { return SettingsSingleton<AuthDispWDEnumInfo>(); },
+      {"AuthDispWD",
+       []() -> const EnumInfo& { return SettingsSingleton<AuthDispWDEnumInfo>(); },
        "AuthDispWD enumeration type:\r\n  " + useDefault + "disabled (1), allowed (2), required (3)\r\n",
        {{"default", "Use default"}, {"disabled", "Disabled"}, {"allowed", "Allowed"}, {"required", "Required"}}},
-      {"GroupType", [] () -> const EnumInfo& { return SettingsSingleton<GroupTypeEnumInfo>(); },
+      {"GroupType",
+       []() -> const EnumInfo& { return SettingsSingleton<GroupTypeEnumInfo>(); },
        "GroupType enumeration type:\r\n  everyone (0), local (1), domain (2)\r\n",
        {{"everyone", "Everyone"}, {"local", "Local"}, {"domain", "Domain"}}},
-      {"DefaultYesNo", [] () -> const EnumInfo& { return SettingsSingleton<DefaultYesNoEnumInfo>(); },
+      {"DefaultYesNo",
+       []() -> const EnumInfo& { return SettingsSingleton<DefaultYesNoEnumInfo>(); },
        "DefaultYesNo enumeration type:\r\n  default (0), yes (1), no (2)\r\n"
        "  Alternate names: false (2), true (1)\r\n",
        {{"default", "Use default"}, {"yes", "Yes"}, {"no", "No"}, {"true", "True"}, {"false", "False"}}},
-      {"LogLevel", [] () -> const EnumInfo& { return SettingsSingleton<LogLevelEnumInfo>(); },
+      {"LogLevel",
+       []() -> const EnumInfo& { return SettingsSingleton<LogLevelEnumInfo>(); },
        "LogLevel enumeration type:\r\n  logLevelE (0), logLevelEW (1), logLevelEWI (2), logLevelEWIT (3), "
        "logLevelEWITD (4), logLevelCustom (9)\r\n",
        {{"logLevelE", "Errors"},
@@ -86,8 +98,8 @@ TEST(SettingsEnums, YesNoAcceptsTrueAndFalseAndPrintsYesAndNo) {
     uint32_t value;
     const char16_t* printed;
   };
-  for (const Case& c : {Case{u"true", 1, u"yes"}, Case{u"false", 2, u"no"}, Case{u"yes", 1, u"yes"},
-                        Case{u"default", 0, u"default"}}) {
+  for (const Case& c :
+       {Case{u"true", 1, u"yes"}, Case{u"false", 2, u"no"}, Case{u"yes", 1, u"yes"}, Case{u"default", 0, u"default"}}) {
     uint32_t value = 99;
     ASSERT_TRUE(info.FindByName(c.input, value)) << Narrow(c.input);
     EXPECT_EQ(value, c.value);

@@ -93,7 +93,8 @@ TEST(SettingsVersion, HeaderErrors) {
   };
   for (const Case& c : cases) {
     CryptoPP::ByteQueue queue = QueueOf(c.stream);
-    EXPECT_EQ(ErrorText([&] { DecodeSettingsHeader(queue); }), c.text ? c.text : "(no error)") << Narrow(cfgtest::Wide(c.stream));
+    EXPECT_EQ(ErrorText([&] { DecodeSettingsHeader(queue); }), c.text ? c.text : "(no error)")
+        << Narrow(cfgtest::Wide(c.stream));
   }
 }
 
@@ -111,7 +112,9 @@ TEST(SettingsEncoderSink, CommittedBytesReachTheOutput) {
     EXPECT_EQ(sink.Reserve(1), room);  // the scratch start every time
     sink.Put(reinterpret_cast<const CryptoPP::byte*>("xy"), 2);
   }
-  EXPECT_EQ(out, std::string("\x01\x02\x03\x04" "abxy", 8));
+  EXPECT_EQ(out, std::string("\x01\x02\x03\x04"
+                             "abxy",
+                             8));
 }
 
 TEST(SettingsBlob, EncodesAsOneStringOrThrowsWithPrefixAndLog) {
@@ -144,7 +147,8 @@ TEST(SettingsBlob, DecodesOverTheBlobBytes) {
     std::string stream;
     const char* text;
   } cases[] = {
-      {Str(std::string("\0\0", 2)), "Error decoding host accept rules: [Error] DecodeWord32(): premature end of input data"},
+      {Str(std::string("\0\0", 2)),
+       "Error decoding host accept rules: [Error] DecodeWord32(): premature end of input data"},
       {std::string("\0\0\0\x08\0\0", 6), "unexpected end of packet"},
   };
   for (const Case& c : cases) {

@@ -47,8 +47,8 @@ std::vector<std::string> Validity(SrvSideC2SRule& rule) {
 TEST(SrvSideRules, RecordsAreTheFieldsInOrder) {
   FreshMachine machine;
   SrvSideC2SRule c2s = C2S(0x0A000001, 8080);
-  const std::string c2sHex = Word(0x0A000001) + Word(8080) + HexString("h") + Word(22) + HexString("Default") +
-                             HexString("d");
+  const std::string c2sHex =
+      Word(0x0A000001) + Word(8080) + HexString("h") + Word(22) + HexString("Default") + HexString("d");
   EXPECT_EQ(EncodeHex(c2s), c2sHex);
 
   SrvSideS2CRule s2c;
@@ -61,8 +61,7 @@ TEST(SrvSideRules, RecordsAreTheFieldsInOrder) {
   // One IP accept rule (any origin, allowed), no DNS-name rule.
   EXPECT_EQ(accept.substr(0, 8), Word(1));
   EXPECT_EQ(accept.substr(accept.size() - 8), Word(0));
-  const std::string s2cHex =
-      Word(0x7F000001) + Word(2222) + HexString("target") + Word(80) + accept + HexString("x");
+  const std::string s2cHex = Word(0x7F000001) + Word(2222) + HexString("target") + Word(80) + accept + HexString("x");
   EXPECT_EQ(EncodeHex(s2c), s2cHex);
 
   // Both decode back; a 4.06 record has no description.
@@ -102,10 +101,10 @@ TEST(SrvSideRules, ValidityChecks) {
     uint32_t target;
     const char* error;
   };
-  for (const Case& c : {Case{0, "h", 22, "SrvSideC2SRule::IsValid(): invalid listen port value"},
-                        Case{65536, "h", 22, "SrvSideC2SRule::IsValid(): invalid listen port value"},
-                        Case{22, "h", 0, "SrvSideC2SRule::IsValid(): invalid target port value"},
-                        Case{22, "h", 65535, ""}}) {
+  for (const Case& c :
+       {Case{0, "h", 22, "SrvSideC2SRule::IsValid(): invalid listen port value"},
+        Case{65536, "h", 22, "SrvSideC2SRule::IsValid(): invalid listen port value"},
+        Case{22, "h", 0, "SrvSideC2SRule::IsValid(): invalid target port value"}, Case{22, "h", 65535, ""}}) {
     SrvSideC2SRule rule = C2S(0, c.listen, c.host);
     rule.m_nTargetPort = c.target;
     rule.m_sProxyProfile.Assign("");
@@ -128,8 +127,7 @@ TEST(SrvSideRules, ValidityChecks) {
   s2c.m_nTargetPort = 70000;
   CodecLog target;
   EXPECT_FALSE(s2c.IsValid(target));
-  EXPECT_EQ(ruletest::Errors(target),
-            std::vector<std::string>{"SrvSideS2CRule::IsValid(): invalid target port value"});
+  EXPECT_EQ(ruletest::Errors(target), std::vector<std::string>{"SrvSideS2CRule::IsValid(): invalid target port value"});
 }
 
 TEST(SrvSideRules, DecodedDuplicatesAreDroppedAndUseUpTheirIds) {

@@ -72,7 +72,9 @@ TEST(EnumInfo, PrimaryAndAlternateNames) {
   EXPECT_EQ(names, (std::vector<WString>{u"a", u"b"}));
   EXPECT_EQ(info.DescribeValues({u"x", u"b"}), u"x (1), b (2)");
   EXPECT_EQ(info.DescribeValues({}), u"");
-  EXPECT_EQ(ErrorOf([&] { info.DescribeValues({u"a", u"B"}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              info.DescribeValues({u"a", u"B"});
+            }),
             "EnumInfo::DescribeValues() - unrecognized value name");
 }
 
@@ -97,15 +99,11 @@ TEST(EnumInfo, ResolveEnumValue) {
     bool resolves;
     BYTE result;
   } rows[] = {
-      {ExpressionResult::kLiteral, 0, u"low", true, 1},
-      {ExpressionResult::kLiteral, 0, u"min", true, 1},
-      {ExpressionResult::kLiteral, 0, u"wide", true, 0xFF},
-      {ExpressionResult::kLiteral, 0, u"Low", false, 0},
-      {ExpressionResult::kNumber, 1, u"", true, 1},
-      {ExpressionResult::kNumber, 0x1FF, u"", true, 0xFF},
+      {ExpressionResult::kLiteral, 0, u"low", true, 1},     {ExpressionResult::kLiteral, 0, u"min", true, 1},
+      {ExpressionResult::kLiteral, 0, u"wide", true, 0xFF}, {ExpressionResult::kLiteral, 0, u"Low", false, 0},
+      {ExpressionResult::kNumber, 1, u"", true, 1},         {ExpressionResult::kNumber, 0x1FF, u"", true, 0xFF},
       {ExpressionResult::kNumber, 3, u"", false, 0},  // no primary name
-      {ExpressionResult::kString, 1, u"low", false, 0},
-      {ExpressionResult::kIpAddress, 1, u"", false, 0},
+      {ExpressionResult::kString, 1, u"low", false, 0},     {ExpressionResult::kIpAddress, 1, u"", false, 0},
   };
   for (const Row& row : rows) {
     ExpressionResult result;

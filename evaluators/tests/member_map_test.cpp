@@ -339,8 +339,8 @@ TEST_F(MemberMapTest, StarScriptReplaysThroughTheRoot) {
   for (const char16_t* line :
        {u"enabled false", u"count 77", u"level low", u"address 192.168.0.1", u"small 200", u"color green",
         u"title \"a\\\"b\\\\c\\x263a\"", u"legacy \"na\\x00efve\"", u"name \"\\x00fcber\"", u"secret \"Plain:s3cret\"",
-        u"blob \"DEADbeef\"", u"ratio 12", u"inner.depth 1", u"inner.label \"deep\"", u"inner.on true",
-        u"tiny.size 9", u"password.Set \"p\\x00e4ss\""})
+        u"blob \"DEADbeef\"", u"ratio 12", u"inner.depth 1", u"inner.label \"deep\"", u"inner.on true", u"tiny.size 9",
+        u"password.Set \"p\\x00e4ss\""})
     section.Process(line, root);
   const std::string script = Script(u"*");
   DemoSection copy;

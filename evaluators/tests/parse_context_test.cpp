@@ -23,12 +23,9 @@ TEST_F(ParseContextTest, RejectsEmptyAndUntrimmedLines) {
     const char16_t* line;
     const char* message;
   } rows[] = {
-      {u" x", "Node: Input ' x': Not trimmed"},
-      {u"x ", "Node: Input 'x ': Not trimmed"},
-      {u"\tx", "Node: Input '\tx': Not trimmed"},
-      {u"x\r", "Node: Input 'x\r': Not trimmed"},
-      {u"\nx", "Node: Input '\nx': Not trimmed"},
-      {u"", "Node: No processable input"},
+      {u" x", "Node: Input ' x': Not trimmed"},   {u"x ", "Node: Input 'x ': Not trimmed"},
+      {u"\tx", "Node: Input '\tx': Not trimmed"}, {u"x\r", "Node: Input 'x\r': Not trimmed"},
+      {u"\nx", "Node: Input '\nx': Not trimmed"}, {u"", "Node: No processable input"},
   };
   for (const Row& row : rows) {
     const WString line(row.line);
@@ -106,9 +103,7 @@ TEST(LanguageText, SplitAndFind) {
     const char16_t* text;
     ptrdiff_t index;
   } rows[] = {
-      {u"ab)c", 2},          {u"\"a)\")", 4},      {u"\"a\\\")\")", 6},
-      {u"\"\\\\\")", 4},     {u"\"a)", -1},        {u"", -1},
-      {u"abc", -1},
+      {u"ab)c", 2}, {u"\"a)\")", 4}, {u"\"a\\\")\")", 6}, {u"\"\\\\\")", 4}, {u"\"a)", -1}, {u"", -1}, {u"abc", -1},
   };
   for (const Row& row : rows) EXPECT_EQ(FindFirstOfUnquoted(row.text, u")"), row.index) << Narrow(row.text);
   EXPECT_EQ(FindFirstOfUnquoted(u"x.y z", u" ."), 1);
@@ -132,9 +127,14 @@ TEST(LanguageText, CompareUnitsFoldingAZ) {
     bool fold;
     int sign;
   } rows[] = {
-      {u"abc", u"abc", false, 0},     {u"ab", u"abc", false, -1},      {u"b", u"ab", false, 1},
-      {u"ABC", u"abc", false, -1},    {u"ABC", u"abc", true, 0},       {u"[", u"a", true, -1},
-      {u"\u00c9cole", u"\u00e9cole", true, -1},                        {u"\uffff", u"a", false, 1},
+      {u"abc", u"abc", false, 0},
+      {u"ab", u"abc", false, -1},
+      {u"b", u"ab", false, 1},
+      {u"ABC", u"abc", false, -1},
+      {u"ABC", u"abc", true, 0},
+      {u"[", u"a", true, -1},
+      {u"\u00c9cole", u"\u00e9cole", true, -1},
+      {u"\uffff", u"a", false, 1},
       {u"", u"", true, 0},
   };
   for (const Row& row : rows) {

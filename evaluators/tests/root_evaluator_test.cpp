@@ -181,7 +181,7 @@ TEST_F(RootEvaluatorTest, QueriesHelpAndWithClauses) {
   root.Process(u"With a {");
   EXPECT_EQ(Value(u"b.port", 0).m_value, 22u);  // relative to the clause
   EXPECT_EQ(tree.queries.back(), u"a.b.port");
-  EXPECT_EQ(Value(u"$num", 0).m_value, 42u);    // "$" ignores it
+  EXPECT_EQ(Value(u"$num", 0).m_value, 42u);  // "$" ignores it
   EXPECT_EQ(tree.queries.back(), u"num");
   root.Process(u"With $sec.(x)");
   EXPECT_EQ(Value(u"WithClauses", 0).m_text, u"a.\r\nsec.7.\r\n");

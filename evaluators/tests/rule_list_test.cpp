@@ -63,8 +63,8 @@ void Add(RuleList<Rule>& list, uint32_t from, uint32_t to, const char* label = "
   ASSERT_EQ(list.NewCommit(), 0);
 }
 
-const Bytes kTwoRecords = {0, 0, 0, 2,                            // count
-                           0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0,    // 1-2 ""
+const Bytes kTwoRecords = {0, 0, 0, 2,                                // count
+                           0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0,        // 1-2 ""
                            0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 1, 'a'};  // 5-6 "a"
 
 TEST_F(RuleListCodec, EncodesCountThenRecordsInListOrder) {
@@ -106,7 +106,8 @@ TEST_F(RuleListCodec, EncodeFailures) {
     std::vector<std::string> errors;
   } cases[] = {
       {"no room for the count", 2, {"EncodeWord32(): out of space", "called from RuleList::Encode()"}},
-      {"no room for a record", 10,
+      {"no room for a record",
+       10,
        {"EncodeWord32(): out of space", "called from Rule::Encode()", "called from RuleList::Encode()"}},
   };
   for (const auto& c : cases) {
@@ -120,10 +121,10 @@ TEST_F(RuleListCodec, EncodeFailures) {
 }
 
 TEST_F(RuleListCodec, DecodeDropsRecordsEqualInOrder) {
-  const Bytes bytes = {0, 0, 0, 3,                              // count
-                       0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0,      // 3-4
+  const Bytes bytes = {0, 0, 0, 3,                               // count
+                       0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0,       // 3-4
                        0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 1, 'x',  // 3-4 again: dropped
-                       0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0};     // 1-9
+                       0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0};      // 1-9
   RuleList<Rule> list;
   MemoryDecodeContext context(bytes.data(), static_cast<uint32_t>(bytes.size()));
   EXPECT_EQ(list.Decode(context, 1u), bytes.size());
@@ -142,7 +143,11 @@ TEST_F(RuleListCodec, DecodeFailures) {
     const char* kept;
     std::vector<std::string> errors;
   } cases[] = {
-      {"no count", {0, 0, 1}, 1, "9:7-8", {"DecodeWord32(): premature end of input data", "called from RuleList::Decode()"}},
+      {"no count",
+       {0, 0, 1},
+       1,
+       "9:7-8",
+       {"DecodeWord32(): premature end of input data", "called from RuleList::Decode()"}},
       {"count beyond the records",
        {0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 0},
        1,

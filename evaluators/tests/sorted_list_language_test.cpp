@@ -97,8 +97,7 @@ TEST_F(ListLanguage, InstructionErrors) {
   EXPECT_EQ(ErrorOf([&] { section.spare.Process(u" Clear", root); }),
             "SortedListEvaluator: Input ' Clear': Not trimmed");
   EXPECT_EQ(ErrorOf([&] { section.spare.Process(u"", root); }), "SortedListEvaluator: No processable input");
-  EXPECT_EQ(ErrorOf([&] { section.spare.Process(u".x", root); }),
-            "SortedListEvaluator: Input '.x': Missing verb");
+  EXPECT_EQ(ErrorOf([&] { section.spare.Process(u".x", root); }), "SortedListEvaluator: Input '.x': Missing verb");
 }
 
 TEST_F(ListLanguage, QueryErrors) {
@@ -140,8 +139,9 @@ TEST_F(ListLanguage, NewCommitAndTheNewEntry) {
   Do({"spare.2.port 23", "spare.NewCommit"});
   // A rule equal in order to an entry: status 1, and the pending entry stays.
   Do({"rules.New.from 5", "rules.NewCommit", "rules.New.from 5"});
-  EXPECT_EQ(Run("rules.NewCommit"),
-            kPrefix + std::string("NewCommit': The new entry would be equal in sort order to another already in the list"));
+  EXPECT_EQ(
+      Run("rules.NewCommit"),
+      kPrefix + std::string("NewCommit': The new entry would be equal in sort order to another already in the list"));
   EXPECT_EQ(Ask("rules.New"), "path:rules.2");
   // CreateNewWithId: not unique, and the earlier pending entry is gone.
   EXPECT_EQ(Run("rules.CreateNewWithId 1"),
@@ -207,9 +207,9 @@ TEST_F(ListLanguage, RepositionFailureMakesTheEntryNew) {
       "re-added with 'NewCommit'. If the state is saved or exported at this point, this entry will not be included "
       "in the saved or exported state.";
   Do({"bindings.New.port 2222", "bindings.NewCommit", "bindings.New.port 80"});
-  EXPECT_EQ(Run("bindings.1.port 2222"), "SortedListEvaluator: Instruction 'port 2222': The entry with ID 1" +
-                                             std::string(" has non-unique content after processing this instruction. ") +
-                                             advice);
+  EXPECT_EQ(Run("bindings.1.port 2222"),
+            "SortedListEvaluator: Instruction 'port 2222': The entry with ID 1" +
+                std::string(" has non-unique content after processing this instruction. ") + advice);
   EXPECT_EQ(Ask("bindings.New"), "path:bindings.1");
   EXPECT_EQ(Ask("bindings.All"), "bindings.2\r\n");
   Do({"bindings.New.port 2223", "bindings.NewCommit"});
@@ -269,9 +269,9 @@ TEST_F(ListLanguage, DumpsReplay) {
   EXPECT_EQ(Narrow(dump.m_text), "  Clear\r\n");
 
   Do({"bindings.New.port 80", "bindings.NewCommit", "bindings.New.port 81", "bindings.NewClear",
-      "bindings.CreateNewWithId 9", "bindings.New.interface 10.0.0.2", "bindings.New.port 443", "bindings.NewCommit", "spare.CreateNewWithId 4",
-      "spare.NewCommit", "rules.CreateNewWithId 12", "rules.New.from 3", "rules.New.label \"x y\"", "rules.NewCommit",
-      "rules.CreateNewWithId 5", "rules.NewCommit", "rules.New.to 100"});
+      "bindings.CreateNewWithId 9", "bindings.New.interface 10.0.0.2", "bindings.New.port 443", "bindings.NewCommit",
+      "spare.CreateNewWithId 4", "spare.NewCommit", "rules.CreateNewWithId 12", "rules.New.from 3",
+      "rules.New.label \"x y\"", "rules.NewCommit", "rules.CreateNewWithId 5", "rules.NewCommit", "rules.New.to 100"});
   section.spare.Query(u"*", root, u"spare", u"  ", dump);
   EXPECT_EQ(Narrow(dump.m_text),
             "  Clear\r\n  CreateNewWithId 4\r\n  New.interface 0.0.0.0\r\n  New.port 22\r\n  NewCommit\r\n");

@@ -46,20 +46,19 @@ TEST(Validators, Checks) {
       {nonEmpty.Get(), false, u"", 0, true, u""},
       {nonEmpty.Get(), true, u"x", 0, true, u""},
       {nonEmpty.Get(), true, nullptr, 0, true, u""},  // numbers are not its business
-      {conditional.Get(), true, u"", 0, true, u""},    // the member does not apply
+      {conditional.Get(), true, u"", 0, true, u""},   // the member does not apply
       {dns.Get(), true, u"host.example", 0, true, u""},
       {dns.Get(), true, u"*.example", 0, true, u""},
-      {dns.Get(), true, u"host-", 0, false, kDns},     // complete names only when final
-      {dns.Get(), false, u"host-", 0, true, u""},      // a half-typed name passes
-      {dns.Get(), false, u"ho st", 0, false, kDns},    // but not its characters
+      {dns.Get(), true, u"host-", 0, false, kDns},   // complete names only when final
+      {dns.Get(), false, u"host-", 0, true, u""},    // a half-typed name passes
+      {dns.Get(), false, u"ho st", 0, false, kDns},  // but not its characters
       {dns.Get(), true, u"", 0, false, kDns},
       {plain.Get(), true, u"", 0, true, u""},
   };
   for (const Row& row : rows) {
     WString message;
-    const bool accepted = row.text != nullptr
-                              ? row.v->CheckStringChain(member, row.final, row.text, message)
-                              : row.v->CheckNumberChain(member, row.final, row.number, message);
+    const bool accepted = row.text != nullptr ? row.v->CheckStringChain(member, row.final, row.text, message)
+                                              : row.v->CheckNumberChain(member, row.final, row.number, message);
     EXPECT_EQ(accepted, row.accepted) << (row.text ? Narrow(row.text) : std::to_string(row.number));
     EXPECT_EQ(message, row.message) << (row.text ? Narrow(row.text) : std::to_string(row.number));
   }
@@ -140,10 +139,14 @@ TEST(MemberConditions, FactoriesAndChains) {
       {"int == wide", MakeIntEqualCondition(&type, IntConditionOperands(0x102), nullptr), false},
       {"int != wide", MakeIntNotEqualCondition(&type, IntConditionOperands(0x102), nullptr), true},
       {"greater", MakeGreaterThanCondition(&length, &Counter::Length, IntConditionOperands(0), nullptr), false},
-      {"chain both", MakeByteEqualCondition(&type, ByteConditionOperands(2),
-                                            MakeByteEqualCondition(&flag, ByteConditionOperands(0), nullptr)), true},
-      {"chain one", MakeByteEqualCondition(&type, ByteConditionOperands(2),
-                                           MakeByteEqualCondition(&flag, ByteConditionOperands(1), nullptr)), false},
+      {"chain both",
+       MakeByteEqualCondition(&type, ByteConditionOperands(2),
+                              MakeByteEqualCondition(&flag, ByteConditionOperands(0), nullptr)),
+       true},
+      {"chain one",
+       MakeByteEqualCondition(&type, ByteConditionOperands(2),
+                              MakeByteEqualCondition(&flag, ByteConditionOperands(1), nullptr)),
+       false},
   };
   for (const Row& row : rows) {
     ASSERT_NE(row.condition, nullptr) << row.label;

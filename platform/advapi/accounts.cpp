@@ -60,9 +60,7 @@ WString FromUtf8(const std::string& text) {
 // Copies a text when the room (characters, terminator included) suffices.
 bool Fits(const WString& text, DWORD room) { return room > text.size(); }
 
-void Put(const WString& text, LPWSTR out) {
-  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-}
+void Put(const WString& text, LPWSTR out) { std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(WCHAR)); }
 
 bool IsLocal(LPCWSTR systemName) {
   if (systemName == nullptr || *systemName == 0) return true;
@@ -78,8 +76,8 @@ bool IsLocal(LPCWSTR systemName) {
 
 }  // namespace
 
-BOOL WINAPI LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize,
-                               LPWSTR domain, LPDWORD domainSize, PSID_NAME_USE use) {
+BOOL WINAPI LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize, LPWSTR domain,
+                               LPDWORD domainSize, PSID_NAME_USE use) {
   if (accountName == nullptr || sidSize == nullptr || domainSize == nullptr || use == nullptr)
     return Fail(ERROR_INVALID_PARAMETER);
   if (!IsLocal(systemName)) return Fail(ERROR_NONE_MAPPED);

@@ -37,13 +37,11 @@ BOOL Fail(DWORD code) {
 
 }  // namespace
 
-BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* provider, LPCSTR container, LPCSTR providerName,
-                                 DWORD providerType, DWORD flags) {
-  if (auto code = winplat::Faults().Check("CryptAcquireContextA", container ? container : ""))
-    return Fail(*code);
+BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* provider, LPCSTR container, LPCSTR providerName, DWORD providerType,
+                                 DWORD flags) {
+  if (auto code = winplat::Faults().Check("CryptAcquireContextA", container ? container : "")) return Fail(*code);
   (void)providerName;  // every name gives the same default provider
-  if (provider == nullptr || container != nullptr || providerType != PROV_RSA_FULL ||
-      flags != CRYPT_VERIFYCONTEXT)
+  if (provider == nullptr || container != nullptr || providerType != PROV_RSA_FULL || flags != CRYPT_VERIFYCONTEXT)
     return Fail(ERROR_INVALID_PARAMETER);
   Providers& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);

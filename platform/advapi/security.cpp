@@ -39,9 +39,8 @@ BOOL WINAPI SetSecurityDescriptorControl(PSECURITY_DESCRIPTOR descriptor, SECURI
                                          SECURITY_DESCRIPTOR_CONTROL bitsToSet) {
   SECURITY_DESCRIPTOR* sd = Descriptor(descriptor);
   if (!sd) return Fail(ERROR_INVALID_SECURITY_DESCR);
-  const WORD settable =
-      SE_DACL_AUTO_INHERIT_REQ | SE_SACL_AUTO_INHERIT_REQ | SE_DACL_AUTO_INHERITED | SE_SACL_AUTO_INHERITED |
-      SE_DACL_PROTECTED | SE_SACL_PROTECTED;
+  const WORD settable = SE_DACL_AUTO_INHERIT_REQ | SE_SACL_AUTO_INHERIT_REQ | SE_DACL_AUTO_INHERITED |
+                        SE_SACL_AUTO_INHERITED | SE_DACL_PROTECTED | SE_SACL_PROTECTED;
   if ((bitsOfInterest | bitsToSet) & ~settable) return Fail(ERROR_INVALID_PARAMETER);
   sd->Control = static_cast<WORD>((sd->Control & ~bitsOfInterest) | (bitsToSet & bitsOfInterest));
   return TRUE;
@@ -198,8 +197,7 @@ BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL pres
   return TRUE;
 }
 
-BOOL WINAPI GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, LPBOOL present, PACL* dacl,
-                                      LPBOOL defaulted) {
+BOOL WINAPI GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, LPBOOL present, PACL* dacl, LPBOOL defaulted) {
   SECURITY_DESCRIPTOR* sd = Descriptor(descriptor);
   if (!sd) return Fail(ERROR_INVALID_SECURITY_DESCR);
   if (!present || !dacl) return Fail(ERROR_INVALID_PARAMETER);
@@ -222,8 +220,7 @@ BOOL WINAPI SetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR descriptor, BOOL pres
   return TRUE;
 }
 
-BOOL WINAPI GetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR descriptor, LPBOOL present, PACL* sacl,
-                                      LPBOOL defaulted) {
+BOOL WINAPI GetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR descriptor, LPBOOL present, PACL* sacl, LPBOOL defaulted) {
   SECURITY_DESCRIPTOR* sd = Descriptor(descriptor);
   if (!sd) return Fail(ERROR_INVALID_SECURITY_DESCR);
   if (!present || !sacl) return Fail(ERROR_INVALID_PARAMETER);

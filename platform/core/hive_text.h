@@ -17,7 +17,7 @@ std::string FoldName(const std::string& name);
 struct HiveKey {
   std::string name;
   KeySecurity security;
-  std::vector<HiveValue> values;                           // creation order
+  std::vector<HiveValue> values;                            // creation order
   std::map<std::string, std::unique_ptr<HiveKey>> subkeys;  // by folded name
 
   HiveKey* Child(const std::string& name) const;

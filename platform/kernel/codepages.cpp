@@ -14,13 +14,19 @@ using namespace winplat::codepages;
 enum class Page { Unknown, Cp1252, Cp932, Utf8 };
 
 Page Resolve(UINT codePage) {
-  if (codePage == CP_ACP) codePage = GetACP();
-  else if (codePage == CP_OEMCP) codePage = GetOEMCP();
+  if (codePage == CP_ACP)
+    codePage = GetACP();
+  else if (codePage == CP_OEMCP)
+    codePage = GetOEMCP();
   switch (codePage) {
-    case 1252: return Page::Cp1252;
-    case 932: return Cp932Available() ? Page::Cp932 : Page::Unknown;
-    case CP_UTF8: return Page::Utf8;
-    default: return Page::Unknown;
+    case 1252:
+      return Page::Cp1252;
+    case 932:
+      return Cp932Available() ? Page::Cp932 : Page::Unknown;
+    case CP_UTF8:
+      return Page::Utf8;
+    default:
+      return Page::Unknown;
   }
 }
 
@@ -48,8 +54,12 @@ BOOL WINAPI GetCPInfo(UINT codePage, LPCPINFO info) {
   std::memset(info, 0, sizeof *info);
   info->DefaultChar[0] = '?';
   switch (page) {
-    case Page::Cp1252: info->MaxCharSize = 1; break;
-    case Page::Utf8: info->MaxCharSize = 4; break;
+    case Page::Cp1252:
+      info->MaxCharSize = 1;
+      break;
+    case Page::Utf8:
+      info->MaxCharSize = 4;
+      break;
     case Page::Cp932:
       info->MaxCharSize = 2;
       info->LeadByte[0] = 0x81;
@@ -57,7 +67,8 @@ BOOL WINAPI GetCPInfo(UINT codePage, LPCPINFO info) {
       info->LeadByte[2] = 0xE0;
       info->LeadByte[3] = 0xFC;
       break;
-    case Page::Unknown: break;
+    case Page::Unknown:
+      break;
   }
   return TRUE;
 }
@@ -72,10 +83,17 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int
   std::string_view bytes(multiByte, n);
   std::u16string units;
   switch (page) {
-    case Page::Cp1252: Cp1252ToUtf16(bytes, units); break;
-    case Page::Cp932: Cp932ToUtf16(bytes, units); break;
-    case Page::Utf8: Utf8ToUtf16(bytes, units); break;
-    case Page::Unknown: break;
+    case Page::Cp1252:
+      Cp1252ToUtf16(bytes, units);
+      break;
+    case Page::Cp932:
+      Cp932ToUtf16(bytes, units);
+      break;
+    case Page::Utf8:
+      Utf8ToUtf16(bytes, units);
+      break;
+    case Page::Unknown:
+      break;
   }
   // At most one unit per byte: the count fits in an int.
   int count = static_cast<int>(units.size());
@@ -97,10 +115,17 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wid
   std::string bytes;
   bool used = false;
   switch (page) {
-    case Page::Cp1252: Utf16ToCp1252(units, DefaultCharOf(page, defaultChar), bytes, used); break;
-    case Page::Cp932: Utf16ToCp932(units, DefaultCharOf(page, defaultChar), bytes, used); break;
-    case Page::Utf8: Utf16ToUtf8(units, bytes); break;
-    case Page::Unknown: break;
+    case Page::Cp1252:
+      Utf16ToCp1252(units, DefaultCharOf(page, defaultChar), bytes, used);
+      break;
+    case Page::Cp932:
+      Utf16ToCp932(units, DefaultCharOf(page, defaultChar), bytes, used);
+      break;
+    case Page::Utf8:
+      Utf16ToUtf8(units, bytes);
+      break;
+    case Page::Unknown:
+      break;
   }
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
   if (usedDefaultChar) *usedDefaultChar = used ? TRUE : FALSE;

@@ -24,9 +24,9 @@ bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && 
 
 struct Tables {
   bool available = false;
-  char16_t single[256] = {};          // 0 with a non-zero byte: undefined
-  std::vector<char16_t> pair;         // [lead << 8 | trail], 0: undefined
-  std::vector<uint16_t> encode;       // [unit]: byte, or lead << 8 | trail; 0: none
+  char16_t single[256] = {};     // 0 with a non-zero byte: undefined
+  std::vector<char16_t> pair;    // [lead << 8 | trail], 0: undefined
+  std::vector<uint16_t> encode;  // [unit]: byte, or lead << 8 | trail; 0: none
 };
 
 // One character through the converter; false when it has no mapping.
@@ -49,9 +49,7 @@ bool DecodeOne(iconv_t cd, const char* bytes, size_t n, char16_t& unit) {
   return true;
 }
 
-char16_t Decode(const Tables& t, uint16_t code) {
-  return code < 0x100 ? t.single[code] : t.pair[code];
-}
+char16_t Decode(const Tables& t, uint16_t code) { return code < 0x100 ? t.single[code] : t.pair[code]; }
 
 void Build(Tables& t) {
   iconv_t dec = iconv_open("UTF-16LE", "CP932");

@@ -6,14 +6,13 @@
 #include "winplat/faults.h"
 #include "winplat/messages.h"
 
-DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID /*source*/, DWORD messageId, DWORD /*languageId*/,
-                            LPSTR buffer, DWORD /*size*/, va_list* /*arguments*/) {
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID /*source*/, DWORD messageId, DWORD /*languageId*/, LPSTR buffer,
+                            DWORD /*size*/, va_list* /*arguments*/) {
   if (auto code = winplat::Faults().Check("FormatMessageA")) {
     SetLastError(*code);
     return 0;
   }
-  const DWORD supported =
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
+  const DWORD supported = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
   if (flags != supported || buffer == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -40,10 +40,14 @@ int Compare(const unsigned char* a, const unsigned char* b, bool fold = true) {
     unsigned ca = *a, cb = *b;
     bool leadA = ca && page.IsLead(static_cast<unsigned char>(ca)) && a[1];
     bool leadB = cb && page.IsLead(static_cast<unsigned char>(cb)) && b[1];
-    if (leadA) ca = (ca << 8) | a[1];
-    else if (fold) ca = Upper(static_cast<unsigned char>(ca), page.latin1);
-    if (leadB) cb = (cb << 8) | b[1];
-    else if (fold) cb = Upper(static_cast<unsigned char>(cb), page.latin1);
+    if (leadA)
+      ca = (ca << 8) | a[1];
+    else if (fold)
+      ca = Upper(static_cast<unsigned char>(ca), page.latin1);
+    if (leadB)
+      cb = (cb << 8) | b[1];
+    else if (fold)
+      cb = Upper(static_cast<unsigned char>(cb), page.latin1);
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
     a += leadA ? 2 : 1;

@@ -62,16 +62,16 @@ void WINAPI GetSystemTimeAsFileTime(LPFILETIME time) {
 }
 
 void WINAPI GetLocalTime(LPSYSTEMTIME time) {
-  const int64_t bias = static_cast<int64_t>(winplat::TimeZoneBias()) * 60 *
-                       static_cast<int64_t>(winplat::kFileTimePerSecond);
+  const int64_t bias =
+      static_cast<int64_t>(winplat::TimeZoneBias()) * 60 * static_cast<int64_t>(winplat::kFileTimePerSecond);
   const int64_t local = static_cast<int64_t>(winplat::Clock().NowFileTime()) - bias;
   *time = FileTimeToFields(local < 0 ? 0 : static_cast<uint64_t>(local));
 }
 
 BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* in, LPFILETIME fileTime) {
-  if (!in || !fileTime || in->wYear < 1601 || in->wYear > 30827 || in->wMonth < 1 || in->wMonth > 12 ||
-      in->wDay < 1 || in->wDay > DaysInMonth(in->wYear, in->wMonth) || in->wHour > 23 || in->wMinute > 59 ||
-      in->wSecond > 59 || in->wMilliseconds > 999) {
+  if (!in || !fileTime || in->wYear < 1601 || in->wYear > 30827 || in->wMonth < 1 || in->wMonth > 12 || in->wDay < 1 ||
+      in->wDay > DaysInMonth(in->wYear, in->wMonth) || in->wHour > 23 || in->wMinute > 59 || in->wSecond > 59 ||
+      in->wMilliseconds > 999) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

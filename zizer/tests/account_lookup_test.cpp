@@ -122,7 +122,8 @@ TEST(AccountLookups, ByNameAndBySid) {
       {u"Administrators", u"BUILTIN\\Administrators", SidTypeAlias, u"S-1-5-32-544"},
       {u"Everyone", u"\\Everyone", SidTypeWellKnownGroup, u"S-1-1-0"},
       {u"nt authority\\system", u"NT AUTHORITY\\system", SidTypeWellKnownGroup, u"S-1-5-18"},
-      {u"XP-WORKSTATION", u"XP-WORKSTATION\\XP-WORKSTATION", SidTypeDomain, u"S-1-5-21-1957994488-492894223-1801674531"},
+      {u"XP-WORKSTATION", u"XP-WORKSTATION\\XP-WORKSTATION", SidTypeDomain,
+       u"S-1-5-21-1957994488-492894223-1801674531"},
   };
   for (const Case& c : cases) {
     AccountNameParts name;
@@ -201,8 +202,7 @@ TEST(AccountSearch, ListedDomainsThenTheComputer) {
       u"failed with the following error: Windows error 1332: No account name matches the security ID.";
   EXPECT_EQ(error, u"Account lookup failed: First LookupAccountName() for 'CORP\\nosuch' " + failure +
                        u"\nAccount lookup failed: First LookupAccountName() for 'LAB\\nosuch' " + failure +
-                       u"\nAccount lookup failed: First LookupAccountName() for 'XP-WORKSTATION\\nosuch' " +
-                       failure);
+                       u"\nAccount lookup failed: First LookupAccountName() for 'XP-WORKSTATION\\nosuch' " + failure);
 
   // A bare name found under the computer's name; a name with a domain is tried once.
   ListedDomains corp({u"CORP"});

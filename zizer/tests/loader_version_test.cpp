@@ -115,10 +115,8 @@ TEST(VersionTriple, ComparesUnsignedAndLexicographically) {
     VersionTriple a, b;
     bool less, equal;
   } cases[] = {
-      {{1, 0, 0}, {0x80000000, 0, 0}, true, false},
-      {{2, 5, 1}, {2, 5, 1}, false, true},
-      {{2, 4, 99}, {2, 5, 0}, true, false},
-      {{2, 5, 0}, {2, 4, 0xFFFFFFFF}, false, false},
+      {{1, 0, 0}, {0x80000000, 0, 0}, true, false}, {{2, 5, 1}, {2, 5, 1}, false, true},
+      {{2, 4, 99}, {2, 5, 0}, true, false},         {{2, 5, 0}, {2, 4, 0xFFFFFFFF}, false, false},
       {{6, 0, 0}, {5, 82, 0}, false, false},
   };
   for (const Case& c : cases) {
@@ -169,12 +167,8 @@ TEST(OsVersion, ServicePackFromTheCsdText) {
     const char* csd;
     int servicePack;
   } cases[] = {
-      {"Service Pack 6", 6},
-      {"service pack 3a", 3},
-      {"Service Pack", -1},
-      {"Service Pack x", -1},
-      {"Service Pack -1", -1},
-      {"Beta 2", -1},
+      {"Service Pack 6", 6},  {"service pack 3a", 3},  {"Service Pack", -1},
+      {"Service Pack x", -1}, {"Service Pack -1", -1}, {"Beta 2", -1},
   };
   for (const Case& c : cases) {
     machine.SetProfileValue("os", "csd", c.csd);

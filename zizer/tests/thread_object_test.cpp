@@ -110,9 +110,7 @@ struct Counted {
 
 TEST(ScopeGuard, RunsUnlessDismissedAndSwallowsFailures) {
   g_cleanups = 0;
-  {
-    ScopeGuard<void*> guard(&CountCleanup, reinterpret_cast<void*>(intptr_t{5}));
-  }
+  { ScopeGuard<void*> guard(&CountCleanup, reinterpret_cast<void*>(intptr_t{5})); }
   EXPECT_EQ(g_cleanups, 5);
   {
     ScopeGuard<void*> guard(&CountCleanup, reinterpret_cast<void*>(intptr_t{5}));

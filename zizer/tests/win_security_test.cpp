@@ -53,8 +53,8 @@ TEST(Sids, TextForms) {
       ADD_FAILURE() << count;
     } catch (const WException& e) {
       std::string digits = std::to_string(count);
-      EXPECT_EQ(MessageOf(e), u"Sid::Set() - invalid subauthority count (" +
-                                  std::u16string(digits.begin(), digits.end()) + u")");
+      EXPECT_EQ(MessageOf(e),
+                u"Sid::Set() - invalid subauthority count (" + std::u16string(digits.begin(), digits.end()) + u")");
     }
   }
   Sid eight;
@@ -87,16 +87,17 @@ TEST(Sids, Order) {
     PSID b;
     int sign;
   } cases[] = {
-      {nullptr, system.Ptr(), -1}, {system.Ptr(), nullptr, 1},      {nullptr, nullptr, 0},
-      {invalid, system.Ptr(), -1}, {builtin.Ptr(), admins.Ptr(), -1}, {system.Ptr(), builtin.Ptr(), -1},
+      {nullptr, system.Ptr(), -1},     {system.Ptr(), nullptr, 1},        {nullptr, nullptr, 0},
+      {invalid, system.Ptr(), -1},     {builtin.Ptr(), admins.Ptr(), -1}, {system.Ptr(), builtin.Ptr(), -1},
       {world.Ptr(), system.Ptr(), -1}, {admins.Ptr(), admins.Ptr(), 0},
   };
   for (const Case& c : cases) {
     int r = CompareSids(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << SidToText(c.a).size() << " " << SidToText(c.b).size();
   }
-  const char16_t* names[] = {u"unrecognized", u"user", u"group", u"domain", u"alias", u"well-known group",
-                             u"deleted account", u"invalid", u"unknown", u"computer", u"unrecognized"};
+  const char16_t* names[] = {
+      u"unrecognized",    u"user",    u"group",   u"domain",   u"alias",       u"well-known group",
+      u"deleted account", u"invalid", u"unknown", u"computer", u"unrecognized"};
   for (int type = 0; type <= 10; ++type) EXPECT_EQ(SidTypeName(static_cast<SID_NAME_USE>(type)), names[type]);
 }
 
@@ -159,8 +160,8 @@ TEST(SecurityObjects, FailuresNameTheCall) {
   FreshMachine machine;
   Sid system;
   system.Set(kNt, 1, SECURITY_LOCAL_SYSTEM_RID);
-  EXPLICIT_ACCESS_A entry = ExplicitAccess(SET_ACCESS, KEY_READ, NO_INHERITANCE,
-                                           TrusteeEntry(TRUSTEE_IS_WELL_KNOWN_GROUP, system.Ptr()));
+  EXPLICIT_ACCESS_A entry =
+      ExplicitAccess(SET_ACCESS, KEY_READ, NO_INHERITANCE, TrusteeEntry(TRUSTEE_IS_WELL_KNOWN_GROUP, system.Ptr()));
   EXPECT_EQ(entry.grfAccessPermissions, static_cast<DWORD>(KEY_READ));
   EXPECT_EQ(entry.grfAccessMode, SET_ACCESS);
   EXPECT_EQ(entry.Trustee.TrusteeForm, TRUSTEE_IS_SID);

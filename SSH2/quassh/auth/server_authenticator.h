@@ -20,8 +20,8 @@
 #include "SSH2/quassh/auth/auth_methods.h"
 #include "SSH2/quassh/auth/user_auth_handler.h"
 
-#include <cryptopp/asn.h>
 #include <cryptopp/algparam.h>
+#include <cryptopp/asn.h>
 
 #include <cstdint>
 #include <optional>

@@ -39,8 +39,7 @@ BOOL Adjust(HANDLE token, const char* name, DWORD attributes) {
 }
 
 TEST(Token, PrivilegesOfTheProfileUsers) {
-  const char* four[] = {"SeSecurityPrivilege", "SeBackupPrivilege", "SeRestorePrivilege",
-                        "SeTakeOwnershipPrivilege"};
+  const char* four[] = {"SeSecurityPrivilege", "SeBackupPrivilege", "SeRestorePrivilege", "SeTakeOwnershipPrivilege"};
   for (const char* profile : {"xp-admin", "xp-user"}) {
     FreshMachine machine(profile);
     HANDLE token = nullptr;

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "win/advapi_crypt.h"
+#include "win/advapi_identity.h"
 #include "win/advapi_registry.h"
 #include "win/advapi_security.h"
-#include "win/advapi_identity.h"

@@ -11,8 +11,8 @@ typedef ULONG_PTR HCRYPTPROV;
 // Only an ephemeral context (no container, CRYPT_VERIFYCONTEXT) of PROV_RSA_FULL is
 // offered; anything else fails with ERROR_INVALID_PARAMETER. FALSE and the last error
 // on failure, *provider untouched.
-BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* provider, LPCSTR container, LPCSTR providerName,
-                                 DWORD providerType, DWORD flags);
+BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* provider, LPCSTR container, LPCSTR providerName, DWORD providerType,
+                                 DWORD flags);
 // Fills `length` bytes from the system's random source; FALSE and the last error on
 // failure (ERROR_INVALID_HANDLE for a provider that is not open).
 BOOL WINAPI CryptGenRandom(HCRYPTPROV provider, DWORD length, BYTE* buffer);

@@ -1,9 +1,9 @@
 // advapi32: the process token, privileges and account names.
 #pragma once
 
-#include "win/types.h"
 #include "win/advapi_security.h"
 #include "win/kernel_identity.h"
+#include "win/types.h"
 
 // Token rights.
 #define TOKEN_ASSIGN_PRIMARY 0x0001
@@ -35,11 +35,7 @@ typedef struct _TOKEN_PRIVILEGES {
 #define SE_PRIVILEGE_REMOVED 0x00000004L
 #define SE_PRIVILEGE_USED_FOR_ACCESS 0x80000000L
 
-typedef enum _TOKEN_INFORMATION_CLASS {
-  TokenUser = 1,
-  TokenGroups,
-  TokenPrivileges
-} TOKEN_INFORMATION_CLASS;
+typedef enum _TOKEN_INFORMATION_CLASS { TokenUser = 1, TokenGroups, TokenPrivileges } TOKEN_INFORMATION_CLASS;
 
 typedef struct _SID_AND_ATTRIBUTES {
   PSID Sid;
@@ -72,8 +68,8 @@ typedef enum _SID_NAME_USE {
   SidTypeInvalid,
   SidTypeUnknown,
   SidTypeComputer
-} SID_NAME_USE, *PSID_NAME_USE;
-
+} SID_NAME_USE,
+    *PSID_NAME_USE;
 
 // The current user's token (close with CloseHandle); 6 for another process.
 BOOL WINAPI OpenProcessToken(HANDLE process, DWORD desired, HANDLE* token);
@@ -93,7 +89,7 @@ BOOL WINAPI LookupPrivilegeValueA(LPCSTR systemName, LPCSTR name, PLUID luid);
 
 // Accounts of this machine ("DOMAIN\name" or "name", any case); unknown names 1332;
 // short buffers 122 with the sizes needed (characters with the terminator).
-BOOL WINAPI LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize,
-                               LPWSTR domain, LPDWORD domainSize, PSID_NAME_USE use);
+BOOL WINAPI LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize, LPWSTR domain,
+                               LPDWORD domainSize, PSID_NAME_USE use);
 BOOL WINAPI LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameSize, LPWSTR domain,
                               LPDWORD domainSize, PSID_NAME_USE use);

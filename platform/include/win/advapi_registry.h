@@ -82,16 +82,13 @@ LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired
 // `security` as it is, else its parent's inheritable entries. 5 without
 // KEY_CREATE_SUB_KEY on the parent or `desired` on an existing key; 87 for options
 // other than REG_OPTION_NON_VOLATILE.
-LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
-                            REGSAM desired, const SECURITY_ATTRIBUTES* security, PHKEY result,
-                            LPDWORD disposition);
+LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM desired,
+                            const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition);
 // A null `data` gives type and size; a short buffer 234 (with the size); a missing
 // value 2; a null or empty name is the default value; 5 without KEY_QUERY_VALUE.
-LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                             LPDWORD dataSize);
+LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
 // Stores the bytes as given; 5 without KEY_SET_VALUE.
-LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
-                           DWORD dataSize);
+LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 // The name of sub-key `index` (in the order of the upper-cased names): `*nameSize`
 // holds the buffer's characters with the terminator and becomes the name's length.
 // 259 past the last, 234 when the name does not fit, 5 without KEY_ENUMERATE_SUB_KEYS.

@@ -1,8 +1,8 @@
 // advapi32: SIDs, access lists and security descriptors.
 #pragma once
 
-#include "win/types.h"
 #include "win/advapi_registry.h"
+#include "win/types.h"
 
 typedef PVOID PSID;
 
@@ -22,9 +22,18 @@ typedef struct _SID {
 #define SID_REVISION 1
 #define SID_MAX_SUB_AUTHORITIES 15
 #define SECURITY_MAX_SID_SIZE 68
-#define SECURITY_NULL_SID_AUTHORITY {{0, 0, 0, 0, 0, 0}}
-#define SECURITY_WORLD_SID_AUTHORITY {{0, 0, 0, 0, 0, 1}}
-#define SECURITY_NT_AUTHORITY {{0, 0, 0, 0, 0, 5}}
+#define SECURITY_NULL_SID_AUTHORITY \
+  {                                 \
+    { 0, 0, 0, 0, 0, 0 }            \
+  }
+#define SECURITY_WORLD_SID_AUTHORITY \
+  {                                  \
+    { 0, 0, 0, 0, 0, 1 }             \
+  }
+#define SECURITY_NT_AUTHORITY \
+  {                           \
+    { 0, 0, 0, 0, 0, 5 }      \
+  }
 #define SECURITY_LOCAL_SYSTEM_RID 18
 #define SECURITY_AUTHENTICATED_USER_RID 11
 #define SECURITY_WORLD_RID 0
@@ -171,11 +180,9 @@ DWORD WINAPI SetEntriesInAclA(ULONG count, PEXPLICIT_ACCESS_A entries, PACL oldA
 // 1305 for another revision; the others fail with 1338 on a descriptor not initialised.
 BOOL WINAPI InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision);
 BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL present, PACL dacl, BOOL defaulted);
-BOOL WINAPI GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, LPBOOL present, PACL* dacl,
-                                      LPBOOL defaulted);
+BOOL WINAPI GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, LPBOOL present, PACL* dacl, LPBOOL defaulted);
 BOOL WINAPI SetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR descriptor, BOOL present, PACL sacl, BOOL defaulted);
-BOOL WINAPI GetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR descriptor, LPBOOL present, PACL* sacl,
-                                      LPBOOL defaulted);
+BOOL WINAPI GetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR descriptor, LPBOOL present, PACL* sacl, LPBOOL defaulted);
 // Set/GetSecurityDescriptorControl are reached only through GetProcAddress on
 // "Advapi32.dll", with these signatures.
 typedef BOOL(WINAPI* SetSecurityDescriptorControlProc)(PSECURITY_DESCRIPTOR descriptor,
@@ -192,8 +199,8 @@ typedef BOOL(WINAPI* GetSecurityDescriptorControlProc)(PSECURITY_DESCRIPTOR desc
 // descriptor (1338 for one that is not a descriptor). Codes are return values.
 typedef DWORD SECURITY_INFORMATION;
 #define DACL_SECURITY_INFORMATION 0x00000004L
-typedef LONG(WINAPI* RegGetKeySecurityProc)(HKEY key, SECURITY_INFORMATION information,
-                                            PSECURITY_DESCRIPTOR descriptor, LPDWORD size);
+typedef LONG(WINAPI* RegGetKeySecurityProc)(HKEY key, SECURITY_INFORMATION information, PSECURITY_DESCRIPTOR descriptor,
+                                            LPDWORD size);
 typedef LONG(WINAPI* RegSetKeySecurityProc)(HKEY key, SECURITY_INFORMATION information,
                                             PSECURITY_DESCRIPTOR descriptor);
 

@@ -10,8 +10,7 @@
 
 // A manual- or auto-reset event; a name already in use gives that event (last
 // error 183). Fails (NULL) with 8 when no event can be made.
-HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
-                           LPCSTR name);
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
 #ifndef EVENT_MODIFY_STATE
 #define EVENT_MODIFY_STATE 0x0002u
 #endif

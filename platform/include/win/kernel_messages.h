@@ -18,5 +18,5 @@
 // FORMAT_MESSAGE_FROM_SYSTEM: *(LPSTR*)buffer receives a LocalAlloc'd copy of the
 // system text (free it with LocalFree); returns its length without the zero.
 // Fails (0) with 317 for a code without a text, 87 for other flags or no buffer.
-DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
-                            LPSTR buffer, DWORD size, va_list* arguments);
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                            va_list* arguments);

@@ -38,8 +38,8 @@ std::string ToBytes(UINT codePage, const std::u16string& units, const char* defa
   int n = WideCharToMultiByte(codePage, 0, units.data(), static_cast<int>(units.size()), nullptr, 0, defaultChar, used);
   std::string out(n > 0 ? n : 0, '\0');
   if (n > 0) {
-    EXPECT_EQ(WideCharToMultiByte(codePage, 0, units.data(), static_cast<int>(units.size()), out.data(), n,
-                                  defaultChar, used),
+    EXPECT_EQ(WideCharToMultiByte(codePage, 0, units.data(), static_cast<int>(units.size()), out.data(), n, defaultChar,
+                                  used),
               n);
   }
   return out;
@@ -50,8 +50,8 @@ std::string ToBytes(UINT codePage, const std::u16string& units, const char* defa
 std::vector<std::string> Python(const std::string& expression, const std::vector<std::string>& hexLines) {
   std::string joined;
   for (const auto& h : hexLines) joined += h + " ";
-  std::string script = "import sys\nfor h in sys.argv[1].split():\n b = bytes.fromhex(h)\n print((" + expression +
-                       ").hex())";
+  std::string script =
+      "import sys\nfor h in sys.argv[1].split():\n b = bytes.fromhex(h)\n print((" + expression + ").hex())";
   std::string out = RunCommand("/usr/bin/python3 -c '" + script + "' '" + joined + "'");
   std::vector<std::string> lines;
   std::istringstream in(out);
@@ -71,9 +71,11 @@ TEST_F(CodePages, GetCPInfoKnowsThreePages) {
     std::vector<BYTE> leadBytes;
   };
   const Case cases[] = {
-      {1252, 1, {}},     {932, 2, {0x81, 0x9F, 0xE0, 0xFC}}, {65001, 4, {}}, {CP_ACP, 1, {}},
-      {1200, 0, {}},     {65501, 0, {}},                       {65502, 0, {}}, {65000, 0, {}},
-      {437, 0, {}},      {12345, 0, {}},
+      {1252, 1, {}},  {932, 2, {0x81, 0x9F, 0xE0, 0xFC}},
+      {65001, 4, {}}, {CP_ACP, 1, {}},
+      {1200, 0, {}},  {65501, 0, {}},
+      {65502, 0, {}}, {65000, 0, {}},
+      {437, 0, {}},   {12345, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codePage);
@@ -134,23 +136,16 @@ TEST_F(CodePages, Cp932DecodesAsPythonAndRoundTrips) {
     std::string backHex;  // what the units encode to; empty: the input itself, "-": not checked
   };
   const std::vector<Case> cases = {
-      {"48656c6c6f", ""},
-      {"5c", ""},
-      {"7e", ""},
-      {"815f", ""},
-      {"8160", ""},
-      {"82a0", ""},
-      {"8740", ""},
-      {"fa40", ""},
-      {"82b182f182c982bf82cd", ""},  // a word in hiragana
-      {"b1b2dedf", ""},              // half-width katakana
-      {"f040f9fc", ""},              // user-defined area
-      {"80a0fdfeff", ""},            // single bytes outside the tables
-      {"ed40", "fa5c"},              // the duplicate encodes as the later extension
-      {"8540", "-"},                 // undefined pair: the lead byte alone is replaced
-      {"8120", "-"},                 // lead byte before a byte that cannot trail
-      {"41817f", "-"},
-      {"4181", "-"},                 // cut pair
+      {"48656c6c6f", ""}, {"5c", ""},    {"7e", ""},
+      {"815f", ""},       {"8160", ""},  {"82a0", ""},
+      {"8740", ""},       {"fa40", ""},  {"82b182f182c982bf82cd", ""},  // a word in hiragana
+      {"b1b2dedf", ""},                                                 // half-width katakana
+      {"f040f9fc", ""},                                                 // user-defined area
+      {"80a0fdfeff", ""},                                               // single bytes outside the tables
+      {"ed40", "fa5c"},                                                 // the duplicate encodes as the later extension
+      {"8540", "-"},                      // undefined pair: the lead byte alone is replaced
+      {"8120", "-"},                      // lead byte before a byte that cannot trail
+      {"41817f", "-"},    {"4181", "-"},  // cut pair
   };
   std::vector<std::string> inputs;
   for (const Case& c : cases) inputs.push_back(c.hex);
@@ -171,7 +166,7 @@ TEST_F(CodePages, Cp932DecodesAsPythonAndRoundTrips) {
 TEST_F(CodePages, Cp932EncodesAsPythonWithoutLookAlikes) {
   // Characters with a look-alike in the page (yen, overline, em dash) become the
   // default character, as do characters the page lacks.
-  const std::vector<std::u16string> texts = {u"abc\u00A5", u"\u203E\u2014", u"\uFF3C\uFF5E",
+  const std::vector<std::u16string> texts = {u"abc\u00A5",    u"\u203E\u2014",       u"\uFF3C\uFF5E",
                                              u"\u20AC\u00E9", u"\u65E5\u672C\u8A9E", u"\uFF71"};
   std::vector<std::string> inputs;
   for (const auto& t : texts) inputs.push_back(Hex(t.data(), t.size() * 2));
@@ -190,7 +185,8 @@ TEST_F(CodePages, Utf8DecodesAsPythonWithReplacement) {
   const std::vector<std::string> inputs = {"41c3a9e282ac", "f09f9880", "efbbbf41", "e080",   "eda080", "f4908080",
                                            "c0",           "c1bf",     "f5",       "80bf",   "e282",   "41c3",
                                            "fe",           "ff",       "e2822141", "f09f98", "c2a0"};
-  std::vector<std::string> python = Python("b.decode(\"utf-8\", \"replace\").encode(\"utf-16-le\", \"surrogatepass\")", inputs);
+  std::vector<std::string> python =
+      Python("b.decode(\"utf-8\", \"replace\").encode(\"utf-16-le\", \"surrogatepass\")", inputs);
   ASSERT_EQ(python.size(), inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(inputs[i]);
@@ -208,8 +204,12 @@ TEST_F(CodePages, Utf8EncodesPairsAndReplacesLoneSurrogates) {
       {u"A\u00E9\u20AC", "A\xC3\xA9\xE2\x82\xAC"},
       {u"\U0001F600", "\xF0\x9F\x98\x80"},
       {std::u16string(1, 0xD800), "\xEF\xBF\xBD"},
-      {std::u16string(1, 0xDC00) + u"A", "\xEF\xBF\xBD" "A"},
-      {std::u16string{0xD83D, u'A'}, "\xEF\xBF\xBD" "A"},
+      {std::u16string(1, 0xDC00) + u"A",
+       "\xEF\xBF\xBD"
+       "A"},
+      {std::u16string{0xD83D, u'A'},
+       "\xEF\xBF\xBD"
+       "A"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToBytes(CP_UTF8, c.units), c.bytes);
 }
@@ -223,7 +223,10 @@ TEST_F(CodePages, DefaultCharacterAndUsedFlag) {
     BOOL used;
   };
   const Case cases[] = {
-      {1252, u"a\u20ACb", nullptr, "a\x80" "b", FALSE},
+      {1252, u"a\u20ACb", nullptr,
+       "a\x80"
+       "b",
+       FALSE},
       {1252, u"a\u4E00b", nullptr, "a?b", TRUE},
       {1252, u"a\u4E00b", "*", "a*b", TRUE},
       {1252, std::u16string(1, 0xD800), nullptr, "?", TRUE},

@@ -22,11 +22,10 @@ struct ConvertCase {
 
 TEST(WideUnsignedConversion, AgreesWithGlibc) {
   const ConvertCase cases[] = {
-      {u"0", 0},          {u"010", 0},        {u"0x1F", 0},      {u"0X1f", 0},       {u"+7", 0},
-      {u"  \t42rest", 0}, {u"08", 0},         {u"4294967295", 0}, {u"-1", 0},        {u"-0x10", 0},
-      {u"1.2", 10},       {u"ff", 16},        {u"0xff", 16},     {u"777", 8},        {u"789", 8},
-      {u"12abc", 10},     {u"0041", 16},      {u"101", 8},       {u"z", 36},         {u"", 0},
-      {u"abc", 0},        {u"+", 0},          {u"-", 10},        {u" \n\r\v\f9", 10},
+      {u"0", 0},     {u"010", 0},        {u"0x1F", 0}, {u"0X1f", 0},   {u"+7", 0},    {u"  \t42rest", 0},
+      {u"08", 0},    {u"4294967295", 0}, {u"-1", 0},   {u"-0x10", 0},  {u"1.2", 10},  {u"ff", 16},
+      {u"0xff", 16}, {u"777", 8},        {u"789", 8},  {u"12abc", 10}, {u"0041", 16}, {u"101", 8},
+      {u"z", 36},    {u"", 0},           {u"abc", 0},  {u"+", 0},      {u"-", 10},    {u" \n\r\v\f9", 10},
   };
   for (const ConvertCase& c : cases) {
     std::wstring w = ToWchar(c.text);
@@ -57,12 +56,12 @@ TEST(WideUnsignedConversion, ThirtyTwoBitResults) {
     ULONG value;
     ptrdiff_t endOffset;
   } rows[] = {
-      {u"4294967296", 0, 4294967295u, 10},          // saturates, end after every digit
+      {u"4294967296", 0, 4294967295u, 10},  // saturates, end after every digit
       {u"99999999999999999999x", 10, 4294967295u, 20},
-      {u"-4294967296", 10, 4294967295u, 11},        // overflow wins over the sign
-      {u"0x", 0, 0, 0},                             // a prefix without digits: end at the start
+      {u"-4294967296", 10, 4294967295u, 11},  // overflow wins over the sign
+      {u"0x", 0, 0, 0},                       // a prefix without digits: end at the start
       {u"  0xg", 16, 0, 0},
-      {u"5", 1, 0, 0},                              // base out of range
+      {u"5", 1, 0, 0},  // base out of range
       {u"5", 37, 0, 0},
   };
   for (const Row& r : rows) {
@@ -75,8 +74,8 @@ TEST(WideUnsignedConversion, ThirtyTwoBitResults) {
 
 TEST(WideScanner, AddressPatternAgreesWithGlibc) {
   const char16_t* inputs[] = {
-      u".168.1.1",   u".2.3",    u".2.3.256", u".2.3.4x", u".2. 3.4", u"",     u".",
-      u".a.b.c",     u"x",       u".1.-2.3",  u".1.+2.3", u".1..3",   u".9.9.9 ",
+      u".168.1.1", u".2.3", u".2.3.256", u".2.3.4x", u".2. 3.4", u"",        u".",
+      u".a.b.c",   u"x",    u".1.-2.3",  u".1.+2.3", u".1..3",   u".9.9.9 ",
   };
   for (const char16_t* input : inputs) {
     std::wstring w = ToWchar(input);
@@ -101,12 +100,12 @@ TEST(WideScanner, LiteralsSpacesAndPercent) {
   EXPECT_EQ(swscanf(u"  12 %  34", u"%u %% %u", &a, &b), 2);
   EXPECT_EQ(a, 12u);
   EXPECT_EQ(b, 34u);
-  EXPECT_EQ(swscanf(u"12", u"%u-%u", &a, &b), 1);       // input ends at a literal
-  EXPECT_EQ(swscanf(u"x", u"%u", &a), 0);               // matching failure
-  EXPECT_EQ(swscanf(u"   ", u"%u", &a), -1);            // input failure before any field
-  EXPECT_EQ(swscanf(u"99999999999", u"%u", &a), 1);     // saturates like wcstoul
+  EXPECT_EQ(swscanf(u"12", u"%u-%u", &a, &b), 1);    // input ends at a literal
+  EXPECT_EQ(swscanf(u"x", u"%u", &a), 0);            // matching failure
+  EXPECT_EQ(swscanf(u"   ", u"%u", &a), -1);         // input failure before any field
+  EXPECT_EQ(swscanf(u"99999999999", u"%u", &a), 1);  // saturates like wcstoul
   EXPECT_EQ(a, 4294967295u);
-  EXPECT_EQ(swscanf(u"5", u"%d", &a), 0);               // unknown directive stops the scan
+  EXPECT_EQ(swscanf(u"5", u"%d", &a), 0);  // unknown directive stops the scan
 }
 
 }  // namespace

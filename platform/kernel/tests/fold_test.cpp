@@ -116,8 +116,12 @@ TEST(FoldString, LengthsBuffersAndErrors) {
     char16_t* dest;
     int destLength;
   } bad[] = {
-      {0, text, 3, out, 8},      {0x40, text, 3, out, 8},          {MAP_FOLDDIGITS, nullptr, 3, out, 8},
-      {MAP_FOLDDIGITS, text, 0, out, 8}, {MAP_FOLDDIGITS, text, -2, out, 8}, {MAP_FOLDDIGITS, text, 3, out, -1},
+      {0, text, 3, out, 8},
+      {0x40, text, 3, out, 8},
+      {MAP_FOLDDIGITS, nullptr, 3, out, 8},
+      {MAP_FOLDDIGITS, text, 0, out, 8},
+      {MAP_FOLDDIGITS, text, -2, out, 8},
+      {MAP_FOLDDIGITS, text, 3, out, -1},
       {MAP_FOLDDIGITS, text, 3, nullptr, 8},
   };
   for (const Bad& b : bad) {
