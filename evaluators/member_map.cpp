@@ -83,6 +83,26 @@ void MemberMapEvaluator::DestroyEditor() {
 
 void MemberMapEvaluator::OnMembersChanged() {}
 
+bool MemberMapEvaluator::CheckMembers(WString&, const MemberInfo*&) { return true; }
+
+bool MemberMapEvaluator::CheckMembersDeep(WString& message, WString& path) {
+  const MemberInfo* member = nullptr;
+  if (!CheckMembers(message, member)) {
+    path = member != nullptr ? WString(member->m_name) : WString();
+    return false;
+  }
+  MemberMap& map = GetMemberMap();
+  for (const MemberOrderEntry& entry : map.m_order) {
+    if (entry.m_kind != MemberOrderEntry::kMember) continue;
+    const MemberInfo& info = map.m_byName.at(entry.m_name);
+    auto* nested = info.m_kind == kMemberConstructed ? dynamic_cast<MemberMapEvaluator*>(info.m_nested) : nullptr;
+    if (nested == nullptr || nested->CheckMembersDeep(message, path)) continue;
+    path = entry.m_name + (path.empty() ? WString() : u"." + path);
+    return false;
+  }
+  return true;
+}
+
 MemberMap& MemberMapEvaluator::GetMemberMap() {
   if (m_memberMap == nullptr) {
     m_memberMap = new MemberMap;
