@@ -145,7 +145,7 @@ bool EntryEditor::Ok() {
 
 bool EntryEditor::Savable(Evaluator& element) {
   WString error;
-  if (m_list.CheckEntryForSaving(element, error)) return true;
+  if (List::EntryMembersPass(element, error) && m_list.CheckEntryForSaving(element, error)) return true;
   m_host.ShowBalloon(u"Entry not valid.", error.empty() ? WString(u"The entry cannot be saved.") : error);
   return false;
 }

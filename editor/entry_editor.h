@@ -88,7 +88,8 @@ class EntryEditor {
     bool resetToDefaults = false;
   };
   void Open(const Opening& opening, const CodePageText& name, const CodePageText& path, const CodePageText& title);
-  // The list's checks of saving on the element; refused with a balloon.
+  // The rules between its members and the list's checks of saving on the element;
+  // refused with a balloon.
   bool Savable(Evaluator& element);
   bool OkNewEntry(Evaluator& pending);
   bool OkEditedEntry(Evaluator& edited, uint32_t index);

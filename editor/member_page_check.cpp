@@ -131,6 +131,27 @@ class KeptValue {
   NoCrtString m_nc;
 };
 
+bool ValidatePage(MemberMapPage& page, bool reselect);
+
+// A refusal whose balloon is at `control`: its page shown first when another is, once
+// when `reselect`. False.
+bool Refused(MemberMapPage& page, HWND control, bool reselect) {
+  MemberMapEvaluator& section = page.Section();
+  RootEvaluator* root = section.EditorState().m_settingsWindow;
+  const HTREEITEM item = section.EditorState().m_navItem;
+  HWND tree = root != nullptr ? root->Window().m_navTree : nullptr;
+  if (tree == nullptr || item == nullptr || TreeSelection(tree) == item) {
+    if (root != nullptr) root->PositionBalloonTip(control);
+    return false;
+  }
+  if (!reselect) return false;
+  // Show the page, then run again so that the balloon is on the visible page; a tree
+  // that refuses the page (a disabled one) ends it here.
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  if (TreeSelection(tree) == item) ValidatePage(page, false);
+  return false;
+}
+
 // One pass over the page; `reselect` allows showing the page once.
 bool ValidatePage(MemberMapPage& page, bool reselect) {
   MemberMapEvaluator& section = page.Section();
@@ -153,23 +174,19 @@ bool ValidatePage(MemberMapPage& page, bool reselect) {
       }
       RunChangeHooks(section);
     }
-    if (passed) continue;
-
-    RootEvaluator* root = section.EditorState().m_settingsWindow;
-    const HTREEITEM item = section.EditorState().m_navItem;
-    HWND tree = root != nullptr ? root->Window().m_navTree : nullptr;
-    if (tree == nullptr || item == nullptr || TreeSelection(tree) == item) {
-      if (root != nullptr) root->PositionBalloonTip(control);
-      return false;
-    }
-    if (!reselect) return false;
-    // Show the page, then run again so that the balloon is on the visible page; a tree
-    // that refuses the page (a disabled one) ends it here.
-    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    if (TreeSelection(tree) == item) ValidatePage(page, false);
-    return false;
+    if (!passed) return Refused(page, control, reselect);
   }
-  return true;
+  // The rule between the members, once each passed on its own.
+  WString message;
+  const MemberInfo* member = nullptr;
+  if (section.CheckMembers(message, member)) return true;
+  HWND control = member != nullptr ? GetMemberWindow(*member, kControlWindow) : nullptr;
+  page.ScrollIntoView(control);
+  if (RootEvaluator* root = section.EditorState().m_settingsWindow) {
+    if (member != nullptr) message += u" (" + MemberLabel(*member) + u")";
+    root->ShowBalloonTip(control, message, u"Error");
+  }
+  return Refused(page, control, reselect);
 }
 
 }  // namespace

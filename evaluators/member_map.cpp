@@ -2,12 +2,14 @@
 #include "evaluators/member_map.h"
 
 #include "VoRarEzu/exceptions.h"
+#include "VoRarEzu/text/number_text.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
 #include "evaluators/language_text.h"
 #include "evaluators/member_kinds.h"
 #include "evaluators/parse_context.h"
 #include "evaluators/root_evaluator.h"
+#include "evaluators/sorted_list_base.h"
 
 namespace {
 
@@ -82,6 +84,49 @@ void MemberMapEvaluator::DestroyEditor() {
 }
 
 void MemberMapEvaluator::OnMembersChanged() {}
+
+bool MemberMapEvaluator::CheckMembers(WString&, const MemberInfo*&) { return true; }
+
+namespace {
+
+WString Joined(const WString& head, const WString& tail) { return tail.empty() ? head : head + u"." + tail; }
+
+// The listed entries of a list under CheckMembersDeep; false at the first failure, the
+// path from the list.
+bool CheckListedEntries(SortedListEvaluatorBase& list, WString& message, WString& path) {
+  for (uint32_t i = 0; i < list.EntryCount(); ++i) {
+    auto* entry = dynamic_cast<MemberMapEvaluator*>(&list.EntryAt(i));
+    if (entry == nullptr || entry->CheckMembersDeep(message, path, true)) continue;
+    path = Joined(UIntToWideString(list.EntryIdAt(i)), path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MemberMapEvaluator::CheckMembersDeep(WString& message, WString& path, bool listed) {
+  const MemberInfo* member = nullptr;
+  if (!CheckMembers(message, member)) {
+    path = member != nullptr ? WString(member->m_name) : WString();
+    return false;
+  }
+  MemberMap& map = GetMemberMap();
+  for (const MemberOrderEntry& entry : map.m_order) {
+    if (entry.m_kind != MemberOrderEntry::kMember) continue;
+    const MemberInfo& info = map.m_byName.at(entry.m_name);
+    if (info.m_kind != kMemberConstructed || info.m_nested == nullptr) continue;
+    bool passed = true;
+    if (auto* nested = dynamic_cast<MemberMapEvaluator*>(info.m_nested))
+      passed = nested->CheckMembersDeep(message, path, listed);
+    else if (auto* list = dynamic_cast<SortedListEvaluatorBase*>(info.m_nested); list != nullptr && listed)
+      passed = CheckListedEntries(*list, message, path);
+    if (passed) continue;
+    path = Joined(entry.m_name, path);
+    return false;
+  }
+  return true;
+}
 
 MemberMap& MemberMapEvaluator::GetMemberMap() {
   if (m_memberMap == nullptr) {

@@ -71,6 +71,15 @@ class MemberMapEvaluator : public Evaluator {
 
   // Called after every instruction that Process carried out; does nothing here.
   virtual void OnMembersChanged();
+  // A rule between this section's own members, judged where its values are taken as a
+  // whole (a list entry committed or changed, an entry dialog's OK) rather than member by
+  // member: true, or false with a message and the member it is about. True here.
+  virtual bool CheckMembers(WString& message, const MemberInfo*& member);
+  // CheckMembers of this section, then of its nested sections in declaration order
+  // (nested lists judge their own entries, or with `listed` are walked too, their
+  // listed entries by id): false at the first failure, with its message and the
+  // member's path from this section ("ipRule.ip", "hosts.ipRules.2.ipRule.ip").
+  bool CheckMembersDeep(WString& message, WString& path, bool listed = false);
   // Declares the members with AddMember and AddSeparator.
   virtual void RegisterMembers(MemberMap& map) = 0;
 

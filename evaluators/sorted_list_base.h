@@ -57,6 +57,13 @@ class SortedListEvaluatorBase : public Evaluator {
   // Re-sorts the entry at `index` after `instruction` changed it: 1 moved, 0 in place;
   // an entry that cannot stay becomes the pending entry and EvaluationErr is thrown.
   virtual int RepositionAfterInstruction(const WString& instruction, uint32_t index) = 0;
+  // Runs `command` on the listed entry at `index`. An entry that then breaks a rule
+  // between its members gets its values back: false with the refusal (EntryMembersPass).
+  virtual bool ProcessListedEntry(uint32_t index, const WString& command, RootEvaluator& root, WString& refusal) = 0;
+  // The rules between the members of an entry and of its nested sections
+  // (MemberMapEvaluator::CheckMembersDeep), which an entry passes to be in a list: true,
+  // or false with "Member '<path>': " and the rule's message.
+  static bool EntryMembersPass(Evaluator& entry, WString& refusal);
 
   // --- The list page and its entry dialogs ---
   // Entry-edit modes.

@@ -126,6 +126,16 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
     RaiseRepositionError(instruction, out->id, result);
   }
 
+  bool ProcessListedEntry(uint32_t index, const WString& command, RootEvaluator& root, WString& refusal) override {
+    T& entry = this->GetAt(index);
+    T before;
+    before = entry;
+    entry.Process(command, root);
+    if (EntryMembersPass(entry, refusal)) return true;
+    entry = before;
+    return false;
+  }
+
   bool AssignNewFrom(Evaluator& source) override {
     auto* typed = dynamic_cast<T*>(&source);
     T* pending = typed != nullptr ? GetNew() : nullptr;

@@ -4,6 +4,7 @@
 #include "VoRarEzu/text/number_text.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/language_text.h"
+#include "evaluators/member_map.h"
 #include "evaluators/parse_context.h"
 #include "evaluators/sorted_list_base.h"
 #include "evaluators/test_expression.h"
@@ -57,6 +58,15 @@ void SortedListEvaluatorBase::RaiseRepositionError(const WString& instruction, u
   throw EvaluationErr(text);
 }
 
+bool SortedListEvaluatorBase::EntryMembersPass(Evaluator& entry, WString& refusal) {
+  auto* section = dynamic_cast<MemberMapEvaluator*>(&entry);
+  WString message;
+  WString path;
+  if (section == nullptr || section->CheckMembersDeep(message, path)) return true;
+  refusal = u"Member '" + path + u"': " + message;
+  return false;
+}
+
 Evaluator& SortedListEvaluatorBase::RequireNew(const ParseContext& context) {
   Evaluator* entry = GetNewEvaluator();
   if (entry == nullptr) context.RaiseError(u"An unexpected error occurred while creating the new entry");
@@ -89,6 +99,9 @@ void SortedListEvaluatorBase::Process(const WString& instruction, RootEvaluator&
     RequireNew(context).Process(context.Rest(), root);
   } else if (verb == u"NewCommit") {
     if (separator != 0) context.RaiseError(u"'NewCommit' takes no parameters");
+    WString refusal;
+    Evaluator* pending = PendingElement();
+    if (pending != nullptr && !EntryMembersPass(*pending, refusal)) context.RaiseError(refusal);
     const int status = NewCommit();
     if (status == 1) context.RaiseError(u"The new entry would be equal in sort order to another already in the list");
     if (status == 2) context.RaiseError(u"The new entry would have a non-unique id");
@@ -137,7 +150,8 @@ void SortedListEvaluatorBase::ProcessErase(ParseContext& context, RootEvaluator&
 void SortedListEvaluatorBase::ProcessCreateNewWithId(ParseContext& context) {
   const WCHAR separator = context.Separator();
   if (separator == 0) context.RaiseError(u"CreateNewWithId requires an id to be specified");
-  if (separator != u' ' && separator != u'\t') context.RaiseError(u"Invalid separator character after 'CreateNewWithId'");
+  if (separator != u' ' && separator != u'\t')
+    context.RaiseError(u"Invalid separator character after 'CreateNewWithId'");
   if (IsBlankText(context.Rest())) context.RaiseError(u"CreateNewWithId requires an id to be specified");
   const uint32_t id = ParseEntryId(context.Rest());
   if (id == 0) context.RaiseError(u"Invalid new entry id, must be non-zero and numeric");
@@ -160,7 +174,8 @@ void SortedListEvaluatorBase::ProcessAll(ParseContext& context, const WString& i
       ++index;
       continue;
     }
-    entry.Process(rest, root);
+    WString refusal;
+    if (!ProcessListedEntry(index, rest, root, refusal)) context.RaiseError(refusal);
     if (RepositionAfterInstruction(instruction, index) == 1)
       done.insert(&entry);
     else
@@ -176,7 +191,8 @@ void SortedListEvaluatorBase::ProcessById(ParseContext& context, RootEvaluator& 
   if (id == 0) context.RaiseError(u"Invalid entry id, must be non-zero and numeric");
   const int32_t index = ListedIndexOf(id);
   if (index >= 0) {
-    ListedEntryAt(static_cast<uint32_t>(index)).Process(rest, root);
+    WString refusal;
+    if (!ProcessListedEntry(static_cast<uint32_t>(index), rest, root, refusal)) context.RaiseError(refusal);
     RepositionAfterInstruction(rest, static_cast<uint32_t>(index));
     return;
   }
@@ -194,6 +210,7 @@ void SortedListEvaluatorBase::ProcessByTest(ParseContext& context, RootEvaluator
   if (LacksCommand(command)) context.RaiseError(u"Characters following ').' do not resemble an instruction");
   const int32_t index = FindFirstMatch(context.Argument(), root);
   if (index < 0) context.RaiseError(u"No match found for '" + context.Argument() + u"'");
-  ListedEntryAt(static_cast<uint32_t>(index)).Process(command, root);
+  WString refusal;
+  if (!ProcessListedEntry(static_cast<uint32_t>(index), command, root, refusal)) context.RaiseError(refusal);
   RepositionAfterInstruction(command, static_cast<uint32_t>(index));
 }

@@ -1,6 +1,7 @@
 #include "config/rules/address_rules.h"
 
 #include "VoRarEzu/text/host_name.h"
+#include "VoRarEzu/text/number_text.h"
 #include "evaluators/validators.h"
 
 namespace {
@@ -31,6 +32,20 @@ void IpRule::RegisterMembers(MemberMap& map) {
                               u"32 matches a single address, and 8, 16 or 24 match on the first one, two or "
                               u"three bytes of the address.")
                      .SetSortKey());
+}
+
+bool IpRule::CheckMembers(WString& message, const MemberInfo*& member) {
+  // Above 32 bits the range check of `sigBits` speaks.
+  if (m_sigBits > 32 || MaskedAddress() == m_ip) return true;
+  WString entered;
+  WString masked;
+  FormatIpAddressW(m_ip, entered);
+  FormatIpAddressW(MaskedAddress(), masked);
+  const WString bits = UIntToWideString(m_sigBits);
+  message = u"The address " + entered + u" has bits set beyond its " + bits + u" significant bits. Did you mean " +
+            masked + u"/" + bits + u"?";
+  member = &AccessMemberInfo(u"ip");
+  return false;
 }
 
 uint32_t IpRule::Encode(EncoderSinkBase& ctx) const {

@@ -36,6 +36,9 @@ class IpRule : public MemberMapEvaluator, public virtual AllocStatus {
   IpRule& operator=(const IpRule& other);
 
   void RegisterMembers(MemberMap& map) override;
+  // The address has no bits set beyond its significant bits, as the decoder would clear
+  // them: else the message shows the masked rule and the member is `ip`.
+  bool CheckMembers(WString& message, const MemberInfo*& member) override;
 
   uint32_t Encode(EncoderSinkBase& ctx) const;
   // The address is stored masked by its significant bits.

@@ -247,6 +247,11 @@ void HalvernCfg::ValidateTree(SettingsRoot& root, bool forSaving) {
   Require(access.hosts.ipRules.Count() != 0 || access.hosts.dnsNameRules.Count() != 0,
           u"at least one rule should be present in the access control host list");
   RequireValidList(access.hosts, u"invalid host accept rule data: ");
+  // The rules between members, which a value the decoder would load back changed breaks
+  // (an address with bits beyond its significant bits); a loaded tree passes them.
+  WString message;
+  WString path;
+  if (forSaving && !root.CheckMembersDeep(message, path, true)) Refuse(u"Member '" + path + u"': " + message);
 }
 
 bool SettingsRoot::CheckForSaving(WString& error) {

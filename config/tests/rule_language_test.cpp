@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "config/rules/accept_rule_section.h"
-#include "config/sections/binding.h"
 #include "config/rules/connect_rule_section.h"
 #include "config/rules/listen_rules.h"
 #include "config/rules/proxy_profile_list.h"
+#include "config/rules/srv_side_fwding.h"
+#include "config/sections/binding.h"
 #include "config_test_util.h"
 
 namespace rule_language_test {
@@ -24,6 +25,7 @@ class RuleRoot : public MemberMapEvaluator {
     AddMember(map, MemberInfo::MakeConstructed(u"connectRules", &connectRules));
     AddMember(map, MemberInfo::MakeConstructed(u"listenRules", &listenRules));
     AddMember(map, MemberInfo::MakeConstructed(u"hosts", &hosts));
+    AddMember(map, MemberInfo::MakeConstructed(u"srvSideFwding", &srvSideFwding));
   }
 
   ProxyProfileList proxyProfiles;
@@ -31,6 +33,7 @@ class RuleRoot : public MemberMapEvaluator {
   GroupConnectRules connectRules;
   GroupListenRules listenRules;
   DefaultAcceptRules hosts;
+  SrvSideFwding srvSideFwding;
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -78,12 +81,13 @@ TEST(RuleLanguage, BindingsKeepTheirContentRule) {
   driver.Run("bindings.New.port 2222");
   driver.Run("bindings.NewCommit");
   driver.Run("bindings.New.interface 192.168.1.1");
-  EXPECT_TRUE(Contains(driver.RunError("bindings.NewCommit"), "An unexpected error occured while inserting the new entry"));
+  EXPECT_TRUE(
+      Contains(driver.RunError("bindings.NewCommit"), "An unexpected error occured while inserting the new entry"));
   driver.Run("bindings.NewClear");
 
   // Entry 1 changed to port 2222 beside 0.0.0.0:2222 moves to New.
-  EXPECT_TRUE(Contains(driver.RunError("bindings.1.port 2222"),
-                       " has non-unique content after processing this instruction. "));
+  EXPECT_TRUE(
+      Contains(driver.RunError("bindings.1.port 2222"), " has non-unique content after processing this instruction. "));
   EXPECT_EQ(driver.Text("bindings.Count"), "1");
   EXPECT_EQ(driver.Text("bindings.New.port"), "2222");
   driver.Run("bindings.New.interface 10.0.0.1");
@@ -93,7 +97,8 @@ TEST(RuleLanguage, BindingsKeepTheirContentRule) {
   driver.Run("bindings.New.port 22");
   driver.Run("bindings.NewCommit");
   ASSERT_EQ(root.bindings.Count(), 3u);
-  EXPECT_EQ(root.bindings.GetAt(0).InterfaceText() + ":" + std::to_string(root.bindings.GetAt(0).m_port), "0.0.0.0:2222");
+  EXPECT_EQ(root.bindings.GetAt(0).InterfaceText() + ":" + std::to_string(root.bindings.GetAt(0).m_port),
+            "0.0.0.0:2222");
   EXPECT_EQ(root.bindings.GetAt(1).InterfaceText(), "10.0.0.1");
   EXPECT_EQ(root.bindings.GetAt(2).InterfaceText(), "192.168.1.1");
   EXPECT_NE(driver.RunError("bindings.1.port 0"), "(no error)");
@@ -118,6 +123,44 @@ TEST(RuleLanguage, RuleMembersAndChecks) {
   EXPECT_EQ(ipRule.m_nestedIsMemberMap, 1);
   EXPECT_EQ(ipRule.m_inSortOrder, 1);
   EXPECT_EQ(root.listenRules.GetAt(0).instr.AccessMemberInfo(u"acceptRules").m_nestedIsMemberMap, 0);
+}
+
+// An address with bits beyond its significant bits would load back masked: no road of
+// the language puts such a rule into a list, and a refused line changes nothing.
+TEST(RuleLanguage, AnAddressHasNoBitsBeyondItsMask) {
+  const std::string beyond = "Member 'ipRule.ip': The address ";
+  for (const std::string list :
+       {"hosts.ipRules", "connectRules.ipRules", "listenRules", "listenRules.1.instr.acceptRules.ipRules",
+        "srvSideFwding.s2c.New.acceptRules.ipRules"}) {
+    SCOPED_TRACE(list);
+    RuleRoot root;
+    Driver driver(root);
+    const std::string first = list + ".1.ipRule.";
+    // A listed rule, member by member: bits first, then the address.
+    EXPECT_TRUE(Contains(driver.RunError(first + "ip 10.1.2.3"),
+                         beyond + "10.1.2.3 has bits set beyond its 0 significant bits. Did you mean 0.0.0.0/0?"));
+    EXPECT_EQ(driver.Text(first + "ip"), "0.0.0.0");
+    driver.Run(first + "sigBits 32");
+    driver.Run(first + "ip 10.1.2.3");
+    EXPECT_TRUE(Contains(driver.RunError(first + "sigBits 8"),
+                         beyond + "10.1.2.3 has bits set beyond its 8 significant bits. Did you mean 10.0.0.0/8?"));
+    EXPECT_TRUE(Contains(driver.RunError(list + ".All.ipRule.sigBits 16"), "Did you mean 10.1.0.0/16?"));
+    EXPECT_TRUE(
+        Contains(driver.RunError(list + ".(ipRule.sigBits == 32).ipRule.sigBits 24"), "Did you mean 10.1.2.0/24?"));
+    EXPECT_EQ(driver.Text(first + "sigBits"), "32");
+    EXPECT_EQ(driver.Text(first + "ip"), "10.1.2.3");
+
+    // The pending rule takes its members in any order; committing judges it whole.
+    const std::string count = driver.Text(list + ".Count");
+    driver.Run(list + ".New.ipRule.ip 10.1.2.3");
+    driver.Run(list + ".New.ipRule.sigBits 24");
+    EXPECT_TRUE(Contains(driver.RunError(list + ".NewCommit"),
+                         beyond + "10.1.2.3 has bits set beyond its 24 significant bits. Did you mean 10.1.2.0/24?"));
+    EXPECT_EQ(driver.Text(list + ".Count"), count);
+    driver.Run(list + ".New.ipRule.ip 10.1.2.0");
+    driver.Run(list + ".NewCommit");
+    EXPECT_EQ(driver.Text(list + ".Count"), std::to_string(std::stoi(count) + 1));
+  }
 }
 
 }  // namespace rule_language_test

@@ -251,6 +251,21 @@ TEST_F(SavingChecks, TheWholeTreeHasRulesOfItsLists) {
       {"over the stream's limit",
        [](SettingsRoot& r) { r.server.ext.sftpPlugins = WString(HalvernCfg::kSettingsBufferSize / 2, u'p'); },
        "Encoded settings length exceeds buffer size"},
+      // Written by a road that ran no rule between the members: it would load back masked.
+      {"a host rule with address bits beyond its mask",
+       [](SettingsRoot& r) {
+         IpRule& rule = r.access.hosts.ipRules.GetAt(0).ipRule;
+         rule.m_ip = 0x0A010203;
+         rule.m_sigBits = 8;
+       },
+       "Member 'access.hosts.ipRules.1.ipRule.ip': The address 10.1.2.3 has bits set beyond its 8 significant bits. "
+       "Did you mean 10.0.0.0/8?"},
+      {"an accept rule of a listen rule with address bits beyond its mask",
+       [](SettingsRoot& r) {
+         r.access.winGroups.GetAt(0).listenRules.GetAt(0).instr.acceptRules.ipRules.GetAt(0).ipRule.m_ip = 1;
+       },
+       "Member 'access.winGroups.1.listenRules.1.instr.acceptRules.ipRules.1.ipRule.ip': The address 0.0.0.1 has bits "
+       "set beyond its 0 significant bits. Did you mean 0.0.0.0/0?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,12 +11,15 @@
 #include "VoRarEzu/text/text_convert.h"
 #include "access_list_helpers.h"
 #include "config/access/group.h"
+#include "config/rules/accept_rules.h"
 #include "config/rules/connect_rules.h"
+#include "config/rules/listen_rules.h"
 #include "config/sections/settings_root.h"
 #include "editor/window_ok.h"
 #include "evaluators/evaluation_err.h"
 #include "list_page_fixture.h"
 #include "settings_host.h"
+#include "ui/ip_address_field.h"
 #include "winplat/transcript.h"
 
 namespace ok_saves_e2e_test {
@@ -454,6 +457,111 @@ TEST_F(OkSaves, AWaitingEntryIsAskedAbout) {
       OkTakes(host);
     }
     host.Close();
+    EXPECT_EQ(Saved(), expected);
+  }
+}
+
+// An address with bits beyond its significant bits, which would load back masked, is
+// refused at its field in every kind of IP rule's dialog with the masked form offered;
+// the rule as mended is saved as shown, and cfgshell refuses the rule as first typed.
+TEST_F(OkSaves, AnAddressKeepsNoBitsBeyondItsMask) {
+  // The list whose entry dialog holds the rule, and the window that shows its page.
+  struct Where {
+    RootEvaluator* window;
+    List* list;
+  };
+  const auto groupDialog = [](SettingsHost& host) -> Group& {
+    return dynamic_cast<Group&>(Edit(host.Root(), Settings(host).access.winGroups, 0));
+  };
+  const auto closeGroup = [](SettingsHost& host) { EntryOk(Settings(host).access.winGroups); };
+  const std::string group = "access.winGroups.1.";
+  const auto added = [](const std::string& list) {
+    return list + "New.ipRule.ip 10.0.0.0\n" + list + "New.ipRule.sigBits 8\n" + list + "NewCommit\n";
+  };
+  const struct {
+    const char* what;
+    std::function<Where(SettingsHost&)> open;
+    bool edit;
+    std::function<IpRule&(Evaluator&)> rule;
+    std::function<void(SettingsHost&)> close;
+    // The mended rule as instructions; with 10.1.2.3 for 10.0.0.0 they are refused.
+    std::string instructions;
+  } cases[] = {
+      {"a host rule edited",
+       [](SettingsHost& host) {
+         return Where{&host.Root(), &Settings(host).access.hosts.ipRules};
+       },
+       true, [](Evaluator& e) -> IpRule& { return dynamic_cast<IpAcceptRule&>(e).ipRule; }, [](SettingsHost&) {},
+       "access.hosts.ipRules.1.ipRule.sigBits 8\naccess.hosts.ipRules.1.ipRule.ip 10.0.0.0\n"},
+      {"a group's new IP connect rule",
+       [&](SettingsHost& host) {
+         return Where{&Settings(host).access.winGroups.EntryRoot(), &groupDialog(host).connectRules.ipRules};
+       },
+       false, [](Evaluator& e) -> IpRule& { return dynamic_cast<IpConnectRule&>(e).ipRule; }, closeGroup,
+       added(group + "connectRules.ipRules.")},
+      {"a group's new listen rule",
+       [&](SettingsHost& host) {
+         return Where{&Settings(host).access.winGroups.EntryRoot(), &groupDialog(host).listenRules};
+       },
+       false, [](Evaluator& e) -> IpRule& { return dynamic_cast<ListenRule&>(e).ipRule; }, closeGroup,
+       added(group + "listenRules.")},
+      {"a new accept rule of a group's listen rule",
+       [&](SettingsHost& host) {
+         List& listenRules = groupDialog(host).listenRules;
+         auto& rule = dynamic_cast<ListenRule&>(Edit(Settings(host).access.winGroups.EntryRoot(), listenRules, 0));
+         return Where{&listenRules.EntryRoot(), &rule.instr.acceptRules.ipRules};
+       },
+       false, [](Evaluator& e) -> IpRule& { return dynamic_cast<IpAcceptRule&>(e).ipRule; },
+       [](SettingsHost& host) {
+         EntryOk(Settings(host).access.winGroups.GetAt(0).listenRules);
+         EntryOk(Settings(host).access.winGroups);
+       },
+       added(group + "listenRules.1.instr.acceptRules.ipRules.")},
+  };
+  const auto typed = [](std::string text) {
+    for (size_t at = text.find("10.0.0.0"); at != std::string::npos; at = text.find("10.0.0.0", at))
+      text.replace(at, 8, "10.1.2.3");
+    return text;
+  };
+  const std::string refusal =
+      "The address 10.1.2.3 has bits set beyond its 8 significant bits. Did you mean 10.0.0.0/8?";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string original = Made();
+    const std::string expected = Expected(c.instructions);
+    EXPECT_NE(Shell("load C:\\settings.bin\n" + typed(c.instructions)).find("Member 'ipRule.ip': " + refusal),
+              std::string::npos);
+    {
+      SettingsHost host("C:\\settings.bin");
+      ASSERT_TRUE(host.Loaded());
+      ASSERT_NE(host.Open(Options()), nullptr);
+      Ui().PumpUntilIdle();
+      const Where where = c.open(host);
+      List& list = *where.list;
+      const uint32_t count = list.EntryCount();
+      Evaluator& element = c.edit ? Edit(*where.window, list, 0) : Add(*where.window, list);
+      IpRule& rule = c.rule(element);
+      HWND address = MemberControl(rule, u"ip");
+      const auto setAddress = [&](uint32_t value) {
+        SendMessageA(address, kIpAddressSet, value, 0);
+        SetFocus(GetWindow(address, GW_CHILD));
+        Ui().PumpUntilIdle();
+        Ui().Press(VK_TAB);
+      };
+      setAddress(0x0A010203);
+      TypeOver(MemberControl(rule, u"sigBits"), "8");
+      EntryOk(list);
+      EXPECT_EQ(Bar(list.EntryRoot().Window()), refusal + " (IP address)");
+      EXPECT_EQ(list.EntryEdit().mode, c.edit ? List::kEditEntry : List::kAddEntry);
+      EXPECT_EQ(list.EntryCount(), count);
+      EXPECT_EQ(rule.m_ip, 0x0A010203u) << "nothing changed behind the user's back";
+      setAddress(0x0A000000);
+      EntryOk(list);
+      EXPECT_EQ(list.EntryEdit().mode, List::kNoEntryEdit);
+      EXPECT_EQ(list.EntryCount(), c.edit ? count : count + 1);
+      c.close(host);
+      OkTakes(host);
+    }
     EXPECT_EQ(Saved(), expected);
   }
 }
