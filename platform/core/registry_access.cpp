@@ -111,4 +111,31 @@ RegistryAccess& Registry() {
   return *access;
 }
 
+std::vector<std::string> MultiStrings(const std::vector<BYTE>& data) {
+  std::vector<std::string> strings;
+  size_t end = data.size();
+  if (end > 0 && data[end - 1] == 0) --end;
+  std::string current;
+  for (size_t i = 0; i < end; ++i) {
+    if (data[i] == 0) {
+      strings.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[i]);
+    }
+  }
+  if (!current.empty()) strings.push_back(current);
+  return strings;
+}
+
+std::vector<BYTE> MultiData(const std::vector<std::string>& strings) {
+  std::vector<BYTE> data;
+  for (const std::string& s : strings) {
+    data.insert(data.end(), s.begin(), s.end());
+    data.push_back(0);
+  }
+  data.push_back(0);
+  return data;
+}
+
 }  // namespace winplat

@@ -25,35 +25,6 @@ const char* const kPendingValue = "PendingFileRenameOperations";
 
 bool IsNtPlatform() { return ProfileNumber("os", "platform", VER_PLATFORM_WIN32_NT) == VER_PLATFORM_WIN32_NT; }
 
-// The strings of a REG_MULTI_SZ value: each ends in a zero, and one more zero ends the
-// list (an empty string inside the list is a pending deletion's target).
-std::vector<std::string> MultiStrings(const std::vector<BYTE>& data) {
-  std::vector<std::string> strings;
-  size_t end = data.size();
-  if (end > 0 && data[end - 1] == 0) --end;
-  std::string current;
-  for (size_t i = 0; i < end; ++i) {
-    if (data[i] == 0) {
-      strings.push_back(current);
-      current.clear();
-    } else {
-      current += static_cast<char>(data[i]);
-    }
-  }
-  if (!current.empty()) strings.push_back(current);
-  return strings;
-}
-
-std::vector<BYTE> MultiData(const std::vector<std::string>& strings) {
-  std::vector<BYTE> data;
-  for (const std::string& s : strings) {
-    data.insert(data.end(), s.begin(), s.end());
-    data.push_back(0);
-  }
-  data.push_back(0);
-  return data;
-}
-
 // Makes sure the current user may write the value: KEY_SET_VALUE on the key, or
 // KEY_CREATE_SUB_KEY where the missing key would be made.
 DWORD PrepareSessionManager() {

@@ -91,6 +91,12 @@ RegistryAccess& Registry();
 // store's code when the hive cannot be used or written (1015, 112 ...).
 DWORD DeleteKeyTree(const std::string& fullPath);
 
+// The strings of a REG_MULTI_SZ value's bytes: each ends in a zero and one more zero
+// ends the list; an empty string inside the list is kept.
+std::vector<std::string> MultiStrings(const std::vector<BYTE>& data);
+// The bytes of a REG_MULTI_SZ value holding `strings`.
+std::vector<BYTE> MultiData(const std::vector<std::string>& strings);
+
 // The hive and path a full path names; nullopt for an unknown root.
 std::optional<std::pair<std::string, std::string>> HiveOfPath(const std::string& fullPath);
 

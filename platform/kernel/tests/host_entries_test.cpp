@@ -17,6 +17,7 @@
 
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/registry.h"
 #include "winplat/testing.h"
 
 namespace host_entries_test {
@@ -186,14 +187,8 @@ TEST_F(HostEntries, DeleteRemovesOnlyFilesAndLinks) {
 
 // The pending renames as MoveFileExA keeps them: source, target pairs ("" deletes).
 void SetPending(const std::vector<std::string>& strings) {
-  std::vector<BYTE> data;
-  for (const std::string& s : strings) {
-    data.insert(data.end(), s.begin(), s.end());
-    data.push_back(0);
-  }
-  data.push_back(0);
   ASSERT_TRUE(winplat::Registry().SetValue("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                                           "PendingFileRenameOperations", REG_MULTI_SZ, data));
+                                           "PendingFileRenameOperations", REG_MULTI_SZ, winplat::MultiData(strings)));
 }
 
 TEST_F(HostEntries, WorkAtRestartTouchesOnlyFilesAndLinks) {
@@ -223,16 +218,7 @@ TEST_F(HostEntries, WorkAtRestartTouchesOnlyFilesAndLinks) {
   auto value = winplat::Registry().GetValue("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager",
                                             "PendingFileRenameOperations");
   ASSERT_TRUE(value);
-  std::vector<std::string> strings;
-  std::string current;
-  for (size_t i = 0; i + 1 < value->data.size(); ++i) {
-    if (value->data[i] == 0) {
-      strings.push_back(current);
-      current.clear();
-    } else {
-      current += static_cast<char>(value->data[i]);
-    }
-  }
+  std::vector<std::string> strings = winplat::MultiStrings(value->data);
   strings.insert(strings.end(), pending.begin(), pending.end());
   SetPending(strings);
 

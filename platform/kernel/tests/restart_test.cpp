@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "win/win.h"
+#include "winplat/registry.h"
 #include "winplat/testing.h"
 
 namespace restart_test {
@@ -25,17 +26,7 @@ std::vector<std::string> Pending() {
   auto value = winplat::Registry().GetValue(kSessionManager, "PendingFileRenameOperations");
   if (!value) return {};
   EXPECT_EQ(value->type, static_cast<DWORD>(REG_MULTI_SZ));
-  std::vector<std::string> out;
-  std::string current;
-  for (size_t i = 0; i + 1 < value->data.size(); ++i) {
-    if (value->data[i] == 0) {
-      out.push_back(current);
-      current.clear();
-    } else {
-      current += static_cast<char>(value->data[i]);
-    }
-  }
-  return out;
+  return winplat::MultiStrings(value->data);
 }
 
 TEST(PendingRenames, DeleteAtRestartPerProfile) {
