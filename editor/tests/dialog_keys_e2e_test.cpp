@@ -61,6 +61,17 @@ Neighbours StopsAround(MemberMapPage& page, HWND combo) {
   return around;
 }
 
+// Tab and Shift+Tab from the combo box's edit go to the page's stops around the combo.
+void ExpectTabStepsAround(MemberMapPage& page, HWND combo) {
+  const Neighbours around = StopsAround(page, combo);
+  ASSERT_NE(around.after, nullptr);
+  ASSERT_NE(around.before, nullptr);
+  FocusComboEdit(combo);
+  EXPECT_EQ(After(VK_TAB), around.after) << Describe(GetFocus());
+  FocusComboEdit(combo);
+  EXPECT_EQ(After(VK_TAB, winplat::kShift), around.before) << Describe(GetFocus());
+}
+
 class DialogKeys : public ::testing::Test {
  protected:
   SettingsRoot& S() { return w.Settings(); }
@@ -81,15 +92,7 @@ TEST_F(DialogKeys, TabFromTheVirtualGroupComboReachesOkAndCancel) {
   Evaluator& account = Add(w.Root(), accounts);
   const SettingsWindowState& dialog = accounts.EntryRoot().Window();
   HWND combo = MemberControl(account, u"group");
-  MemberMapPage& page = *MemberMapPage::Of(account);
-  const Neighbours around = StopsAround(page, combo);
-  ASSERT_NE(around.after, nullptr);
-  ASSERT_NE(around.before, nullptr);
-
-  FocusComboEdit(combo);
-  EXPECT_EQ(After(VK_TAB), around.after) << Describe(GetFocus());
-  FocusComboEdit(combo);
-  EXPECT_EQ(After(VK_TAB, winplat::kShift), around.before) << Describe(GetFocus());
+  ExpectTabStepsAround(*MemberMapPage::Of(account), combo);
 
   // On through the page to the buttons, never through the tree.
   FocusComboEdit(combo);
@@ -119,13 +122,7 @@ TEST_F(DialogKeys, TabFromTheRepeatTimeComboStaysInItsPage) {
   HWND combo = MemberControl(logging, u"logFileRolloverRepeatHr");
   ASSERT_NE(combo, nullptr);
   ASSERT_TRUE(IsWindowVisible(combo) && IsWindowEnabled(combo));
-  const Neighbours around = StopsAround(*MemberMapPage::Of(logging), combo);
-  ASSERT_NE(around.after, nullptr);
-  ASSERT_NE(around.before, nullptr);
-  FocusComboEdit(combo);
-  EXPECT_EQ(After(VK_TAB), around.after) << Describe(GetFocus());
-  FocusComboEdit(combo);
-  EXPECT_EQ(After(VK_TAB, winplat::kShift), around.before) << Describe(GetFocus());
+  ExpectTabStepsAround(*MemberMapPage::Of(logging), combo);
 }
 
 // Enter and Space at once after Add, Copy or Edit leave the dialog open with its entry:
