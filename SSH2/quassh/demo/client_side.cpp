@@ -30,7 +30,8 @@ void ClientManager::AddLocalForward(std::unique_ptr<ForwardListener> listener) {
 void ClientManager::AddRemoteForward(const ForwardSpec& spec) { m_remoteForwards.push_back(RemoteForward{spec}); }
 
 SSH::Channel* ClientManager::NewChannel(const std::string& type, CryptoPP::BufferedTransformation&) {
-  return type == "forwarded-tcpip" ? new RemoteForwardResponder(*this, m_remoteForwards) : nullptr;
+  if (type != "forwarded-tcpip") return nullptr;
+  return new RemoteForwardResponder(*this, m_remoteForwards, ChannelDescriptors());
 }
 
 void ClientManager::OnAuthenticated() {

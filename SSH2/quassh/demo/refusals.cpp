@@ -6,9 +6,8 @@ namespace demo {
 
 namespace {
 
-// How long a refused client may take to close, and how many are kept at once.
+// How long a refused client may take to close.
 const auto kLinger = std::chrono::seconds(5);
-const std::size_t kMostKept = 256;
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 // its sending side is closed at once; what the client has sent or still
 // sends (its version line, say) is then read and dropped until it closes
 // too, for a few seconds at most. So the client reads the line and an
-// orderly close, never a reset that would take the line with it.
+// orderly close, not a reset that would take the line with it. Beyond
+// kMostKept at once a connection is closed right after its line: a client
+// that has sent something the server did not read may then see a reset.
 
 #include "netwait/socket.h"
 #include "netwait/wait_objects.h"
@@ -18,6 +20,8 @@ namespace demo {
 
 class Refusals {
  public:
+  static constexpr std::size_t kMostKept = 256;
+
   // Sends text and CR LF, ends the sending and keeps the connection; with
   // too many kept already, closes it at once. Never throws for the socket.
   void Add(std::unique_ptr<CryptoPP::Socket> connection, const std::string& text);

@@ -69,7 +69,8 @@ ServerManager::ServerManager(SSH::TransportState& transport, SSH::UserAuthHandle
 
 SSH::Channel* ServerManager::NewChannel(const std::string& type, CryptoPP::BufferedTransformation&) {
   if (type == "session") return new ServerSession(*this);
-  if (type == "direct-tcpip") return new PermittingResponder(*this, m_forwarding.permits, m_forwarding.proxy);
+  if (type == "direct-tcpip")
+    return new PermittingResponder(*this, m_forwarding.permits, m_forwarding.proxy, ChannelDescriptors());
   return nullptr;
 }
 
@@ -94,9 +95,11 @@ bool ServerManager::HandleGlobalRequest(const std::string& name, bool, CryptoPP:
     return true;
   }
   if (address != "127.0.0.1" && address != "localhost" && !address.empty()) return false;
+  DescriptorBudget::Share descriptors = DescriptorBudget::Process().Take(kListenerDescriptors);
+  if (!descriptors) return false;
   std::unique_ptr<ForwardListener> listener;
   try {
-    listener = std::make_unique<ForwardListener>(*this, asked, "forwarded-tcpip");
+    listener = std::make_unique<ForwardListener>(*this, asked, "forwarded-tcpip", std::move(descriptors));
   } catch (const CryptoPP::Socket::Err&) {
     return false;  // the port is taken
   }

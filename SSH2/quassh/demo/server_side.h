@@ -54,10 +54,12 @@ class ServerManager : public SSH::ManagerWithLoop {
                 const ServerForwarding& forwarding);
   // The socket's source.
   unsigned int ConnectionMaxWaitObjectCount() const override { return 1; }
-  // "session" and "direct-tcpip"; no other type.
+  // "session" and "direct-tcpip" (reason 4 without descriptors to spare); no other
+  // type.
   SSH::Channel* NewChannel(const std::string& type, CryptoPP::BufferedTransformation& reader) override;
   // "tcpip-forward" (on 127.0.0.1 only: the address "127.0.0.1", "localhost" or empty;
-  // port 0 takes a free one, which the reply gives) and "cancel-tcpip-forward".
+  // port 0 takes a free one, which the reply gives; none without a descriptor to
+  // spare) and "cancel-tcpip-forward".
   bool HandleGlobalRequest(const std::string& name, bool wantReply, CryptoPP::BufferedTransformation& reader,
                            CryptoPP::BufferedTransformation& responseData) override;
 

@@ -102,6 +102,7 @@ void ConnectingSocket::SetProxy(std::int32_t type, const SocketAddress& address,
 
 bool ConnectingSocket::SetError(const std::string& operation, std::uint32_t code, const std::string& description) {
   m_request.Resize(0);
+  ReleaseConnectEvent();
   m_state = CS_FAILED;
   m_errorOperation = operation;
   m_errorCode = code;
@@ -122,13 +123,24 @@ void ConnectingSocket::StartLookup(const std::string& name, std::int32_t state) 
 }
 
 bool ConnectingSocket::TakeLookup(std::uint16_t port, sockaddr_in* address, const char* operation, const char* text) {
-  if (!m_lookup->Succeeded() || m_lookup->GetAddresses().empty())
-    return SetError(operation, m_lookup->GetErrorCode(), std::string(text) + m_lookup->GetErrorDesc());
+  const bool found = m_lookup->Succeeded() && !m_lookup->GetAddresses().empty();
+  const std::uint32_t first = found ? m_lookup->GetAddresses().front() : 0;
+  const std::uint32_t code = m_lookup->GetErrorCode();
+  const std::string desc = m_lookup->GetErrorDesc();
+  m_lookup.Reset(nullptr);  // the job and its event are done with
+  if (!found) return SetError(operation, code, std::string(text) + desc);
   std::memset(address, 0, sizeof *address);
   address->sin_family = AF_INET;
   address->sin_port = htons(port);
-  address->sin_addr.s_addr = m_lookup->GetAddresses().front();
+  address->sin_addr.s_addr = first;
   return false;
+}
+
+void ConnectingSocket::ReleaseConnectEvent() {
+  if (!m_connectEvent) return;
+  if (m_socket.GetSocket() != INVALID_SOCKET) WSAEventSelect(m_socket.GetSocket(), nullptr, 0);
+  CloseHandle(m_connectEvent);
+  m_connectEvent = nullptr;
 }
 
 bool ConnectingSocket::StartConnect() {
@@ -207,6 +219,7 @@ bool ConnectingSocket::Connect() {
   } catch (const CryptoPP::Socket::Err& e) {
     return SetError(e.GetOperation(), static_cast<std::uint32_t>(e.GetErrorCode()), "");
   }
+  ReleaseConnectEvent();
   if (m_proxyAddress.m_kind != SocketAddress::NONE)
     StartPhase(CS_NEGOTIATING);
   else
@@ -220,6 +233,7 @@ bool ConnectingSocket::CheckConnectEvent() {
   WSANETWORKEVENTS events;
   std::memset(&events, 0, sizeof events);
   WSAEnumNetworkEvents(m_socket.GetSocket(), nullptr, &events);
+  ReleaseConnectEvent();
   if (!(events.lNetworkEvents & FD_CONNECT))
     return SetError("Checking connect state", Code(E_UNEXPECTED),
                     "Connect event signaled but WSAEnumNetworkEvents() did not report it");

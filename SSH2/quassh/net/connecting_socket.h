@@ -89,6 +89,8 @@ class ConnectingSocket {
  private:
   // Empties the request buffer, enters state 8 and keeps the record; true.
   bool SetError(const std::string& operation, std::uint32_t code, const std::string& description);
+  // The connect's event, once the connect has ended: a descriptor less.
+  void ReleaseConnectEvent();
   void StartPhase(std::int32_t state);
   void StartLookup(const std::string& name, std::int32_t state);
   // The done job's first address into `address` (AF_INET, port in network order).

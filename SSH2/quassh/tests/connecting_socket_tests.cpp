@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace connecting_socket_tests {
@@ -130,6 +133,36 @@ TEST(ConnectingSocket, ARefusedConnect) {
   EXPECT_TRUE(outcome == "Connect() | 10061 | Connect() failed: Windows error 10061: " + text ||
               outcome == "connect | 10061 | connect failed: Windows error 10061: " + text)
       << outcome;
+}
+
+// The descriptors open in this process.
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) count += entry.exists() ? 1 : 0;
+  return count;
+}
+
+// Once connected, by address or by name, the object holds its socket alone: the
+// lookup's event and the connect's are closed (a lookup's thread may take a moment
+// to let go of its own).
+TEST(ConnectingSocket, AConnectionHoldsOneDescriptor) {
+  Started started;
+  USHORT port;
+  SOCKET listener = ws2test::Listener(&port);
+  WriteHosts("127.0.0.1 named\r\n");
+  for (const char* host : {"127.0.0.1", "named"}) {
+    SCOPED_TRACE(host);
+    const std::size_t before = OpenDescriptors();
+    ConnectingSocket c;
+    c.SetTarget(Address(host, port));
+    ASSERT_TRUE(Drive(c));
+    ASSERT_TRUE(c.IsConnected()) << Outcome(c);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (OpenDescriptors() > before + 1 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+  }
+  closesocket(listener);
 }
 
 TEST(ConnectingSocket, Misuse) {

@@ -167,15 +167,23 @@ TEST(Tunnels, TargetSelectionThenTheConnect) {
 }
 
 // A target that refuses, and one whose name would change a proxy's request (it
-// reaches no lookup and no connect): the open fails with reason 2, no description.
+// reaches no lookup and no connect): the open fails with reason 2 and the
+// connecting socket's error text.
 TEST(Tunnels, AFailedConnectFailsTheOpenWithReasonTwo) {
   ws2test::Started started;
+  const std::string refused =
+      "failed: Windows error 10061: No connection could be made because the target machine "
+      "actively refused it.";
   struct Case {
     SocketAddress target;
     std::string event;
+    std::vector<std::string> descriptions;  // any of them
   } cases[] = {
-      {Address("127.0.0.1", ws2test::ClosedPort()), "connect failed 10061"},
-      {Address("localhost\r\nX-Injected: 1", 22), "connect failed 2147942487"},
+      // The refusal comes with the connect event, or on this host from connect itself.
+      {Address("127.0.0.1", ws2test::ClosedPort()),
+       "connect failed 10061",
+       {"Connect() " + refused, "connect " + refused}},
+      {Address("localhost\r\nX-Injected: 1", 22), "connect failed 2147942487", {"StartConnect() - invalid DNS name"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.event);
@@ -186,7 +194,9 @@ TEST(Tunnels, AFailedConnectFailsTheOpenWithReasonTwo) {
     EXPECT_EQ(t.events[1], k.event);
     const std::vector<std::string> sent = t.session.Sent(t.session.server);
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), Msg({Byte(92), U32(0), U32(2), Str(""), Str("en")}));
+    std::vector<std::string> expected;
+    for (const std::string& d : k.descriptions) expected.push_back(Msg({Byte(92), U32(0), U32(2), Str(d), Str("en")}));
+    EXPECT_NE(std::find(expected.begin(), expected.end(), sent.back()), expected.end()) << sent.back();
     EXPECT_EQ(t.session.client.manager.AnyChannel(), false);
     closesocket(pair.client);
   }

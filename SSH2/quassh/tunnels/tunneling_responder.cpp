@@ -72,7 +72,7 @@ bool TunnelingResponder::PollOpen(Manager& manager, CryptoPP::BufferedTransforma
   if (!ended) return false;
   if (!m_socket.IsConnected()) {
     OnTargetConnectFailed(manager, m_socket);
-    throw ChannelOpenFailure(kOpenConnectFailed, "", "en");
+    throw ChannelOpenFailure(kOpenConnectFailed, m_socket.GetErrorDesc(), "en");
   }
   // Bytes that followed a proxy's reply come first.
   CryptoPP::SocketSource& source = m_socket.GetSource();

@@ -15,10 +15,13 @@
 // HOST:HOSTPORT here. Each forward is told on standard error: "local forward
 // 127.0.0.1:P to HOST:HOSTPORT", "remote forward BIND:P to HOST:HOSTPORT" (or
 // "remote forward BIND:PORT refused"). --no-command runs no session: the client
-// serves its forwards until the connection ends.
+// serves its forwards until the connection ends. Forwarded connections share
+// what the descriptor limit (raised to the hard one) leaves beyond a few kept
+// free; beyond them a connection is closed, a channel open refused (reason 4).
 #include "SSH2/quassh/demo/client_side.h"
 #include "SSH2/quassh/demo/connection_report.h"
 #include "SSH2/quassh/demo/demo_options.h"
+#include "SSH2/quassh/demo/descriptor_budget.h"
 #include "SSH2/quassh/demo/forward_channels.h"
 #include "SSH2/quassh/demo/forward_options.h"
 #include "SSH2/quassh/demo/key_files.h"
@@ -44,6 +47,8 @@ const char kUsage[] =
 const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
 const std::uint64_t kQueuedMessages = 100000;
 const int kFailure = 255;
+// Descriptors kept free beyond the forwarded connections.
+const std::size_t kSpareDescriptors = 32;
 
 int Run(const demo::Options& options) {
   std::string command;
@@ -58,6 +63,7 @@ int Run(const demo::Options& options) {
   if (options.Has("key")) key = demo::LoadPemKey(options.Text("key"));
   if (options.Has("password-file")) password = demo::LoadSecret(options.Text("password-file"));
 
+  demo::DescriptorBudget::Process().KeepFree(kSpareDescriptors);
   CryptoPP::Socket::StartSockets();
   CryptoPP::Socket socket;
   socket.Create();

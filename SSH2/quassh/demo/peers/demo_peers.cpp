@@ -132,6 +132,19 @@ std::vector<std::string> DemoClientArgs(int port, const std::string& user, const
   return argv;
 }
 
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<std::string>& SshRsaRow() {
+  static const std::vector<std::string> row{"-o", "KexAlgorithms=diffie-hellman-group14-sha1",
+                                            "-o", "HostKeyAlgorithms=ssh-rsa",
+                                            "-o", "Ciphers=aes128-cbc",
+                                            "-o", "MACs=hmac-sha1"};
+  return row;
+}
+
 std::vector<std::string> SshArgs(const qtest::TempDir& dir, int port, const std::string& userKey,
                                  const std::vector<std::string>& options, const std::vector<std::string>& command,
                                  const std::string& user) {
@@ -176,11 +189,13 @@ Sshd::Sshd(const qtest::TempDir& dir) : m_log(dir.File("sshd.log")) {
   if (FileText(dir.File("sshd.pid")).empty()) throw std::runtime_error("sshd did not start: " + Log());
 }
 
-DemoServer::DemoServer(const qtest::TempDir& dir, const std::string& name, const std::vector<std::string>& options)
+DemoServer::DemoServer(const qtest::TempDir& dir, const std::string& name, const std::vector<std::string>& options,
+                       const std::vector<std::string>& launcher)
     : m_out(dir.File(name + ".out")), m_err(dir.File(name + ".err")) {
   const Keys& keys = SharedKeys();
-  std::vector<std::string> argv{DemoServerPath(), "--host-key", keys.hostDsa.privatePath, "--host-key",
-                                keys.hostRsa.privatePath};
+  std::vector<std::string> argv = launcher;
+  argv.insert(argv.end(),
+              {DemoServerPath(), "--host-key", keys.hostDsa.privatePath, "--host-key", keys.hostRsa.privatePath});
   argv.insert(argv.end(), options.begin(), options.end());
   m_process = std::make_unique<Process>(argv, "/dev/null", m_out, m_err);
   const std::string out = WaitForText(m_out, "\n", 30);

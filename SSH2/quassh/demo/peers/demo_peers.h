@@ -80,6 +80,13 @@ std::vector<std::string> DemoClientArgs(int port, const std::string& user, const
                                         const std::string& userKey, const std::vector<std::string>& options,
                                         const std::vector<std::string>& command);
 
+// a, then b.
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b);
+
+// ssh's options for one transport row the demo server speaks: group14-sha1,
+// ssh-rsa, aes128-cbc, hmac-sha1.
+const std::vector<std::string>& SshRsaRow();
+
 // ssh with no configuration of its own, the shared known hosts, a user key
 // ("dsa" or "rsa") and the options given, verbose; the user "test" unless given.
 std::vector<std::string> SshArgs(const qtest::TempDir& dir, int port, const std::string& userKey,
@@ -103,10 +110,13 @@ class Sshd {
 bool RunningAsRoot();
 
 // A demo server on a free port, its standard error in <dir>/<name>.err; the
-// options follow the host keys. Ended by its pid with the object.
+// options follow the host keys. The launcher, when given, runs it (prlimit
+// with its options, say, which becomes the server). Ended by its pid with the
+// object.
 class DemoServer {
  public:
-  DemoServer(const qtest::TempDir& dir, const std::string& name, const std::vector<std::string>& options);
+  DemoServer(const qtest::TempDir& dir, const std::string& name, const std::vector<std::string>& options,
+             const std::vector<std::string>& launcher = {});
   int Port() const { return m_port; }
   // Standard error so far.
   std::string Errors() const { return FileText(m_err); }

@@ -6,7 +6,10 @@
 // from 10 on, 30 % of new connections are dropped, rising to all at 100) and
 // have --auth-timeout (30) seconds to log in. A connection turned away is told
 // "connection refused: " and why, and closed. With --max-connections N it ends
-// once N connections were served.
+// once N connections were served. Forwarded connections share what the
+// descriptor limit (raised to the hard one) leaves beyond a reserve for
+// accepting and serving --max-concurrent connections; beyond it a channel
+// open is refused with reason 4 and a remote forward fails.
 //
 //   quassh-demo-server [--port N] --host-key PEM [--host-key PEM] [--user NAME]
 //                      [--password-file FILE] [--authorized-keys FILE]
@@ -21,6 +24,7 @@
 #include "SSH2/quassh/demo/connection_report.h"
 #include "SSH2/quassh/demo/connection_threads.h"
 #include "SSH2/quassh/demo/demo_options.h"
+#include "SSH2/quassh/demo/descriptor_budget.h"
 #include "SSH2/quassh/demo/forward_options.h"
 #include "SSH2/quassh/demo/key_files.h"
 #include "SSH2/quassh/demo/refusals.h"
@@ -34,6 +38,7 @@
 
 #include <cryptopp/osrng.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -63,6 +68,12 @@ const std::uint32_t kLoginGraceSeconds = 30;
 // After a failed accept, before the next: the cause (no descriptor left, say)
 // may take a moment to pass.
 const auto kAcceptPause = std::chrono::milliseconds(100);
+// Descriptors kept free for each connection served (its socket, a key file
+// being read, passing needs) and for the process's own passing needs.
+const std::size_t kConnectionDescriptors = 4;
+const std::size_t kSpareDescriptors = 32;
+// More connections at once than any descriptor limit allows.
+const std::uint64_t kMostServedAtOnce = 1 << 24;
 
 // What one connection uses, loaded for it alone: the threads that serve
 // connections share nothing they change.
@@ -143,6 +154,9 @@ int main(int argc, char** argv) {
     const demo::StartupBound startups =
         options.Has("max-startups") ? demo::StartupBound::Parse(options.Text("max-startups")) : demo::StartupBound();
 
+    const std::uint64_t servedAtOnce = std::min<std::uint64_t>(maxConcurrent, kMostServedAtOnce);
+    demo::DescriptorBudget::Process().KeepFree(static_cast<std::size_t>(servedAtOnce) * kConnectionDescriptors +
+                                               demo::Refusals::kMostKept + kSpareDescriptors);
     CryptoPP::Socket::StartSockets();
     SSH::ListeningSocket listener;
     listener.Listen(SSH::SocketAddress().SetIp4(INADDR_LOOPBACK, static_cast<std::int32_t>(port)));

@@ -20,15 +20,7 @@ namespace {
 const double kLimit = 180;  // seconds for anything to happen at all
 const char kStartupRefusal[] = "connection refused: too many connections not yet logged in\r\n";
 
-const std::vector<std::string> kSshRow{"-o", "KexAlgorithms=diffie-hellman-group14-sha1",
-                                       "-o", "HostKeyAlgorithms=ssh-rsa",
-                                       "-o", "Ciphers=aes128-cbc",
-                                       "-o", "MACs=hmac-sha1"};
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+const std::vector<std::string>& kSshRow = SshRsaRow();
 
 class Bounds : public ::testing::Test {
  protected:

@@ -40,11 +40,6 @@ const std::vector<std::string> kClientRow{
     "--kex",    "diffie-hellman-group14-sha1", "--ciphers", "aes128-cbc", "--macs", "hmac-sha1", "--compression",
     "zlib,none"};
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // Connects to 127.0.0.1:port, sends the data and ends its sending; what came back
 // until the other side closed ("<no connection>" when refused, "<timed out>" after 60
 // seconds).
@@ -111,9 +106,10 @@ TEST(Forwarding, SshStdioThroughTheDemoServer) {
   } cases[] = {
       {"127.0.0.1:" + f.g, kGreeting, ""},
       {"localhost:" + f.g, kGreeting, ""},
-      // Reasons 2 and 1, each with an empty description.
-      {"127.0.0.1:" + std::to_string(closed), "", "open failed: connect failed: \r\n"},
-      {"127.0.0.2:" + f.g, "", "open failed: administratively prohibited: \r\n"},
+      // Reasons 2 and 1, each with its description.
+      {"127.0.0.1:" + std::to_string(closed), "", "open failed: connect failed: "},
+      {"127.0.0.1:" + std::to_string(closed), "", "failed: Windows error 10061: "},
+      {"127.0.0.2:" + f.g, "", "open failed: administratively prohibited: target not permitted\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
