@@ -50,10 +50,16 @@ lword SocketSource::GeneralPump(lword maxSize, unsigned long maxTime, bool check
   const bool forever = maxTime >= 0xFFFFFFFFul;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : maxTime);
   lword moved = 0;
+  // Without a time allowance, a receive that found less than it asked for took
+  // all there was: asking again would only find nothing.
+  bool drained = false;
   while (moved < maxSize) {
     if (m_heldBegin == m_held.size()) {
-      if (m_eofReceived) break;
-      if (!ReceiveSome(static_cast<size_t>(std::min<lword>(maxSize - moved, kReceiveSize)))) {
+      if (m_eofReceived || drained) break;
+      const size_t asked = static_cast<size_t>(std::min<lword>(maxSize - moved, kReceiveSize));
+      if (ReceiveSome(asked)) {
+        drained = !forever && maxTime == 0 && m_held.size() - m_heldBegin < asked;
+      } else {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (!forever && left <= 0) break;
         WaitObjectContainer container;

@@ -246,6 +246,8 @@ class Channel : public CryptoPP::Multichannel<CryptoPP::BufferedTransformation> 
   CryptoPP::ByteQueue m_outBuffer;
   std::uint64_t m_bytesSent = 0;
   std::uint64_t m_bytesDelivered = 0;
+  // Received data the manager holds back during a key re-exchange.
+  std::uint64_t m_heldBackBytes = 0;
   double m_priorityWeight;
   CryptoPP::Timer m_sendTimer{CryptoPP::Timer::MILLISECONDS};
 };

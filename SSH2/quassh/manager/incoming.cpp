@@ -15,6 +15,8 @@
 #include <cryptopp/algparam.h>
 #include <cryptopp/argnames.h>
 
+#include <algorithm>
+
 namespace SSH {
 
 namespace {
@@ -69,8 +71,10 @@ std::size_t Manager::Put2(const CryptoPP::byte* begin, std::size_t length, int m
 }
 
 // Limits are checked before the message is added: a limit of n lets n + 1 in.
+// Channel data within its window is not the byte limit's: the peer may send
+// it until it reads our KEXINIT, up to the windows of all its channels.
 void Manager::HoldBack(IncomingMessage& m) {
-  if (m_queuedBytes > m_transport->QueuedBytesLimit())
+  if (m_queuedBytes - m_queuedWindowBytes > m_transport->QueuedBytesLimit())
     throw CauseToDisconnect(kDisconnectProtocolError, std::string(kQueueOverflow) + "bytes)", "en");
   if (m_queuedMessages.size() > m_transport->QueuedMessagesLimit())
     throw CauseToDisconnect(kDisconnectProtocolError, std::string(kQueueOverflow) + "messages)", "en");
@@ -78,6 +82,7 @@ void Manager::HoldBack(IncomingMessage& m) {
   auto copy = std::make_unique<IncomingMessage>();
   copy->number = m.number;
   copy->sequenceNumber = m.sequenceNumber;
+  ChargeToWindow(*copy, *m.reader);
   const std::uint32_t size = NarrowInt(m.reader->MaxRetrievable());
   copy->buffer.New(size);
   m.reader->Get(copy->buffer, size);
@@ -93,6 +98,33 @@ void Manager::HoldBack(IncomingMessage& m) {
                   ", bytes: " + ToDecimal(m_queuedBytes));
 }
 
+// RFC 4254, 5.2: data to an open channel, no more than the window we granted
+// less what is held back for it already.
+void Manager::ChargeToWindow(IncomingMessage& copy, const CryptoPP::BufferedTransformation& message) {
+  if (copy.number != kMsgChannelData && copy.number != kMsgChannelExtendedData) return;
+  // Number, recipient, for extended data the type code, then the length.
+  const std::size_t lengthAt = copy.number == kMsgChannelData ? 5 : 9;
+  std::string header(lengthAt + 4, '\0');
+  if (message.Peek(reinterpret_cast<CryptoPP::byte*>(header.data()), header.size()) != header.size()) return;
+  const std::uint32_t id = SSH::ReadUInt32(header.substr(1, 4));
+  const std::uint32_t length = SSH::ReadUInt32(header.substr(lengthAt));
+  Channel* channel = m_channels.Find(id);
+  if (!channel || channel->m_state != Channel::OPEN || channel->m_closeReceived ||
+      channel->m_heldBackBytes + length > channel->m_localWindow)
+    return;
+  channel->m_heldBackBytes += length;
+  copy.channelId = id;
+  copy.windowCharge = length;
+  m_queuedWindowBytes += length;
+}
+
+void Manager::ReleaseWindowCharge(const IncomingMessage& m) {
+  if (m.windowCharge == 0) return;
+  m_queuedWindowBytes -= m.windowCharge;
+  if (Channel* channel = m_channels.Find(m.channelId))
+    channel->m_heldBackBytes -= std::min<std::uint64_t>(channel->m_heldBackBytes, m.windowCharge);
+}
+
 void Manager::ProcessQueuedMessages() {
   while (!m_queuedMessages.empty() && m_transport->IsKexSettled()) {
     IncomingMessage& first = *m_queuedMessages.front();
@@ -105,6 +137,7 @@ void Manager::ProcessQueuedMessages() {
                         ? "Processing queued message of type " + MessageName(number) + ", size " + ToDecimal(size)
                         : std::string("Processing queued message (empty)"));
     }
+    ReleaseWindowCharge(first);
     ProcessMessage(first);
     m_queuedMessages.pop_front();
     m_queuedBytes -= size;

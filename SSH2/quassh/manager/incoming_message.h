@@ -16,6 +16,10 @@ struct IncomingMessage {
   CryptoPP::BufferedTransformation* reader = nullptr;
   CryptoPP::SecByteBlock buffer;  // a held-back copy's bytes
   CryptoPP::StringStore store;    // reads buffer
+  // Held-back channel data within the window we granted: its channel and the
+  // bytes it takes of that window until it is processed.
+  std::uint32_t channelId = 0;
+  std::uint32_t windowCharge = 0;
 };
 
 }  // namespace SSH

@@ -87,17 +87,21 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   TransportState& GetTransport() const { return *m_transport; }
   UserAuthHandler& GetAuthenticator() const { return *m_authenticator; }
   const DisconnectRecord& GetDisconnectRecord() const { return m_disconnect; }
-  // The messages held back during a key re-exchange and their bytes.
+  // The messages held back during a key re-exchange and their bytes; of
+  // those, the channel data within the windows we granted.
   std::size_t QueuedMessageCount() const { return m_queuedMessages.size(); }
   std::uint64_t QueuedBytes() const { return m_queuedBytes; }
+  std::uint64_t QueuedWindowBytes() const { return m_queuedWindowBytes; }
 
   // ---- input ----
 
   // Received bytes; a message end completes a message, which is handled
   // before the call returns, or held back during a re-exchange and handled
-  // right after the peer's NEWKEYS. Too many held back: CauseToDisconnect(2,
-  // "incoming message queue overflowed ... (too many bytes)" or "(too many
-  // messages)"). Blocking only, else BlockingInputOnly
+  // right after the peer's NEWKEYS. Channel data within the window we granted
+  // is what the peer may send until it reads our KEXINIT: it counts against
+  // that window, everything else against the byte limit. Too many held back:
+  // CauseToDisconnect(2, "incoming message queue overflowed ... (too many
+  // bytes)" or "(too many messages)"). Blocking only, else BlockingInputOnly
   // ("Manager"); a message over 262,144 bytes is CauseToDisconnect(2,
   // "decompressed packet length too large"). Returns 0.
   std::size_t Put2(const CryptoPP::byte* begin, std::size_t length, int messageEnd, bool blocking) override;
@@ -260,6 +264,12 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   // After a message that may have settled the exchange, the held-back ones.
   void ProcessQueuedMessages();
   void HoldBack(IncomingMessage& m);
+  // Charges held-back channel data (the copy of message) to its channel's
+  // window when it fits in what the window has left; else it stays the
+  // byte limit's.
+  void ChargeToWindow(IncomingMessage& copy, const CryptoPP::BufferedTransformation& message);
+  // Gives a held-back message's charge back before it is processed.
+  void ReleaseWindowCharge(const IncomingMessage& m);
   void WriteUnimplemented(std::uint32_t sequenceNumber);
 
   // The branches of ProcessMessage.
@@ -309,6 +319,7 @@ class Manager : public CryptoPP::Multichannel<CryptoPP::Filter> {
   // Held back during a key re-exchange, in arrival order.
   std::deque<std::unique_ptr<IncomingMessage>> m_queuedMessages;
   std::uint64_t m_queuedBytes = 0;
+  std::uint64_t m_queuedWindowBytes = 0;
   bool m_ignoreNextKexPacket = false;
   ChannelTable m_channels;
   // Handlers of the requests sent with want_reply, in sending order.

@@ -1,6 +1,7 @@
 // Key re-exchange over the test pipe: started by either side, the new keys,
 // and the messages held back until the peer's NEWKEYS, within their limits.
 #include "SSH2/quassh/kex_names.h"
+#include "channel_session.h"
 #include "session_pipe.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,54 @@ TEST(Reexchange, HeldBackWithinTheLimits) {
       EXPECT_EQ(s.server.authenticator.messages.size(), c.sent) << name;
       EXPECT_TRUE(s.server.InService()) << name;
     }
+  }
+}
+
+// Channel data the peer sent before it read our KEXINIT is bounded by the
+// windows we granted, not by the byte limit; data beyond a window is the
+// byte limit's again.
+TEST(Reexchange, HeldBackDataWithinTheWindows) {
+  const char* const bytes =
+      "2: incoming message queue overflowed while waiting response to our key re-exchange request (too many bytes)";
+  const std::string piece(8192, 'd');
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> messages;  // channel (0 or 1), and 0 data or 1 extended data 1
+    const char* failure;
+  } cases[] = {
+      {"one window whole", {{0, 0}, {0, 1}, {0, 0}, {0, 1}}, ""},
+      {"two windows whole", {{0, 0}, {1, 0}, {0, 0}, {1, 0}, {0, 0}, {1, 0}, {0, 0}, {1, 0}}, ""},
+      // The fifth piece is beyond the window and takes the byte limit; the
+      // sixth finds it passed.
+      {"beyond the window", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}, bytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginetest::SessionOptions options;
+    options.queuedBytesLimit = 1000;
+    enginetest::ChannelSession s(options);
+    enginetest::ChannelOptions window;
+    window.window = 4 * 8192;
+    const enginetest::ChannelSession::Pair pairs[] = {s.Open({}, window), s.Open({}, window)};
+    s.server.manager.SendKexInit(false);
+    std::string expected[2];
+    for (const auto& [channel, extended] : c.messages) {
+      const std::string recipient = enginetest::U32(pairs[channel].theirs->LocalId());
+      s.client.Write(extended ? enginetest::Byte(95) + recipient + enginetest::U32(1) + enginetest::Str(piece)
+                              : enginetest::Byte(94) + recipient + enginetest::Str(piece));
+      expected[channel] += piece;
+    }
+    s.Pump();
+
+    EXPECT_EQ(s.server.Failure(), c.failure);
+    if (*c.failure) continue;
+    EXPECT_TRUE(s.server.InService());
+    for (int channel : {0, 1}) {
+      const enginetest::ChannelLog& log = *pairs[channel].theirLog;
+      EXPECT_EQ(log.data.size() + (log.extended.count(1) ? log.extended.at(1).size() : 0), expected[channel].size());
+    }
+    EXPECT_EQ(s.server.manager.QueuedMessageCount(), 0u);
+    EXPECT_EQ(s.server.manager.QueuedWindowBytes(), 0u);
   }
 }
 
