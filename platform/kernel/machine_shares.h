@@ -3,7 +3,7 @@
 // ROOT/meta/shares, read and written under the machine's lock (MachineLock, which the
 // caller holds). Each entry names the host process it belongs to by pid and start
 // time; the entries of a process that ended or was killed are dropped whenever the
-// table is read. Without the table (the lock or the file cannot be had), nothing is
+// table is read. Without the table (a file that cannot be read or written), nothing is
 // held by others and nothing is recorded.
 #pragma once
 
