@@ -1,9 +1,9 @@
-// The hive store: one text file per hive, re-read when another process replaced it,
-// changed under the machine's lock by writing a temporary file and renaming it over; a
-// reserve beside each hive lets a change that does not grow it succeed on a full disk.
-// A hive file that is damaged (see ParseHiveFile) is neither used nor written over: every
-// call on it throws HiveError 1015, and the transcript names the file once. A file that
-// cannot be opened or read throws the host's cause (5 for access denied).
+// The hive store: one text file per hive, re-read only when another process replaced it
+// (its stamp and, before a change, its sealed header tell), changed under the machine's lock by writing a temporary
+// file and renaming it over; a reserve beside each hive lets a change that does not grow it succeed on a full disk. A
+// hive file that is damaged (see ParseHiveFile) is neither used nor written over: every call on it throws HiveError
+// 1015, and the transcript names the file once. A file that cannot be opened or read throws the host's cause (5 for
+// access denied).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +23,7 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/registry.h"
+#include "winplat/sealed_text.h"
 #include "winplat/transcript.h"
 #include "winplat/whole_files.h"
 
@@ -31,6 +32,7 @@ namespace winplat {
 namespace {
 
 struct Stamp {
+  dev_t device = 0;
   ino_t inode = 0;
   off_t size = -1;
   long long mtime = 0;
@@ -39,7 +41,7 @@ struct Stamp {
 };
 
 Stamp StampOf(const struct stat& st) {
-  return {st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
           st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
 }
 
@@ -48,12 +50,14 @@ struct Hive {
   HiveKey root;
   bool loaded = false;
   Stamp stamp;
+  std::string header;   // the sealed header line of the file at `stamp`
   std::string problem;  // why the file at `stamp` is not used; "" when it is
 };
 
 struct Store {
   std::recursive_mutex lock;
   std::map<std::string, Hive> hives;
+  size_t reads = 0;
 };
 
 Store& TheStore() {
@@ -98,9 +102,10 @@ std::string HiveFile(const std::string& hive) {
   ThrowDamaged(h);
 }
 
-// Reads the hive file when it changed since it was read (always when `again`); false
-// when it does not exist. Throws HiveError 1015 for a file that cannot be used.
-bool Refresh(Hive& h, bool again = false) {
+// Reads the hive file when it changed since it was read: when its stamp changed or,
+// `writing` under the machine's lock, its sealed header too. False when it does not
+// exist. Throws HiveError 1015 for a file that cannot be used.
+bool Refresh(Store& s, Hive& h, bool writing = false) {
   int fd = open(h.file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) {
@@ -113,7 +118,7 @@ bool Refresh(Hive& h, bool again = false) {
   struct stat st;
   fstat(fd, &st);
   Stamp stamp = StampOf(st);
-  if (!again && stamp == h.stamp && (h.loaded || !h.problem.empty())) {
+  if (stamp == h.stamp && (!h.problem.empty() || (h.loaded && (!writing || FileBeginsWith(fd, h.header))))) {
     close(fd);
     if (!h.problem.empty()) ThrowDamaged(h);
     return true;
@@ -122,22 +127,30 @@ bool Refresh(Hive& h, bool again = false) {
   const int readError = ReadToEnd(fd, text);
   close(fd);
   if (readError) ThrowHostError("cannot read " + h.file, readError);
+  ++s.reads;
   std::string problem;
   if (!ParseHiveFile(text, h.root, problem)) Damaged(h, stamp, problem);
   h.loaded = true;
   h.stamp = stamp;
+  h.header = text.substr(0, text.find('\n') + 1);
   h.problem.clear();
   return true;
 }
 
 void WriteHive(Hive& h) {
-  if (!WriteReservedFile(h.file, FormatHiveFile(h.root), 0600)) {
+  const std::string text = FormatHiveFile(h.root);
+  if (!WriteReservedFile(h.file, text, 0600)) {
     const int error = errno;
     h.loaded = false;  // what is in memory may not have been written: read the file again
     ThrowHostError("cannot write " + h.file, error);
   }
   struct stat st;
-  if (stat(h.file.c_str(), &st) == 0) h.stamp = StampOf(st);
+  if (stat(h.file.c_str(), &st) != 0) {
+    h.loaded = false;
+    return;
+  }
+  h.stamp = StampOf(st);
+  h.header = text.substr(0, text.find('\n') + 1);
   h.loaded = true;
   h.problem.clear();
 }
@@ -156,18 +169,22 @@ void Change(const std::string& name, const std::function<bool(HiveKey&)>& change
   Hive& h = HiveLocked(s, name);
   MachineLock lock;
   if (lock.Error()) ThrowHostError("cannot lock the machine " + RootPath(), lock.Error());
-  bool exists = Refresh(h, true);
+  bool exists = Refresh(s, h, true);
   if (!exists) h.root = SeedHive(name);
+  h.loaded = false;  // a change that throws half made leaves the file to be read again
   bool changed = change(h.root);
-  if (changed || !exists) WriteHive(h);
+  if (changed || !exists)
+    WriteHive(h);
+  else
+    h.loaded = true;
 }
 
 // The current content (seeded on first use) for reading under the store lock.
 HiveKey& Current(Store& s, const std::string& name) {
   Hive& h = HiveLocked(s, name);
-  if (!Refresh(h)) {
+  if (!Refresh(s, h)) {
     Change(name, [](HiveKey&) { return false; });
-    Refresh(h);
+    Refresh(s, h);
   }
   return h.root;
 }
@@ -321,6 +338,12 @@ std::string Dump(const std::string& name, const std::string& path) {
   const HiveKey* key = FindHiveKey(Current(s, name), path, &spelled);
   if (!key) return "";
   return FormatHiveText(*key, EscapeKeyPath(spelled));
+}
+
+size_t FileReads() {
+  Store& s = TheStore();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  return s.reads;
 }
 
 }  // namespace hive

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unordered_set>
 
 #include "winplat/hex.h"
 #include "winplat/machine.h"
@@ -179,6 +180,7 @@ std::string ParseBody(const std::string& body, HiveKey& root) {
   if (body.empty()) return "no root key";
   if (body.back() != '\n') return "the last line is cut";
   HiveKey* current = nullptr;
+  std::unordered_set<std::string> valueNames;  // folded, of `current`
   bool wantSecurity = false;
   size_t number = 1;  // the header is line 1
   for (size_t start = 0; start < body.size();) {
@@ -209,6 +211,7 @@ std::string ParseBody(const std::string& body, HiveKey& root) {
         if (parent->Child(names->back())) return where + "a key named twice";
         current = parent->AddChild(names->back(), KeySecurity());
       }
+      valueNames.clear();
       wantSecurity = true;
     } else if (line.size() >= 2 && line.front() == '"' && current) {
       const size_t close = line.find('"', 1);
@@ -221,7 +224,7 @@ std::string ParseBody(const std::string& body, HiveKey& root) {
       if (!name || type.empty() || type.size() > 10 || type.find_first_not_of("0123456789") != std::string::npos ||
           std::stoull(type) > 0xFFFFFFFFull || !data)
         return where + "a bad value line";
-      if (current->Value(*name)) return where + "a value named twice";
+      if (!valueNames.insert(FoldName(*name)).second) return where + "a value named twice";
       current->values.push_back({*name, static_cast<DWORD>(std::stoull(type)), std::move(*data)});
     } else {
       return where + "not a line of a hive";

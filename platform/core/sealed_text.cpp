@@ -1,6 +1,9 @@
 // The header line of sealed machine files.
 #include "winplat/sealed_text.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "winplat/hex.h"
@@ -46,6 +49,15 @@ std::optional<std::string> UnsealText(const std::string& text, const std::string
     return std::nullopt;
   }
   return body;
+}
+
+bool FileBeginsWith(int fd, const std::string& header) {
+  if (header.empty()) return false;
+  std::string first(header.size(), '\0');
+  ssize_t n;
+  while ((n = pread(fd, first.data(), first.size(), 0)) < 0 && errno == EINTR) {
+  }
+  return n == static_cast<ssize_t>(header.size()) && first == header;
 }
 
 }  // namespace winplat

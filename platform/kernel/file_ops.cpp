@@ -61,6 +61,12 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   if (DWORD code = CheckFileSecurityStoreFor(fromFull)) return code;
   if (DWORD code = CheckFileSecurityStoreFor(toFull)) return code;
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+  if (from.path == to.path) {
+    // The same entry: a new spelling of its name (only letter case changes) is taken.
+    const std::u16string spelled = FullWindowsPath(toName);
+    to.path = to.path.substr(0, to.path.rfind('/') + 1) + WideToHost(spelled.substr(spelled.rfind(u'\\') + 1));
+    to.exists = to.path == from.path;
+  }
   if (to.exists && lstat(to.path.c_str(), &st) == 0 && from.path != to.path) {
     if (!replace) return ERROR_ALREADY_EXISTS;
     if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return ERROR_ACCESS_DENIED;

@@ -25,6 +25,7 @@
 #include "winplat/file_system.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
+#include "winplat/sealed_text.h"
 #include "winplat/transcript.h"
 #include "winplat/whole_files.h"
 
@@ -181,17 +182,6 @@ void TakeFile(Store& s, FileSecurityTable file) {
   for (const Change& change : s.pending) s.changed = Apply(s.entries, change) || s.changed;
 }
 
-// Whether the open file still begins with the sealed header read from it before: with
-// an unchanged stamp, the file this process read and, when it wrote it, wrote.
-bool SameHeader(int fd, const std::string& header) {
-  if (header.empty()) return false;
-  std::string first(header.size(), '\0');
-  ssize_t n;
-  while ((n = pread(fd, first.data(), first.size(), 0)) < 0 && errno == EINTR) {
-  }
-  return n == static_cast<ssize_t>(header.size()) && first == header;
-}
-
 // Brings the copy up to date with the file; 0, 1015 for a damaged file, or the host's
 // code when it cannot be read. A file is read again only when it was replaced: when
 // its stamp changed or, `writing` under the machine's lock, its sealed header too.
@@ -217,7 +207,7 @@ DWORD Refresh(Store& s, bool writing) {
     return FileErrorFromErrno(error);
   }
   const Stamp stamp = StampOf(st);
-  if (s.read && stamp == s.stamp && (!s.problem.empty() || SameHeader(fd, s.header))) {
+  if (s.read && stamp == s.stamp && (!s.problem.empty() || FileBeginsWith(fd, s.header))) {
     close(fd);
     return current;
   }

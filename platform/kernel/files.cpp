@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "machine_shares.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
@@ -18,6 +19,7 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/security.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -26,7 +28,8 @@ namespace {
 constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | 0x0001u;    // FILE_READ_DATA
 constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | 0x0006u;  // FILE_WRITE_DATA, FILE_APPEND_DATA
 
-// Opens of this process, for the share-mode check.
+// Opens of this process, for the share-mode check; those of the machine's other
+// processes are in its table (machine_shares.h).
 struct ShareEntry {
   dev_t device;
   ino_t inode;
@@ -51,6 +54,10 @@ class FileObject : public KernelObject {
   FileObject(int fd, bool read, bool write, std::string path)
       : m_fd(fd), m_read(read), m_write(write), m_path(std::move(path)) {}
   ~FileObject() override {
+    if (m_machineEntry != 0) {
+      MachineLock machine;
+      DropOpen(m_machineEntry);
+    }
     ShareTable& t = Shares();
     {
       std::lock_guard<std::mutex> guard(t.lock);
@@ -67,8 +74,10 @@ class FileObject : public KernelObject {
   bool CanRead() const { return m_read; }
   bool CanWrite() const { return m_write; }
   const std::string& Path() const { return m_path; }
+  void SetMachineEntry(uint64_t number) { m_machineEntry = number; }
 
  private:
+  uint64_t m_machineEntry = 0;
   int m_fd;
   bool m_read;
   bool m_write;
@@ -79,20 +88,32 @@ class FileObject : public KernelObject {
 // mode, in (and it lets them stay). The table's lock is held.
 bool SharesWith(const ShareTable& t, const struct stat& st, bool read, bool write, DWORD share) {
   for (const ShareEntry& e : t.entries) {
-    if (e.device != st.st_dev || e.inode != st.st_ino) continue;
-    if ((read && !(e.share & FILE_SHARE_READ)) || (write && !(e.share & FILE_SHARE_WRITE)) ||
-        (e.read && !(share & FILE_SHARE_READ)) || (e.write && !(share & FILE_SHARE_WRITE)))
+    if (e.device == st.st_dev && e.inode == st.st_ino && !OpensShare({e.read, e.write, e.share}, read, write, share))
       return false;
   }
   return true;
 }
 
-// Adds the open to the share table unless an earlier open refuses it (or it refuses one).
-bool ClaimShare(const struct stat& st, bool read, bool write, DWORD share, const void* owner) {
-  ShareTable& t = Shares();
-  std::lock_guard<std::mutex> guard(t.lock);
-  if (!SharesWith(t, st, read, write, share)) return false;
-  t.entries.push_back({st.st_dev, st.st_ino, read, write, share, owner});
+// True when the opens of the machine's other processes let a new open in (and it lets
+// them stay). The machine's lock is held.
+bool OthersShareWith(const struct stat& st, bool read, bool write, DWORD share) {
+  for (const HeldOpen& held : OthersHold(st).opens)
+    if (!OpensShare(held, read, write, share)) return false;
+  return true;
+}
+
+// Adds the open to the share tables unless an earlier open of any process of the
+// machine refuses it (or it refuses one).
+bool ClaimShare(const struct stat& st, bool read, bool write, DWORD share, FileObject* owner) {
+  MachineLock machine;
+  if (!OthersShareWith(st, read, write, share)) return false;
+  {
+    ShareTable& t = Shares();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (!SharesWith(t, st, read, write, share)) return false;
+    t.entries.push_back({st.st_dev, st.st_ino, read, write, share, owner});
+  }
+  owner->SetMachineEntry(RecordOpen(st, {read, write, share}));
   return true;
 }
 
@@ -224,19 +245,26 @@ bool PathIsLocked(const std::u16string& full, const std::string& host) {
 bool HostFileIsOpen(const std::string& hostPath) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return false;
-  ShareTable& t = Shares();
-  std::lock_guard<std::mutex> guard(t.lock);
-  for (const ShareEntry& e : t.entries)
-    if (e.device == st.st_dev && e.inode == st.st_ino) return true;
-  return false;
+  MachineLock machine;
+  {
+    ShareTable& t = Shares();
+    std::lock_guard<std::mutex> guard(t.lock);
+    for (const ShareEntry& e : t.entries)
+      if (e.device == st.st_dev && e.inode == st.st_ino) return true;
+  }
+  return !OthersHold(st).opens.empty();
 }
 
 bool OpenHandlesShare(const std::string& hostPath, bool read, bool write) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return true;
-  ShareTable& t = Shares();
-  std::lock_guard<std::mutex> guard(t.lock);
-  return SharesWith(t, st, read, write, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  MachineLock machine;
+  {
+    ShareTable& t = Shares();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (!SharesWith(t, st, read, write, FILE_SHARE_READ | FILE_SHARE_WRITE)) return false;
+  }
+  return OthersShareWith(st, read, write, FILE_SHARE_READ | FILE_SHARE_WRITE);
 }
 
 bool HasReadOnlyAttribute(unsigned mode) { return !S_ISDIR(mode) && !(mode & S_IWUSR); }

@@ -31,6 +31,7 @@ class ProcessObject : public KernelObject {
   // False when the program had already ended.
   bool Terminate(DWORD code);
   DWORD Id() const { return m_id; }
+  pid_t HostPid() const { return m_pid; }
 
  private:
   void EndedLocked(DWORD code);

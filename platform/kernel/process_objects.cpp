@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine_shares.h"
 #include "process_object.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -21,6 +22,7 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/transcript.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -139,6 +141,11 @@ bool IsOwnImage(const struct stat& st) {
 void RecordRunningImage(const std::string& hostPath, std::shared_ptr<ProcessObject> process) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return;
+  // A program of the host is running for the machine's other processes too.
+  if (process->HostPid() != 0) {
+    MachineLock machine;
+    RecordImage(st, process->HostPid());
+  }
   RunningImages& r = Images();
   std::lock_guard<std::mutex> guard(r.lock);
   std::erase_if(r.images, [](const RunningImage& image) { return image.process->ExitCode().has_value(); });
@@ -149,12 +156,15 @@ bool IsRunningImage(const std::string& hostPath) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return false;
   if (IsOwnImage(st)) return true;
-  RunningImages& r = Images();
-  std::lock_guard<std::mutex> guard(r.lock);
-  std::erase_if(r.images, [](const RunningImage& image) { return image.process->ExitCode().has_value(); });
-  for (const RunningImage& image : r.images)
-    if (image.device == st.st_dev && image.inode == st.st_ino) return true;
-  return false;
+  {
+    RunningImages& r = Images();
+    std::lock_guard<std::mutex> guard(r.lock);
+    std::erase_if(r.images, [](const RunningImage& image) { return image.process->ExitCode().has_value(); });
+    for (const RunningImage& image : r.images)
+      if (image.device == st.st_dev && image.inode == st.st_ino) return true;
+  }
+  MachineLock machine;
+  return OthersHold(st).image;
 }
 
 }  // namespace winplat

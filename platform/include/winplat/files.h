@@ -14,17 +14,19 @@ constexpr DWORD kShortWriteFault = 112;  // ERROR_DISK_FULL
 
 // The host path of an open file handle; empty when the handle is not a file.
 std::string HostPathOfFile(HANDLE file);
-// True while a handle of this process has the host file open.
+// True while a handle of a process of the machine has the host file open.
 bool HostFileIsOpen(const std::string& hostPath);
-// True unless a handle of this process has the host file open and refuses to share it
-// for reading (`read`) or writing (`write`), as a CreateFileA of that access would find.
+// True unless a handle of a process of the machine has the host file open and refuses
+// to share it for reading (`read`) or writing (`write`), as a CreateFileA of that access
+// would find.
 bool OpenHandlesShare(const std::string& hostPath, bool read, bool write);
 // Whether a file of this mode has the read-only attribute (no write bit for its
 // owner). Such a file is neither written, replaced nor deleted, whoever asks.
 bool HasReadOnlyAttribute(unsigned mode);
-// True when the host file is the image of a running program of the machine that this
-// process knows of: its own (the main module's file), a stand-in it plays, a child it
-// started. As on Windows, such a file may be renamed but not deleted or written.
+// True when the host file is the image of a running program of the machine: this
+// process's own (the main module's file), a stand-in it plays, or a program of the host
+// that a process of the machine started and that still runs. As on Windows, such a
+// file may be renamed but not deleted or written.
 bool IsRunningImage(const std::string& hostPath);
 // True when a fault rule locks the path (its full Windows form or host path).
 bool PathIsLocked(const std::u16string& fullPath, const std::string& hostPath);

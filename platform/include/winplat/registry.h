@@ -67,6 +67,9 @@ std::vector<std::string> SubKeys(const std::string& hive, const std::string& pat
 std::optional<KeyListing> List(const std::string& hive, const std::string& path);
 // The key and its sub-keys in the hive file's text form.
 std::string Dump(const std::string& hive, const std::string& path);
+// How many times this process has read a hive file, for tests: a hive no other process
+// replaced is not read again.
+size_t FileReads();
 
 }  // namespace hive
 

@@ -13,5 +13,8 @@ std::string SealText(const std::string& word, int version, const std::string& bo
 // checksum match; else nullopt, with what is wrong in `problem`.
 std::optional<std::string> UnsealText(const std::string& text, const std::string& word, int version,
                                       std::string& problem);
+// Whether the open file `fd` begins with `header` (a sealed text's header line): with an
+// unchanged stamp, the file whose header that was. False for an empty `header`.
+bool FileBeginsWith(int fd, const std::string& header);
 
 }  // namespace winplat
