@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -14,8 +12,8 @@
 #include "installer/client/trevalane_installer.h"
 #include "installer/tests/installer_run.h"
 #include "installer/tests/killed_uninstall.h"
+#include "installer/tests/small_payload.h"
 #include "installer/tests/step_support.h"
-#include "testing/judges.h"
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 #include "winplat/faults.h"
@@ -31,28 +29,6 @@ using ::testing::Not;
 
 const std::string kHsf = "HKLM\\SOFTWARE\\Classes\\.hsf";
 const std::string kClasses = "HKLM\\SOFTWARE\\Classes\\";
-
-// The server installer's resources beside the client's: a payload of placeholders,
-// which the machine's stand-ins play, and the uninstaller its program packs.
-class ServerResources {
- public:
-  ServerResources() : m_dir("server-resources") {
-    std::string arguments;
-    for (const char* name : {"Halvern.exe", "pelmoth.exe", "orrindel.exe", "HalvernCfgManip.dll"})
-      arguments += std::string(" ") + name + " " + qtest::Quote(m_dir.Write(name, "placeholder"));
-    std::filesystem::create_directories(m_dir.File("BINARY"));
-    EXPECT_EQ(qtest::Run(qtest::Quote(qtest::BuildFile("installer/tools/archive-builder")) + " " +
-                         qtest::Quote(m_dir.File("BINARY/130")) + arguments)
-                  .status,
-              0);
-    std::filesystem::copy_file(qtest::BuildFile("installer/main/uninstaller.zlib"), m_dir.File("BINARY/110"));
-    setenv("WINPLAT_RESOURCE_DIR", m_dir.Path().c_str(), 1);
-  }
-  ~ServerResources() { unsetenv("WINPLAT_RESOURCE_DIR"); }
-
- private:
-  qtest::TempDir m_dir;
-};
 
 struct Product {
   const char* name;
@@ -90,7 +66,7 @@ struct Machine {
 };
 
 TEST(SharedAssociation, EitherUninstalledLeavesTheOther) {
-  const ServerResources resources;
+  const runtest::SmallPayload resources(qtest::BuildFile("installer/main/uninstaller.zlib"));
   struct Case {
     const Product& first;
     const Product& second;
@@ -129,7 +105,7 @@ uint64_t RoomNeeded(const std::function<int(uint64_t)>& run) {
 // installation needs down, 2 KiB apart, the runs that fail at a registry step (exit
 // code 111, 112 or 113) roll back without a failure and leave ".hsf" on the other.
 TEST(SharedAssociation, AFailedInstallGivesTheExtensionBack) {
-  const ServerResources resources;
+  const runtest::SmallPayload resources(qtest::BuildFile("installer/main/uninstaller.zlib"));
   struct Case {
     const Product& installed;
     const Product& scanned;
