@@ -6,17 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "installer/tests/installer_run.h"
+#include "installer/tests/small_payload.h"
 #include "installer/tests/step_support.h"
-#include "testing/judges.h"
-#include "testing/source_tree.h"
-#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/programs.h"
@@ -33,37 +29,11 @@ using ::testing::Not;
 // The room a disk gains from one run to the next.
 constexpr uint64_t kStep = 1024;
 
-// A payload of placeholders, which the machine's stand-ins play: the runs spend their
-// room on what comes after the files.
-class SmallPayload {
- public:
-  SmallPayload() : m_dir("payload") {
-    std::string arguments;
-    for (const char* name : {"Halvern.exe", "pelmoth.exe", "orrindel.exe", "HalvernCfgManip.dll"})
-      arguments += std::string(" ") + name + " " + qtest::Quote(m_dir.Write(name, "placeholder"));
-    std::filesystem::create_directories(m_dir.File("BINARY"));
-    EXPECT_EQ(qtest::Run(qtest::Quote(qtest::BuildFile("installer/tools/archive-builder")) + " " +
-                         qtest::Quote(m_dir.File("BINARY/130")) + arguments)
-                  .status,
-              0);
-    EXPECT_EQ(qtest::Run(qtest::Quote(qtest::BuildFile("installer/tools/zlib_pack/zlib-pack")) + " " +
-                         qtest::Quote(m_dir.Write("uninst.exe", "placeholder")) + " " +
-                         qtest::Quote(m_dir.File("BINARY/110")))
-                  .status,
-              0);
-    setenv("WINPLAT_RESOURCE_DIR", m_dir.Path().c_str(), 1);
-  }
-  ~SmallPayload() { unsetenv("WINPLAT_RESOURCE_DIR"); }
-
- private:
-  qtest::TempDir m_dir;
-};
-
 // Runs with ever more room, from none, until the installation fits: each run that does
 // not fit leaves the machine as it was, and its rollback fails nowhere. The exit codes
 // of the runs that failed.
 std::set<int> RunsOnAFillingDisk() {
-  const SmallPayload payload;
+  const runtest::SmallPayload payload;
   std::set<int> codes;
   for (uint64_t room = 0;; room += kStep) {
     SCOPED_TRACE(std::to_string(room) + " bytes free");

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -254,12 +255,48 @@ off_t FileSize(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// What this process's writes made a reserved file give up: room its reserve keeps, so
+// that a later write may grow the file back by as much on a full disk, as a rollback
+// writes back what an earlier step took away. Bounded by the largest size the process
+// saw the file at; forgotten with the machine.
+struct KeptRoom {
+  off_t bytes = 0;
+  off_t largest = 0;
+};
+
+struct KeptRooms {
+  std::mutex lock;
+  std::map<std::string, KeptRoom> files;
+};
+
+KeptRooms& TheKeptRooms() {
+  static KeptRooms* const rooms = [] {
+    auto* made = new KeptRooms;
+    RegisterReset("kept-room", [made] {
+      std::lock_guard<std::mutex> guard(made->lock);
+      made->files.clear();
+    });
+    return made;
+  }();
+  return *rooms;
+}
+
+off_t Blocks(off_t bytes) { return (bytes + kReserveBlock - 1) / kReserveBlock * kReserveBlock; }
+
+}  // namespace
+
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable,
                        uint64_t claimed) {
   const off_t old = FileSize(path);
   const off_t size = static_cast<off_t>(text.size());
   const int fd = OpenReserve(path, mode);
   if (fd < 0) return false;
+  KeptRooms& rooms = TheKeptRooms();
+  std::unique_lock<std::mutex> keptLock(rooms.lock);
+  KeptRoom& kept = rooms.files[path];
+  kept.largest = std::max(kept.largest, old);
   const auto write = [&] {
     if (!TakeRoom(static_cast<uint64_t>(size))) return ENOSPC;
     if (!WriteFileWhole(path, text, mode, durable)) {
@@ -273,28 +310,47 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   int error = fstat(fd, &st) == 0 ? 0 : errno;
   off_t held = error ? 0 : st.st_size;
   // A claim took room twice (the larger file's and its reserve's): what this write
-  // does not need of it goes back.
-  const off_t grows = std::max<off_t>(0, size - old);
+  // does not need of it goes back. Room kept from earlier shrinks counts as claimed on
+  // a full disk when it covers the whole growth beyond the claims.
+  const off_t grows = std::max<off_t>(0, size - old), shrinks = std::max<off_t>(0, old - size);
+  const off_t beyondClaims = grows - std::min<off_t>(grows, static_cast<off_t>(claimed));
+  const off_t fromKept = beyondClaims <= kept.bytes ? beyondClaims : 0;
   const off_t spare = std::max<off_t>(0, 2 * static_cast<off_t>(claimed) - grows);
+  off_t used = 0;  // of the kept room
+  // The reserve after the write, from `base`: large enough besides to keep what this
+  // write gives up, in whole blocks, as far as the old file's room goes.
+  const auto after = [&](off_t base) {
+    const off_t keep = std::min(kept.bytes - used + shrinks, kept.largest);
+    return std::max(base, std::min(Blocks(size + 2 * keep), base + shrinks));
+  };
   // The reserve stays at least as large as the file, in whole blocks when it grows: a
   // larger file needs room for both.
   if (!error && held < size) {
-    const off_t blocks = (size + kReserveBlock - 1) / kReserveBlock * kReserveBlock;
-    if ((error = ResizeReserve(fd, held, blocks)) == 0) held = blocks;
+    if ((error = ResizeReserve(fd, held, Blocks(size))) == 0) held = Blocks(size);
   }
   if (!error) {
     error = write();
-    if (!error) ResizeReserve(fd, held, std::max(held - spare, size));
+    if (!error) ResizeReserve(fd, held, after(std::max(held - spare, size)));
   }
-  if ((error == ENOSPC || error == EDQUOT) &&
-      (size <= old || (grows <= static_cast<off_t>(claimed) && held - grows >= size))) {
-    // A full disk, and a file that does not grow beyond its claims: the new file is
-    // written into the reserve's room, beside the old one, and the reserve is taken
-    // again from what is left (the old file's room, less the growth).
+  if ((error == ENOSPC || error == EDQUOT) && (size <= old || (beyondClaims == fromKept && held - grows >= size))) {
+    // A full disk, and a file that does not grow beyond its claims and the room kept
+    // for it: the new file is written into the reserve's room, beside the old one, and
+    // the reserve is taken again from what is left (the old file's room, less the
+    // growth).
+    const off_t fullSpare = std::max<off_t>(0, 2 * (static_cast<off_t>(claimed) + fromKept) - grows);
     ResizeReserve(fd, held, 0);
     error = write();
-    ResizeReserve(fd, 0, error ? held : std::max<off_t>(0, std::max(held - spare, std::min(size, held - grows))));
+    if (!error) used = fromKept;
+    ResizeReserve(fd, 0,
+                  error ? held : after(std::max<off_t>(0, std::max(held - fullSpare, std::min(size, held - grows)))));
   }
+  if (!error) {
+    // Only what the reserve holds beside the file is kept.
+    const off_t reserve = fstat(fd, &st) == 0 ? st.st_size : 0;
+    kept.bytes = std::max<off_t>(0, std::min({kept.bytes - used + shrinks, kept.largest, (reserve - size) / 2}));
+    kept.largest = std::max(kept.largest, size);
+  }
+  keptLock.unlock();
   close(fd);
   errno = error;
   return error == 0;

@@ -9,7 +9,9 @@
 // uninstall entry. While something stayed that another run may still remove (a change
 // that failed: a full disk, a file in use, a denied key), the entry and the file stay,
 // so that running it again finishes the work; an option it refuses, or a folder that
-// holds what is not the site's, does not keep them.
+// holds what is not the site's, does not keep them. A program it could not unregister
+// stays with them. A shared extension (-rstFileAssoc with -shareResWith) goes back to
+// the other installed product's ProgID, and one that names another ProgID stays.
 //
 // ROOT/programs.ini [uninstaller]: result= replaces the result; road= exit (always the
 // exit code), handshake (the default), late (exit 1 first; a child it leaves behind
@@ -99,6 +101,11 @@ bool OnMachineDrive(const std::string& path) {
   return full.size() >= 3 && full[1] == u':' && full[0] != HostDriveLetter();
 }
 
+bool SamePath(const std::string& a, const std::string& b) {
+  return EqualNoCase(WideToAnsi(FullWindowsPath(AnsiToWide(a.c_str()))),
+                     WideToAnsi(FullWindowsPath(AnsiToWide(b.c_str()))));
+}
+
 bool Missing(const std::string& path) {
   return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
          (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
@@ -141,14 +148,74 @@ Outcome UnregisterService(const std::string& path) {
   return code == 0 ? Outcome::kDone : Outcome::kRetry;
 }
 
-// "-rstFileAssoc=.ext:ProgID": the extension key goes while it still names the ProgID.
-Outcome RestoreAssociation(const std::string& value) {
-  size_t colon = value.find(':');
-  if (colon == std::string::npos) return Outcome::kStays;
-  std::string key = "SOFTWARE\\Classes\\" + value.substr(0, colon);
-  auto current = ReadText(HKEY_LOCAL_MACHINE, key, nullptr);
-  if (!current || !EqualNoCase(*current, value.substr(colon + 1))) return Outcome::kDone;
+// "-rstFileAssoc=.ext:ProgID" as its extension and ProgID.
+struct Association {
+  std::string extension, progId;
+};
+
+std::optional<Association> ParseAssociation(const std::string& value) {
+  const size_t colon = value.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) return std::nullopt;
+  return Association{value.substr(0, colon), value.substr(colon + 1)};
+}
+
+std::string ClassesKey(const std::string& name) { return "SOFTWARE\\Classes\\" + name; }
+
+bool MachineKeyExists(const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// The ProgID the installed site `site` associates `extension` with: its entry's own
+// -rstFileAssoc names it, and the ProgID's key is there.
+std::optional<std::string> ProgIdOfSite(const std::string& site, const std::string& extension) {
+  const auto param = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey + site, "UninstallParam");
+  if (!param) return std::nullopt;
+  for (const auto& [name, value] : ParseOptions(*param)) {
+    const auto association = ParseAssociation(value);
+    if (name == "rstFileAssoc" && association && EqualNoCase(association->extension, extension) &&
+        MachineKeyExists(ClassesKey(association->progId)))
+      return association->progId;
+  }
+  return std::nullopt;
+}
+
+Outcome SetDefaultText(const std::string& path, const std::string& text) {
+  HKEY key;
+  LONG code = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key);
+  if (code != ERROR_SUCCESS) return FromCode(code);
+  code = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>(text.size() + 1));
+  RegCloseKey(key);
+  return code == ERROR_SUCCESS ? Outcome::kDone : Outcome::kRetry;
+}
+
+// "-rstFileAssoc=.ext:ProgID": while the extension names the ProgID, it goes back to the
+// ProgID of a site of `sharers` installed with its own association for it, else its key
+// goes. An extension that names another ProgID stays as it is.
+Outcome RestoreAssociation(const std::string& value, const std::vector<std::string>& sharers) {
+  const auto association = ParseAssociation(value);
+  if (!association) return Outcome::kStays;
+  const std::string key = ClassesKey(association->extension);
+  const auto current = ReadText(HKEY_LOCAL_MACHINE, key, nullptr);
+  if (!current || !EqualNoCase(*current, association->progId)) return Outcome::kDone;
+  for (const std::string& site : sharers) {
+    const auto other = ProgIdOfSite(site, association->extension);
+    if (other && !EqualNoCase(*other, association->progId)) return SetDefaultText(key, *other);
+  }
   return FromCode(DeleteKeyTree(kMachineRoot + key));
+}
+
+// Whether `path` is the key of an extension that a -rstFileAssoc option deals with.
+bool AssociationKey(const std::vector<std::pair<std::string, std::string>>& options, const std::string& path) {
+  for (const auto& [name, value] : options) {
+    const auto association = ParseAssociation(value);
+    if (name == "rstFileAssoc" && association && EqualNoCase(path, kMachineRoot + ClassesKey(association->extension)))
+      return true;
+  }
+  return false;
 }
 
 bool BelowMachineRoot(const std::string& path) {
@@ -167,13 +234,31 @@ class Uninstall {
     auto param = ReadText(HKEY_LOCAL_MACHINE, m_entry, "UninstallParam");
     if (!param) return kNoInformation;
     const auto options = ParseOptions(*param);
-    Each(options, {"unregSvr"}, UnregisterServer);
-    Each(options, {"unregSvc"}, UnregisterService);
-    Each(options, {"rstFileAssoc"}, RestoreAssociation);
-    Each(options, {"delFile", "delMainFile"}, [this](const std::string& path) { return DeleteOne(path); });
+    // A program whose unregistration failed stays, so that the run that finishes the
+    // work can still unregister it.
+    std::vector<std::string> stillRegistered;
+    const auto unregister = [&](Outcome (*action)(const std::string&)) {
+      return [&stillRegistered, action](const std::string& path) {
+        const Outcome outcome = action(path);
+        if (outcome != Outcome::kDone) stillRegistered.push_back(path);
+        return outcome;
+      };
+    };
+    Each(options, {"unregSvr"}, unregister(UnregisterServer));
+    Each(options, {"unregSvc"}, unregister(UnregisterService));
+    std::vector<std::string> sharers;
+    for (const auto& [name, value] : options)
+      if (name == "shareResWith") sharers.push_back(value);
+    Each(options, {"rstFileAssoc"}, [&](const std::string& value) { return RestoreAssociation(value, sharers); });
+    Each(options, {"delFile", "delMainFile"}, [&](const std::string& path) {
+      for (const std::string& program : stillRegistered)
+        if (SamePath(program, path)) return Outcome::kRetry;
+      return DeleteOne(path);
+    });
     bool entryOption = false;
     Each(options, {"delRegKey"}, [&](const std::string& path) {
       if (!BelowMachineRoot(path)) return Outcome::kStays;
+      if (AssociationKey(options, path)) return Outcome::kDone;  // -rstFileAssoc decided
       if (EqualNoCase(path, kMachineRoot + m_entry)) {
         entryOption = true;  // last of all
         return Outcome::kDone;

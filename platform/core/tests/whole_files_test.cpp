@@ -104,7 +104,8 @@ off_t SizeOf(const std::string& path) {
 
 // A file kept with a reserve: on a full disk, a write no larger than the file goes
 // into the reserve's room and the reserve is taken again; a larger one fails with
-// ENOSPC and changes nothing. The reserve is never smaller than the file.
+// ENOSPC and changes nothing, unless it grows the file back to a size the process
+// wrote it over. The reserve is never smaller than the file.
 TEST(WholeFiles, AReserveLetsWhatDoesNotGrowBeWrittenOnAFullDisk) {
   winplat::testing::FreshMachine machine;
   qtest::TempDir folder("reserved");
@@ -115,7 +116,12 @@ TEST(WholeFiles, AReserveLetsWhatDoesNotGrowBeWrittenOnAFullDisk) {
     const char* write;
     size_t size;
     bool written;
-  } cases[] = {{"as large", 5000, true}, {"smaller", 3000, true}, {"larger", 3001, false}, {"empty", 0, true}};
+  } cases[] = {{"as large", 5000, true},
+               {"smaller", 3000, true},
+               {"back to the size it had", 5000, true},
+               {"larger than it was", 5001, false},
+               {"empty", 0, true},
+               {"back by a block", 4096, true}};
   for (const Case& c : cases) {
     const std::string before = qtest::ReadFile(file);
     winplat::Faults().LimitDiskRoom(0);

@@ -26,8 +26,11 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
 // into the reserve's room, and the reserve is taken again from the old file's; one that
 // does fails with ENOSPC, changing nothing, unless ClaimReservedRoom took room for its
 // growth before: `claimed`, the growth claimed for the changes this write carries. What
-// the write does not use of its claims goes back to the disk. Faults().LimitDiskRoom
-// counts these bytes too.
+// the write does not use of its claims goes back to the disk. What this process's
+// writes made the file give up stays in the reserve (in whole blocks, up to the largest
+// size the process saw the file at): on a full disk the file may grow back by as much,
+// so that a rollback can write back what an earlier change took away. Faults().
+// LimitDiskRoom counts these bytes too.
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false,
                        uint64_t claimed = 0);
 // Room for the reserved file `path` to grow by `growth` bytes even when the disk is full

@@ -419,49 +419,83 @@ TEST(Uninstaller, ItsOwnFileGoesLast) {
   }
 }
 
-// On a full disk the uninstaller removes what it can and ends with 13; its entry and its
-// own file stay, as its deletion at the next start could not be scheduled, and a
-// second run finishes.
+// On a full disk the uninstaller removes what it can. The room the keys it removed gave
+// up holds what it writes after them (its own file's deletion at the next start), so
+// it finishes. Without the hive's reserve no key can go: it ends with 13, keeping its
+// entry, its own file and the module it could not unregister, and a second run
+// finishes.
 TEST(Uninstaller, OnAFullDiskASecondRunFinishes) {
-  for (const uint64_t room : {uint64_t{0}, uint64_t{1024}}) {
-    SCOPED_TRACE(std::to_string(room) + " bytes free");
+  struct Case {
+    uint64_t room;
+    bool reserve;  // the machine hive's
+    DWORD first;   // the first run's result
+  } cases[] = {{0, true, 0}, {1024, true, 0}, {0, false, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.room) + " bytes free" + (c.reserve ? "" : ", no reserve"));
     FreshMachine machine;
     Site site(machine);
     site.Register("");
-    winplat::Faults().LimitDiskRoom(room);
-    EXPECT_EQ(site.Again(), 13u);
+    if (!c.reserve) {
+      ASSERT_EQ(std::remove((machine.Root() + "/registry/HKLM.hive.reserve").c_str()), 0);
+    }
+    winplat::Faults().LimitDiskRoom(c.room);
+    EXPECT_EQ(site.Again(), c.first);
     winplat::Faults().Clear();
-    EXPECT_EQ(site.Left(), (std::vector<std::string>{"Program Files/Quarvel Halvern", Site::kUninstall}));
-    const std::string folder = machine.Root() + "/drive_c/Program Files/Quarvel Halvern";
-    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "uninst.exe");
-    EXPECT_EQ(site.Again(), 0u);
+    if (c.first != 0) {
+      const std::string folder = machine.Root() + "/drive_c/Program Files/Quarvel Halvern";
+      for (const char* file : {"uninst.exe", "HalvernCfgManip.dll"}) EXPECT_TRUE(fs::exists(folder + "/" + file));
+      for (const char* key : {kClsidKey, Site::kUninstall}) EXPECT_TRUE(winplat::Registry().Exists(key)) << key;
+      EXPECT_EQ(site.Again(), 0u);
+    }
     EXPECT_TRUE(site.Left().empty()) << ::testing::PrintToString(site.Left());
     winplat::testing::Reboot();
     EXPECT_TRUE(TemporaryFiles(machine).empty());
   }
 }
 
-// "-rstFileAssoc" takes the extension back only while it still names the site's ProgID.
+// "-rstFileAssoc" deals with the extension whatever -delRegKey names its key: while it
+// names the site's ProgID, it goes back to the ProgID of the product of -shareResWith
+// when that product is installed with its own, else it goes; another ProgID stays.
 TEST(Uninstaller, RestoresAnAssociationOnlyWhileItIsOurs) {
-  const char* extension = "HKLM\\SOFTWARE\\Classes\\.hsf";
+  const std::string extension = "HKLM\\SOFTWARE\\Classes\\.hsf";
+  const std::string client = "Quarvel.Trevalane.4.29.Settings";
+  const char* const kClientEntry = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Trevalane";
+  enum Other { kNone, kInstalled, kNoProgId };
   struct Case {
     const char* current;  // the extension's ProgID now; null: no extension key
-    bool stays;
-  } cases[] = {{"Quarvel.Halvern.4.28.Settings", false},
-               {"quarvel.halvern.4.28.SETTINGS", false},
-               {"Other.Viewer", true},
-               {nullptr, false}};
+    Other other;          // the client product
+    const char* after;    // null: no extension key
+  } cases[] = {{"Quarvel.Halvern.4.28.Settings", kNone, nullptr},
+               {"quarvel.halvern.4.28.SETTINGS", kNone, nullptr},
+               {"Other.Viewer", kNone, "Other.Viewer"},
+               {nullptr, kNone, nullptr},
+               {"Quarvel.Halvern.4.28.Settings", kInstalled, client.c_str()},
+               {"Quarvel.Halvern.4.28.Settings", kNoProgId, nullptr},
+               {client.c_str(), kInstalled, client.c_str()},
+               {nullptr, kInstalled, nullptr}};
   for (const Case& c : cases) {
-    const std::string name = c.current ? c.current : "(none)";
+    SCOPED_TRACE(std::string(c.current ? c.current : "(none)") + ", other " + std::to_string(c.other));
     FreshMachine machine;
     winplat::Programs().UseDefaults();
+    auto& r = winplat::Registry();
     if (c.current) {
-      ASSERT_TRUE(winplat::Registry().SetString(extension, "", c.current));
+      ASSERT_TRUE(r.SetString(extension, "", c.current));
     }
-    winplat::Registry().SetString(Site::kUninstall, "UninstallParam",
-                                  "\"-rstFileAssoc=.hsf:Quarvel.Halvern.4.28.Settings\"");
-    EXPECT_EQ(Start("\"C:\\uninst.exe\" Halvern", FALSE).Wait(), 0u) << name;
-    EXPECT_EQ(winplat::Registry().Exists(extension), c.stays) << name;
+    if (c.other != kNone) {
+      r.SetString(kClientEntry, "UninstallParam",
+                  "\"-shareResWith=Halvern\" \"-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.hsf\" "
+                  "\"-rstFileAssoc=.hsf:" +
+                      client + "\"");
+      if (c.other == kInstalled)
+        r.SetString("HKLM\\SOFTWARE\\Classes\\" + client + "\\Shell\\Manage\\command", "", "x");
+    }
+    r.SetString(Site::kUninstall, "UninstallParam",
+                "\"-shareResWith=Trevalane\" \"-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.hsf\" "
+                "\"-rstFileAssoc=.hsf:Quarvel.Halvern.4.28.Settings\"");
+    EXPECT_EQ(Start("\"C:\\uninst.exe\" Halvern", FALSE).Wait(), 0u);
+    const auto value = r.GetValue(extension, "");
+    EXPECT_EQ(value ? std::string(value->data.begin(), value->data.end()) : "<missing>",
+              c.after ? std::string(c.after) + '\0' : "<missing>");
   }
 }
 
