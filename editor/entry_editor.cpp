@@ -198,6 +198,7 @@ bool EntryEditor::OkEditedEntry(Evaluator& edited, uint32_t index) {
     CloseSteps();
     throw EvaluationErr(u"Removed entry should be re-inserted.");
   }
+  m_list.CommitEntryEdit(edited);
   m_host.RewriteRow(row, edited);
   edited.DestroyEditor();
   return CloseSteps();

@@ -276,12 +276,6 @@ bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WStr
 // --- member_page_edit.cpp ---
 // A control's text (ANSI code page) as UTF-16.
 WString ControlText(HWND control);
-// A word as typed: white space skipped, an optional sign (a minus negates modulo 2^32),
-// the leading digits; 0 without digits, 4294967295 above it.
-uint32_t ParseWordText(const WString& text);
-// A byte member's number as typed, signed: white space skipped, an optional sign, the
-// leading digits; 0 without digits; saturated at the 64-bit limits.
-int64_t ParseSignedText(const std::string& text);
 
 // The editor's pages: a MemberMapPage for every settings section, an own-dialog page
 // for passwords, the base page for the rest.

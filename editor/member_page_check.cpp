@@ -12,6 +12,7 @@
 #include "editor/member_map_page.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/expression_result.h"
+#include "evaluators/member_kinds.h"
 #include "evaluators/root_evaluator.h"
 #include "win/commctrl.h"
 
@@ -223,11 +224,13 @@ bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WStr
     return true;
   }
   const bool number = member.m_kind == kMemberWord32 || member.m_kind == kMemberByte;
-  const WString trimmed = TrimLeft(text);
+  WString unused;
+  uint32_t typedNumber = 0;
+  if (number && !NumberFromText(text, typedNumber, unused)) return false;
   const std::string typed = CodePageText(text, GetACP()).Str();
   for (const WString& value : values) {
-    if (number ? !trimmed.empty() && trimmed.find_first_not_of(u"0123456789") == WString::npos &&
-                     ParseWordText(trimmed) == ParseWordText(value)
+    uint32_t listedNumber = 0;
+    if (number ? NumberFromText(value, listedNumber, unused) && listedNumber == typedNumber
                : CodePageText(value, GetACP()).Str() == typed)
       return true;
   }

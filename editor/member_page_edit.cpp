@@ -4,7 +4,6 @@
 // view.
 #include <cryptopp/cryptlib.h>
 
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,8 +32,6 @@
 
 namespace {
 
-bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
 MemberInfo* MemberOf(HWND control) {
   if (control == nullptr) return nullptr;
   return reinterpret_cast<MemberInfo*>(GetWindowLongPtrA(control, GWLP_USERDATA));
@@ -50,36 +47,6 @@ WString ControlText(HWND control) {
   WString text;
   if (!bytes.empty()) BytesToWide(StrRef(bytes.data(), bytes.size()), text, GetACP());
   return text;
-}
-
-uint32_t ParseWordText(const WString& text) {
-  size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  uint64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + static_cast<uint64_t>(text[i] - u'0');
-    if (value > UINT32_MAX) value = static_cast<uint64_t>(UINT32_MAX) + 1;
-  }
-  uint32_t word = value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
-  if (negative) word = 0u - word;
-  return word;
-}
-
-int64_t ParseSignedText(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-  uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
-    value = value > (kLimit - digit) / 10 ? kLimit + 1 : value * 10 + digit;
-  }
-  if (negative) return value > kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
-  return value > kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
 }
 
 bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& text, HWND control) {
@@ -108,17 +75,18 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
   bool passed = false;
   switch (member.m_kind) {
     case kMemberWord32:
-    case kMemberWord32Enum: {
-      const uint32_t value = ParseWordText(text);
-      passed = numberPasses(value) && listed();
-      if (passed) *member.m_word32Field = value;
-      break;
-    }
+    case kMemberWord32Enum:
     case kMemberByte:
     case kMemberByteEnum: {
-      const int64_t value = ParseSignedText(CodePageText(text, GetACP()).Str());
-      passed = numberPasses(static_cast<uint32_t>(value));
-      if (passed && (value < 0 || value > 255)) {
+      // The whole text, as the language reads a value; while typing the field waits.
+      uint32_t value = 0;
+      if (!NumberFromText(text, value, message)) {
+        if (!check) return false;
+        break;
+      }
+      passed = numberPasses(value);
+      const bool isByte = member.m_kind == kMemberByte || member.m_kind == kMemberByteEnum;
+      if (passed && isByte && value > 255) {
         // A byte is never stored truncated: while typing the field keeps its value, a
         // checked text fails as a range would.
         if (!check) return false;
@@ -127,7 +95,10 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
         passed = false;
       }
       passed = passed && listed();
-      if (passed) *member.m_byteField = static_cast<BYTE>(value);
+      if (passed && isByte)
+        *member.m_byteField = static_cast<BYTE>(value);
+      else if (passed)
+        *member.m_word32Field = value;
       break;
     }
     case kMemberUnicodeString:

@@ -7,10 +7,13 @@
 #include "VoRarEzu/crypto/crypt_block.h"
 #include "VoRarEzu/crypto/wipe.h"
 #include "VoRarEzu/text/hex_text.h"
+#include "VoRarEzu/text/string_helpers.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "evaluators/evaluation_err.h"
 #include "evaluators/evaluator.h"
 #include "evaluators/hex_input.h"
 #include "evaluators/language_text.h"
+#include "evaluators/root_evaluator.h"
 #include "evaluators/validators.h"
 #include "win/kernel.h"
 
@@ -220,6 +223,24 @@ void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, Exp
     default:
       context.RaiseError(u"Member is known but is of an unrecognized type");
   }
+}
+
+bool NumberFromText(const WString& text, uint32_t& number, WString& message) {
+  // As Evaluate reads a value: only a digit or '+' begins a number.
+  const WString value = TrimWhitespace(text);
+  bool read = !value.empty() && (value.front() == u'+' || (value.front() >= u'0' && value.front() <= u'9'));
+  ExpressionResult result;
+  try {
+    if (read) RootEvaluator::EvaluateNumber(value, result);
+  } catch (const EvaluationErr&) {
+    read = false;
+  }
+  if (read && result.m_type == ExpressionResult::kNumber) {
+    number = result.m_value;
+    return true;
+  }
+  message = u"The value must be a whole number: decimal digits, 0x and hexadecimal digits, or 0 and octal digits.";
+  return false;
 }
 
 bool CodePageCarries(const MemberInfo& member, const WString& text, WString& message) {

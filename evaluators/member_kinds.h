@@ -19,6 +19,12 @@ using UsedEnumerations = std::map<WString, const EnumInfo*>;
 // from `value` once read.
 void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, ExpressionResult& value);
 
+// The number a word or byte member takes from a field's text: the whole text as an
+// instruction's value gives it (white space around it, decimal, 0x hexadecimal or
+// leading-0 octal digits, above 2^32 - 1 saturated). Any other text, an empty one too,
+// gives false and the field's refusal in `message`.
+bool NumberFromText(const WString& text, uint32_t& number, WString& message);
+
 // Whether the code page of a code-page string member (or of an encrypted string's plain
 // text) can carry `text`: false, with the reason naming the first character it cannot
 // carry in `message`, when the stored bytes would not give the text back.

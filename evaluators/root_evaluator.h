@@ -39,6 +39,9 @@ class RootEvaluator {
 
   // The general help text of the language (an empty query).
   static WString GeneralHelpText();
+  // A trimmed value beginning with a digit or '+': a number (decimal, octal after a
+  // leading 0, hexadecimal after 0x; above 2^32 - 1 saturated) or an IPv4 address.
+  static void EvaluateNumber(const WString& expression, ExpressionResult& result);
 
   // --- Settings window ---
   SettingsWindowState& Window() { return m_window; }
@@ -72,7 +75,6 @@ class RootEvaluator {
  private:
   const WString& CurrentPrefix() const;
   void OpenWithClause(const WString& line);
-  void EvaluateNumber(const WString& expression, ExpressionResult& result);
   void EvaluateString(const WString& expression, ExpressionResult& result);
 
   Evaluator& m_rootNode;

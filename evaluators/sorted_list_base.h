@@ -113,6 +113,9 @@ class SortedListEvaluatorBase : public Evaluator {
   // for an evaluator that is not of the element type.
   virtual void BackupEntry(Evaluator& entry) = 0;
   virtual void RestoreFromBackup(Evaluator& entry) = 0;
+  // The entry dialog's OK kept the changed `entry` listed: what depends on the values
+  // the backup holds follows the entry's new ones.
+  virtual void CommitEntryEdit(Evaluator& entry) = 0;
   // For the entry at `index`: every other entry is distinct from it in content; no
   // other entry compares equal to it in sort order.
   virtual bool IsUniqueContentAt(uint32_t index) = 0;

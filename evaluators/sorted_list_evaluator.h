@@ -131,9 +131,13 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
     T before;
     before = entry;
     entry.Process(command, root);
-    if (EntryMembersPass(entry, refusal)) return true;
-    entry = before;
-    return false;
+    if (!EntryMembersPass(entry, refusal)) {
+      entry = before;
+      return false;
+    }
+    // An entry that cannot stay is handed back by the re-sort: nothing follows it.
+    if (this->IsUniqueInSortOrder(entry) && this->IsUniqueContent(entry)) EntryEdited(before, entry);
+    return true;
   }
 
   bool AssignNewFrom(Evaluator& source) override {
@@ -152,6 +156,10 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
   void RestoreFromBackup(Evaluator& entry) override {
     auto* typed = dynamic_cast<T*>(&entry);
     if (typed != nullptr && m_backup != nullptr) *typed = *m_backup;
+  }
+  void CommitEntryEdit(Evaluator& entry) override {
+    auto* typed = dynamic_cast<T*>(&entry);
+    if (typed != nullptr && m_backup != nullptr) EntryEdited(*m_backup, *typed);
   }
   bool IsUniqueContentAt(uint32_t index) override { return this->IsUniqueContent(this->GetAt(index)); }
   bool IsUniqueInSortOrderAt(uint32_t index) override { return this->IsUniqueInSortOrder(this->GetAt(index)); }
@@ -196,6 +204,12 @@ class SortedListEvaluator : public EntryList<T>, public SortedListEvaluatorBase 
   Evaluator* PendingEntry(uint32_t& id) override {
     id = m_new != nullptr ? m_new->id : 0;
     return m_new != nullptr ? m_new->entry : nullptr;
+  }
+  // A listed entry changed from `before` to `after` and stays listed: what depends on
+  // it follows. Nothing by default.
+  virtual void EntryEdited(const T& before, T& after) {
+    (void)before;
+    (void)after;
   }
 
  private:

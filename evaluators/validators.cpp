@@ -2,6 +2,7 @@
 
 #include "VoRarEzu/text/host_name.h"
 #include "VoRarEzu/text/number_text.h"
+#include "evaluators/language_text.h"
 #include "evaluators/member_conditions.h"
 
 Validator::Validator(Validator* orElse, Validator* andThen) : m_orElse(orElse), m_andThen(andThen) {}
@@ -64,6 +65,20 @@ bool NonEmptyValidator::CheckString(const MemberInfo&, bool final, const WString
   if (!final || !value.empty()) return true;
   message = u"This field cannot be left empty";
   return false;
+}
+
+TrimmedNameValidator::TrimmedNameValidator(Validator* orElse, Validator* andThen) : Validator(orElse, andThen) {}
+
+bool TrimmedNameValidator::CheckString(const MemberInfo&, bool final, const WString& value, WString& message) {
+  if (!final || value.empty() || (!IsLanguageWhitespace(value.front()) && !IsLanguageWhitespace(value.back())))
+    return true;
+  message = u"A name cannot begin or end with a blank";
+  return false;
+}
+
+RefPtr<Validator> NameRule(bool required) {
+  if (required) return RefPtr<Validator>(new NonEmptyValidator(nullptr, new TrimmedNameValidator()));
+  return RefPtr<Validator>(new TrimmedNameValidator());
 }
 
 DnsNameValidator::DnsNameValidator(int flags) : m_flags(flags) {}

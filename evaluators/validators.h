@@ -65,6 +65,18 @@ class NonEmptyValidator : public Validator {
   bool CheckString(const MemberInfo& member, bool final, const WString& value, WString& message) override;
 };
 
+// A name with no blank (white space of the language) at either end when final: "A name
+// cannot begin or end with a blank". Such a blank is a slip that makes a second name
+// looking like the first. While typing it passes (a space before the next word).
+class TrimmedNameValidator : public Validator {
+ public:
+  explicit TrimmedNameValidator(Validator* orElse = nullptr, Validator* andThen = nullptr);
+  bool CheckString(const MemberInfo& member, bool final, const WString& value, WString& message) override;
+};
+
+// The rule of a name member: not empty when `required`, no blank at either end.
+RefPtr<Validator> NameRule(bool required);
+
 // IsValidDnsNameW with the flags, kDnsAllowPrefix set exactly when not final:
 // "Data consists of unacceptable characters or is in an invalid format for a DNS name."
 class DnsNameValidator : public Validator {

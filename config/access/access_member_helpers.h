@@ -12,9 +12,9 @@ inline constexpr WCHAR kSrvSideFwdingHelp[] =
     u"Port forwardings requested and managed by the server rather than by the client, so that forwarding rules "
     u"can be configured centrally.";
 
-// Non-empty, checked only while the member is enabled.
-inline RefPtr<Validator> NonEmptyWhileEnabled() {
-  return RefPtr<Validator>(new ConditionValidator(new NonEmptyValidator()));
+// A name: required only while the member is enabled, never with a blank at either end.
+inline RefPtr<Validator> NameRequiredWhileEnabled() {
+  return RefPtr<Validator>(new ConditionValidator(new NonEmptyValidator(), new TrimmedNameValidator()));
 }
 
 // `*field == value`, chained before `next` when given.

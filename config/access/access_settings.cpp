@@ -1,6 +1,9 @@
 #include "config/access/access_settings.h"
 
-AccessSettings::AccessSettings() { SetDefaults(false); }
+AccessSettings::AccessSettings() {
+  virtGroups.SetMemberAccounts(&virtAccounts);
+  SetDefaults(false);
+}
 
 AccessSettings::AccessSettings(const AccessSettings& other)
     : MemberMapEvaluator(other),
@@ -8,7 +11,9 @@ AccessSettings::AccessSettings(const AccessSettings& other)
       winAccounts(other.winAccounts),
       virtGroups(other.virtGroups),
       virtAccounts(other.virtAccounts),
-      hosts(other.hosts) {}
+      hosts(other.hosts) {
+  virtGroups.SetMemberAccounts(&virtAccounts);
+}
 
 AccessSettings& AccessSettings::operator=(const AccessSettings& other) {
   if (this == &other) return *this;

@@ -22,7 +22,7 @@ const WCHAR kListenRulesHelp[] =
 using access_members::ByteIs;
 using access_members::ByteIsNot;
 using access_members::kSrvSideFwdingHelp;
-using access_members::NonEmptyWhileEnabled;
+using access_members::NameRequiredWhileEnabled;
 
 const EnumInfo& YesNo() { return SettingsSingleton<DefaultYesNoEnumInfo>(); }
 
@@ -84,7 +84,7 @@ void Account::RegisterMembers(MemberMap& map) {
     AddMember(map, MemberInfo::MakeUnicodeString(u"virtAccount", &virtAccount, u"")
                        .SetCaption(u"Virtual account name")
                        .SetSortKey()
-                       .SetValidator(new NonEmptyValidator())
+                       .SetValidator(NameRule(true))
                        .SetHelp(u"The name of the virtual account. A Windows account of the same name is shadowed "
                                 u"by it and can then be logged in to only fully qualified, as 'domain\\user' or "
                                 u"'computer\\user'."));
@@ -105,12 +105,13 @@ void Account::RegisterMembers(MemberMap& map) {
     AddMember(map, MemberInfo::MakeUnicodeString(u"winDomain", &winDomain, u"")
                        .SetCaption(u"Windows account domain")
                        .SetCondition(ByteIs(&useDefaultWinAccount, 0))
+                       .SetValidator(NameRule(false))
                        .SetHelp(u"The domain name of the Windows account to impersonate when this virtual account "
                                 u"is logged in to. For local accounts, leave this setting empty."));
     AddMember(map, MemberInfo::MakeUnicodeString(u"winAccount", &winAccount, u"")
                        .SetCaption(u"Windows account name")
                        .SetCondition(ByteIs(&useDefaultWinAccount, 0))
-                       .SetValidator(NonEmptyWhileEnabled())
+                       .SetValidator(NameRequiredWhileEnabled())
                        .SetHelp(u"The Windows account name, without domain, to impersonate when this virtual "
                                 u"account is logged in to. The account's password must be in the server's password "
                                 u"cache before the virtual account can be used."));
@@ -118,12 +119,13 @@ void Account::RegisterMembers(MemberMap& map) {
     AddMember(map, MemberInfo::MakeUnicodeString(u"winDomain", &winDomain, u"")
                        .SetCaption(u"Windows account domain")
                        .SetSortKey()
+                       .SetValidator(NameRule(false))
                        .SetHelp(u"The domain name of the Windows account. For local accounts, leave this setting "
                                 u"empty."));
     AddMember(map, MemberInfo::MakeUnicodeString(u"winAccount", &winAccount, u"")
                        .SetCaption(u"Windows account name")
                        .SetSortKey()
-                       .SetValidator(new NonEmptyValidator())
+                       .SetValidator(NameRule(true))
                        .SetHelp(u"The Windows account name, without domain."));
     AddMember(map, MemberInfo::MakeBoolean(u"specifyGroup", &specifyGroup, 0)
                        .SetCaption(u"Specify group")
@@ -139,7 +141,7 @@ void Account::RegisterMembers(MemberMap& map) {
     AddMember(map, MemberInfo::MakeUnicodeString(u"group", &group, u"")
                        .SetCaption(u"Group name")
                        .SetCondition(ByteIsNot(&groupType, 0, ByteIs(&specifyGroup, 1)))
-                       .SetValidator(NonEmptyWhileEnabled())
+                       .SetValidator(NameRequiredWhileEnabled())
                        .SetHelp(u"The name of the group, without domain; the domain is implicitly the account's "
                                 u"own domain, if any. See also 'Specify group'."));
     AddSeparator(map);

@@ -1,6 +1,7 @@
 #include "config/access/domain_order.h"
 
 #include "evaluators/language_text.h"
+#include "evaluators/validators.h"
 
 DomainOrderEntry::DomainOrderEntry() { SetDefaults(false); }
 
@@ -26,6 +27,7 @@ void DomainOrderEntry::RegisterMembers(MemberMap& map) {
   AddMember(map, MemberInfo::MakeUnicodeString(u"domain", &domain, u"")
                      .SetCaption(u"Domain")
                      .SetUnique()
+                     .SetValidator(NameRule(false))
                      .SetHelp(u"The name of a Windows domain in which to look up login names that do not specify "
                               u"a domain (see Priority). If empty, the local machine name is used. No two domain "
                               u"order entries can have the same domain."));

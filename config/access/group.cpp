@@ -4,6 +4,7 @@
 
 #include "config/access/access_help.h"
 #include "config/access/access_member_helpers.h"
+#include "config/access/account.h"
 #include "config/sections/settings_enums.h"
 #include "config/sections/settings_singleton.h"
 #include "evaluators/language_text.h"
@@ -79,7 +80,7 @@ const WCHAR kListenRulesHelp[] =
 using access_members::ByteIs;
 using access_members::ByteIsNot;
 using access_members::kSrvSideFwdingHelp;
-using access_members::NonEmptyWhileEnabled;
+using access_members::NameRequiredWhileEnabled;
 
 template <class List>
 int32_t FindFirst(const List& list, bool (*match)(const Group&, const WString&), const WString& name) {
@@ -139,16 +140,17 @@ void Group::RegisterMembers(MemberMap& map) {
     AddMember(map, MemberInfo::MakeUnicodeString(u"group", &group, u"Virtual Users")
                        .SetCaption(u"Group")
                        .SetSortKey()
-                       .SetValidator(new NonEmptyValidator())
+                       .SetValidator(NameRule(true))
                        .SetHelp(u"The name of the group for which these settings apply."));
     AddMember(map, MemberInfo::MakeUnicodeString(u"winDomain", &winDomain, u"")
                        .SetCaption(u"Windows account domain")
+                       .SetValidator(NameRule(false))
                        .SetHelp(u"The domain name of the Windows account to impersonate when virtual accounts of "
                                 u"this group are logged in to. To specify a local Windows account, leave this "
                                 u"setting empty."));
     AddMember(map, MemberInfo::MakeUnicodeString(u"winAccount", &winAccount, u"")
                        .SetCaption(u"Windows account name")
-                       .SetValidator(new NonEmptyValidator())
+                       .SetValidator(NameRule(false))
                        .SetHelp(u"The Windows account name, without domain, to impersonate when virtual accounts "
                                 u"of this group are logged in to."));
   } else {
@@ -168,14 +170,14 @@ void Group::RegisterMembers(MemberMap& map) {
                        .SetCaption(u"Domain")
                        .SetUnique()
                        .SetCondition(ByteIs(&groupType, 2))
-                       .SetValidator(NonEmptyWhileEnabled())
+                       .SetValidator(NameRequiredWhileEnabled())
                        .SetHelp(u"If 'Group type' is 'Domain', the Windows domain that this Windows group is part "
                                 u"of."));
     AddMember(map, MemberInfo::MakeUnicodeString(u"group", &group, u"")
                        .SetCaption(u"Group")
                        .SetUnique()
                        .SetCondition(ByteIsNot(&groupType, 0))
-                       .SetValidator(NonEmptyWhileEnabled())
+                       .SetValidator(NameRequiredWhileEnabled())
                        .SetHelp(u"The name of the Windows group for which these settings apply."));
   }
   RegisterCommonMembers(map);
@@ -359,6 +361,14 @@ VirtGroupsList::VirtGroupsList() {
 VirtGroupsList::VirtGroupsList(const VirtGroupsList& other) : SortedListEvaluator<VirtGroup>() {
   SetHasDefaultEntry(true);
   SortedListEvaluator<VirtGroup>::operator=(other);
+}
+
+void VirtGroupsList::EntryEdited(const VirtGroup& before, VirtGroup& after) {
+  if (m_accounts == nullptr || before.group == after.group) return;
+  for (uint32_t i = 0; i < m_accounts->Count(); ++i) {
+    Account& account = m_accounts->GetAt(i);
+    if (CompareUnitsFoldingAZ(account.group, before.group, true) == 0) account.group = after.group;
+  }
 }
 
 int32_t FindEveryoneGroup(const WinGroupsList& list) {

@@ -126,9 +126,12 @@ class WinGroupsList : public SortedListEvaluator<Group> {
 };
 
 // `access.virtGroups`: starts with its default entry, "Virtual Users" (id 1).
+class VirtAccountsList;
+
 class VirtGroupsList : public SortedListEvaluator<VirtGroup> {
  public:
   VirtGroupsList();
+  // Neither copy takes the other's accounts.
   VirtGroupsList(const VirtGroupsList& other);
   VirtGroupsList& operator=(const VirtGroupsList& other) {
     SortedListEvaluator<VirtGroup>::operator=(other);
@@ -137,6 +140,16 @@ class VirtGroupsList : public SortedListEvaluator<VirtGroup> {
   // The group checks that saving runs, against the tree the list is in (none for a
   // list outside a settings tree).
   bool CheckEntryForSaving(Evaluator& entry, WString& error) override;
+  // The virtual accounts whose group names follow a renamed group (none: no list).
+  void SetMemberAccounts(VirtAccountsList* accounts) { m_accounts = accounts; }
+
+ protected:
+  // A renamed group takes its accounts along: those naming the old name, compared as
+  // FindVirtGroup compares, name the new one.
+  void EntryEdited(const VirtGroup& before, VirtGroup& after) override;
+
+ private:
+  VirtAccountsList* m_accounts = nullptr;
 };
 
 // Index of the first entry of type everyone, or -1.

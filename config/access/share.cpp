@@ -63,7 +63,7 @@ void Share::RegisterMembers(MemberMap& map) {
                         u"the configured one is unavailable."));
   AddMember(map, MemberInfo::MakeUnicodeString(u"remoteDir", &remoteDir, u"")
                      .SetCaption(u"Remote directory")
-                     .SetValidator(new NonEmptyValidator())
+                     .SetValidator(NameRule(true))
                      .SetSortKey()
                      .SetHelp(u"The full UNC path of the network resource to map, such as \\\\Server\\Share. "
                               u"Environment strings such as %USERNAME%, %USERDOMAIN%, %HALVERNGROUP%, %VIRTUSER% "

@@ -40,6 +40,7 @@ ProxyProfile& ProxyProfile::operator=(const ProxyProfile& other) {
 void ProxyProfile::RegisterMembers(MemberMap& map) {
   AddMember(map, MemberInfo::MakeCodePageStringNc(u"profileName", &m_profileName, "", kCodePageUtf8)
                      .SetCaption(u"Profile name")
+                     .SetValidator(NameRule(false))
                      .SetHelp(u"Specifies the name of this proxy profile, to be referred to by other configuration "
                               u"settings.")
                      .SetSortKey());

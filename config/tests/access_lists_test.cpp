@@ -395,7 +395,8 @@ TEST_F(AccessLists, RequiredNamesOnlyWhileTheyApply) {
       {{"access.winGroups.1.groupType local", "access.winGroups.1.group \"\""}, true},
       {{"access.winGroups.1.groupType everyone", "access.winGroups.1.group \"\""}, false},
       {{"access.winGroups.1.groupType domain", "access.winGroups.1.winDomain \"\""}, true},
-      {{"access.virtGroups.1.winAccount \"\""}, true},
+      // The default group borrows no account until one is given: no rule wants one.
+      {{"access.virtGroups.1.winAccount \"\""}, false},
       {{"access.virtGroups.1.group \"\""}, true},
       {{"access.virtAccounts.New.useDefaultWinAccount true", "access.virtAccounts.New.winAccount \"\""}, false},
       {{"access.virtAccounts.New.useDefaultWinAccount false", "access.virtAccounts.New.winAccount \"\""}, true},
@@ -414,6 +415,56 @@ TEST_F(AccessLists, RequiredNamesOnlyWhileTheyApply) {
     else
       EXPECT_EQ(error, "(no error)") << c.lines.back();
   }
+}
+
+// A blank at either end of a name is refused, one inside it is not.
+TEST_F(AccessLists, NamesTakeNoBlankAtEitherEnd) {
+  const struct {
+    std::vector<std::string> lines;
+    bool refused;
+  } cases[] = {
+      {{"access.virtGroups.1.group \"Virtual Users \""}, true},
+      {{"access.virtGroups.1.group \"Remote Users\""}, false},
+      {{"access.virtGroups.1.winAccount \" ops\""}, true},
+      {{"access.virtGroups.1.winDomain \"CORP\t\""}, true},
+      {{"access.virtGroups.1.shares.New.remoteDir \"//srv/data \""}, true},
+      {{"access.winGroups.1.groupType local", "access.winGroups.1.group \" Staff\""}, true},
+      {{"access.winGroups.1.groupType domain", "access.winGroups.1.winDomain \"corp \""}, true},
+      {{"access.winAccounts.New.winDomain \"CORP \""}, true},
+      {{"access.winAccounts.New.winAccount \"bob \""}, true},
+      {{"access.winAccounts.New.winAccount \"bob smith\""}, false},
+      {{"access.virtAccounts.New.virtAccount \"\\nbob\""}, true},
+      {{"access.virtAccounts.New.useDefaultWinAccount false", "access.virtAccounts.New.winAccount \"ops \""}, true},
+  };
+  for (const auto& c : cases) {
+    const std::string error = Lines(c.lines);
+    if (c.refused)
+      EXPECT_TRUE(Ends(error, "A name cannot begin or end with a blank")) << c.lines.back() << ": " << error;
+    else
+      EXPECT_EQ(error, "(no error)") << c.lines.back();
+  }
+}
+
+// A renamed virtual group takes its accounts along, a case-only rename too; a rename
+// the list refuses takes none.
+TEST_F(AccessLists, RenamedVirtualGroupTakesItsAccounts) {
+  ASSERT_EQ(Lines({"access.virtGroups.New.group \"Other\"", "access.virtGroups.NewCommit",
+                   "access.virtAccounts.New.virtAccount \"bob\"", "access.virtAccounts.New.group \"Virtual Users\"",
+                   "access.virtAccounts.NewCommit", "access.virtAccounts.New.virtAccount \"eve\"",
+                   "access.virtAccounts.New.group \"Other\"", "access.virtAccounts.NewCommit"}),
+            "(no error)");
+  const auto groups = [&] {
+    std::string names;
+    for (uint32_t i = 0; i < root.access.virtAccounts.Count(); ++i)
+      names += Narrow(root.access.virtAccounts.GetAt(i).group) + ";";
+    return names;
+  };
+  EXPECT_EQ(Lines({"access.virtGroups.(group eq \"Virtual Users\").group \"VIRTUAL USERS\""}), "(no error)");
+  EXPECT_EQ(groups(), "VIRTUAL USERS;Other;");
+  EXPECT_EQ(Lines({"access.virtGroups.(group eq \"VIRTUAL USERS\").group \"Staff\""}), "(no error)");
+  EXPECT_EQ(groups(), "Staff;Other;");
+  EXPECT_NE(Lines({"access.virtGroups.(group eq \"Staff\").group \"other\""}), "(no error)");
+  EXPECT_EQ(groups(), "Staff;Other;");
 }
 
 TEST_F(AccessLists, HelpAnswers) {

@@ -212,7 +212,8 @@ TEST(AccessListPages, OkRefusesWhatTheListCannotHold) {
     std::vector<Step> steps;
   } cases[] = {
       {&s.access.winGroups, {{nullptr, "", notUnique}}},
-      {&s.access.virtGroups, {{nullptr, "", empty("Windows account name")}, {u"winAccount", "ops", notSortable}}},
+      // A group needs no Windows account to be whole: its accounts may borrow their own.
+      {&s.access.virtGroups, {{nullptr, "", notSortable}}},
       {&s.access.winAccounts, {{nullptr, "", empty("Windows account name")}, {u"winAccount", "ops", taken}}},
       {&s.access.winAccounts, {{u"winAccount", "OPS", notSortable}}},
       {&s.access.virtAccounts,

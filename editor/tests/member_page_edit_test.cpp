@@ -147,31 +147,6 @@ class MemberPageEdit : public ::testing::Test {
   NoCrtRandomScope m_random;
 };
 
-TEST(MemberPageEditParsing, NumbersAsTyped) {
-  const struct {
-    const char16_t* text;
-    uint32_t word;
-    int64_t signedValue;
-  } cases[] = {
-      {u"  12abc", 12, 12},
-      {u"", 0, 0},
-      {u"abc", 0, 0},
-      {u"4294967295", 4294967295u, 4294967295},
-      {u"4294967296", 4294967295u, 4294967296},
-      {u"99999999999999999999999", 4294967295u, INT64_MAX},
-      {u"-5", 4294967291u, -5},
-      {u"+7", 7, 7},
-      {u"\t\r\n 70000", 70000, 70000},
-      {u"- 5", 0, 0},
-      {u"-99999999999999999999999", 1, INT64_MIN},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(WideToUtf8(WString(c.text)));
-    EXPECT_EQ(ParseWordText(c.text), c.word);
-    EXPECT_EQ(ParseSignedText(WideToUtf8(WString(c.text))), c.signedValue);
-  }
-}
-
 TEST_F(MemberPageEdit, ReadBackPerKind) {
   DemoWindow demo;
   ASSERT_NE(demo.window, nullptr);
@@ -193,10 +168,13 @@ TEST_F(MemberPageEdit, ReadBackPerKind) {
     bool result;
     std::string value;
   } cases[] = {
-      {u"count", u"  12abc", true, true, "12"},
-      {u"count", u"", false, true, "0"},  // ranges pass while typing
-      {u"count", u"4294967296", false, true, "4294967295"},
-      {u"count", u"-5", false, true, "4294967291"},
+      // The whole text is the number, as the language reads it.
+      {u"count", u" 12 ", true, true, "12"},
+      {u"count", u"  12abc", true, false, "12"},
+      {u"count", u"", false, false, "12"},                   // while typing the field waits
+      {u"count", u"4294967296", false, true, "4294967295"},  // ranges pass while typing
+      {u"count", u"-5", false, false, "4294967295"},
+      {u"count", u"0x40", true, true, "64"},
       {u"count", u"0", false, true, "0"},
       {u"count", u"10000", true, false, "0"},
       // A member with suggestions takes one of them; while typing, the field waits.
@@ -204,11 +182,13 @@ TEST_F(MemberPageEdit, ReadBackPerKind) {
       {u"ratio", u"5", false, false, "12"},
       {u"ratio", u"48", true, false, "12"},
       {u"ratio", u"  12abc", true, false, "12"},
-      {u"ratio", u"024", true, true, "24"},
-      {u"small", u"  12abc", true, true, "12"},
+      {u"ratio", u"0x18", true, true, "24"},
+      {u"ratio", u"024", true, false, "24"},  // octal 20
+      {u"small", u"12", true, true, "12"},
+      {u"small", u"  12abc", true, false, "12"},
+      {u"small", u"-1", true, false, "12"},
       {u"small", u"70000", false, false, "12"},  // never the low 8 bits (112)
       {u"small", u"70000", true, false, "12"},
-      {u"small", u"-1", true, false, "12"},
       {u"small", u"255", false, true, "255"},
       {u"title", u"h\u00e9llo", true, true, "h\xC3\xA9llo"},
       {u"legacy", u"caf\u00e9", true, true, Bytes("caf\xE9")},

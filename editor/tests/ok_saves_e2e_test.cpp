@@ -18,6 +18,7 @@
 #include "editor/window_ok.h"
 #include "evaluators/evaluation_err.h"
 #include "list_page_fixture.h"
+#include "saved_settings_fixture.h"
 #include "settings_host.h"
 #include "ui/ip_address_field.h"
 #include "winplat/transcript.h"
@@ -33,86 +34,15 @@ using access_lists::TypeOver;
 using winplat::Ui;
 using List = SortedListEvaluatorBase;
 
-constexpr char kBox[] = "Settings | ";
-constexpr char kErrorIcon[] = " | 0x00000010";
+using saved_settings::kBox;
+using saved_settings::kErrorIcon;
 
 void Tick(HWND box) {
   Ui().Click(box);
   Ui().PumpUntilIdle();
 }
 
-class OkSaves : public ::testing::Test {
- protected:
-  std::string Shell(const std::string& script) { return RunCfgShell(m_machine.Root(), script); }
-  std::string File() const { return qtest::ReadFile(m_machine.Root() + "/drive_c/settings.bin"); }
-  // C:\settings.bin made by cfgshell after `setup`; its bytes.
-  std::string Made(const std::string& setup = "") {
-    EXPECT_EQ(Shell(setup + "save C:\\settings.bin\n"), "");
-    return File();
-  }
-  // What the file holds after cfgshell's instructions on it, as a saved file reads back.
-  std::string Expected(const std::string& instructions) {
-    return Shell("load C:\\settings.bin\n" + instructions + "save C:\\expected.bin\nload C:\\expected.bin\nq %\n");
-  }
-  std::string Saved() { return Shell("load C:\\settings.bin\nq %\n"); }
-  static HostOptions Options() {
-    HostOptions options;
-    options.rect = {0, 0, 1000, 900};
-    return options;
-  }
-  static SettingsRoot& Settings(SettingsHost& host) { return dynamic_cast<SettingsRoot&>(host.Store().RootNode()); }
-  // The message bar of a window or entry dialog (the host runs without balloons).
-  static std::string Bar(const SettingsWindowState& w) {
-    return w.m_messageBar != nullptr && IsWindowVisible(w.m_messageBar) ? Ui().Text(w.m_messageBar) : "";
-  }
-  // Edit of a row on the list's page: the element its dialog edits.
-  static Evaluator& Edit(RootEvaluator& window, List& list, int row) {
-    ListPage& page = SelectList(window, list);
-    SelectRow(page.ListView(), row);
-    Ui().Click(page.ButtonWindow(ListPage::kEditButton));
-    Ui().PumpUntilIdle();
-    return *list.EntryEdit().edited;
-  }
-  static Evaluator& Add(RootEvaluator& window, List& list) {
-    Ui().Click(SelectList(window, list).ButtonWindow(ListPage::kAddButton));
-    Ui().PumpUntilIdle();
-    return *list.PendingElement();
-  }
-  static void Remove(RootEvaluator& window, List& list, int row) {
-    ListPage& page = SelectList(window, list);
-    SelectRow(page.ListView(), row);
-    Ui().Click(page.ButtonWindow(ListPage::kRemoveButton));
-    Ui().PumpUntilIdle();
-  }
-  static void EntryOk(List& list) {
-    Ui().Click(list.EntryRoot().Window().m_okButton);
-    Ui().PumpUntilIdle();
-  }
-  // The window's OK: the message boxes it showed.
-  static std::vector<std::string> Ok(SettingsHost& host) {
-    winplat::Transcript().Clear();
-    Ui().Click(host.State().m_okButton);
-    Ui().PumpUntilIdle();
-    return winplat::Transcript().Texts("MessageBox");
-  }
-  // Nothing left the window: no IDOK, the window open with its changes, the file as it was.
-  void Kept(SettingsHost& host, const std::string& original) {
-    EXPECT_TRUE(host.Commands().empty());
-    EXPECT_TRUE(IsWindow(host.Window()));
-    EXPECT_TRUE(host.State().m_modified);
-    EXPECT_EQ(File(), original);
-  }
-  // The window's OK takes the settings: one IDOK, the file saved, and it loads again.
-  void OkTakes(SettingsHost& host) {
-    EXPECT_EQ(Ok(host), std::vector<std::string>{});
-    ASSERT_EQ(host.Commands().size(), 1u);
-    EXPECT_EQ(host.Commands()[0].id, IDOK);
-    EXPECT_TRUE(host.Saved());
-    EXPECT_EQ(Shell("load C:\\settings.bin\n"), "") << "the saved file loads";
-  }
-
-  winplat::testing::FreshMachine m_machine;
-};
+class OkSaves : public saved_settings::SavedSettingsTest {};
 
 void SetAll(MemberMapEvaluator& section, const std::vector<const char16_t*>& members, bool on) {
   for (const char16_t* member : members) {
@@ -281,7 +211,7 @@ TEST_F(OkSaves, DanglingReferencesAreNamed) {
          // that is no profile is refused at its field.
          const auto repoint = [&](List& groups) {
            auto& group = dynamic_cast<Group&>(Edit(host.Root(), groups, 0));
-           // The default virtual group borrows no Windows account yet; its dialog wants one.
+           // The default virtual group is given a Windows account to borrow on the way.
            if (group.IsVirtual()) TypeOver(MemberControl(group, u"winAccount"), "ops");
            List& rules = group.connectRules.ipRules;
            auto& rule = dynamic_cast<IpConnectRule&>(Edit(groups.EntryRoot(), rules, 0));

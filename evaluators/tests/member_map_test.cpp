@@ -9,6 +9,7 @@
 #include "VoRarEzu/text/string_helpers.h"
 #include "VoRarEzu/text/text_convert.h"
 #include "demo_section.h"
+#include "evaluators/member_kinds.h"
 #include "evaluators/root_evaluator.h"
 #include "stub_tree.h"
 #include "testing/hex.h"
@@ -20,6 +21,7 @@ namespace member_map_test {
 namespace {
 
 using demo::DemoSection;
+using demo::InnerSection;
 using winplat::testing::FreshMachine;
 
 class MemberMapTest : public ::testing::Test {
@@ -131,6 +133,26 @@ TEST_F(MemberMapTest, InstructionsPerKind) {
     fresh.Query(c.member, freshRoot, WString(), WString(), value);
     WString text;
     EXPECT_EQ(Narrow(value.ToString(text, true)), c.value) << Narrow(c.line);
+  }
+}
+
+// A field's text gives a word member what the same text gives it as an instruction's
+// value (a line ends trimmed), and is refused exactly where the instruction is.
+TEST_F(MemberMapTest, FieldNumbersAreTheLanguagesNumbers) {
+  const char16_t* texts[] = {u"1500", u"1,500", u"0x40", u"0X1f",        u"2.5",   u"10MB",  u"7pm", u" 42 ",
+                             u"+7",   u"-5",    u"",     u"  ",          u"010",   u"08",    u"0x",  u"1.2.3.4",
+                             u"abc",  u"\"5\"", u"0",    u"99999999999", u"12 34", u"$count"};
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(Narrow(text));
+    uint32_t number = 0;
+    WString message;
+    const bool field = NumberFromText(text, number, message);
+    InnerSection probe;
+    RootEvaluator probeRoot(probe);
+    const std::string error = ErrorOf([&] { probe.Process(u"depth " + TrimWhitespace(text), probeRoot); });
+    EXPECT_EQ(field, error == "(no error)") << error;
+    EXPECT_EQ(field ? probe.depth : 0u, field ? number : 0u);
+    EXPECT_EQ(field, message.empty());
   }
 }
 
