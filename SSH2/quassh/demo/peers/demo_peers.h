@@ -110,6 +110,8 @@ class DemoServer {
   int Port() const { return m_port; }
   // Standard error so far.
   std::string Errors() const { return FileText(m_err); }
+  // Waits up to `seconds` until standard error holds `text`; the errors then.
+  std::string WaitForErrors(const std::string& text, double seconds) const { return WaitForText(m_err, text, seconds); }
   // Waits up to `seconds` for the n-th connection's end line; the errors.
   std::string WaitForEnd(double seconds, int n = 1) const;
   Process& GetProcess() { return *m_process; }
