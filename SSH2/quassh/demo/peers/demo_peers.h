@@ -18,6 +18,10 @@ using qtest::Process;
 using qtest::WaitForContent;
 using qtest::WaitForText;
 
+// Seconds a test waits for what another process writes or does: long enough for a
+// busy machine, and a wait ends as soon as it is there.
+constexpr double kWaitLimit = 180;
+
 // Keys made by ssh-keygen once per test program: PEM private keys with their
 // one-line public keys, for the host and the user, DSA and RSA.
 struct Keys {

@@ -85,7 +85,7 @@ std::string Exchange(int port, const std::string& data) {
 
 // The number after `prefix` in the file, once it appears there; 0 if it does not.
 int NumberAfter(const std::string& path, const std::string& prefix) {
-  const std::string text = WaitForText(path, prefix, 30);
+  const std::string text = WaitForText(path, prefix, kWaitLimit);
   const std::size_t at = text.find(prefix);
   return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + prefix.size());
 }
@@ -141,7 +141,7 @@ TEST(Forwarding, SshLocalRemoteAndDynamicThroughTheDemoServer) {
   const int remote = NumberAfter(f.dir.File("ssh.err"), "Allocated port ");
   ASSERT_NE(remote, 0) << FileText(f.dir.File("ssh.err"));
   EXPECT_NE(FileText(f.dir.File("ssh.err")).find("for remote forward to 127.0.0.1:" + f.g), std::string::npos);
-  ASSERT_TRUE(qtest::WaitForPort(local, 30)) << FileText(f.dir.File("ssh.err"));
+  ASSERT_TRUE(qtest::WaitForPort(local, kWaitLimit)) << FileText(f.dir.File("ssh.err"));
 
   // -L: a megabyte each way, byte for byte; 10 bytes and the end of sending come back,
   // then the end.
@@ -184,7 +184,7 @@ TEST(Forwarding, DemoClientForwardsThroughSshd) {
 
   // "direct-tcpip": sshd's log names the target and the originator the client sent.
   EXPECT_TRUE(Exchange(local, data) == kGreeting + data);
-  const std::string log = WaitForText(f.dir.File("sshd.log"), ", target 127.0.0.1 port " + f.g, 10);
+  const std::string log = WaitForText(f.dir.File("sshd.log"), ", target 127.0.0.1 port " + f.g, kWaitLimit);
   EXPECT_NE(log.find("server_request_direct_tcpip: originator 127.0.0.1 port "), std::string::npos) << log;
   EXPECT_NE(log.find(", target 127.0.0.1 port " + f.g), std::string::npos) << log;
   // "forwarded-tcpip": sshd's port comes back to the target here.
