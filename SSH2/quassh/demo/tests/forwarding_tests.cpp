@@ -253,19 +253,20 @@ TEST(Forwarding, TheDemoServersResponderThroughProxies) {
                                      row.target + ":" + f.g};
     // A server of its own for each row, with files of its own.
     DemoServer server(f.dir, "server" + std::to_string(i), Join(options, row.proxy));
-    // ssh's input ends a second on: microsocks closes both ways at the client's end,
-    // which must not overtake the target's first line.
-    std::string command = "sleep 1 | exec";
-    for (const std::string& arg :
-         SshArgs(f.dir, server.Port(), "rsa", Join(kSshRow, {"-W", row.target + ":" + f.g}), {}))
-      command += " " + qtest::Quote(arg);
-    const int status = RunToEnd({"/bin/sh", "-c", command}, "/dev/null", f.dir.File("out"), f.dir.File("ssh.err"), 60);
+    // microsocks closes both ways at the client's end: ssh's input ends only once
+    // the target's first line is here, or the open has failed.
+    const std::string name = "ssh" + std::to_string(i);
+    CatSession ssh(f.dir, SshArgs(f.dir, server.Port(), "rsa", Join(kSshRow, {"-W", row.target + ":" + f.g}), {}),
+                   name);
     if (row.reaches) {
-      EXPECT_EQ(status, 0) << FileText(f.dir.File("ssh.err"));
-      EXPECT_EQ(FileText(f.dir.File("out")), kGreeting);
+      EXPECT_TRUE(ssh.Heard(kGreeting, kWaitLimit)) << ssh.Errors();
+      EXPECT_EQ(ssh.End(), 0) << ssh.Errors();
+      EXPECT_EQ(FileText(f.dir.File(name + ".out")), kGreeting);
     } else {
-      EXPECT_NE(FileText(f.dir.File("ssh.err")).find("open failed: connect failed"), std::string::npos)
-          << FileText(f.dir.File("ssh.err"));
+      const std::string failed = "open failed: connect failed";
+      EXPECT_NE(WaitForText(f.dir.File(name + ".err"), failed, kWaitLimit).find(failed), std::string::npos)
+          << ssh.Errors();
+      ssh.End();
     }
   }
 }
