@@ -264,13 +264,20 @@ TEST(Tunnels, AResetConnectionClosesTheChannel) {
   listener.Listen(local.SetFromText("127.0.0.1", 0));
   const int port = listener.LocalAddress().m_port;
   qtest::TempDir dir("reset");
-  // The client resets once the test has seen the channel open: the file `go` appears.
+  // The client resets once it has the target's greeting (nothing more comes its way)
+  // and the test has seen the channel open (the file `go` appears).
   const std::string go = dir.File("go");
   qtest::Process client({"/usr/bin/python3", "-c",
                          "import os, socket, struct, time\n"
                          "s = socket.create_connection(('127.0.0.1', " +
                              std::to_string(port) +
-                             "))\n"
+                             "), timeout=180)\n"
+                             "got = b''\n"
+                             "while not got.endswith(b'\\n'):\n"
+                             "    chunk = s.recv(1)\n"
+                             "    if not chunk:\n"
+                             "        break\n"
+                             "    got += chunk\n"
                              "end = time.monotonic() + 180\n"
                              "while not os.path.exists('" +
                              go +
