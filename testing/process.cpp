@@ -137,11 +137,11 @@ std::string FileText(const std::string& path) {
   return text.str();
 }
 
-std::string WaitForText(const std::string& path, const std::string& text, double seconds) {
+std::string WaitForText(const std::string& path, const std::string& text, double seconds, std::size_t from) {
   const Clock::time_point end = After(seconds);
   for (;;) {
     const std::string content = FileText(path);
-    if (content.find(text) != std::string::npos || Clock::now() >= end) return content;
+    if (content.find(text, from) != std::string::npos || Clock::now() >= end) return content;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

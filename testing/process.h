@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,9 @@ bool WaitForPort(int port, double seconds);
 // The whole file, "" when it is missing.
 std::string FileText(const std::string& path);
 
-// Waits up to `seconds` until the file holds `text`; the file's content then (or at the
-// end of the time).
-std::string WaitForText(const std::string& path, const std::string& text, double seconds);
+// Waits up to `seconds` until the file holds `text` at or after offset `from` (a log
+// that grows); the file's content then (or at the end of the time).
+std::string WaitForText(const std::string& path, const std::string& text, double seconds, std::size_t from = 0);
 
 // Waits up to `seconds` until the file holds anything; its content.
 std::string WaitForContent(const std::string& path, double seconds);

@@ -2,10 +2,11 @@
 // lets it go, and tells whether the installer had returned by then.
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "win/win.h"
 #include "winplat/programs.h"
@@ -13,23 +14,39 @@
 class UnwaitedProgram {
  public:
   explicit UnwaitedProgram(const std::string& name) {
-    winplat::Programs().Register(name, [this](winplat::ProgramContext&) -> DWORD {
-      for (int i = 0; i < 1000 && !m_installerReturned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      m_sawReturn = m_installerReturned ? 1 : 0;
+    // The stand-in's thread may run on after the test: it owns what it shares.
+    winplat::Programs().Register(name, [state = m_state](winplat::ProgramContext&) -> DWORD {
+      std::unique_lock<std::mutex> guard(state->lock);
+      const bool released = state->changed.wait_for(guard, kLimit, [&] { return state->released; });
+      state->sawReturn = released ? 1 : 0;
+      state->changed.notify_all();
       return 0;
     });
   }
+  ~UnwaitedProgram() { Release(false); }
+  UnwaitedProgram(const UnwaitedProgram&) = delete;
+  UnwaitedProgram& operator=(const UnwaitedProgram&) = delete;
 
   // After the run: lets the stand-in go and, when it was started, waits for it; 1 when
   // the installer had returned before, 0 when not, -1 when it never ran.
   int Release(bool started) {
-    m_installerReturned = true;
-    for (int i = 0; i < 1000 && started && m_sawReturn < 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return m_sawReturn;
+    std::unique_lock<std::mutex> guard(m_state->lock);
+    m_state->released = true;
+    m_state->changed.notify_all();
+    if (started) m_state->changed.wait_for(guard, kLimit, [&] { return m_state->sawReturn >= 0; });
+    return m_state->sawReturn;
   }
 
  private:
-  std::atomic<bool> m_installerReturned{false};
-  std::atomic<int> m_sawReturn{-1};
+  // Long enough for a loaded machine; an installer that waits for the program is let
+  // go after it.
+  static constexpr std::chrono::seconds kLimit{120};
+
+  struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int sawReturn = -1;
+  };
+  std::shared_ptr<State> m_state = std::make_shared<State>();
 };

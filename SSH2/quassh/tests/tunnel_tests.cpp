@@ -93,8 +93,9 @@ struct Tunnel {
     return initiator;
   }
 
-  // Passes of both managers until done() holds; false after `seconds`.
-  bool PassUntil(const std::function<bool()>& done, double seconds = 10) {
+  // Passes of both managers until done() holds; false after `seconds` (long enough
+  // for a busy machine).
+  bool PassUntil(const std::function<bool()>& done, double seconds = 180) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
     while (std::chrono::steady_clock::now() < end) {
       session.Pass();
@@ -273,12 +274,25 @@ TEST(Tunnels, AResetConnectionClosesTheChannel) {
   listener.Listen(local.SetFromText("127.0.0.1", 0));
   const int port = listener.LocalAddress().m_port;
   qtest::TempDir dir("reset");
+  // The client resets once it has the target's greeting (nothing more comes its way)
+  // and the test has seen the channel open (the file `go` appears).
+  const std::string go = dir.File("go");
   qtest::Process client({"/usr/bin/python3", "-c",
-                         "import socket, struct, time\n"
+                         "import os, socket, struct, time\n"
                          "s = socket.create_connection(('127.0.0.1', " +
                              std::to_string(port) +
-                             "))\n"
-                             "time.sleep(0.5)\n"
+                             "), timeout=180)\n"
+                             "got = b''\n"
+                             "while not got.endswith(b'\\n'):\n"
+                             "    chunk = s.recv(1)\n"
+                             "    if not chunk:\n"
+                             "        break\n"
+                             "    got += chunk\n"
+                             "end = time.monotonic() + 180\n"
+                             "while not os.path.exists('" +
+                             go +
+                             "') and time.monotonic() < end:\n"
+                             "    time.sleep(0.01)\n"
                              "s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))\n"
                              "s.close()\n"},
                         "/dev/null", dir.File("out"), dir.File("err"));
@@ -303,6 +317,7 @@ TEST(Tunnels, AResetConnectionClosesTheChannel) {
   t.session.Pump();
   ASSERT_TRUE(t.PassUntil([&] { return t.responder && t.responder->IsOpen(); }));
   t.session.Sent(t.session.client);
+  qtest::WriteFile(go, "");
   EXPECT_TRUE(
       t.PassUntil([&] { return !t.session.client.manager.AnyChannel() && !t.session.server.manager.AnyChannel(); }));
   EXPECT_NE(

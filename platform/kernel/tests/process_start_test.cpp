@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -151,13 +154,28 @@ TEST_F(Programs, TheLineNamesTheProgram) {
 
 TEST_F(Programs, ExitCodesWaitsAndTheTranscript) {
   HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  DWORD code = 0;
-  winplat::Programs().Register("wait*.exe", [go, &code](ProgramContext&) -> DWORD {
+  // A terminated stand-in's thread runs on: it owns what it reads, and the test ends
+  // only once its body has returned.
+  struct Body {
+    std::mutex lock;
+    std::condition_variable returned;
+    DWORD code = 0;
+    int returns = 0;
+  };
+  auto body = std::make_shared<Body>();
+  winplat::Programs().Register("wait*.exe", [go, body](ProgramContext&) -> DWORD {
     WaitForSingleObject(go, INFINITE);
-    return code;
+    std::lock_guard<std::mutex> guard(body->lock);
+    ++body->returns;
+    body->returned.notify_all();
+    return body->code;
   });
-  for (DWORD exit : {0u, 259u, 300u, 0xC0000005u}) {
-    code = exit;
+  const DWORD exits[] = {0u, 259u, 300u, 0xC0000005u};
+  for (DWORD exit : exits) {
+    {
+      std::lock_guard<std::mutex> guard(body->lock);
+      body->code = exit;
+    }
     ResetEvent(go);
     char line[] = "C:\\T\\waiter.exe now";
     STARTUPINFOA startup{};
@@ -196,6 +214,11 @@ TEST_F(Programs, ExitCodesWaitsAndTheTranscript) {
   GetExitCodeProcess(process.hProcess, &now);
   EXPECT_EQ(now, 9u);
   SetEvent(go);
+  {
+    std::unique_lock<std::mutex> guard(body->lock);
+    EXPECT_TRUE(body->returned.wait_for(guard, std::chrono::seconds(120),
+                                        [&] { return body->returns == static_cast<int>(std::size(exits)) + 1; }));
+  }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   CloseHandle(go);

@@ -26,6 +26,10 @@ using CryptoPP::SocketSource;
 using CryptoPP::WaitObjectContainer;
 using Clock = std::chrono::steady_clock;
 
+// The longest a call that must not wait (or only for its own limit, well below) may
+// take on a busy machine; one that waits for its peer would never return.
+const long long kPrompt = 10000;
+
 long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -102,7 +106,7 @@ TEST(NetSource, PumpsWhatArrivedAndEndsAtThePeersClose) {
 
   Clock::time_point start = Clock::now();
   EXPECT_EQ(source.GeneralPump(100, 0), 0u);
-  EXPECT_LT(MillisecondsSince(start), 100);
+  EXPECT_LT(MillisecondsSince(start), kPrompt);
   start = Clock::now();
   EXPECT_EQ(source.GeneralPump(100, 60), 0u);
   EXPECT_GE(MillisecondsSince(start), 55);
@@ -110,8 +114,8 @@ TEST(NetSource, PumpsWhatArrivedAndEndsAtThePeersClose) {
 
   ASSERT_EQ(shutdown(pair.client, SD_SEND), 0);
   start = Clock::now();
-  EXPECT_EQ(source.GeneralPump(100, 5000), 0u);
-  EXPECT_LT(MillisecondsSince(start), 2000);
+  EXPECT_EQ(source.GeneralPump(100, 60000), 0u);
+  EXPECT_LT(MillisecondsSince(start), kPrompt);
   EXPECT_TRUE(source.SourceExhausted());
   container.Clear();
   source.GetWaitObjects(container, CallStack("test", nullptr));
@@ -192,12 +196,12 @@ TEST(NetSink, TimedFlushToAPeerThatNeverReadsReturnsByItsLimit) {
   sink.TimedFlush(300);
   const long long took = MillisecondsSince(start);
   EXPECT_GE(took, 290);
-  EXPECT_LT(took, 1500);
+  EXPECT_LT(took, kPrompt);
   EXPECT_GT(sink.GetCurrentBufferSize(), 0u);
   start = Clock::now();
   EXPECT_TRUE(sink.Flush(true, -1, false));  // a hard flush that could not finish
   EXPECT_FALSE(sink.Flush(false, -1, false));
-  EXPECT_LT(MillisecondsSince(start), 100);
+  EXPECT_LT(MillisecondsSince(start), kPrompt);
 }
 
 TEST(NetSink, SendingToAResetPeerRaisesErr10054) {

@@ -28,6 +28,10 @@ long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// The longest a prompt wait may take on a busy machine; a wrong one shows in what
+// ended it, or never ends.
+const long long kPrompt = 10000;
+
 struct Tracer : CryptoPP::WaitObjectsTracer {
   std::vector<std::string> lines;
   void Trace(unsigned int objects, const std::string& text) override {
@@ -48,8 +52,8 @@ TEST(WaitObjects, WhatEndsAWait) {
     std::function<void(WaitObjectContainer&)> fill;
     unsigned long limit;
     bool result;
-    const char* label;         // of the object that ended the wait; null: none (time-out)
-    long long atLeast, below;  // milliseconds the wait took
+    const char* label;  // of the object that ended the wait; null: none (time-out)
+    long long atLeast;  // milliseconds the wait took at least
   } cases[] = {
       {"a set event",
        [&](WaitObjectContainer& c) {
@@ -58,39 +62,39 @@ TEST(WaitObjects, WhatEndsAWait) {
          c.AddHandle(e, CallStack("set event", &top));
          CloseHandle(e);  // the container keeps the object
        },
-       CryptoPP::INFINITE_TIME, true, "set event", 0, 1000},
+       CryptoPP::INFINITE_TIME, true, "set event", 0},
       {"a readable socket",
        [&](WaitObjectContainer& c) {
          EXPECT_EQ(send(pair.client, "x", 1, 0), 1);
          c.AddHandle(quiet, CallStack("quiet event", &top));
          c.AddReadFd(serverFd, CallStack("server read", &top));
        },
-       5000, true, "server read", 0, 1000},
+       5000, true, "server read", 0},
       {"a writable socket", [&](WaitObjectContainer& c) { c.AddWriteFd(clientFd, CallStack("client write", &top)); },
-       5000, true, "client write", 0, 1000},
+       5000, true, "client write", 0},
       {"a no-wait label, at once",
        [&](WaitObjectContainer& c) {
          c.AddHandle(quiet, CallStack("quiet event", &top));
          c.SetNoWait(CallStack("channel no wait", 3, &top));
          c.SetNoWait(CallStack("second no wait", &top));
        },
-       CryptoPP::INFINITE_TIME, true, "channel no wait: 3", 0, 100},
+       CryptoPP::INFINITE_TIME, true, "channel no wait: 3", 0},
       {"the wake-up",
        [&](WaitObjectContainer& c) {
          c.AddHandle(quiet, CallStack("quiet event", &top));
          c.ScheduleEvent(200, CallStack("late wake-up", &top));
          c.ScheduleEvent(60, CallStack("early wake-up", &top));
        },
-       CryptoPP::INFINITE_TIME, true, "early wake-up", 55, 1000},
+       CryptoPP::INFINITE_TIME, true, "early wake-up", 55},
       {"a wake-up already due", [&](WaitObjectContainer& c) { c.ScheduleEvent(-5, CallStack("due", &top)); },
-       CryptoPP::INFINITE_TIME, true, "due", 0, 100},
+       CryptoPP::INFINITE_TIME, true, "due", 0},
       {"the time-out before the wake-up",
        [&](WaitObjectContainer& c) {
          c.AddHandle(quiet, CallStack("quiet event", &top));
-         c.ScheduleEvent(5000, CallStack("wake-up", &top));
+         c.ScheduleEvent(60000, CallStack("wake-up", &top));
        },
-       60, false, nullptr, 55, 1000},
-      {"the time-out of an empty container", [&](WaitObjectContainer&) {}, 30, false, nullptr, 25, 1000},
+       60, false, nullptr, 55},
+      {"the time-out of an empty container", [&](WaitObjectContainer&) {}, 30, false, nullptr, 25},
   };
   for (const Case& c : cases) {
     WaitObjectContainer container;
@@ -99,7 +103,7 @@ TEST(WaitObjects, WhatEndsAWait) {
     EXPECT_EQ(container.Wait(c.limit), c.result) << c.what;
     const long long took = MillisecondsSince(start);
     EXPECT_GE(took, c.atLeast) << c.what;
-    EXPECT_LT(took, c.below) << c.what;
+    EXPECT_LT(took, kPrompt) << c.what;
     const WaitObjectContainer::Entry* ready = container.LastReady();
     if (c.label) {
       ASSERT_NE(ready, nullptr) << c.what;

@@ -50,7 +50,7 @@ TEST(Ws2EventSelect, ConnectEndsSetTheEvent) {
   {
     Connecting c(port);
     EXPECT_TRUE(c.result == 0 || c.error == WSAEWOULDBLOCK) << c.error;
-    ASSERT_EQ(WaitForSingleObject(c.event, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(c.event, 60000), WAIT_OBJECT_0);
     EXPECT_EQ(c.Outcome(), 0);
     EXPECT_EQ(c.Outcome(), -1);  // recorded once
     EXPECT_EQ(WaitForSingleObject(c.event, 50), WAIT_TIMEOUT);
@@ -61,7 +61,7 @@ TEST(Ws2EventSelect, ConnectEndsSetTheEvent) {
   Connecting refused(ws2test::ClosedPort());
   if (refused.result == SOCKET_ERROR && refused.error == WSAECONNREFUSED) return;
   EXPECT_EQ(refused.error, WSAEWOULDBLOCK);
-  ASSERT_EQ(WaitForSingleObject(refused.event, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(refused.event, 60000), WAIT_OBJECT_0);
   EXPECT_EQ(refused.Outcome(), WSAECONNREFUSED);
 }
 
@@ -72,7 +72,7 @@ TEST(Ws2EventSelect, ZeroWaitsOnAVirtualClockSeeTheConnect) {
   SOCKET listener = ws2test::Listener(&port);
   Connecting c(port);
   bool signalled = false;
-  for (int i = 0; i < 500 && !signalled; ++i) {
+  for (int i = 0; i < 6000 && !signalled; ++i) {
     signalled = WaitForSingleObject(c.event, 0) == WAIT_OBJECT_0;
     if (!signalled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

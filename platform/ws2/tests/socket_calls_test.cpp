@@ -135,7 +135,7 @@ TEST(Ws2Sockets, NonBlockingModeAndItsInheritance) {
   const int result = connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to);
   EXPECT_TRUE(result == 0 || WSAGetLastError() == WSAEWOULDBLOCK);
   SOCKET server = INVALID_SOCKET;
-  for (int i = 0; i < 200 && server == INVALID_SOCKET; ++i) {
+  for (int i = 0; i < 6000 && server == INVALID_SOCKET; ++i) {
     server = accept(listener, nullptr, nullptr);
     if (server == INVALID_SOCKET) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -150,7 +150,7 @@ TEST(Ws2Sockets, NonBlockingModeAndItsInheritance) {
 
 // Polls SO_ERROR until the socket reports an error (a non-blocking connect's result).
 int PendingError(SOCKET s) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     int error = 0;
     int length = sizeof error;
     EXPECT_EQ(getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length), 0);

@@ -54,7 +54,7 @@ std::vector<int> RunAllToEnd(const std::vector<Job>& runs, std::size_t parallel,
 }
 
 // How long a program may take to start.
-const double kStartSeconds = 180;
+const double kStartSeconds = kWaitLimit;
 
 CatSession::CatSession(const qtest::TempDir& dir, const std::vector<std::string>& argv, const std::string& name)
     : m_in(dir.File(name + ".in")), m_out(dir.File(name + ".out")), m_err(dir.File(name + ".err")) {
@@ -185,7 +185,7 @@ Sshd::Sshd(const qtest::TempDir& dir) : m_log(dir.File("sshd.log")) {
   m_process = std::make_unique<Process>(std::vector<std::string>{"/usr/sbin/sshd", "-D", "-f", config, "-E", m_log},
                                         "/dev/null", "", "");
   // The pid file appears once the socket is bound.
-  WaitForText(dir.File("sshd.pid"), "\n", 30);
+  WaitForText(dir.File("sshd.pid"), "\n", kStartSeconds);
   if (FileText(dir.File("sshd.pid")).empty()) throw std::runtime_error("sshd did not start: " + Log());
 }
 
@@ -198,7 +198,7 @@ DemoServer::DemoServer(const qtest::TempDir& dir, const std::string& name, const
               {DemoServerPath(), "--host-key", keys.hostDsa.privatePath, "--host-key", keys.hostRsa.privatePath});
   argv.insert(argv.end(), options.begin(), options.end());
   m_process = std::make_unique<Process>(argv, "/dev/null", m_out, m_err);
-  const std::string out = WaitForText(m_out, "\n", 30);
+  const std::string out = WaitForText(m_out, "\n", kStartSeconds);
   const std::string prefix = "listening on ";
   if (out.rfind(prefix, 0) != 0) throw std::runtime_error("the demo server did not start: " + Errors());
   m_port = std::stoi(out.substr(prefix.size()));

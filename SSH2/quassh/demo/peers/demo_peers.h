@@ -18,6 +18,10 @@ using qtest::Process;
 using qtest::WaitForContent;
 using qtest::WaitForText;
 
+// Seconds a test waits for what another process writes or does: long enough for a
+// busy machine, and a wait ends as soon as it is there.
+constexpr double kWaitLimit = 180;
+
 // Keys made by ssh-keygen once per test program: PEM private keys with their
 // one-line public keys, for the host and the user, DSA and RSA.
 struct Keys {
@@ -120,6 +124,8 @@ class DemoServer {
   int Port() const { return m_port; }
   // Standard error so far.
   std::string Errors() const { return FileText(m_err); }
+  // Waits up to `seconds` until standard error holds `text`; the errors then.
+  std::string WaitForErrors(const std::string& text, double seconds) const { return WaitForText(m_err, text, seconds); }
   // Waits up to `seconds` for the n-th connection's end line; the errors.
   std::string WaitForEnd(double seconds, int n = 1) const;
   Process& GetProcess() { return *m_process; }

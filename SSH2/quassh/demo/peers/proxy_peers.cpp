@@ -7,7 +7,7 @@ namespace demotest {
 namespace {
 
 void AwaitPort(int port, const std::string& what, const std::string& errors) {
-  if (!qtest::WaitForPort(port, 20)) throw std::runtime_error(what + " did not start: " + FileText(errors));
+  if (!qtest::WaitForPort(port, kWaitLimit)) throw std::runtime_error(what + " did not start: " + FileText(errors));
 }
 
 }  // namespace

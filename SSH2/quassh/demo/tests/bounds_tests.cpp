@@ -79,8 +79,9 @@ TEST_F(Bounds, ForwardedConnectionsAreNoSessions) {
                      kLimit),
             0);
   EXPECT_EQ(FileText(dir.File("eleventh.out")), "");
-  EXPECT_NE(FileText(dir.File("master.err")).find("open failed: resource shortage: too many open channels"),
-            std::string::npos)
+  // The master, still running, may log after its client has ended.
+  const std::string shortage = "open failed: resource shortage: too many open channels";
+  EXPECT_NE(WaitForText(dir.File("master.err"), shortage, kLimit).find(shortage), std::string::npos)
       << FileText(dir.File("master.err"));
 
   for (auto& session : sessions) EXPECT_EQ(session->End(), 0) << session->Errors();

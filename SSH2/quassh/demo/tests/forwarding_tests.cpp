@@ -80,7 +80,7 @@ std::string Exchange(int port, const std::string& data) {
 
 // The number after `prefix` in the file, once it appears there; 0 if it does not.
 int NumberAfter(const std::string& path, const std::string& prefix) {
-  const std::string text = WaitForText(path, prefix, 30);
+  const std::string text = WaitForText(path, prefix, kWaitLimit);
   const std::size_t at = text.find(prefix);
   return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + prefix.size());
 }
@@ -137,7 +137,7 @@ TEST(Forwarding, SshLocalRemoteAndDynamicThroughTheDemoServer) {
   const int remote = NumberAfter(f.dir.File("ssh.err"), "Allocated port ");
   ASSERT_NE(remote, 0) << FileText(f.dir.File("ssh.err"));
   EXPECT_NE(FileText(f.dir.File("ssh.err")).find("for remote forward to 127.0.0.1:" + f.g), std::string::npos);
-  ASSERT_TRUE(qtest::WaitForPort(local, 30)) << FileText(f.dir.File("ssh.err"));
+  ASSERT_TRUE(qtest::WaitForPort(local, kWaitLimit)) << FileText(f.dir.File("ssh.err"));
 
   // -L: a megabyte each way, byte for byte; 10 bytes and the end of sending come back,
   // then the end.
@@ -180,7 +180,7 @@ TEST(Forwarding, DemoClientForwardsThroughSshd) {
 
   // "direct-tcpip": sshd's log names the target and the originator the client sent.
   EXPECT_TRUE(Exchange(local, data) == kGreeting + data);
-  const std::string log = WaitForText(f.dir.File("sshd.log"), ", target 127.0.0.1 port " + f.g, 10);
+  const std::string log = WaitForText(f.dir.File("sshd.log"), ", target 127.0.0.1 port " + f.g, kWaitLimit);
   EXPECT_NE(log.find("server_request_direct_tcpip: originator 127.0.0.1 port "), std::string::npos) << log;
   EXPECT_NE(log.find(", target 127.0.0.1 port " + f.g), std::string::npos) << log;
   // "forwarded-tcpip": sshd's port comes back to the target here.
@@ -249,19 +249,20 @@ TEST(Forwarding, TheDemoServersResponderThroughProxies) {
                                      row.target + ":" + f.g};
     // A server of its own for each row, with files of its own.
     DemoServer server(f.dir, "server" + std::to_string(i), Join(options, row.proxy));
-    // ssh's input ends a second on: microsocks closes both ways at the client's end,
-    // which must not overtake the target's first line.
-    std::string command = "sleep 1 | exec";
-    for (const std::string& arg :
-         SshArgs(f.dir, server.Port(), "rsa", Join(kSshRow, {"-W", row.target + ":" + f.g}), {}))
-      command += " " + qtest::Quote(arg);
-    const int status = RunToEnd({"/bin/sh", "-c", command}, "/dev/null", f.dir.File("out"), f.dir.File("ssh.err"), 60);
+    // microsocks closes both ways at the client's end: ssh's input ends only once
+    // the target's first line is here, or the open has failed.
+    const std::string name = "ssh" + std::to_string(i);
+    CatSession ssh(f.dir, SshArgs(f.dir, server.Port(), "rsa", Join(kSshRow, {"-W", row.target + ":" + f.g}), {}),
+                   name);
     if (row.reaches) {
-      EXPECT_EQ(status, 0) << FileText(f.dir.File("ssh.err"));
-      EXPECT_EQ(FileText(f.dir.File("out")), kGreeting);
+      EXPECT_TRUE(ssh.Heard(kGreeting, kWaitLimit)) << ssh.Errors();
+      EXPECT_EQ(ssh.End(), 0) << ssh.Errors();
+      EXPECT_EQ(FileText(f.dir.File(name + ".out")), kGreeting);
     } else {
-      EXPECT_NE(FileText(f.dir.File("ssh.err")).find("open failed: connect failed"), std::string::npos)
-          << FileText(f.dir.File("ssh.err"));
+      const std::string failed = "open failed: connect failed";
+      EXPECT_NE(WaitForText(f.dir.File(name + ".err"), failed, kWaitLimit).find(failed), std::string::npos)
+          << ssh.Errors();
+      ssh.End();
     }
   }
 }

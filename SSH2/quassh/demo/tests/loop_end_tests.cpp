@@ -28,11 +28,11 @@ TEST(LoopEnd, ServerDiesWhileAKeepAliveIsPending) {
       input, dir.File("out"), dir.File("client.err"));
   const int writer = ::open(input.c_str(), O_WRONLY);
   ASSERT_EQ(::write(writer, "ping\n", 5), 5);
-  EXPECT_EQ(WaitForText(dir.File("out"), "ping\n", 30), "ping\n") << FileText(dir.File("client.err"));
+  EXPECT_EQ(WaitForText(dir.File("out"), "ping\n", kWaitLimit), "ping\n") << FileText(dir.File("client.err"));
   server.GetProcess().Signal(SIGSTOP);
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   server.GetProcess().Signal(SIGKILL);
-  EXPECT_EQ(client.Wait(30), 255);
+  EXPECT_EQ(client.Wait(kWaitLimit), 255);
   ::close(writer);
   const std::string errors = FileText(dir.File("client.err"));
   EXPECT_NE(errors.find("connection ended: SSH::RemoteDisconnect; disconnect: none"), std::string::npos) << errors;

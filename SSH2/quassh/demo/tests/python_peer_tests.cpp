@@ -52,7 +52,7 @@ class PythonServer {
     std::vector<std::string> all{"serve", portFile};
     all.insert(all.end(), args.begin(), args.end());
     m_process = std::make_unique<Process>(PythonArgs(script, all), "/dev/null", m_out, m_err);
-    const std::string port = WaitForContent(portFile, 30);
+    const std::string port = WaitForContent(portFile, kWaitLimit);
     if (port.empty()) throw std::runtime_error(script + " did not start: " + FileText(m_err));
     m_port = std::stoi(port);
   }
@@ -142,7 +142,7 @@ TEST(PythonPeers, AsyncsshCloses) {
             0)
       << FileText(dir.File("err"));
   EXPECT_EQ(FileText(dir.File("out")), "closed\n");
-  const std::string ended = server.WaitForEnd(20);
+  const std::string ended = server.WaitForEnd(kWaitLimit);
   EXPECT_NE(ended.find("connection ended: SSH::RemoteDisconnect; disconnect: received 11"), std::string::npos) << ended;
 }
 
@@ -218,7 +218,8 @@ TEST(PythonPeers, ParamikoClient) {
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     for (const std::string& line : expected)
       EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line;
-    EXPECT_NE(server.WaitForEnd(20, static_cast<int>(&c - cases) + 1).find(c.serverLog, mark), std::string::npos);
+    EXPECT_NE(server.WaitForEnd(kWaitLimit, static_cast<int>(&c - cases) + 1).find(c.serverLog, mark),
+              std::string::npos);
   }
 }
 
@@ -232,7 +233,7 @@ TEST(PythonPeers, ParamikoServerWithZlib) {
             0)
       << FileText(dir.File("client.err")) << peer.Errors();
   EXPECT_TRUE(FileText(dir.File("out")) == FileText(data));
-  EXPECT_EQ(WaitForText(dir.File(std::string(kParamiko) + ".out"), "\n", 20),
+  EXPECT_EQ(WaitForText(dir.File(std::string(kParamiko) + ".out"), "\n", kWaitLimit),
             "connection aes128-cbc hmac-sha1 zlib aes128-cbc hmac-sha1 zlib\n");
 }
 
@@ -261,7 +262,7 @@ TEST(PythonPeers, ParamikoMeetsTheBounds) {
             "a cancel freed one\n"
             "forward refused: TCP forwarding request denied\n"
             "still serving\n");
-  EXPECT_NE(server.WaitForEnd(20).find("connection ended: SSH::RemoteDisconnect"), std::string::npos)
+  EXPECT_NE(server.WaitForEnd(kWaitLimit).find("connection ended: SSH::RemoteDisconnect"), std::string::npos)
       << server.Errors();
 }
 

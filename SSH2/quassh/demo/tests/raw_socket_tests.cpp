@@ -43,8 +43,8 @@ TEST(RawSocket, VersionLineAndRefusedVersions) {
     EXPECT_EQ(connection.ReceiveLine(), "SSH-2.0-2.40 quassh: raw test\r\n");
     connection.Send(c.sent);
     EXPECT_EQ(qtest::Hex(connection.ReceivePacket()), qtest::Hex(c.disconnect));
-    EXPECT_TRUE(connection.ClosedWithin(10));
-    EXPECT_EQ(server.GetProcess().Wait(20), 0);
+    EXPECT_TRUE(connection.ClosedWithin(kWaitLimit));
+    EXPECT_EQ(server.GetProcess().Wait(kWaitLimit), 0);
     EXPECT_NE(server.Errors().find("connection ended: SSH::CauseToDisconnect"), std::string::npos) << server.Errors();
   }
 }
@@ -55,9 +55,9 @@ TEST(RawSocket, SilentPeerIsNotResponding) {
   RawConnection connection(server.Port());
   const auto start = Clock::now();
   EXPECT_EQ(connection.ReceiveLine(), "SSH-2.0-9.99 quassh: demo server\r\n");
-  EXPECT_TRUE(connection.ClosedWithin(20));
+  EXPECT_TRUE(connection.ClosedWithin(kWaitLimit));
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
-  EXPECT_NE(server.WaitForEnd(10).find("connection ended: SSH::RemoteNotResponding; disconnect: none"),
+  EXPECT_NE(server.WaitForEnd(kWaitLimit).find("connection ended: SSH::RemoteNotResponding; disconnect: none"),
             std::string::npos)
       << server.Errors();
 }
@@ -76,8 +76,9 @@ TEST(RawSocket, AuthenticationTimesOut) {
   const auto elapsed = Clock::now() - start;
   EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
   EXPECT_LT(elapsed, std::chrono::seconds(15));
-  EXPECT_TRUE(connection.ClosedWithin(10));
-  EXPECT_NE(server.WaitForEnd(10).find("disconnect: sent 11 \"authentication timed out\" en"), std::string::npos)
+  EXPECT_TRUE(connection.ClosedWithin(kWaitLimit));
+  EXPECT_NE(server.WaitForEnd(kWaitLimit).find("disconnect: sent 11 \"authentication timed out\" en"),
+            std::string::npos)
       << server.Errors();
 }
 

@@ -97,7 +97,9 @@ TEST_F(Serving, BoundOnConnectionsAtOnce) {
   EXPECT_EQ(third.ReceiveLine(), "connection refused: 2 served at once\r\n");
   EXPECT_TRUE(third.ClosedWithin(kLimit));
   EXPECT_FALSE(third.WasReset());
-  EXPECT_NE(server.Errors().find("connection refused: 2 served at once\n"), std::string::npos) << server.Errors();
+  // The server tells the client first, then logs.
+  const std::string refused = "connection refused: 2 served at once\n";
+  EXPECT_NE(server.WaitForErrors(refused, kLimit).find(refused), std::string::npos) << server.Errors();
 
   // The end is told once the place is free.
   EXPECT_EQ(first.End(), 0) << first.Errors();

@@ -102,7 +102,8 @@ TEST(OpenSsh, DemoClientAgainstSshd) {
     EXPECT_EQ(status, 0) << FileText(dir.File("client.err"));
     EXPECT_TRUE(FileText(dir.File("out")) == FileText(data));
     // sshd offers only zlib@openssh.com, so nothing is compressed.
-    const std::string log = WaitForText(dir.File("sshd.log"), "Disconnected from", 10);
+    // The log of this connection: an earlier one's end is in it already.
+    const std::string log = WaitForText(dir.File("sshd.log"), "Disconnected from", kWaitLimit, logMark);
     EXPECT_EQ(Missing(log, ExpectedKexLines(c, "none"), logMark), std::vector<std::string>{}) << log.substr(logMark);
   }
 }
@@ -198,7 +199,7 @@ TEST(OpenSsh, DemoClientRekeys) {
                        dir.File("client.err")),
               0)
         << FileText(dir.File("client.err"));
-    const std::string log = WaitForText(dir.File("sshd.log"), "Disconnected from", 10).substr(mark);
+    const std::string log = WaitForText(dir.File("sshd.log"), "Disconnected from", kWaitLimit, mark).substr(mark);
     std::size_t received = 0;
     for (std::size_t at = log.find("SSH2_MSG_KEXINIT received"); at != std::string::npos;
          at = log.find("SSH2_MSG_KEXINIT received", at + 1))
@@ -230,7 +231,8 @@ TEST(OpenSsh, KeepAlivesOutliveQuietSessions) {
   ssh.Wait(10);
   ::close(writer);
   // A killed peer: no DISCONNECT either way.
-  EXPECT_NE(server.WaitForEnd(20).find("connection ended: SSH::RemoteDisconnect; disconnect: none"), std::string::npos)
+  EXPECT_NE(server.WaitForEnd(kWaitLimit).find("connection ended: SSH::RemoteDisconnect; disconnect: none"),
+            std::string::npos)
       << server.Errors();
 
   if (!RunningAsRoot()) GTEST_SKIP() << "sshd logs in only root here, by key";
