@@ -70,8 +70,10 @@ TEST(PendingRenames, ProcessesSchedulingAtOnceLoseNothing) {
   for (pid_t child : children) EXPECT_EQ(qtest::WaitChild(child), 0);
   EXPECT_EQ(Scheduled(), 400);
   machine.Reboot();
+  int left = 0;
   for (char role : roles)
-    for (int i = 0; i < 50; ++i) EXPECT_FALSE(std::filesystem::exists(HostFile(std::string(1, role), i)));
+    for (int i = 0; i < 50; ++i) left += std::filesystem::exists(HostFile(std::string(1, role), i)) ? 1 : 0;
+  EXPECT_EQ(left, 0);
   EXPECT_EQ(Scheduled(), 0);
 }
 
