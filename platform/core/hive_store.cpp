@@ -3,7 +3,8 @@
 // reserve beside each hive lets a change that does not grow it succeed on a full disk.
 // A hive file that is damaged (see ParseHiveFile) is neither used nor written over: every
 // call on it throws HiveError 1015, and the transcript names the file once. A file that
-// cannot be opened or read throws the host's cause (5 for access denied).
+// cannot be opened or read (a folder or a pipe in its place too: see OpenMachineFile)
+// throws the host's cause (5 for access denied), the transcript naming the file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
