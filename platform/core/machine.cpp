@@ -272,7 +272,7 @@ const std::string& RootLocked(MachineState& st) {
       std::string root = DefaultRoot();
       std::error_code ec;
       struct stat profile;
-      if (lstat((root + "/machine.ini").c_str(), &profile) != 0 && errno == ENOENT) MakeMissingMachine(root);
+      if (lstat((root + "/machine.ini").c_str(), &profile) != 0) MakeMissingMachine(root);
       st.root = fs::absolute(root, ec).lexically_normal().string();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
