@@ -28,7 +28,13 @@ machine=$build/platform/tools/winplat-machine
 installer=$build/$INSTALLER
 root=${WINPLAT_ROOT:-${XDG_STATE_HOME:-$HOME/.local/state}/winplat/default}
 export WINPLAT_ROOT=$root
-[ -f "$root/machine.ini" ] || "$machine" create "$root" >/dev/null || exit 1
+# Only a missing or empty root is made: a machine's files are never made over.
+if [ ! -e "$root" ] || [ -z "$(ls -A "$root" 2>/dev/null)" ]; then
+  "$machine" create "$root" >/dev/null || exit 1
+elif [ ! -f "$root/machine.ini" ]; then
+  echo "run_installer: $root holds a machine without its machine.ini; restore it, or start from an empty folder" >&2
+  exit 1
+fi
 
 # Nothing outside the machine: no drive maps the host's files.
 /usr/bin/python3 "$(dirname "$0")/host_drive_off.py" "$root/machine.ini" || exit 1

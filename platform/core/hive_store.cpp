@@ -1,9 +1,11 @@
 // The hive store: one text file per hive, re-read only when another process replaced it
-// (its stamp and, before a change, its sealed header tell), changed under the machine's lock by writing a temporary
-// file and renaming it over; a reserve beside each hive lets a change that does not grow it succeed on a full disk. A
-// hive file that is damaged (see ParseHiveFile) is neither used nor written over: every call on it throws HiveError
-// 1015, and the transcript names the file once. A file that cannot be opened or read throws the host's cause (5 for
-// access denied).
+// (its stamp and, before a change, its sealed header tell), changed under the machine's
+// lock by writing a temporary file and renaming it over; a reserve beside each hive lets
+// a change that does not grow it succeed on a full disk. A hive file that is damaged (see
+// ParseHiveFile) is neither used nor written over: every call on it throws HiveError
+// 1015, and the transcript names the file once. A file that cannot be opened or read (a
+// folder or a pipe in its place too: see OpenMachineFile) throws the host's cause (5 for
+// access denied), the transcript naming the file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -72,12 +74,14 @@ Store& TheStore() {
   return *store;
 }
 
-[[noreturn]] void ThrowHostError(const std::string& what, int error) {
-  throw HiveError(FileErrorFromErrno(error), "winplat: " + what + ": " + std::strerror(error));
+// A hive file (or its folder, or its reserve) that cannot be used: named in the
+// transcript and in the error.
+[[noreturn]] void ThrowHostError(const std::string& doing, const std::string& path, int error) {
+  throw HiveError(MachineFileFailure(doing, path, error), "winplat: " + MachineFileProblem(doing, path, error));
 }
 
 void MakePrivateFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ThrowHostError("cannot create " + path, errno);
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ThrowHostError("create", path, errno);
   chmod(path.c_str(), 0700);
 }
 
@@ -106,17 +110,16 @@ std::string HiveFile(const std::string& hive) {
 // `writing` under the machine's lock, its sealed header too. False when it does not
 // exist. Throws HiveError 1015 for a file that cannot be used.
 bool Refresh(Store& s, Hive& h, bool writing = false) {
-  int fd = open(h.file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
+  int fd = -1;
+  struct stat st;
+  if (const int error = OpenMachineFile(h.file, fd, &st)) {
+    if (error == ENOENT) {
       h.loaded = false;
       h.problem.clear();
       return false;
     }
-    ThrowHostError("cannot read " + h.file, errno);
+    ThrowHostError("read", h.file, error);
   }
-  struct stat st;
-  fstat(fd, &st);
   Stamp stamp = StampOf(st);
   if (stamp == h.stamp && (!h.problem.empty() || (h.loaded && (!writing || FileBeginsWith(fd, h.header))))) {
     close(fd);
@@ -126,7 +129,7 @@ bool Refresh(Store& s, Hive& h, bool writing = false) {
   std::string text;
   const int readError = ReadToEnd(fd, text);
   close(fd);
-  if (readError) ThrowHostError("cannot read " + h.file, readError);
+  if (readError) ThrowHostError("read", h.file, readError);
   ++s.reads;
   std::string problem;
   if (!ParseHiveFile(text, h.root, problem)) Damaged(h, stamp, problem);
@@ -139,10 +142,11 @@ bool Refresh(Store& s, Hive& h, bool writing = false) {
 
 void WriteHive(Hive& h) {
   const std::string text = FormatHiveFile(h.root);
-  if (!WriteReservedFile(h.file, text, 0600)) {
+  std::string failed;
+  if (!WriteReservedFile(h.file, text, 0600, false, 0, &failed)) {
     const int error = errno;
     h.loaded = false;  // what is in memory may not have been written: read the file again
-    ThrowHostError("cannot write " + h.file, error);
+    ThrowHostError("write", failed, error);
   }
   struct stat st;
   if (stat(h.file.c_str(), &st) != 0) {
@@ -168,7 +172,7 @@ void Change(const std::string& name, const std::function<bool(HiveKey&)>& change
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   Hive& h = HiveLocked(s, name);
   MachineLock lock;
-  if (lock.Error()) ThrowHostError("cannot lock the machine " + RootPath(), lock.Error());
+  if (lock.Error()) throw HiveError(lock.Code(), "winplat: " + lock.Problem());
   bool exists = Refresh(s, h, true);
   if (!exists) h.root = SeedHive(name);
   h.loaded = false;  // a change that throws half made leaves the file to be read again
@@ -274,6 +278,33 @@ bool SetValue(const std::string& name, const std::string& path, const HiveValue&
       v->data = value.data;
     } else {
       key->values.push_back(value);
+    }
+    return true;
+  });
+  return found;
+}
+
+bool ChangeValue(const std::string& name, const std::string& path, const std::string& valueName,
+                 const std::function<bool(std::optional<HiveValue>&)>& change) {
+  bool found = false;
+  Change(name, [&](HiveKey& root) {
+    HiveKey* key = FindHiveKey(root, path, nullptr);
+    if (!key) return false;
+    found = true;
+    HiveValue* old = key->Value(valueName);
+    std::optional<HiveValue> value;
+    if (old) value = *old;
+    if (!change(value)) return false;
+    if (!value) {
+      if (old) key->values.erase(key->values.begin() + (old - key->values.data()));
+      return old != nullptr;
+    }
+    if (old) {
+      old->type = value->type;
+      old->data = value->data;
+    } else {
+      value->name = valueName;
+      key->values.push_back(*value);
     }
     return true;
   });

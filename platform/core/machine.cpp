@@ -1,7 +1,9 @@
 // The machine root, the profile in force and per-machine resets.
 #include "winplat/machine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -184,6 +186,34 @@ std::string ProfileValuesProblem(const Ini& profile) {
   return "";
 }
 
+bool IsEmptyFolder(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return false;
+  bool empty = true;
+  while (const dirent* entry = readdir(dir))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
+  closedir(dir);
+  return empty;
+}
+
+// Makes the machine from the default profile when its root is missing or an empty
+// folder, one process at a time (an flock on the folder). A root that holds anything is
+// a machine's, never made over: without machine.ini, the profile's read refuses it.
+void MakeMissingMachine(const std::string& root) {
+  MakeFolders(root);
+  const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("winplat: cannot open " + root + ": " + std::strerror(errno));
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  try {
+    if (IsEmptyFolder(root)) CreateMachine(root, kDefaultProfile);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  close(fd);
+}
+
 // Reads machine.ini strictly once; its fault, if any, stays until the next read.
 void LoadProfileLocked(MachineState& st) {
   if (st.profileLoaded) return;
@@ -192,9 +222,17 @@ void LoadProfileLocked(MachineState& st) {
   st.profileError = 0;
   st.profileProblem.clear();
   std::string text;
-  if (int error = ReadFileWhole(st.root + "/machine.ini", text)) {
+  const std::string file = st.root + "/machine.ini";
+  if (int error = ReadFileWhole(file, text)) {
     st.profileError = FileErrorFromErrno(error);
     st.profileProblem = std::strerror(error);
+    if (error == ENOENT) {
+      // A root that is not empty is a machine's: one without its profile is damaged.
+      struct stat link;
+      st.profileError = ERROR_REGISTRY_CORRUPT;
+      st.profileProblem = lstat(file.c_str(), &link) == 0 ? "a link to a missing file"
+                                                          : "missing, while the folder holds the machine's files";
+    }
     return;
   }
   Ini read;
@@ -233,7 +271,8 @@ const std::string& RootLocked(MachineState& st) {
     try {
       std::string root = DefaultRoot();
       std::error_code ec;
-      if (!fs::exists(root + "/machine.ini", ec)) CreateMachine(root, kDefaultProfile);
+      struct stat profile;
+      if (lstat((root + "/machine.ini").c_str(), &profile) != 0) MakeMissingMachine(root);
       st.root = fs::absolute(root, ec).lexically_normal().string();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());

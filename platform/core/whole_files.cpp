@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -18,8 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/machine.h"
+#include "winplat/paths.h"
+#include "winplat/transcript.h"
 #include "winplat/whole_files.h"
 
 namespace winplat {
@@ -60,6 +64,17 @@ int SyncFolderOf(const std::string& path) {
   const int error = fsync(fd) == 0 ? 0 : errno;
   close(fd);
   return error;
+}
+
+// Gives the new file `fd` the owner and group of the file it replaces (`old`); 0, or
+// EACCES when the owner cannot be kept. A group that cannot be kept is left.
+int KeepOwner(int fd, const struct stat& old) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  if (st.st_uid == old.st_uid && st.st_gid == old.st_gid) return 0;
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return 0;
+  if (st.st_uid != old.st_uid) return EACCES;
+  return 0;
 }
 
 bool SyncFailed(int fd) {
@@ -130,23 +145,48 @@ std::string FollowLinks(const std::string& path) {
   return path;
 }
 
-int ReadFileWhole(const std::string& path, std::string& text, unsigned* mode) {
-  text.clear();
+int OpenMachineFile(const std::string& path, int& fd, struct stat* status) {
+  fd = -1;
   // A device or a pipe in the file's place is refused, not opened: opening one may
   // block or set the device going.
-  struct stat before;
-  if (stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return S_ISDIR(before.st_mode) ? EISDIR : EACCES;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno;
   struct stat st;
-  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (opened < 0) return errno;
+  int error = fstat(opened, &st) == 0 ? 0 : errno;
   if (!error && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-  if (!error) {
-    if (mode) *mode = st.st_mode & 0777;
-    error = ReadToEnd(fd, text);
+  if (error) {
+    close(opened);
+    return error;
   }
+  if (status) *status = st;
+  fd = opened;
+  return 0;
+}
+
+int ReadFileWhole(const std::string& path, std::string& text, unsigned* mode) {
+  text.clear();
+  int fd = -1;
+  struct stat st;
+  if (int error = OpenMachineFile(path, fd, &st)) return error;
+  if (mode) *mode = st.st_mode & 0777;
+  const int error = ReadToEnd(fd, text);
   close(fd);
   return error;
+}
+
+std::string MachineFileProblem(const std::string& doing, const std::string& path, int error) {
+  return "cannot " + doing + " " + path + ": " + std::strerror(error);
+}
+
+DWORD MachineFileFailure(const std::string& doing, const std::string& path, int error) {
+  Transcript().Append("Machine", MachineFileProblem(doing, path, error));
+  return FileErrorFromErrno(error);
+}
+
+DWORD MachineFileDamaged(const std::string& path, const std::string& problem) {
+  Transcript().Append("Machine", "the machine file " + path + " is damaged (" + problem + "); it is not used");
+  return ERROR_REGISTRY_CORRUPT;
 }
 
 void RemoveDeadTemporaries(const std::string& path) {
@@ -171,7 +211,8 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
   // Only a file (or a link, which the rename replaces) is replaced: never a device, a
   // pipe or a folder in its place.
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && !IsReplaceableEntry(st.st_mode)) {
+  const bool replaces = lstat(path.c_str(), &st) == 0;
+  if (replaces && !IsReplaceableEntry(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return false;
   }
@@ -184,7 +225,7 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  int error = 0;
+  int error = replaces && !S_ISLNK(st.st_mode) ? KeepOwner(fd, st) : 0;
   for (size_t done = 0; done < text.size() && !error;) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n > 0)
@@ -243,9 +284,21 @@ int ResizeReserve(int fd, off_t from, off_t to) {
 
 namespace {
 
-// The reserve of `path`, made when missing; -1 with errno.
-int OpenReserve(const std::string& path, unsigned mode) {
-  return open((path + ".reserve").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode & 0600));
+std::string ReservePath(const std::string& path) { return path + ".reserve"; }
+
+// The reserve of `path`, made when missing (unless `make` is false): a regular file
+// only, never a link, a folder or a pipe (opened without blocking); -1 with errno.
+int OpenReserve(const std::string& path, unsigned mode, bool make = true) {
+  const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (make ? O_CREAT : 0);
+  const int fd = open(ReservePath(path).c_str(), flags, static_cast<mode_t>(mode & 0600));
+  if (fd < 0) return -1;
+  struct stat st;
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  if (!error && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  if (!error) return fd;
+  close(fd);
+  errno = error;
+  return -1;
 }
 
 off_t FileSize(const std::string& path) {
@@ -287,12 +340,15 @@ off_t Blocks(off_t bytes) { return (bytes + kReserveBlock - 1) / kReserveBlock *
 
 }  // namespace
 
-bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable,
-                       uint64_t claimed) {
+bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable, uint64_t claimed,
+                       std::string* failed) {
   const off_t old = FileSize(path);
   const off_t size = static_cast<off_t>(text.size());
   const int fd = OpenReserve(path, mode);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (failed) *failed = ReservePath(path);
+    return false;
+  }
   KeptRooms& rooms = TheKeptRooms();
   std::unique_lock<std::mutex> keptLock(rooms.lock);
   KeptRoom& kept = rooms.files[path];
@@ -325,8 +381,10 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   };
   // The reserve stays at least as large as the file, in whole blocks when it grows: a
   // larger file needs room for both.
+  bool reserveFailed = error != 0;  // else the file's write, or a full disk
   if (!error && held < size) {
     if ((error = ResizeReserve(fd, held, Blocks(size))) == 0) held = Blocks(size);
+    reserveFailed = error != 0 && error != ENOSPC && error != EDQUOT;
   }
   if (!error) {
     error = write();
@@ -352,13 +410,20 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   }
   keptLock.unlock();
   close(fd);
+  if (error && failed) *failed = reserveFailed ? ReservePath(path) : path;
   errno = error;
   return error == 0;
 }
 
-bool ClaimReservedRoom(const std::string& path, uint64_t growth) {
+bool ClaimReservedRoom(const std::string& path, uint64_t growth, std::string* failed) {
   if (growth == 0) return true;
   MachineLock lock;  // the reserve is the machine's: claims of several processes add up
+  if (lock.Error()) {
+    if (failed) failed->clear();
+    errno = lock.Error();
+    return false;
+  }
+  if (failed) *failed = ReservePath(path);
   const int fd = OpenReserve(path, 0600);
   if (fd < 0) return false;
   struct stat st;
@@ -374,7 +439,8 @@ bool ClaimReservedRoom(const std::string& path, uint64_t growth) {
 void ReleaseReservedRoom(const std::string& path, uint64_t growth) {
   if (growth == 0) return;
   MachineLock lock;
-  const int fd = open((path + ".reserve").c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (lock.Error()) return;
+  const int fd = OpenReserve(path, 0600, false);
   if (fd < 0) return;
   struct stat st;
   if (fstat(fd, &st) == 0) {

@@ -170,7 +170,9 @@ DWORD Claim(Store& s, const Change& change) {
   const long long after = static_cast<long long>(FileSecurityStoreSize(s.entries.BodySize() + lines));
   const long long growth = after - Projected(s);
   if (growth <= 0) return ERROR_SUCCESS;
-  if (!ClaimReservedRoom(s.file, static_cast<uint64_t>(growth))) return FileErrorFromErrno(errno);
+  std::string failed;
+  if (!ClaimReservedRoom(s.file, static_cast<uint64_t>(growth), &failed))
+    return failed.empty() ? FileErrorFromErrno(errno) : MachineFileFailure("take room in", failed, errno);
   s.claimed += static_cast<uint64_t>(growth);
   return ERROR_SUCCESS;
 }
@@ -190,9 +192,9 @@ DWORD Refresh(Store& s, bool writing) {
   const DWORD current = s.problem.empty() ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
   struct stat st;
   if (!writing && s.read && stat(s.file.c_str(), &st) == 0 && StampOf(st) == s.stamp) return current;
-  int fd = open(s.file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) return FileErrorFromErrno(errno);
+  int fd = -1;
+  if (const int error = OpenMachineFile(s.file, fd)) {
+    if (error != ENOENT) return MachineFileFailure("read", s.file, error);
     if (s.read && s.stamp == Stamp() && s.problem.empty()) return ERROR_SUCCESS;  // missing still
     s.read = true;
     s.stamp = Stamp();
@@ -214,7 +216,7 @@ DWORD Refresh(Store& s, bool writing) {
   std::string text;
   const int readError = ReadToEnd(fd, text);
   close(fd);
-  if (readError) return FileErrorFromErrno(readError);
+  if (readError) return MachineFileFailure("read", s.file, readError);
   std::string problem;
   std::vector<FileSecurityEntry> entries;
   s.read = true;
@@ -242,6 +244,7 @@ DWORD Refresh(Store& s, bool writing) {
 DWORD Flush(Store& s, const Change* also) {
   if (s.pending.empty() && also == nullptr) return ERROR_SUCCESS;
   MachineLock machine;
+  if (machine.Error()) return machine.Code();  // the pending changes wait
   if (DWORD code = Refresh(s, true)) return code;
   bool changed = s.changed;
   if (also) changed = Apply(s.entries, *also) || changed;
@@ -252,12 +255,13 @@ DWORD Flush(Store& s, const Change* also) {
   if (changed) {
     mkdir(RootFile("meta").c_str(), 0755);
     const std::string text = s.entries.Text();
-    if (!WriteReservedFile(s.file, text, 0600, true, s.claimed)) {
+    std::string failed;
+    if (!WriteReservedFile(s.file, text, 0600, true, s.claimed, &failed)) {
       const int error = errno;
       s.read = false;  // read the file again next time, without `also`
       s.header.clear();
       Refresh(s, true);
-      return FileErrorFromErrno(error);
+      return MachineFileFailure("write", failed, error);
     }
     struct stat st;
     if (stat(s.file.c_str(), &st) == 0) {

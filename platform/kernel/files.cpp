@@ -56,7 +56,7 @@ class FileObject : public KernelObject {
   ~FileObject() override {
     if (m_machineEntry != 0) {
       MachineLock machine;
-      DropOpen(m_machineEntry);
+      if (!machine.Error()) DropOpen(m_machineEntry);
     }
     ShareTable& t = Shares();
     {
@@ -103,18 +103,20 @@ bool OthersShareWith(const struct stat& st, bool read, bool write, DWORD share) 
 }
 
 // Adds the open to the share tables unless an earlier open of any process of the
-// machine refuses it (or it refuses one).
-bool ClaimShare(const struct stat& st, bool read, bool write, DWORD share, FileObject* owner) {
+// machine refuses it (or it refuses one): 0, ERROR_SHARING_VIOLATION, or the lock's
+// code when the machine's lock cannot be taken.
+DWORD ClaimShare(const struct stat& st, bool read, bool write, DWORD share, FileObject* owner) {
   MachineLock machine;
-  if (!OthersShareWith(st, read, write, share)) return false;
+  if (machine.Error()) return machine.Code();
+  if (!OthersShareWith(st, read, write, share)) return ERROR_SHARING_VIOLATION;
   {
     ShareTable& t = Shares();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (!SharesWith(t, st, read, write, share)) return false;
+    if (!SharesWith(t, st, read, write, share)) return ERROR_SHARING_VIOLATION;
     t.entries.push_back({st.st_dev, st.st_ino, read, write, share, owner});
   }
   owner->SetMachineEntry(RecordOpen(st, {read, write, share}));
-  return true;
+  return 0;
 }
 
 // True when a descriptor's access list lets only the current user, SYSTEM and the
@@ -203,11 +205,11 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     return Fail(ERROR_SHARING_VIOLATION);
   }
   auto object = std::make_shared<FileObject>(fd, read, write, host.path);
-  if (!ClaimShare(st, read, write, share, object.get())) {
+  if (const DWORD refused = ClaimShare(st, read, write, share, object.get())) {
     // The object's destructor closes the descriptor; a file made just now goes again.
     object.reset();
     if (created) unlink(host.path.c_str());
-    return Fail(ERROR_SHARING_VIOLATION);
+    return Fail(refused);
   }
   const bool truncate = !created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
   if (truncate && ftruncate(fd, 0) != 0) return Fail(FileErrorFromErrno(errno));
@@ -252,7 +254,7 @@ bool HostFileIsOpen(const std::string& hostPath) {
     for (const ShareEntry& e : t.entries)
       if (e.device == st.st_dev && e.inode == st.st_ino) return true;
   }
-  return !OthersHold(st).opens.empty();
+  return !machine.Error() && !OthersHold(st).opens.empty();
 }
 
 bool OpenHandlesShare(const std::string& hostPath, bool read, bool write) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -63,25 +64,64 @@ std::string WithoutObjectPrefix(const std::string& path) {
   return path.rfind("\\??\\", 0) == 0 ? path.substr(4) : path;
 }
 
+// Removes from `list` the first of each of `done` (pairs as the list holds them).
+void RemovePairs(std::vector<std::string>& list, const std::vector<std::string>& done) {
+  for (size_t d = 0; d + 1 < done.size(); d += 2) {
+    for (size_t i = 0; i + 1 < list.size(); i += 2) {
+      if (list[i] == done[d] && list[i + 1] == done[d + 1]) {
+        list.erase(list.begin() + static_cast<long>(i), list.begin() + static_cast<long>(i) + 2);
+        break;
+      }
+    }
+  }
+}
+
+// Carries out the list, then takes off it what was carried out, in one change: an
+// entry another process added meanwhile waits for the next start.
 void CarryOutNt() {
   auto value = hive::GetValue("HKLM", kSessionManager, kPendingValue);
   if (!value) return;
-  std::vector<std::string> strings = MultiStrings(value->data);
+  const std::vector<std::string> strings = MultiStrings(value->data);
   for (size_t i = 0; i + 1 < strings.size(); i += 2) {
     if (strings[i + 1].empty())
       DeleteAtRestart(WithoutObjectPrefix(strings[i]));
     else
       RenameAtRestart(WithoutObjectPrefix(strings[i]), WithoutObjectPrefix(strings[i + 1]));
   }
-  hive::DeleteValue("HKLM", kSessionManager, kPendingValue);
+  hive::ChangeValue("HKLM", kSessionManager, kPendingValue, [&](std::optional<HiveValue>& now) {
+    if (!now) return false;
+    std::vector<std::string> left = MultiStrings(now->data);
+    RemovePairs(left, strings);
+    if (left.size() < 2)
+      now.reset();  // no pair left (a lone string cannot be carried out)
+    else
+      now->data = MultiData(left);
+    return true;
+  });
 }
 
-// WININIT.INI: "target=source" lines; the target "NUL" deletes the source.
-void CarryOut9x() {
-  char block[32767];
-  DWORD length = GetPrivateProfileSectionA("Rename", block, sizeof block, "WININIT.INI");
-  for (const char* line = block; line < block + length && *line; line += std::strlen(line) + 1) {
-    std::string text = line;
+// The lines of WININIT.INI's [Rename], whole, however long.
+std::vector<std::string> RenameLines() {
+  std::vector<char> block(32768);
+  DWORD length = 0;
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(block.size());
+    length = GetPrivateProfileSectionA("Rename", block.data(), size, "WININIT.INI");
+    if (length + 2 < size) break;
+    block.resize(block.size() * 2);  // cut at a line: read again with more room
+  }
+  std::vector<std::string> lines;
+  for (const char* line = block.data(); line < block.data() + length && *line; line += std::strlen(line) + 1)
+    lines.push_back(line);
+  return lines;
+}
+
+// WININIT.INI: "target=source" lines; the target "NUL" deletes the source. The lines
+// carried out are taken off the section under the machine's lock; others stay.
+DWORD CarryOut9x() {
+  const std::vector<std::string> lines = RenameLines();
+  if (lines.empty()) return ERROR_SUCCESS;
+  for (const std::string& text : lines) {
     size_t eq = text.find('=');
     if (eq == std::string::npos) continue;
     std::string target = text.substr(0, eq), source = text.substr(eq + 1);
@@ -90,7 +130,16 @@ void CarryOut9x() {
     else
       RenameAtRestart(source, target);
   }
-  if (length > 0) WritePrivateProfileStringA("Rename", nullptr, nullptr, "WININIT.INI");
+  MachineLock lock;
+  if (lock.Error()) return lock.Code();
+  std::vector<std::string> left = RenameLines();
+  for (const std::string& done : lines)
+    if (auto it = std::find(left.begin(), left.end(), done); it != left.end()) left.erase(it);
+  std::string block;
+  for (const std::string& line : left) block += line + '\0';
+  const BOOL written = left.empty() ? WritePrivateProfileStringA("Rename", nullptr, nullptr, "WININIT.INI")
+                                    : WritePrivateProfileSectionA("Rename", block.c_str(), "WININIT.INI");
+  return written ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace
@@ -101,8 +150,7 @@ DWORD CarryOutPendingRenames() {
   } catch (const HiveError& error) {
     return error.Code();  // a damaged hive, or one that cannot be written
   }
-  CarryOut9x();
-  return ERROR_SUCCESS;
+  return CarryOut9x();
 }
 
 }  // namespace winplat
@@ -126,11 +174,17 @@ BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags
   if (DWORD code = CheckNameCharacters(AnsiToWide(existingFileName))) return fail(code);
   try {
     if (DWORD code = PrepareSessionManager()) return fail(code);
-    std::vector<std::string> strings;
-    if (auto value = hive::GetValue("HKLM", kSessionManager, kPendingValue)) strings = MultiStrings(value->data);
-    strings.push_back("\\??\\" + WideToAnsi(FullWindowsPath(AnsiToWide(existingFileName))));
-    strings.push_back("");
-    hive::SetValue("HKLM", kSessionManager, {kPendingValue, REG_MULTI_SZ, MultiData(strings)});
+    const std::string entry = "\\??\\" + WideToAnsi(FullWindowsPath(AnsiToWide(existingFileName)));
+    const bool keyFound =
+        hive::ChangeValue("HKLM", kSessionManager, kPendingValue, [&](std::optional<HiveValue>& value) {
+          std::vector<std::string> strings;
+          if (value) strings = MultiStrings(value->data);
+          strings.push_back(entry);
+          strings.push_back("");
+          value = HiveValue{kPendingValue, REG_MULTI_SZ, MultiData(strings)};
+          return true;
+        });
+    if (!keyFound) return fail(ERROR_FILE_NOT_FOUND);  // removed since it was made
   } catch (const HiveError& error) {
     return fail(error.Code());  // a damaged hive, or one that cannot be written
   }

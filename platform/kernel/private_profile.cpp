@@ -116,6 +116,10 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
   // A link is written through: what it names changes, the link stays.
   const std::string path = winplat::FollowLinks(file.path);
   winplat::MachineLock machine;
+  if (machine.Error()) {
+    SetLastError(machine.Code());  // the transcript names the lock
+    return FALSE;
+  }
   // The file is written as an open for writing would: not past a handle that refuses
   // to share it, nor with the read-only attribute.
   if (winplat::PathIsLocked(winplat::WindowsPathOfHost(file.path), file.path) ||

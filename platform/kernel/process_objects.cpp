@@ -144,7 +144,7 @@ void RecordRunningImage(const std::string& hostPath, std::shared_ptr<ProcessObje
   // A program of the host is running for the machine's other processes too.
   if (process->HostPid() != 0) {
     MachineLock machine;
-    RecordImage(st, process->HostPid());
+    if (!machine.Error()) RecordImage(st, process->HostPid());
   }
   RunningImages& r = Images();
   std::lock_guard<std::mutex> guard(r.lock);
@@ -164,7 +164,7 @@ bool IsRunningImage(const std::string& hostPath) {
       if (image.device == st.st_dev && image.inode == st.st_ino) return true;
   }
   MachineLock machine;
-  return OthersHold(st).image;
+  return !machine.Error() && OthersHold(st).image;
 }
 
 }  // namespace winplat

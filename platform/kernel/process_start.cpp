@@ -55,9 +55,11 @@ bool IsRegularFile(const HostPath& host) {
   return !host.error && host.exists && stat(host.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool HasStandIn(const std::u16string& path) {
+// Whether a stand-in plays the program; `error` gets the code of a programs.ini that
+// cannot be used.
+bool HasStandIn(const std::u16string& path, DWORD& error) {
   const std::string base = WideToAnsi(BaseName(path));
-  return Programs().InProcess(base) || Programs().KindOfMissing(base);
+  return Programs().InProcess(base) || Programs().KindOfMissing(base, &error);
 }
 
 struct Image {
@@ -74,8 +76,11 @@ Image FindImage(const std::u16string& line) {
     HostPath host = MapToHost(c);
     if (IsRegularFile(host)) return {FullWindowsPath(c), host, 0};
   }
-  for (const auto& c : candidates)
-    if (HasStandIn(c)) return {FullWindowsPath(c), MapToHost(c), 0};
+  for (const auto& c : candidates) {
+    DWORD error = 0;
+    if (HasStandIn(c, error)) return {FullWindowsPath(c), MapToHost(c), 0};
+    if (error) return {u"", {}, error};
+  }
   const DWORD first = MapToHost(candidates[0]).error;
   DWORD error = first == ERROR_PATH_NOT_FOUND || first == ERROR_INVALID_NAME || first == ERROR_FILENAME_EXCED_RANGE
                     ? first
@@ -185,7 +190,9 @@ DWORD Start(const std::u16string& line, bool inherit, HANDLE& handle) {
     if (!MakeRunnable(image.host.path)) return ERROR_BAD_EXE_FORMAT;
     return StartChild(line, image, inherit, handle);
   }
-  auto kind = Programs().KindOfMissing(base);
+  DWORD error = 0;
+  auto kind = Programs().KindOfMissing(base, &error);
+  if (error) return error;
   auto body = kind ? ProgramKind(*kind) : std::nullopt;
   if (!body) return ERROR_BAD_EXE_FORMAT;
   handle = StartStandIn(*body, line, image, inherit);

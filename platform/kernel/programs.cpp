@@ -1,15 +1,16 @@
 // The program table: in-process stand-ins, stand-in kinds and ROOT/programs.ini.
 #include "winplat/programs.h"
 
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <stdexcept>
 
 #include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/modules.h"
 #include "winplat/paths.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -42,13 +43,16 @@ bool MatchesName(const std::string& pattern, const std::string& name) {
   return WildcardMatch(AnsiToWide(pattern.c_str()), AnsiToWide(name.c_str()));
 }
 
-Ini ReadSettings() {
-  std::ifstream in(RootFile("programs.ini"), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  Ini ini;
-  ini.Parse(text.str());
-  return ini;
+// ROOT/programs.ini, read as every machine file is; 0, or the code of a file that
+// cannot be read or is damaged (the transcript names it). A missing file is empty.
+DWORD ReadSettings(Ini& ini) {
+  const std::string file = RootFile("programs.ini");
+  std::string text;
+  if (const int error = ReadFileWhole(file, text)) return error == ENOENT ? 0 : MachineFileFailure("read", file, error);
+  Ini read;
+  if (const std::string problem = read.ParseStrictly(text); !problem.empty()) return MachineFileDamaged(file, problem);
+  ini = std::move(read);
+  return 0;
 }
 
 }  // namespace
@@ -116,19 +120,28 @@ std::optional<ProgramBody> ProgramTable::InProcess(const std::string& baseName) 
 }
 
 void ProgramTable::Set(const std::string& section, const std::string& key, const std::string& value) {
-  Ini ini = ReadSettings();
+  const std::string file = RootFile("programs.ini");
+  MachineLock lock;
+  if (lock.Error()) throw std::runtime_error("winplat: " + lock.Problem());
+  Ini ini;
+  if (const DWORD code = ReadSettings(ini))
+    throw std::runtime_error("winplat: " + file + " cannot be used (error " + std::to_string(code) + "); it is left");
   ini.Set(section, key, value);
-  WriteFileWhole(RootFile("programs.ini"), ini.Format());
+  if (!WriteFileWhole(file, ini.Format()))
+    throw std::runtime_error("winplat: " + MachineFileProblem("write", file, errno));
 }
 
 std::string ProgramTable::Setting(const std::string& section, const std::string& key,
                                   const std::string& fallback) const {
-  Ini ini = ReadSettings();
+  Ini ini;
+  ReadSettings(ini);  // one that cannot be read gives the fallbacks
   return ini.Has(section, key) ? ini.Get(section, key) : fallback;
 }
 
-std::optional<std::string> ProgramTable::KindOfMissing(const std::string& baseName) const {
-  Ini ini = ReadSettings();
+std::optional<std::string> ProgramTable::KindOfMissing(const std::string& baseName, DWORD* error) const {
+  Ini ini;
+  const DWORD code = ReadSettings(ini);
+  if (error) *error = code;
   for (const std::string& pattern : ini.Keys("programs"))
     if (MatchesName(pattern, baseName)) return ini.Get("programs", pattern);
   return std::nullopt;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,14 +26,35 @@ bool HasOption(const ProgramContext& context, const char* option) {
   return false;
 }
 
+std::string ServicesFile() { return RootFile("services.txt"); }
+
+// The table, read as every machine file is; 0, or the code of a file that cannot be read
+// (the transcript names it). No file is no service.
+DWORD ReadServices(std::vector<std::string>& services) {
+  services.clear();
+  std::string text;
+  if (const int error = ReadFileWhole(ServicesFile(), text))
+    return error == ENOENT ? 0 : MachineFileFailure("read", ServicesFile(), error);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) services.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return 0;
+}
+
 // Changes the table under the machine's lock; without services there is no file, as
-// before the first registration. 0, or the Windows code of a write that failed (the
-// table is as it was then); a registration that goes needs no room on the disk.
+// before the first registration. 0, or the Windows code of a lock that cannot be taken,
+// of a table that cannot be read (it is left) or of a write that failed (the table is as
+// it was then); a registration that goes needs no room on the disk.
 DWORD ChangeServices(const std::function<bool(std::vector<std::string>&)>& change) {
   MachineLock lock;
-  std::vector<std::string> services = Services();
+  if (lock.Error()) return lock.Code();
+  std::vector<std::string> services;
+  if (DWORD code = ReadServices(services)) return code;
   if (!change(services)) return 0;
-  const std::string file = RootFile("services.txt");
+  const std::string file = ServicesFile();
   if (services.empty()) {
     std::remove(file.c_str());
     std::remove((file + ".reserve").c_str());
@@ -42,7 +62,8 @@ DWORD ChangeServices(const std::function<bool(std::vector<std::string>&)>& chang
   }
   std::string text;
   for (const std::string& s : services) text += s + "\n";
-  return WriteReservedFile(file, text, 0666) ? 0 : FileErrorFromErrno(errno);
+  std::string failed;
+  return WriteReservedFile(file, text, 0666, false, 0, &failed) ? 0 : MachineFileFailure("write", failed, errno);
 }
 
 }  // namespace
@@ -55,10 +76,7 @@ void RecordStart(const ProgramContext& context) { Transcript().Append("Program",
 
 std::vector<std::string> Services() {
   std::vector<std::string> services;
-  std::ifstream in(RootFile("services.txt"), std::ios::binary);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty()) services.push_back(line);
+  ReadServices(services);
   return services;
 }
 

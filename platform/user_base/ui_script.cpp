@@ -1,7 +1,7 @@
 #include "platform/user_base/ui_script.h"
 
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/transcript.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -87,10 +88,11 @@ void AddLines(const std::string& text, std::vector<ScriptLine>* to) {
 
 void Load(ScriptState& st) {
   st.loaded = true;
-  std::ifstream in(RootFile("ui-script.txt"));
-  std::stringstream text;
-  text << in.rdbuf();
-  AddLines(text.str(), &st.lines);
+  // Read as every machine file is: one that cannot be read is named and gives no line.
+  std::string text;
+  if (const int error = ReadFileWhole(RootFile("ui-script.txt"), text); error && error != ENOENT)
+    MachineFileFailure("read", RootFile("ui-script.txt"), error);
+  AddLines(text, &st.lines);
 }
 
 std::optional<std::string> Take(std::vector<ScriptLine>& lines, const std::string& kind, const std::string& caption) {

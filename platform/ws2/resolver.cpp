@@ -1,8 +1,8 @@
 // gethostbyname and gethostbyaddr: the machine's hosts file first, the host's resolver
 // only where the profile allows network lookups.
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "win/kernel.h"
 #include "win/winsock.h"
 #include "winplat/machine.h"
+#include "winplat/whole_files.h"
 
 namespace winplat::ws2 {
 
@@ -39,7 +40,11 @@ bool SameName(const std::string& a, const std::string& b) {
 // a comment. Other lines (IPv6, malformed) are skipped.
 std::vector<HostsLine> ReadHostsFile() {
   std::vector<HostsLine> lines;
-  std::ifstream in(RootFile(kHostsFile), std::ios::binary);
+  // Read as every machine file is: one that cannot be read is named and gives no line.
+  std::string whole;
+  if (const int error = ReadFileWhole(RootFile(kHostsFile), whole); error && error != ENOENT)
+    MachineFileFailure("read", RootFile(kHostsFile), error);
+  std::istringstream in(whole);
   std::string text;
   while (std::getline(in, text)) {
     if (size_t hash = text.find('#'); hash != std::string::npos) text.resize(hash);

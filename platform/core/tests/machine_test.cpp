@@ -224,6 +224,54 @@ TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
   }
 }
 
+// A process of the machine WINPLAT_ROOT names that needs its profile: it stops when the
+// profile cannot be used.
+CHILD_TEST(MachineRootChild, UseProfile) { EXPECT_EQ(winplat::ProfileValue("identity", "user"), qtest::ChildRole()); }
+
+// Only a missing or empty root is made; a machine whose machine.ini is gone is refused,
+// its files left as they are (a limited user's machine never becomes an administrator's).
+TEST(MachineProfile, AMachineWithoutItsProfileIsRefusedNotMadeOver) {
+  FreshMachine machine("xp-user");
+  const std::string file = machine.Root() + "/machine.ini";
+  const std::string hosts = machine.Root() + "/drive_c/WINDOWS/system32/drivers/etc/hosts";
+  const std::string edited = qtest::ReadFile(hosts) + "10.1.2.3 builder\r\n";
+  qtest::WriteFile(hosts, edited);
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string problem;
+  } cases[] = {
+      {"deleted", [&] { std::remove(file.c_str()); }, "missing, while the folder holds the machine's files"},
+      {"a link to nothing", [&] { ASSERT_EQ(symlink("gone.ini", file.c_str()), 0); }, "a link to a missing file"},
+  };
+  for (const Case& c : cases) {
+    c.damage();
+    EXPECT_EQ(qtest::RunChild("MachineRootChild.UseProfile", "User"), static_cast<int>(ERROR_REGISTRY_CORRUPT & 0xFF))
+        << c.name;
+    // Nothing was written: no new machine.ini, the user's hosts line kept.
+    struct stat st;
+    EXPECT_TRUE(lstat(file.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) << c.name;
+    EXPECT_EQ(qtest::ReadFile(hosts), edited) << c.name;
+    std::string named;
+    for (const auto& entry : winplat::testing::MachineTranscript())
+      if (entry.kind == "Machine") named = entry.text;
+    EXPECT_NE(named.find(file), std::string::npos) << c.name << ": " << named;
+    EXPECT_NE(named.find(c.problem), std::string::npos) << c.name << ": " << named;
+    std::remove(file.c_str());
+  }
+
+  // A missing root, and an empty folder, are made from the default profile.
+  qtest::TempDir scratch("roots");
+  const std::string empty = scratch.File("empty");
+  ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+  for (const std::string& root : {scratch.File("missing/default"), empty}) {
+    setenv("WINPLAT_ROOT", root.c_str(), 1);
+    EXPECT_EQ(qtest::RunChild("MachineRootChild.UseProfile", "Administrator"), 0) << root;
+    EXPECT_TRUE(std::filesystem::is_regular_file(root + "/machine.ini")) << root;
+  }
+  setenv("WINPLAT_ROOT", machine.Root().c_str(), 1);
+}
+
 // A UTF-8 byte order mark before the first line, as some editors save the file, is
 // skipped; anywhere else it is a byte of its line.
 TEST(MachineProfile, AByteOrderMarkAtTheStartIsSkipped) {

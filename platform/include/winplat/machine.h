@@ -12,8 +12,10 @@ namespace winplat {
 
 // Absolute host path of the machine root. Found on first use: WINPLAT_ROOT, else
 // $XDG_STATE_HOME/winplat/default, else ~/.local/state/winplat/default, else
-// /tmp/winplat-$UID/default; created from the default profile when missing. A program
-// that finds no usable root stops (status 1) with the reason on standard error.
+// /tmp/winplat-$UID/default; made from the default profile when it is missing or an
+// empty folder, never over a machine's files (a root that holds anything but no
+// machine.ini is a damaged machine: see ProfileValue). A program that finds no usable
+// root stops (status 1) with the reason on standard error.
 const std::string& RootPath();
 
 // Makes `folder` (mode 0700) when it is missing; an existing one must be a folder, not a
@@ -32,7 +34,8 @@ std::string RootFile(const std::string& relative);
 // code page, a host drive that is a letter or "none"). A program whose machine.ini
 // cannot be read or is damaged stops there: standard error and the transcript name the
 // file and why, and the exit code is the host's cause (5 for access denied) or 1015
-// for a damaged file (Linux keeps its low 8 bits).
+// for a damaged file (Linux keeps its low 8 bits). A machine.ini missing from a root
+// that holds anything (a link to nothing too) is a damaged one.
 std::string ProfileValue(const std::string& section, const std::string& key, const std::string& fallback = "");
 unsigned long ProfileNumber(const std::string& section, const std::string& key, unsigned long fallback);
 // The keys of a section, in the file's order.

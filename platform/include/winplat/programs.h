@@ -56,11 +56,16 @@ class ProgramTable {
   // The in-process stand-in for a base name, if any.
   std::optional<ProgramBody> InProcess(const std::string& baseName) const;
 
-  // ROOT/programs.ini.
+  // ROOT/programs.ini, read as machine.ini is (a regular file, each key once in its
+  // section); one that cannot be read or is damaged is named in the transcript and never
+  // written over. Set changes it under the machine's lock; it throws std::runtime_error,
+  // changing nothing, when the file cannot be read or written or the lock not taken.
   void Set(const std::string& section, const std::string& key, const std::string& value);
+  // The fallback, too, when the file cannot be used.
   std::string Setting(const std::string& section, const std::string& key, const std::string& fallback = "") const;
-  // The kind [programs] names for a base name (its first matching pattern).
-  std::optional<std::string> KindOfMissing(const std::string& baseName) const;
+  // The kind [programs] names for a base name (its first matching pattern). `error`, when
+  // given, gets 0 or the code of a file that cannot be used (then there is no kind).
+  std::optional<std::string> KindOfMissing(const std::string& baseName, DWORD* error = nullptr) const;
 };
 ProgramTable& Programs();
 

@@ -2,6 +2,7 @@
 // process of the machine. Layer-only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,12 @@ bool CreateKey(const std::string& hive, const std::string& path, const KeySecuri
 std::optional<HiveValue> GetValue(const std::string& hive, const std::string& path, const std::string& name);
 // Adds or replaces a value (keeping a replaced value's spelling); false when the key is missing.
 bool SetValue(const std::string& hive, const std::string& path, const HiveValue& value);
+// A read-modify-write of one value in one change of the hive, under the machine's lock,
+// so that no other process's change comes between: `change` gets the value as it is
+// (nullopt when missing) and returns true with the new value (nullopt removes it), or
+// false to leave the hive as it is. False when the key is missing.
+bool ChangeValue(const std::string& hive, const std::string& path, const std::string& name,
+                 const std::function<bool(std::optional<HiveValue>&)>& change);
 // Removes a key with its sub-keys; false when it is missing.
 bool DeleteKey(const std::string& hive, const std::string& path);
 // Removes a value; false when the key or the value is missing.

@@ -2,9 +2,13 @@
 // machine's lock. Layer-only.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "win/types.h"
 
 namespace winplat {
 
@@ -19,7 +23,8 @@ std::string FollowLinks(const std::string& path);
 // WriteFileWhole (machine.h) with the new file's mode; the first write of a path in a
 // process first removes what killed writers left (RemoveDeadTemporaries). `durable`:
 // the temporary's bytes are on the disk before the rename, and the folder's new entry
-// after it.
+// after it. A file replaced keeps its owner and group; one whose owner cannot be kept
+// (another user's, written by one who may not give files away) fails with EACCES.
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
 // WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", at least as
 // large as the file). On a full disk, a write that does not make the file larger goes
@@ -30,20 +35,39 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
 // writes made the file give up stays in the reserve (in whole blocks, up to the largest
 // size the process saw the file at): on a full disk the file may grow back by as much,
 // so that a rollback can write back what an earlier change took away. Faults().
-// LimitDiskRoom counts these bytes too.
+// LimitDiskRoom counts these bytes too. A reserve that is not a regular file (a folder,
+// a link, a pipe) is refused as ReadFileWhole refuses one. On failure, `failed` (when
+// given) is the path the errno is about: the file or its reserve.
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false,
-                       uint64_t claimed = 0);
+                       uint64_t claimed = 0, std::string* failed = nullptr);
 // Room for the reserved file `path` to grow by `growth` bytes even when the disk is full
 // by the time it is written: the reserve grows by twice as much now (the larger file,
 // and its larger reserve). False with ENOSPC when the disk has not that room. Claims of
 // several processes add up. ReleaseReservedRoom gives back claims no write will carry.
-bool ClaimReservedRoom(const std::string& path, uint64_t growth);
+// Both take the machine's lock: without it, a claim fails (the lock named, `failed`
+// empty) and a release gives nothing back. A claim that fails otherwise names the
+// reserve in `failed`.
+bool ClaimReservedRoom(const std::string& path, uint64_t growth, std::string* failed = nullptr);
 void ReleaseReservedRoom(const std::string& path, uint64_t growth);
 // Appends what an open file holds from its position on to `text`; 0 or the errno.
 int ReadToEnd(int fd, std::string& text);
-// What the file at `path` holds (and, with `mode`, its permission bits); 0 or the
-// errno: EISDIR for a folder, EACCES for anything else that is not a regular file.
+// Opens a file of the machine for reading, as every machine file is read: a regular file
+// only (links followed), opened without blocking, so that a pipe or a device in its place
+// is refused, never waited on or set going. 0 with `fd` open (and `st`, when given, its
+// status), or the errno: EISDIR for a folder, EACCES for anything else that is not a
+// regular file, ENOENT for no file.
+int OpenMachineFile(const std::string& path, int& fd, struct stat* st = nullptr);
+// What the file at `path` holds (and, with `mode`, its permission bits), opened by
+// OpenMachineFile; 0 or the errno.
 int ReadFileWhole(const std::string& path, std::string& text, unsigned* mode = nullptr);
+// A machine file that cannot be used fails the call that needs it, naming the file: the
+// transcript ("Machine") gets MachineFileProblem's text, and the Windows code of the
+// cause is returned (5 for access denied, a folder, a link or a pipe).
+std::string MachineFileProblem(const std::string& doing, const std::string& path, int error);
+DWORD MachineFileFailure(const std::string& doing, const std::string& path, int error);
+// A machine file read but damaged (`problem`, why) is neither used nor written over: the
+// transcript names it and why; 1015 (ERROR_REGISTRY_CORRUPT).
+DWORD MachineFileDamaged(const std::string& path, const std::string& problem);
 // Removes the temporaries "<path>.tmp.<pid>[.<n>]" of this user whose process no longer
 // runs.
 void RemoveDeadTemporaries(const std::string& path);
@@ -55,10 +79,11 @@ void RegisterMachineFlush(const std::string& name, std::function<void()> flush);
 void FlushMachineFiles();
 
 // The machine's lock, held throughout every read-modify-write of a file the processes
-// of the machine share (a hive, meta/fs.db): one process of the machine at a time holds
-// it (flock on ROOT/meta/machine.lock); a thread that holds it may take it again.
-// Error() is the errno of a lock file that could not be opened (then only the threads
-// of this process are kept apart).
+// of the machine share (a hive, meta/fs.db, an INI file, services.txt, a reserve): one
+// process of the machine at a time holds it (flock on ROOT/meta/machine.lock); a thread
+// that holds it may take it again. The lock file must be a regular file. When it cannot
+// be taken, Error() is the errno and every user fails its call with Code(), the
+// transcript naming the lock and why (Problem()): nothing is changed unserialized.
 class MachineLock {
  public:
   MachineLock();
@@ -66,9 +91,16 @@ class MachineLock {
   MachineLock(const MachineLock&) = delete;
   MachineLock& operator=(const MachineLock&) = delete;
   int Error() const { return m_error; }
+  // The Windows code of Error(); 0 when the lock is held.
+  DWORD Code() const;
+  // "cannot take the machine's lock PATH: cause"; "" when the lock is held.
+  std::string Problem() const;
+  // The lock file's path.
+  const std::string& Path() const { return m_path; }
 
  private:
   int m_error = 0;
+  std::string m_path;
 };
 
 }  // namespace winplat
