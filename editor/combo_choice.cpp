@@ -1,5 +1,6 @@
 #include "editor/combo_choice.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -63,11 +64,14 @@ bool ComboChoiceSubclass::Validate(bool leaving) {
 }
 
 void ComboChoiceSubclass::ClearItems() {
-  const std::string text = WindowTextOf(m_edit);
+  // Kept wide: the edit's text may hold what the ANSI list cannot.
+  const int length = std::max(0, GetWindowTextLengthW(m_edit));
+  WString text(static_cast<size_t>(length) + 1, u'\0');
+  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(m_edit, text.data(), length + 1))));
   m_choices.clear();
   for (;;) {
     const LRESULT left = SendMessageA(m_combo, CB_DELETESTRING, 0, 0);
     if (left == 0 || left == CB_ERR) break;
   }
-  SetWindowTextA(m_edit, text.c_str());
+  SetWindowTextW(m_edit, text.c_str());
 }

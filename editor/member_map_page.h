@@ -173,6 +173,9 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   // Stores the member from `text`; `check` runs the validators and shows a failure as
   // an "Error" balloon on `control`. True when stored.
   bool ReadControl(bool check, MemberInfo& member, const WString& text, HWND control);
+  // The field's text when the focus leaves it: stored through ReadControl when it is not
+  // the stored value's, only checked when it is (the member keeps its bytes).
+  bool ReadField(MemberInfo& member, HWND control);
   bool CheckBooleanMember(bool check, MemberInfo& member, BYTE value, HWND control);
   // --- member_page_check.cpp ---
   // Every value of the page and its nested sections checked, the stored one and, when
@@ -269,12 +272,12 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
 // The values a member's suggestion query offers, as its combo lists them: the query's
 // lines, each evaluated as a value. Throws what the model's Evaluate throws.
 std::vector<WString> SuggestedValues(RootEvaluator& model, const MemberInfo& member);
-// Whether `text` is one of those values (numbers of a number member by value, texts as
-// the field shows them); true for a member without a suggestion query, without a
+// Whether `text` is one of those values (numbers of a number member by value, texts
+// unit for unit); true for a member without a suggestion query, without a
 // model, or whose query fails.
 bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WString& text);
 // --- member_page_edit.cpp ---
-// A control's text (ANSI code page) as UTF-16.
+// A control's text, UTF-16 whole.
 WString ControlText(HWND control);
 
 // The editor's pages: a MemberMapPage for every settings section, an own-dialog page

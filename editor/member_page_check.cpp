@@ -64,9 +64,8 @@ bool ShownDiffers(const MemberInfo& member, const WString& stored, WString& show
   HWND control = GetMemberWindow(member, kControlWindow);
   if (control == nullptr) return false;
   shown = ControlText(control);
-  // Compared as the field shows texts: a stored value outside the ANSI code page is not
-  // taken for a typed one.
-  return CodePageText(shown, GetACP()).Str() != CodePageText(stored, GetACP()).Str();
+  // Fields keep UTF-16 whole: any other text was typed.
+  return shown != stored;
 }
 
 // A member's stored value, put back when the object goes: checking changes nothing
@@ -194,6 +193,21 @@ bool ValidatePage(MemberMapPage& page, bool reselect) {
 
 bool MemberMapPage::ValidateMembers() { return ValidatePage(*this, true); }
 
+bool MemberMapPage::ReadField(MemberInfo& member, HWND control) {
+  const WString shown = ControlText(control);
+  WString stored;
+  if (!StoredText(member, stored) || shown != stored) return ReadControl(true, member, shown, control);
+  // The stored value shown: checked, never written, so that bytes a code page shows
+  // otherwise stay as they are.
+  bool passed = false;
+  {
+    const KeptValue kept(member);
+    passed = ReadControl(true, member, shown, control);
+  }
+  RunChangeHooks(m_section);
+  return passed;
+}
+
 std::vector<WString> SuggestedValues(RootEvaluator& model, const MemberInfo& member) {
   std::vector<WString> values;
   ExpressionResult result;
@@ -227,11 +241,9 @@ bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WStr
   WString unused;
   uint32_t typedNumber = 0;
   if (number && !NumberFromText(text, typedNumber, unused)) return false;
-  const std::string typed = CodePageText(text, GetACP()).Str();
   for (const WString& value : values) {
     uint32_t listedNumber = 0;
-    if (number ? NumberFromText(value, listedNumber, unused) && listedNumber == typedNumber
-               : CodePageText(value, GetACP()).Str() == typed)
+    if (number ? NumberFromText(value, listedNumber, unused) && listedNumber == typedNumber : value == text)
       return true;
   }
   return false;

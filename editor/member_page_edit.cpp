@@ -32,6 +32,23 @@
 
 namespace {
 
+// Whether a code-page member's bytes are text of its code page, which its field shows
+// whole; true for the other kinds.
+bool ShowsWhole(const MemberInfo& member) {
+  std::string bytes;
+  if (member.m_kind == kMemberCodePageString)
+    bytes = *member.m_bytesField;
+  else if (member.m_kind == kMemberCodePageStringNc)
+    bytes.assign(member.m_ncField->c_str(), member.m_ncField->size());
+  else
+    return true;
+  WString text;
+  if (!bytes.empty()) BytesToWide(StrRef(bytes.data(), bytes.size()), text, member.m_codePage);
+  std::string back;
+  WideToBytes(text, back, member.m_codePage);
+  return back == bytes;
+}
+
 MemberInfo* MemberOf(HWND control) {
   if (control == nullptr) return nullptr;
   return reinterpret_cast<MemberInfo*>(GetWindowLongPtrA(control, GWLP_USERDATA));
@@ -40,12 +57,10 @@ MemberInfo* MemberOf(HWND control) {
 }  // namespace
 
 WString ControlText(HWND control) {
-  const int length = GetWindowTextLengthA(control);
-  std::string bytes(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  const int read = GetWindowTextA(control, bytes.data(), static_cast<int>(bytes.size()));
-  bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
-  WString text;
-  if (!bytes.empty()) BytesToWide(StrRef(bytes.data(), bytes.size()), text, GetACP());
+  const int length = GetWindowTextLengthW(control);
+  WString text(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
+  const int read = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+  text.resize(read > 0 ? static_cast<size_t>(read) : 0);
   return text;
 }
 
@@ -211,11 +226,32 @@ void MemberMapPage::ScrollIntoView(HWND control) {
   }
 }
 
+namespace {
+
+// Whether the sealed block holds `bytes`; false when it does not open.
+bool HoldsPassword(CryptBlock& block, const std::string& bytes) {
+  if (block.IsEmpty()) return bytes.empty();
+  CodecLog log;
+  if (!block.SetPlainFromCrypt(log)) return false;
+  const bool same = block.Plain().Size() == bytes.size() &&
+                    (bytes.empty() || std::memcmp(block.Plain().Data(), bytes.data(), bytes.size()) == 0);
+  if (block.Plain().Size() != 0) WipeWithZeros(block.Plain().Data(), block.Plain().Size());
+  block.ClearPlain();
+  return same;
+}
+
+}  // namespace
+
 bool MemberMapPage::ReadPasswordControl(MemberInfo& member, HWND control) {
   if (member.m_cryptField == nullptr) return true;
   CodePageText plain(member.m_codePage);
   if (SecurePasswordEdit_GetText(control, plain) != 1) return true;
   CryptBlock& block = *member.m_cryptField;
+  // The password shown is not sealed again: a new envelope would change the settings.
+  if (HoldsPassword(block, plain.Str())) {
+    WipeNarrowText(plain);
+    return true;
+  }
   const std::string& bytes = plain.Str();
   bool stored =
       block.Plain().Assign(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())) == 0;
@@ -273,8 +309,8 @@ bool g_completing = false;
 // Typing in a suggestion combo: the text completed from the first item it starts.
 void CompleteSuggestion(ComboChoiceSubclass& choices, HWND combo) {
   if (g_completing) return;
-  const int length = GetWindowTextLengthA(combo);
-  if (length == 0) SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  const WString typed = ControlText(combo);
+  if (typed.empty()) SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
   // A text put back after the focus left is no typing either.
   if (!choices.Typing() || !IsChild(combo, GetFocus())) {
     choices.Validate(false);
@@ -284,8 +320,6 @@ void CompleteSuggestion(ComboChoiceSubclass& choices, HWND combo) {
     Completing() { g_completing = true; }
     ~Completing() { g_completing = false; }
   } completing;
-  std::string typed(static_cast<size_t>(length) + 1, '\0');
-  typed.resize(static_cast<size_t>(std::max(0, GetWindowTextA(combo, typed.data(), length + 1))));
   const LRESULT selection = SendMessageA(combo, CB_GETEDITSEL, 0, 0);
   const bool valid = selection != -1;
   const WORD start = LOWORD(static_cast<DWORD>(selection));
@@ -294,9 +328,13 @@ void CompleteSuggestion(ComboChoiceSubclass& choices, HWND combo) {
   if (arrow == nullptr) return;
   SetCursor(arrow);
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
-  if (SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str())) ==
-      CB_ERR) {
-    SetWindowTextA(combo, typed.c_str());
+  // The list's items are ANSI: a text the code page cannot carry completes to none.
+  const CodePageText prefix(typed, GetACP());
+  WString listed;
+  if (!prefix.Str().empty()) BytesToWide(StrRef(prefix.Str().data(), prefix.Str().size()), listed, GetACP());
+  if (listed != typed || SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(prefix.Data())) == CB_ERR) {
+    SetWindowTextW(combo, typed.c_str());
     if (valid) SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
   }
   if (valid && end < typed.size())
@@ -351,6 +389,15 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
       UpdateButtons();
       return false;
     }
+    case EN_SETFOCUS:
+      // Its field cannot show the stored text: ReadField keeps it while the text stays.
+      if (member != nullptr && root != nullptr && !ShowsWhole(*member))
+        root->ShowBalloonTip(control,
+                             u"The stored text holds bytes that are no text of its code page; they are kept "
+                             u"unless you change this field. (" +
+                                 MemberLabel(*member) + u")",
+                             u"Note");
+      return true;
     case EN_KILLFOCUS: {
       if (member == nullptr) return false;
       if (root != nullptr) root->HideBalloonTip();
@@ -360,7 +407,7 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
       } else if (id == kPasswordId) {
         if (!ReadPasswordControl(*member, control)) return false;
       } else if (id == kEditBoxId || id == 0) {
-        ReadControl(true, *member, ControlText(control), control);
+        ReadField(*member, control);
       }
       UpdateButtons();
       setModified();

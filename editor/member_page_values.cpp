@@ -19,10 +19,8 @@
 
 namespace {
 
-void SetAnsiText(HWND window, const WString& text) {
-  const CodePageText ansi(text, GetACP());
-  SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ansi.Data()));
-}
+// Wide: a field keeps every character of a member's text.
+void SetFieldText(HWND window, const WString& text) { SetWindowTextW(window, text.c_str()); }
 
 WString CodePageBytesText(const char* bytes, size_t length, uint32_t codePage) {
   WString text;
@@ -50,10 +48,10 @@ void MemberMapPage::RefreshControls(int mode) {
         SendMessageA(control, BM_SETCHECK, *member.m_boolField == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case kMemberWord32:
-        SetAnsiText(control, UIntToWideString(*member.m_word32Field));
+        SetFieldText(control, UIntToWideString(*member.m_word32Field));
         break;
       case kMemberByte:
-        SetAnsiText(control, UIntToWideString(*member.m_byteField));
+        SetFieldText(control, UIntToWideString(*member.m_byteField));
         break;
       case kMemberWord32Enum:
       case kMemberByteEnum: {
@@ -67,20 +65,21 @@ void MemberMapPage::RefreshControls(int mode) {
         SendMessageA(control, kIpAddressSet, *member.m_word32Field, 0);
         break;
       case kMemberUnicodeString:
-        SetAnsiText(control, *member.m_wideField);
+        SetFieldText(control, *member.m_wideField);
         break;
       case kMemberCodePageString:
-        SetAnsiText(control,
-                    CodePageBytesText(member.m_bytesField->data(), member.m_bytesField->size(), member.m_codePage));
+        SetFieldText(control,
+                     CodePageBytesText(member.m_bytesField->data(), member.m_bytesField->size(), member.m_codePage));
         break;
       case kMemberCodePageStringNc:
-        SetAnsiText(control, CodePageBytesText(member.m_ncField->c_str(), member.m_ncField->size(), member.m_codePage));
+        SetFieldText(control,
+                     CodePageBytesText(member.m_ncField->c_str(), member.m_ncField->size(), member.m_codePage));
         break;
       case kMemberEncryptedString:
         ShowPasswordControl(member, control);
         break;
       case kMemberBinaryString:
-        SetAnsiText(control, HexEncodeBytes(member.m_bytesField->data(), member.m_bytesField->size()));
+        SetFieldText(control, HexEncodeBytes(member.m_bytesField->data(), member.m_bytesField->size()));
         break;
       case kMemberConstructed: {
         Evaluator* nested = member.m_nested;
@@ -140,7 +139,7 @@ bool MemberMapPage::UpdateButtons() {
     if (side == nullptr) continue;
     WString summary;
     member.m_nested->GetSummary(summary);
-    SetAnsiText(side, summary);
+    SetFieldText(side, summary);
     RECT box{};
     GetWindowRect(side, &box);
     const int width = GetTextExtentW(MakeUtf16Text(summary), side, PageFont()).cx + 10;

@@ -81,6 +81,7 @@ HWND MemberMapPage::CreateLink(const WString& text, int x, int y, int width, int
 HWND MemberMapPage::CreateEditBox(const WString& text, int x, int y, int width, int height) {
   HWND edit = CreateChildWindow(WS_EX_CLIENTEDGE, "Edit", CodePageText(text, GetACP()).Data(), kEditStyle, x, y, width,
                                 height, kEditBoxId);
+  SetWindowTextW(edit, text.c_str());
   SetFont(edit, PageFont());
   Subclass(edit, new MemberControlSubclass(PageWindow()));
   return edit;
@@ -89,6 +90,7 @@ HWND MemberMapPage::CreateEditBox(const WString& text, int x, int y, int width, 
 HWND MemberMapPage::CreateComboBox(const WString& text, int x, int y, int width, int height, bool editable) {
   HWND combo = CreateChildWindow(0, "COMBOBOX", CodePageText(text, GetACP()).Data(),
                                  editable ? kEditableComboStyle : kListStyle, x, y, width, height, kComboBoxId);
+  if (editable) SetWindowTextW(combo, text.c_str());
   SetFont(combo, PageFont());
   Subclass(combo, new MemberControlSubclass(PageWindow()));
   return combo;

@@ -189,6 +189,12 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         Redraw(window);
         return TRUE;
       }
+    case kSetTextWide:
+    case kGetTextWide:
+    case kGetTextLengthWide:
+      // The edit of a combo box keeps the text whole; a list's item is ANSI.
+      if (s->edit) return SendMessageA(s->edit, message, wParam, lParam);
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
       if (s->edit) return SendMessageA(s->edit, message, wParam, lParam);

@@ -208,6 +208,25 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->text.size());
+    case kSetTextWide: {
+      const std::string text = lParam ? ToAnsi(reinterpret_cast<LPCWSTR>(lParam)) : std::string();
+      return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    case kGetTextWide:
+    case kGetTextLengthWide: {
+      std::string bytes(static_cast<size_t>(std::max<LRESULT>(0, SendMessageA(window, WM_GETTEXTLENGTH, 0, 0))) + 1,
+                        '\0');
+      bytes.resize(static_cast<size_t>(std::max<LRESULT>(
+          0, SendMessageA(window, WM_GETTEXT, bytes.size(), reinterpret_cast<LPARAM>(bytes.data())))));
+      const WString text = FromAnsi(bytes);
+      if (message == kGetTextLengthWide) return static_cast<LRESULT>(text.size());
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      if (!out || wParam == 0) return 0;
+      const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
+      std::copy_n(text.data(), n, out);
+      out[n] = u'\0';
+      return static_cast<LRESULT>(n);
+    }
     case WM_NCHITTEST:
       return HitTest(*w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT:

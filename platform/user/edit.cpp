@@ -2,7 +2,9 @@
 // typing (ES_NUMBER, read at each key, refuses other characters with a beep),
 // limits, read-only, one level of undo, cut, copy and paste of CF_TEXT through the
 // clipboard (Ctrl+X, Ctrl+C, Ctrl+V); EN_UPDATE and EN_CHANGE after each change, also
-// after WM_SETTEXT on a single-line edit (not on a multi-line one).
+// after WM_SETTEXT on a single-line edit (not on a multi-line one). The text is UTF-16,
+// as in Windows: the ANSI messages convert, the wide ones (SetWindowTextW) keep every
+// character; the window's ANSI text follows it for the readers of the layer.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "platform/user/control_common.h"
 #include "platform/user/controls.h"
+#include "win/kernel.h"
 #include "win/kernel_memory.h"
 
 namespace winplat::user {
@@ -26,8 +29,10 @@ struct EditState : ControlState {
   bool focused = false;
   bool modified = false;
   bool canUndo = false;
-  std::string undoText;
+  WString text;
+  WString undoText;
   size_t undoCaret = 0;
+  int lead = -1;  // the lead byte of a double-byte character typed in two messages
   HFONT font = nullptr;
   int firstLine = 0;
 };
@@ -47,10 +52,13 @@ void Changed(HWND window) {
   if (Find(window)) NotifyParent(window, EN_CHANGE);
 }
 
+// The window's ANSI text after a change of the edit's own.
+void Keep(Window& w, const EditState& s) { w.text = ToAnsi(s.text); }
+
 // Replaces the selection with `text` (cut to the limit); false when nothing changed.
-bool ReplaceSelection(const std::shared_ptr<Window>& w, EditState* s, std::string text, bool undoable) {
+bool ReplaceSelection(const std::shared_ptr<Window>& w, EditState* s, WString text, bool undoable) {
   const size_t start = SelStart(*s), end = SelEnd(*s);
-  const size_t room = s->limit > w->text.size() - (end - start) ? s->limit - (w->text.size() - (end - start)) : 0;
+  const size_t room = s->limit > s->text.size() - (end - start) ? s->limit - (s->text.size() - (end - start)) : 0;
   if (text.size() > room) {
     text.resize(room);
     NotifyParent(w->handle, EN_MAXTEXT);
@@ -58,39 +66,47 @@ bool ReplaceSelection(const std::shared_ptr<Window>& w, EditState* s, std::strin
   }
   if (text.empty() && start == end) return false;
   if (undoable) {
-    s->undoText = w->text;
+    s->undoText = s->text;
     s->undoCaret = s->caret;
     s->canUndo = true;
   }
-  w->text.replace(start, end - start, text);
+  s->text.replace(start, end - start, text);
+  Keep(*w, *s);
   s->anchor = s->caret = start + text.size();
   s->modified = true;
   return true;
 }
 
 // Lines of a multi-line edit: start offsets of each line in the text ("\r\n" ends one).
-std::vector<size_t> LineStarts(const std::string& text) {
+std::vector<size_t> LineStarts(const WString& text) {
   std::vector<size_t> starts{0};
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') starts.push_back(i + 1);
+    if (text[i] == u'\n') starts.push_back(i + 1);
   }
   return starts;
 }
 
-size_t LineOf(const std::string& text, size_t index) {
+size_t LineOf(const WString& text, size_t index) {
   const std::vector<size_t> starts = LineStarts(text);
   size_t line = 0;
   while (line + 1 < starts.size() && starts[line + 1] <= index) ++line;
   return line;
 }
 
-size_t LineLength(const std::string& text, size_t start) {
+size_t LineLength(const WString& text, size_t start) {
   size_t end = start;
-  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
   return end - start;
 }
 
 winplat::FontCell Cell(const EditState& s) { return winplat::CellOfFontHandle(s.font); }
+
+std::vector<LONG> Advances(const winplat::FontCell& cell, std::u16string_view text) {
+  std::vector<LONG> advances;
+  advances.reserve(text.size());
+  for (char16_t unit : text) advances.push_back(cell.Advance(unit));
+  return advances;
+}
 
 void MoveCaret(EditState* s, size_t to, bool extend) {
   s->caret = to;
@@ -99,21 +115,21 @@ void MoveCaret(EditState* s, size_t to, bool extend) {
 
 void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT key) {
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  const std::string& text = w->text;
+  const WString& text = s->text;
   const size_t lineStart = Multi(*w) ? LineStarts(text)[LineOf(text, s->caret)] : 0;
   switch (key) {
     case VK_LEFT:
       if (!shift && s->anchor != s->caret)
         MoveCaret(s, SelStart(*s), false);
       else if (s->caret > 0)
-        MoveCaret(s, s->caret - (s->caret >= 2 && text[s->caret - 1] == '\n' && text[s->caret - 2] == '\r' ? 2 : 1),
+        MoveCaret(s, s->caret - (s->caret >= 2 && text[s->caret - 1] == u'\n' && text[s->caret - 2] == u'\r' ? 2 : 1),
                   shift);
       break;
     case VK_RIGHT:
       if (!shift && s->anchor != s->caret)
         MoveCaret(s, SelEnd(*s), false);
       else if (s->caret < text.size())
-        MoveCaret(s, s->caret + (text[s->caret] == '\r' && s->caret + 1 < text.size() ? 2 : 1), shift);
+        MoveCaret(s, s->caret + (text[s->caret] == u'\r' && s->caret + 1 < text.size() ? 2 : 1), shift);
       break;
     case VK_HOME:
       MoveCaret(s, lineStart, shift);
@@ -135,8 +151,8 @@ void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT k
     case VK_DELETE:
       if (w->style & ES_READONLY) break;
       if (s->anchor == s->caret && s->caret < text.size())
-        s->caret += text[s->caret] == '\r' && s->caret + 1 < text.size() ? 2 : 1;
-      if (ReplaceSelection(w, s, "", true)) Changed(window);
+        s->caret += text[s->caret] == u'\r' && s->caret + 1 < text.size() ? 2 : 1;
+      if (ReplaceSelection(w, s, WString(), true)) Changed(window);
       return;
     default:
       return;
@@ -151,10 +167,10 @@ bool Copy(HWND window, const std::shared_ptr<Window>& w, const EditState& s) {
   if (start == end || (w->style & ES_PASSWORD)) return false;
   if (!OpenClipboard(window)) return false;
   bool copied = false;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, end - start + 1);
+  const std::string bytes = ToAnsi(s.text.substr(start, end - start));
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size() + 1);
   if (block && EmptyClipboard()) {
-    std::memcpy(block, w->text.data() + start, end - start);
-    static_cast<char*>(static_cast<void*>(block))[end - start] = '\0';
+    std::memcpy(block, bytes.c_str(), bytes.size() + 1);
     copied = SetClipboardData(CF_TEXT, block) != nullptr;
   }
   if (block && !copied) GlobalFree(block);
@@ -178,7 +194,16 @@ void Paste(HWND window, const std::shared_ptr<Window>& w, EditState* s) {
   CloseClipboard();
   if (!found) return;
   if (!Multi(*w)) text = text.substr(0, text.find_first_of("\r\n"));
-  if (ReplaceSelection(w, s, text, true)) Changed(window);
+  if (ReplaceSelection(w, s, FromAnsi(text), true)) Changed(window);
+}
+
+// A lead byte of the ANSI code page: its character comes with the next byte.
+bool IsLeadByte(unsigned char byte) {
+  CPINFO info{};
+  if (!GetCPInfo(CP_ACP, &info)) return false;
+  for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
+    if (byte >= info.LeadByte[i] && byte <= info.LeadByte[i + 1]) return true;
+  return false;
 }
 
 void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char c) {
@@ -192,13 +217,25 @@ void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char
     return;
   }
   const unsigned char u = static_cast<unsigned char>(c);
-  if (c == '\b') {
-    if (s->anchor == s->caret && s->caret > 0)
-      s->anchor = s->caret - (s->caret >= 2 && w->text[s->caret - 1] == '\n' && w->text[s->caret - 2] == '\r' ? 2 : 1);
-    if (ReplaceSelection(w, s, "", true)) Changed(window);
+  if (s->lead >= 0) {
+    // The trail byte of a double-byte character.
+    const std::string pair{static_cast<char>(s->lead), c};
+    s->lead = -1;
+    if (ReplaceSelection(w, s, FromAnsi(pair), true)) Changed(window);
     return;
   }
-  std::string insert = c == '\r' ? std::string("\r\n") : std::string(1, c);
+  if (IsLeadByte(u)) {
+    s->lead = u;
+    return;
+  }
+  if (c == '\b') {
+    if (s->anchor == s->caret && s->caret > 0)
+      s->anchor =
+          s->caret - (s->caret >= 2 && s->text[s->caret - 1] == u'\n' && s->text[s->caret - 2] == u'\r' ? 2 : 1);
+    if (ReplaceSelection(w, s, WString(), true)) Changed(window);
+    return;
+  }
+  WString insert = c == '\r' ? WString(u"\r\n") : FromAnsi(std::string(1, c));
   if (c == '\r') {
     if (!Multi(*w)) return;
   } else if (c == '\t') {
@@ -210,8 +247,8 @@ void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char
     MessageBeep(0xFFFFFFFF);
     return;
   }
-  if (w->style & ES_UPPERCASE) insert[0] = static_cast<char>(std::toupper(u));
-  if (w->style & ES_LOWERCASE) insert[0] = static_cast<char>(std::tolower(u));
+  if (u < 0x80 && (w->style & ES_UPPERCASE)) insert[0] = static_cast<char16_t>(std::toupper(u));
+  if (u < 0x80 && (w->style & ES_LOWERCASE)) insert[0] = static_cast<char16_t>(std::tolower(u));
   if (ReplaceSelection(w, s, insert, true)) Changed(window);
 }
 
@@ -229,15 +266,15 @@ void PaintEdit(HWND window) {
   const winplat::FontCell cell = winplat::CellOfDc(dc);
   if (w->style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   SetBkMode(dc, TRANSPARENT);
-  std::string text = w->text;
-  if (w->style & ES_PASSWORD) text.assign(text.size(), '*');
+  WString text = s->text;
+  if (w->style & ES_PASSWORD) text.assign(text.size(), u'*');
   const std::vector<size_t> starts = Multi(*w) ? LineStarts(text) : std::vector<size_t>{0};
   for (size_t line = static_cast<size_t>(s->firstLine); line < starts.size(); ++line) {
     const LONG top = client.top + 1 + static_cast<LONG>(line - static_cast<size_t>(s->firstLine)) * cell.height;
     if (top >= client.bottom) break;
     const size_t start = starts[line];
     const size_t length = Multi(*w) ? LineLength(text, start) : text.size();
-    const std::string shown = text.substr(start, length);
+    const WString shown = text.substr(start, length);
     RECT box{client.left + 1, top, client.right - 1, top + cell.height};
     UINT format = DT_SINGLELINE | DT_NOPREFIX;
     if ((w->style & ES_CENTER) && !(w->style & ES_RIGHT)) format |= DT_CENTER;
@@ -245,40 +282,44 @@ void PaintEdit(HWND window) {
     const bool showSelection = s->focused || (w->style & ES_NOHIDESEL);
     const size_t from = std::max(SelStart(*s), start), to = std::min(SelEnd(*s), start + length);
     if (showSelection && from < to && !(format & (DT_CENTER | DT_RIGHT))) {
-      RECT selected{box.left + cell.Width(std::string_view(shown).substr(0, from - start)), box.top,
-                    box.left + cell.Width(std::string_view(shown).substr(0, to - start)), box.bottom};
+      RECT selected{box.left + cell.Width(std::u16string_view(shown).substr(0, from - start)), box.top,
+                    box.left + cell.Width(std::u16string_view(shown).substr(0, to - start)), box.bottom};
       FillRect(dc, &selected, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
-    DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &box, format);
+    const std::string bytes = ToAnsi(shown);
+    DrawTextA(dc, bytes.c_str(), static_cast<int>(bytes.size()), &box, format);
   }
 }
 
 // The text as the edit shows it: a password's characters as asterisks.
-std::string Shown(const Window& w) { return (w.style & ES_PASSWORD) ? std::string(w.text.size(), '*') : w.text; }
+WString Shown(const Window& w, const EditState& s) {
+  return (w.style & ES_PASSWORD) ? WString(s.text.size(), u'*') : s.text;
+}
 
 LRESULT PositionOf(const std::shared_ptr<Window>& w, const EditState& s, size_t index) {
-  if (index > w->text.size()) return -1;
+  if (index > s.text.size()) return -1;
   const winplat::FontCell cell = Cell(s);
-  const std::string shown = Shown(*w);
-  if (!Multi(*w)) return MAKELRESULT(1 + cell.Width(std::string_view(shown).substr(0, index)), 1);
-  const std::vector<size_t> starts = LineStarts(w->text);
-  const size_t line = LineOf(w->text, index);
-  const std::string_view before = std::string_view(shown).substr(starts[line], index - starts[line]);
+  const WString shown = Shown(*w, s);
+  if (!Multi(*w)) return MAKELRESULT(1 + cell.Width(std::u16string_view(shown).substr(0, index)), 1);
+  const std::vector<size_t> starts = LineStarts(s.text);
+  const size_t line = LineOf(s.text, index);
+  const std::u16string_view before = std::u16string_view(shown).substr(starts[line], index - starts[line]);
   return MAKELRESULT(1 + cell.Width(before), 1 + (static_cast<LONG>(line) - s.firstLine) * cell.height);
 }
 
 // The caret position nearest to x on the line at y.
 size_t IndexAt(const std::shared_ptr<Window>& w, const EditState& s, int x, int y) {
   const winplat::FontCell cell = Cell(s);
-  size_t start = 0, length = w->text.size();
+  size_t start = 0, length = s.text.size();
   if (Multi(*w)) {
-    const std::vector<size_t> starts = LineStarts(w->text);
+    const std::vector<size_t> starts = LineStarts(s.text);
     int line = s.firstLine + (y - 1) / (cell.height > 0 ? cell.height : 1);
     line = std::max(0, std::min(line, static_cast<int>(starts.size()) - 1));
     start = starts[static_cast<size_t>(line)];
-    length = LineLength(w->text, start);
+    length = LineLength(s.text, start);
   }
-  const std::vector<LONG> advances = cell.Advances(std::string_view(Shown(*w)).substr(start, length));
+  const WString shown = Shown(*w, s);
+  const std::vector<LONG> advances = Advances(cell, std::u16string_view(shown).substr(start, length));
   LONG left = 1;
   size_t column = 0;
   while (column < length && x >= left + advances[column] / 2 + advances[column] % 2) left += advances[column++];
@@ -292,16 +333,24 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   EditState* s = StateOf<EditState>(window);
   if (!w || !s) return 0;
   switch (message) {
-    case WM_NCCREATE:
+    case WM_NCCREATE: {
       if (Multi(*w)) s->limit = kNoLimit;
-      return DefWindowProcA(window, message, wParam, lParam);
+      const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      s->text = FromAnsi(w->text);
+      return result;
+    }
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (Multi(*w)) code |= DLGC_WANTALLKEYS;
       return code;
     }
     case WM_SETTEXT:
-      w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+    case kSetTextWide:
+      s->text = !lParam                   ? WString()
+                : message == kSetTextWide ? WString(reinterpret_cast<LPCWSTR>(lParam))
+                                          : FromAnsi(reinterpret_cast<LPCSTR>(lParam));
+      Keep(*w, *s);
+      s->lead = -1;
       s->anchor = s->caret = 0;
       s->canUndo = false;
       s->modified = false;
@@ -311,6 +360,16 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       else
         Changed(window);
       return TRUE;
+    case kGetTextWide: {
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      if (!out || wParam == 0) return 0;
+      const size_t n = std::min(s->text.size(), static_cast<size_t>(wParam) - 1);
+      std::copy_n(s->text.data(), n, out);
+      out[n] = u'\0';
+      return static_cast<LRESULT>(n);
+    }
+    case kGetTextLengthWide:
+      return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       if (lParam) Redraw(window);
@@ -348,7 +407,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case EM_SETSEL: {
       const long start = static_cast<long>(static_cast<int>(wParam));
       const long end = static_cast<long>(static_cast<int>(lParam));
-      const size_t size = w->text.size();
+      const size_t size = s->text.size();
       if (start < 0) {
         s->anchor = s->caret;
       } else {
@@ -359,10 +418,11 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case EM_REPLACESEL:
-      if (ReplaceSelection(w, s, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", wParam != 0)) Changed(window);
+      if (ReplaceSelection(w, s, lParam ? FromAnsi(reinterpret_cast<LPCSTR>(lParam)) : WString(), wParam != 0))
+        Changed(window);
       return 0;
     case WM_CLEAR:
-      if (!(w->style & ES_READONLY) && ReplaceSelection(w, s, "", true)) Changed(window);
+      if (!(w->style & ES_READONLY) && ReplaceSelection(w, s, WString(), true)) Changed(window);
       return 0;
     case EM_LIMITTEXT:
       s->limit = wParam ? static_cast<size_t>(wParam) : kNoLimit;
@@ -370,51 +430,52 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case EM_GETLIMITTEXT:
       return static_cast<LRESULT>(s->limit);
     case EM_GETLINECOUNT:
-      return Multi(*w) ? static_cast<LRESULT>(LineStarts(w->text).size()) : 1;
+      return Multi(*w) ? static_cast<LRESULT>(LineStarts(s->text).size()) : 1;
     case EM_LINEINDEX: {
-      const std::vector<size_t> starts = Multi(*w) ? LineStarts(w->text) : std::vector<size_t>{0};
+      const std::vector<size_t> starts = Multi(*w) ? LineStarts(s->text) : std::vector<size_t>{0};
       const long line = static_cast<long>(static_cast<int>(wParam));
-      const size_t at = line < 0 ? LineOf(w->text, s->caret) : static_cast<size_t>(line);
+      const size_t at = line < 0 ? LineOf(s->text, s->caret) : static_cast<size_t>(line);
       return at < starts.size() ? static_cast<LRESULT>(starts[at]) : -1;
     }
     case EM_LINEFROMCHAR: {
       const long index = static_cast<long>(static_cast<int>(wParam));
-      return Multi(*w) ? static_cast<LRESULT>(LineOf(w->text, index < 0 ? s->caret : static_cast<size_t>(index))) : 0;
+      return Multi(*w) ? static_cast<LRESULT>(LineOf(s->text, index < 0 ? s->caret : static_cast<size_t>(index))) : 0;
     }
     case EM_LINELENGTH: {
-      if (!Multi(*w)) return static_cast<LRESULT>(w->text.size());
+      if (!Multi(*w)) return static_cast<LRESULT>(s->text.size());
       const long index = static_cast<long>(static_cast<int>(wParam));
-      const size_t at = index < 0 ? s->caret : std::min<size_t>(static_cast<size_t>(index), w->text.size());
-      return static_cast<LRESULT>(LineLength(w->text, LineStarts(w->text)[LineOf(w->text, at)]));
+      const size_t at = index < 0 ? s->caret : std::min<size_t>(static_cast<size_t>(index), s->text.size());
+      return static_cast<LRESULT>(LineLength(s->text, LineStarts(s->text)[LineOf(s->text, at)]));
     }
     case EM_GETLINE: {
       auto* buffer = reinterpret_cast<char*>(lParam);
       if (!buffer) return 0;
       WORD size;
       std::memcpy(&size, buffer, sizeof size);
-      const std::vector<size_t> starts = Multi(*w) ? LineStarts(w->text) : std::vector<size_t>{0};
+      const std::vector<size_t> starts = Multi(*w) ? LineStarts(s->text) : std::vector<size_t>{0};
       if (wParam >= starts.size()) return 0;
       const size_t start = starts[wParam];
-      const size_t length = std::min<size_t>(Multi(*w) ? LineLength(w->text, start) : w->text.size(), size);
-      std::memcpy(buffer, w->text.data() + start, length);
+      const std::string line =
+          ToAnsi(s->text.substr(start, Multi(*w) ? LineLength(s->text, start) : s->text.size() - start));
+      const size_t length = std::min<size_t>(line.size(), size);
+      std::memcpy(buffer, line.data(), length);
       return static_cast<LRESULT>(length);
     }
     case EM_POSFROMCHAR:
       return PositionOf(w, *s, static_cast<size_t>(wParam));
     case EM_CHARFROMPOS: {
       const size_t index = IndexAt(w, *s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return MAKELRESULT(index, Multi(*w) ? LineOf(w->text, index) : 0);
+      return MAKELRESULT(index, Multi(*w) ? LineOf(s->text, index) : 0);
     }
     case EM_CANUNDO:
       return s->canUndo ? TRUE : FALSE;
     case EM_UNDO:
     case WM_UNDO: {
       if (!s->canUndo) return FALSE;
-      std::string redo = w->text;
-      w->text = s->undoText;
-      s->undoText = redo;
+      std::swap(s->text, s->undoText);
+      Keep(*w, *s);
       std::swap(s->caret, s->undoCaret);
-      s->caret = std::min(s->caret, w->text.size());
+      s->caret = std::min(s->caret, s->text.size());
       s->anchor = s->caret;
       Changed(window);
       return TRUE;
@@ -461,7 +522,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       Copy(window, w, *s);
       return 0;
     case WM_CUT:
-      if (!(w->style & ES_READONLY) && Copy(window, w, *s) && ReplaceSelection(w, s, "", true)) Changed(window);
+      if (!(w->style & ES_READONLY) && Copy(window, w, *s) && ReplaceSelection(w, s, WString(), true)) Changed(window);
       return 0;
     case WM_PASTE:
       Paste(window, w, s);

@@ -193,6 +193,24 @@ int WINAPI GetWindowTextLengthA(HWND window) {
   return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
+BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text) {
+  if (!Require(window)) return FALSE;
+  return SendMessageA(window, kSetTextWide, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+int WINAPI GetWindowTextW(HWND window, LPWSTR text, int size) {
+  if (!Require(window)) return 0;
+  if (!text || size <= 0) return 0;
+  text[0] = u'\0';
+  return static_cast<int>(
+      SendMessageA(window, kGetTextWide, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text)));
+}
+
+int WINAPI GetWindowTextLengthW(HWND window) {
+  if (!Require(window)) return 0;
+  return static_cast<int>(SendMessageA(window, kGetTextLengthWide, 0, 0));
+}
+
 BOOL WINAPI IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
 
 int WINAPI GetDlgCtrlID(HWND window) {

@@ -241,6 +241,13 @@ void ForgetWindow(HWND window);
 // look follows push buttons); set by the dialog manager.
 void FocusMovedInDialog(HWND control);
 
+// The wide forms of WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH (SetWindowTextW ...):
+// an edit keeps UTF-16 text and answers them itself; DefWindowProcA answers them for
+// every other window through its ANSI messages.
+constexpr UINT kSetTextWide = 0x03B0;
+constexpr UINT kGetTextWide = 0x03B1;
+constexpr UINT kGetTextLengthWide = 0x03B2;
+
 // Text helpers between the ANSI code page and UTF-16.
 std::string ToAnsi(const WString& text);
 WString FromAnsi(const std::string& text);

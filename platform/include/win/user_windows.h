@@ -286,6 +286,11 @@ HANDLE WINAPI RemovePropA(HWND window, LPCSTR name);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
 int WINAPI GetWindowTextA(HWND window, LPSTR text, int size);
 int WINAPI GetWindowTextLengthA(HWND window);
+// The wide forms: an edit (and a combo box's edit) keeps UTF-16 text whole; other
+// windows' texts pass through the ANSI code page.
+BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text);
+int WINAPI GetWindowTextW(HWND window, LPWSTR text, int size);
+int WINAPI GetWindowTextLengthW(HWND window);
 int WINAPI GetDlgCtrlID(HWND window);
 
 // The tree. GetParent of a top-level window is its owner, or NULL with the last
