@@ -299,7 +299,7 @@ namespace {
 // The suggestions of a combo.
 void FillSuggestions(RootEvaluator& model, const MemberInfo& member, ComboChoiceSubclass& choices, HWND combo) {
   choices.ClearItems();
-  for (const WString& text : SuggestedValues(model, member)) choices.AddItem(CodePageText(text, GetACP()));
+  for (const WString& text : SuggestedValues(model, member)) choices.AddItem(text);
   SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
@@ -328,12 +328,8 @@ void CompleteSuggestion(ComboChoiceSubclass& choices, HWND combo) {
   if (arrow == nullptr) return;
   SetCursor(arrow);
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
-  // The list's items are ANSI: a text the code page cannot carry completes to none.
-  const CodePageText prefix(typed, GetACP());
-  WString listed;
-  if (!prefix.Str().empty()) BytesToWide(StrRef(prefix.Str().data(), prefix.Str().size()), listed, GetACP());
-  if (listed != typed || SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>(prefix.Data())) == CB_ERR) {
+  if (SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str())) ==
+      CB_ERR) {
     SetWindowTextW(combo, typed.c_str());
     if (valid) SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
   }
