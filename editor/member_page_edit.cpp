@@ -157,6 +157,20 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
   return false;
 }
 
+bool MemberMapPage::ReadIpAddress(MemberInfo& member, HWND control) {
+  uint32_t address = 0;
+  if (SendMessageA(control, kIpAddressGet, reinterpret_cast<WPARAM>(&address), 0)) {
+    *member.m_word32Field = address;
+    RunChangeHooks(m_section);
+    return true;
+  }
+  ScrollIntoView(control);
+  if (RootEvaluator* root = SettingsWindow())
+    root->ShowBalloonTip(
+        control, u"Each part of the address must be a number from 0 to 255. (" + MemberLabel(member) + u")", u"Error");
+  return false;
+}
+
 bool MemberMapPage::CheckBooleanMember(bool check, MemberInfo& member, BYTE value, HWND control) {
   if (member.m_kind != kMemberBoolean) return true;
   WString message;
@@ -398,8 +412,7 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
       if (member == nullptr) return false;
       if (root != nullptr) root->HideBalloonTip();
       if (id == kIpAddressId) {
-        SendMessageA(control, kIpAddressGet, reinterpret_cast<WPARAM>(member->m_word32Field), 0);
-        RunChangeHooks(m_section);
+        ReadIpAddress(*member, control);
       } else if (id == kPasswordId) {
         if (!ReadPasswordControl(*member, control)) return false;
       } else if (id == kEditBoxId || id == 0) {
