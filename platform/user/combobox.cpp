@@ -209,12 +209,7 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       {
         const WString text = ItemText(*s, static_cast<long>(ToList(*s, LB_GETCURSEL, 0, 0)));
         if (message == kGetTextLengthWide) return static_cast<LRESULT>(text.size());
-        auto* out = reinterpret_cast<LPWSTR>(lParam);
-        if (!out || wParam == 0) return 0;
-        const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-        std::copy_n(text.data(), n, out);
-        out[n] = u'\0';
-        return static_cast<LRESULT>(n);
+        return WideTextOut(text, wParam, lParam);
       }
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {

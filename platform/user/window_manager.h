@@ -257,6 +257,10 @@ struct WideItemCall {
   LPARAM lParam;
 };
 
+// The answer to kGetTextWide: `text` copied into the caller's buffer of `size`
+// characters, cut to fit and terminated; the characters copied.
+LRESULT WideTextOut(const WString& text, WPARAM size, LPARAM buffer);
+
 // Text helpers between the ANSI code page and UTF-16.
 std::string ToAnsi(const WString& text);
 WString FromAnsi(const std::string& text);
