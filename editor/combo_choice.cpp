@@ -5,18 +5,16 @@
 
 namespace {
 
-std::string WindowTextOf(HWND window) {
-  const int length = GetWindowTextLengthA(window);
-  if (length <= 0) return std::string();
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  const int copied = GetWindowTextA(window, text.data(), length + 1);
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+WString WindowTextOf(HWND window) {
+  const int length = std::max(0, GetWindowTextLengthW(window));
+  WString text(static_cast<size_t>(length) + 1, u'\0');
+  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(window, text.data(), length + 1))));
   return text;
 }
 
 }  // namespace
 
-ComboChoiceSubclass::ComboChoiceSubclass() : m_lastValid(GetACP()) {}
+ComboChoiceSubclass::ComboChoiceSubclass() = default;
 
 void ComboChoiceSubclass::OnAttach(HWND edit) {
   m_edit = edit;
@@ -26,7 +24,7 @@ void ComboChoiceSubclass::OnAttach(HWND edit) {
 LRESULT ComboChoiceSubclass::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETFOCUS:
-      m_lastValid.Assign(WindowTextOf(m_edit));
+      m_lastValid = WindowTextOf(m_edit);
       break;
     case WM_KILLFOCUS:
       Validate(true);
@@ -40,22 +38,22 @@ LRESULT ComboChoiceSubclass::WndProc(HWND window, UINT message, WPARAM wParam, L
   return CallPrevious(window, message, wParam, lParam);
 }
 
-void ComboChoiceSubclass::AddItem(const CodePageText& text) {
+void ComboChoiceSubclass::AddItem(const WString& text) {
   m_choices.push_back(text);
-  SendMessageA(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.Data()));
+  SendMessageW(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 bool ComboChoiceSubclass::Validate(bool leaving) {
-  const std::string text = WindowTextOf(m_combo);
+  const WString text = WindowTextOf(m_combo);
   bool match = false;
-  for (const CodePageText& choice : m_choices) {
-    if (choice.Str() == text) {
+  for (const WString& choice : m_choices) {
+    if (choice == text) {
       match = true;
       break;
     }
   }
   if (match) {
-    m_lastValid.Assign(text);
+    m_lastValid = text;
   } else if (!leaving) {
     return false;
   }
@@ -64,10 +62,7 @@ bool ComboChoiceSubclass::Validate(bool leaving) {
 }
 
 void ComboChoiceSubclass::ClearItems() {
-  // Kept wide: the edit's text may hold what the ANSI list cannot.
-  const int length = std::max(0, GetWindowTextLengthW(m_edit));
-  WString text(static_cast<size_t>(length) + 1, u'\0');
-  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(m_edit, text.data(), length + 1))));
+  const WString text = WindowTextOf(m_edit);
   m_choices.clear();
   for (;;) {
     const LRESULT left = SendMessageA(m_combo, CB_DELETESTRING, 0, 0);

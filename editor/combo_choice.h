@@ -1,5 +1,5 @@
 // An editable combo box whose text must be one of its items: stacked on the combo
-// box's edit, it remembers the last text that was valid (byte for byte, letter case
+// box's edit, it remembers the last text that was valid (letter for letter, letter case
 // included) and, when the focus leaves, hands the text to its page, which takes it or
 // refuses it; a text is never changed behind the user's back.
 #pragma once
@@ -19,8 +19,8 @@ class ComboChoiceSubclass : public SubclassHandler, public RefCountedBase {
   // WM_SETFOCUS: the text becomes the last valid text; WM_KILLFOCUS: Validate(true);
   // WM_KEYDOWN: typing, unless the key is Delete or Backspace. All pass on.
   LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Appends a choice (ANSI code page) to the list and to the combo box.
-  virtual void AddItem(const CodePageText& text);
+  // Appends a choice to the list and to the combo box, whole in UTF-16.
+  virtual void AddItem(const WString& text);
   // A text equal to a choice becomes the last valid text. On a match, and whatever the
   // text when `leaving` (the focus leaves), the combo box's parent is posted WM_COMMAND
   // (id 0, code kComboChoiceChanged, the combo box). Always false.
@@ -29,12 +29,12 @@ class ComboChoiceSubclass : public SubclassHandler, public RefCountedBase {
   virtual void ClearItems();
 
   bool Typing() const { return m_typing; }
-  const CodePageText& LastValidText() const { return m_lastValid; }
+  const WString& LastValidText() const { return m_lastValid; }
 
  private:
   bool m_typing = false;
-  std::vector<CodePageText> m_choices;
-  CodePageText m_lastValid;
+  std::vector<WString> m_choices;
+  WString m_lastValid;
   HWND m_edit = nullptr;
   HWND m_combo = nullptr;
 };

@@ -176,6 +176,9 @@ class MemberMapPage : public EvaluatorPage, public MemberMapPageOps {
   // The field's text when the focus leaves it: stored through ReadControl when it is not
   // the stored value's, only checked when it is (the member keeps its bytes).
   bool ReadField(MemberInfo& member, HWND control);
+  // An address field's four parts: stored when each is a number 0 to 255, otherwise an
+  // "Error" balloon on `control` and the member left as it was. True when stored.
+  bool ReadIpAddress(MemberInfo& member, HWND control);
   bool CheckBooleanMember(bool check, MemberInfo& member, BYTE value, HWND control);
   // --- member_page_check.cpp ---
   // Every value of the page and its nested sections checked, the stored one and, when

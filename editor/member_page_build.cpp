@@ -222,7 +222,7 @@ void MemberMapPage::CreateEditor(HTREEITEM parentItem, const CodePageText& displ
             if (member.m_enumInfo->FindByName(names[i], value)) indexes[static_cast<int>(i)] = value;
             WString caption;
             if (!member.m_enumInfo->GetCaption(names[i], caption) || caption.empty()) caption = names[i];
-            SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(CodePageText(caption, GetACP()).Data()));
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(caption.c_str()));
           }
         }
         break;

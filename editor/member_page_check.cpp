@@ -165,6 +165,8 @@ bool ValidatePage(MemberMapPage& page, bool reselect) {
       passed = page.CheckBooleanMember(true, member, *member.m_boolField, control);
     } else if (member.m_kind == kMemberConstructed) {
       if (member.m_nested != nullptr && !member.m_nested->ValidateMembers()) return false;
+    } else if (member.m_kind == kMemberIpAddress) {
+      if (control != nullptr) passed = page.ReadIpAddress(member, control);
     } else if (StoredText(member, text)) {
       {
         const KeptValue kept(member);

@@ -157,6 +157,20 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
   return false;
 }
 
+bool MemberMapPage::ReadIpAddress(MemberInfo& member, HWND control) {
+  uint32_t address = 0;
+  if (SendMessageA(control, kIpAddressGet, reinterpret_cast<WPARAM>(&address), 0)) {
+    *member.m_word32Field = address;
+    RunChangeHooks(m_section);
+    return true;
+  }
+  ScrollIntoView(control);
+  if (RootEvaluator* root = SettingsWindow())
+    root->ShowBalloonTip(
+        control, u"Each part of the address must be a number from 0 to 255. (" + MemberLabel(member) + u")", u"Error");
+  return false;
+}
+
 bool MemberMapPage::CheckBooleanMember(bool check, MemberInfo& member, BYTE value, HWND control) {
   if (member.m_kind != kMemberBoolean) return true;
   WString message;
@@ -299,7 +313,7 @@ namespace {
 // The suggestions of a combo.
 void FillSuggestions(RootEvaluator& model, const MemberInfo& member, ComboChoiceSubclass& choices, HWND combo) {
   choices.ClearItems();
-  for (const WString& text : SuggestedValues(model, member)) choices.AddItem(CodePageText(text, GetACP()));
+  for (const WString& text : SuggestedValues(model, member)) choices.AddItem(text);
   SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
@@ -328,12 +342,8 @@ void CompleteSuggestion(ComboChoiceSubclass& choices, HWND combo) {
   if (arrow == nullptr) return;
   SetCursor(arrow);
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
-  // The list's items are ANSI: a text the code page cannot carry completes to none.
-  const CodePageText prefix(typed, GetACP());
-  WString listed;
-  if (!prefix.Str().empty()) BytesToWide(StrRef(prefix.Str().data(), prefix.Str().size()), listed, GetACP());
-  if (listed != typed || SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>(prefix.Data())) == CB_ERR) {
+  if (SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str())) ==
+      CB_ERR) {
     SetWindowTextW(combo, typed.c_str());
     if (valid) SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
   }
@@ -402,8 +412,7 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
       if (member == nullptr) return false;
       if (root != nullptr) root->HideBalloonTip();
       if (id == kIpAddressId) {
-        SendMessageA(control, kIpAddressGet, reinterpret_cast<WPARAM>(member->m_word32Field), 0);
-        RunChangeHooks(m_section);
+        ReadIpAddress(*member, control);
       } else if (id == kPasswordId) {
         if (!ReadPasswordControl(*member, control)) return false;
       } else if (id == kEditBoxId || id == 0) {

@@ -1,7 +1,6 @@
 #include "ui/ip_address_field.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -14,10 +13,16 @@ std::string TextOf(HWND window) {
   return text;
 }
 
-// The decimal value of a part's text (atoi: an empty text is 0), at most 255.
-unsigned PartValue(const char* text) {
-  const unsigned value = static_cast<unsigned>(std::atoi(text));
-  return value > 255 ? 255 : value;
+// The value of a part's whole text: decimal digits for 0 to 255 (an empty text is 0);
+// false for any other text.
+bool PartValue(const std::string& text, unsigned& value) {
+  if (text.size() > 3) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= 255;
 }
 
 void SetNumber(HWND window, unsigned value) {
@@ -64,12 +69,12 @@ LRESULT IpAddressField::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case kIpAddressGet: {
       uint32_t address = 0;
       for (HWND part : m_parts) {
-        char text[4] = {0, 0, 0, 0};
-        if (part) GetWindowTextA(part, text, sizeof text);
-        address = address << 8 | PartValue(text);
+        unsigned value = 0;
+        if (part && !PartValue(TextOf(part), value)) return FALSE;
+        address = address << 8 | value;
       }
       if (wParam) *reinterpret_cast<uint32_t*>(wParam) = address;
-      return 0;
+      return TRUE;
     }
     case kIpAddressSet: {
       const auto address = static_cast<uint32_t>(wParam);
@@ -120,11 +125,10 @@ LRESULT IpAddressPart::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       }
       break;
     }
-    case WM_KILLFOCUS: {
-      const unsigned value = static_cast<unsigned>(std::atoi(TextOf(window).c_str()));
-      SetNumber(window, value > 255 ? 255 : value);
+    case WM_KILLFOCUS:
+      // An empty part shows 0; any other text stays for the field's reader to judge.
+      if (GetWindowTextLengthA(window) == 0) SetNumber(window, 0);
       break;
-    }
     case WM_NCPAINT:
       if (m_index < 3) {
         // The separator dot in the gap after the part.

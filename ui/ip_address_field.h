@@ -1,10 +1,11 @@
 // An IPv4 address entry over a static (or any control that hosts it): four numeric
 // "Edit" parts, one per byte, most significant first. The caret moves on after three
 // digits, a dot or the right arrow at the end, and back on backspace in an empty part
-// or the left arrow at the start; a part is clamped to 0..255 when it loses the focus.
+// or the left arrow at the start; an empty part shows 0 when it loses the focus.
 // The address is a host-order number, part 0 in bits 24 to 31 (192.168.1.2 is
 // 0xC0A80102). Private messages of the field:
-//   0x59A  wParam uint32_t* that receives the address (each part clamped to 255)  -> 0
+//   0x59A  wParam uint32_t* that receives the address -> TRUE; FALSE, the address
+//          left as it was, when a part's whole text is no decimal number 0 to 255
 //   0x59B  wParam the address, written as four decimal numbers                   -> 0
 // The parent sees the parts' EN_SETFOCUS and EN_KILLFOCUS as WM_COMMAND of the field
 // itself (its id, its handle); no other notification of the parts.

@@ -2,6 +2,7 @@
 // its items.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,8 @@ Combo MakeCombo() {
   c.edit = FindWindowExA(c.combo, nullptr, "Edit", nullptr);
   c.choice = new ComboChoiceSubclass;
   EXPECT_TRUE(SubclassWindow(c.edit, RefPtr<SubclassHandler>(c.choice)));
-  c.choice->AddItem(CodePageText("Alpha", 5, GetACP()));
-  c.choice->AddItem(CodePageText("Beta", 4, GetACP()));
+  c.choice->AddItem(u"Alpha");
+  c.choice->AddItem(u"Beta");
   return c;
 }
 
@@ -97,13 +98,13 @@ TEST(ComboChoice, ATextInAnotherCaseStaysForThePageToRefuse) {
   EXPECT_EQ(SendMessageA(c.combo, CB_GETCOUNT, 0, 0), 2);
   SetWindowTextA(c.edit, "Alpha");
   SetFocus(c.edit);
-  EXPECT_EQ(c.choice->LastValidText().Str(), "Alpha");
+  EXPECT_EQ(c.choice->LastValidText(), WString(u"Alpha"));
   SetWindowTextA(c.edit, "alpha");
   g_commands.clear();
   SetFocus(c.other);
   winplat::Ui().PumpUntilIdle();
   EXPECT_EQ(winplat::Ui().Text(c.edit), "alpha");
-  EXPECT_EQ(c.choice->LastValidText().Str(), "Alpha");
+  EXPECT_EQ(c.choice->LastValidText(), WString(u"Alpha"));
   EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
 
   // A match becomes the last valid text.
@@ -113,7 +114,7 @@ TEST(ComboChoice, ATextInAnotherCaseStaysForThePageToRefuse) {
   SetFocus(c.other);
   winplat::Ui().PumpUntilIdle();
   EXPECT_EQ(winplat::Ui().Text(c.edit), "Beta");
-  EXPECT_EQ(c.choice->LastValidText().Str(), "Beta");
+  EXPECT_EQ(c.choice->LastValidText(), WString(u"Beta"));
   EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
 
   // While the focus stays, no match does nothing.
@@ -146,7 +147,7 @@ TEST(ComboChoice, TypingAndClearing) {
   c.choice->Validate(true);  // no choices left: the text stays, the page judges it
   winplat::Ui().PumpUntilIdle();
   EXPECT_EQ(winplat::Ui().Text(c.edit), "Beta");
-  EXPECT_EQ(c.choice->LastValidText().Str(), "");
+  EXPECT_EQ(c.choice->LastValidText(), WString(u""));
   EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
   DestroyWindow(c.dialog);
 }
@@ -173,7 +174,7 @@ TEST(ComboChoice, TypedTextIsCheckedWhenTheFocusLeaves) {
     winplat::Ui().Click(c.other);
     winplat::Ui().PumpUntilIdle();
     EXPECT_EQ(winplat::Ui().Text(c.edit), t.after);
-    EXPECT_EQ(c.choice->LastValidText().Str(), t.lastValid);
+    EXPECT_EQ(c.choice->LastValidText(), WString(t.lastValid, t.lastValid + std::strlen(t.lastValid)));
     EXPECT_EQ(Posted(), (std::vector<std::string>{"0/512"}));
     DestroyWindow(c.dialog);
   }

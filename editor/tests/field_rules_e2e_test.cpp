@@ -179,6 +179,38 @@ TEST_F(FieldRules, ARenamedVirtualGroupTakesItsAccounts) {
   EXPECT_EQ(Saved(), expected);
 }
 
+// A part of an address field takes its whole text as a number 0 to 255: a paste with
+// more than a number, or a number above 255, is refused, the entry dialog's OK with it
+// while the part shows it; a byte typed over it is taken.
+TEST_F(FieldRules, AnAddressPartIsAByteOrRefused) {
+  for (const char* text : {"1,5", "300", "256"}) {
+    SCOPED_TRACE(text);
+    const std::string original = Made();
+    const std::string expected = Expected("server.bindings.1.interface 0.5.0.0\n");
+    SettingsHost& host = Open();
+    SortedListEvaluatorBase& bindings = Settings(host).server.bindings;
+    HWND field = MemberControl(Edit(host.Root(), bindings, 0), u"interface");
+    ASSERT_NE(field, nullptr);
+    HWND part = GetWindow(GetWindow(field, GW_CHILD), GW_HWNDNEXT);
+    ASSERT_NE(part, nullptr);
+    PasteOver(part, text);
+    EXPECT_EQ(Ui().Text(part), text);
+    EXPECT_EQ(Bar(bindings.EntryRoot().Window()).rfind("Each part of the address must be a number from 0 to 255", 0),
+              0u)
+        << Bar(bindings.EntryRoot().Window());
+    EntryOk(bindings);
+    EXPECT_EQ(bindings.EntryEdit().mode, SortedListEvaluatorBase::kEditEntry) << "the dialog stays";
+    EXPECT_EQ(Ui().Text(part), text);
+    PasteOver(part, "5");
+    EntryOk(bindings);
+    EXPECT_EQ(bindings.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+    OkTakes(host);
+    Close();
+    EXPECT_EQ(Saved(), expected);
+    EXPECT_NE(File(), original);
+  }
+}
+
 }  // namespace
 
 }  // namespace field_rules_e2e_test

@@ -288,6 +288,58 @@ TEST_F(FieldTexts, FocusThroughEveryFieldChangesNothing) {
   }
 }
 
+// A virtual account's group picked from its drop-down list, with the keyboard or a
+// click: the list shows the group whole and the saved account names it byte for byte.
+TEST_F(FieldTexts, AGroupPickedFromTheListIsSavedWhole) {
+  const std::string setup = "access.virtGroups.New.group \"" + kGroup +
+                            "\"\naccess.virtGroups.New.winAccount \"ops\"\naccess.virtGroups.NewCommit\n"
+                            "access.virtAccounts.New.virtAccount \"bob\"\n"
+                            "access.virtAccounts.New.group \"Virtual Users\"\naccess.virtAccounts.NewCommit\n";
+  const WString group = Utf8ToWide(kGroup);
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "a click" : "the keyboard");
+    Made(setup);
+    {
+      SettingsHost host("C:\\settings.bin");
+      ASSERT_TRUE(host.Loaded());
+      ASSERT_NE(host.Open(Options()), nullptr);
+      Ui().PumpUntilIdle();
+      List& accounts = Settings(host).access.virtAccounts;
+      HWND combo = MemberControl(Edit(host.Root(), accounts, 0), u"group");
+      ASSERT_NE(combo, nullptr);
+      SetFocus(combo);
+      Ui().PumpUntilIdle();
+      const LRESULT index =
+          SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(group.c_str()));
+      ASSERT_GE(index, 0) << "the list holds the group whole";
+      WString listed(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, index, 0)) + 1, u'\0');
+      listed.resize(
+          static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(listed.data()))));
+      EXPECT_EQ(listed, group);
+      if (click) {
+        Ui().Press(VK_F4);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+        RECT item{};
+        ASSERT_NE(
+            SendMessageA(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)),
+            LB_ERR);
+        Ui().Click(info.hwndList, item.left + 4, (item.top + item.bottom) / 2);
+      } else {
+        // Down through the list, then up, until the group shows.
+        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT n = 0; n < 2 * count && FieldText(combo) != group; ++n) Ui().Press(n < count ? VK_DOWN : VK_UP);
+      }
+      Ui().PumpUntilIdle();
+      EXPECT_EQ(FieldText(combo), group);
+      EntryOk(accounts);
+      OkTakes(host);
+    }
+    EXPECT_EQ(Query("access.virtAccounts.1.group"), kGroup + "\n");
+  }
+}
+
 }  // namespace
 
 }  // namespace field_text_e2e_test

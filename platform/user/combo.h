@@ -9,7 +9,7 @@
 namespace winplat::user {
 
 struct ComboItem {
-  std::string text;
+  WString text;
   LPARAM data = 0;
 };
 

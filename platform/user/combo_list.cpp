@@ -6,7 +6,6 @@
 #include "platform/user/combo.h"
 #include "platform/user/control_common.h"
 #include "platform/user/controls.h"
-#include "winplat/ini.h"
 
 namespace winplat::user {
 
@@ -14,23 +13,79 @@ namespace {
 
 ComboListState* ListState(HWND window) { return StateOf<ComboListState>(window); }
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  if (prefix.size() > text.size()) return false;
-  return EqualNoCase(text.substr(0, prefix.size()), prefix);
+// Case folding of the letters the list compares: ASCII, Latin-1 and Cyrillic.
+char16_t Folded(char16_t c) {
+  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x410 && c <= 0x42F))
+    return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);
+  return c;
+}
+
+bool Matches(const WString& item, const WString& text, bool exact) {
+  if (exact ? item.size() != text.size() : text.size() > item.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (Folded(item[i]) != Folded(text[i])) return false;
+  return true;
 }
 
 // The first item from after `start` (-1: from the beginning), wrapping, that matches.
-LRESULT FindFrom(const ComboListState& s, WPARAM start, const std::string& text, bool exact) {
+LRESULT FindFrom(const ComboListState& s, WPARAM start, const WString& text, bool exact) {
   const size_t count = s.items.size();
   if (count == 0) return LB_ERR;
   const long from = static_cast<long>(static_cast<int>(start));
   const size_t first = from < 0 || static_cast<size_t>(from) >= count ? 0 : static_cast<size_t>(from) + 1;
   for (size_t n = 0; n < count; ++n) {
     const size_t i = (first + n) % count;
-    if (exact ? EqualNoCase(s.items[i].text, text) : StartsWithNoCase(s.items[i].text, text))
-      return static_cast<LRESULT>(i);
+    if (Matches(s.items[i].text, text, exact)) return static_cast<LRESULT>(i);
   }
   return LB_ERR;
+}
+
+LRESULT Insert(const std::shared_ptr<Window>& w, ComboListState* s, UINT message, WPARAM wParam, WString text) {
+  ComboItem item{std::move(text), 0};
+  size_t at = s->items.size();
+  if (message == LB_INSERTSTRING) {
+    const long index = static_cast<long>(static_cast<int>(wParam));
+    if (index >= 0) {
+      if (static_cast<size_t>(index) > s->items.size()) return LB_ERR;
+      at = static_cast<size_t>(index);
+    }
+  } else if (s->sorted) {
+    at = 0;
+    while (at < s->items.size() && !(item.text < s->items[at].text)) ++at;
+  }
+  s->items.insert(s->items.begin() + static_cast<long>(at), item);
+  if (s->selected >= static_cast<long>(at)) ++s->selected;
+  Invalidate(w, nullptr, true, false);
+  return static_cast<LRESULT>(at);
+}
+
+// The item messages whose texts are UTF-16.
+LRESULT WideCall(const std::shared_ptr<Window>& w, ComboListState* s, const WideItemCall& call) {
+  const WString text = call.lParam ? WString(reinterpret_cast<LPCWSTR>(call.lParam)) : WString();
+  switch (call.message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+      return Insert(w, s, call.message, call.wParam, text);
+    case LB_GETTEXT: {
+      if (call.wParam >= s->items.size()) return LB_ERR;
+      const WString& item = s->items[call.wParam].text;
+      if (call.lParam) {
+        auto* out = reinterpret_cast<LPWSTR>(call.lParam);
+        std::copy(item.begin(), item.end(), out);
+        out[item.size()] = u'\0';
+      }
+      return static_cast<LRESULT>(item.size());
+    }
+    case LB_GETTEXTLEN:
+      return call.wParam < s->items.size() ? static_cast<LRESULT>(s->items[call.wParam].text.size()) : LB_ERR;
+    case LB_FINDSTRING:
+      return FindFrom(*s, call.wParam, text, false);
+    case 0x01A2:  // LB_FINDSTRINGEXACT
+      return FindFrom(*s, call.wParam, text, true);
+    default:
+      return LB_ERR;
+  }
 }
 
 LONG ItemHeight(const ComboListState& s) { return winplat::CellOfFontHandle(s.font).height; }
@@ -54,7 +109,7 @@ void PaintList(HWND window) {
     if (selected) FillRect(dc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text{item.left + 2, item.top, item.right, item.bottom};
-    DrawTextA(dc, s->items[i].text.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    DrawTextA(dc, ToAnsi(s->items[i].text).c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
   }
 }
 
@@ -71,25 +126,10 @@ LRESULT CALLBACK ComboListProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return DefWindowProcA(window, message, wParam, lParam);
     }
     case LB_ADDSTRING:
-    case LB_INSERTSTRING: {
-      const char* text = reinterpret_cast<LPCSTR>(lParam);
-      ComboItem item{text ? text : "", 0};
-      size_t at = s->items.size();
-      if (message == LB_INSERTSTRING) {
-        const long index = static_cast<long>(static_cast<int>(wParam));
-        if (index >= 0) {
-          if (static_cast<size_t>(index) > s->items.size()) return LB_ERR;
-          at = static_cast<size_t>(index);
-        }
-      } else if (s->sorted) {
-        at = 0;
-        while (at < s->items.size() && !(item.text < s->items[at].text)) ++at;
-      }
-      s->items.insert(s->items.begin() + static_cast<long>(at), item);
-      if (s->selected >= static_cast<long>(at)) ++s->selected;
-      Invalidate(w, nullptr, true, false);
-      return static_cast<LRESULT>(at);
-    }
+    case LB_INSERTSTRING:
+      return Insert(w, s, message, wParam, FromAnsi(lParam ? reinterpret_cast<LPCSTR>(lParam) : ""));
+    case kWideItemCall:
+      return lParam ? WideCall(w, s, *reinterpret_cast<const WideItemCall*>(lParam)) : LB_ERR;
     case LB_DELETESTRING: {
       if (wParam >= s->items.size()) return LB_ERR;
       s->items.erase(s->items.begin() + static_cast<long>(wParam));
@@ -123,7 +163,7 @@ LRESULT CALLBACK ComboListProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return s->selected;
     case LB_GETTEXT: {
       if (wParam >= s->items.size()) return LB_ERR;
-      const std::string& text = s->items[wParam].text;
+      const std::string text = ToAnsi(s->items[wParam].text);
       if (lParam) {
         char* out = reinterpret_cast<char*>(lParam);
         text.copy(out, text.size());
@@ -132,11 +172,11 @@ LRESULT CALLBACK ComboListProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return static_cast<LRESULT>(text.size());
     }
     case LB_GETTEXTLEN:
-      return wParam < s->items.size() ? static_cast<LRESULT>(s->items[wParam].text.size()) : LB_ERR;
+      return wParam < s->items.size() ? static_cast<LRESULT>(ToAnsi(s->items[wParam].text).size()) : LB_ERR;
     case LB_FINDSTRING:
-      return FindFrom(*s, wParam, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+      return FindFrom(*s, wParam, FromAnsi(lParam ? reinterpret_cast<LPCSTR>(lParam) : ""), false);
     case 0x01A2:  // LB_FINDSTRINGEXACT
-      return FindFrom(*s, wParam, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", true);
+      return FindFrom(*s, wParam, FromAnsi(lParam ? reinterpret_cast<LPCSTR>(lParam) : ""), true);
     case 0x0199:  // LB_GETITEMDATA
       return wParam < s->items.size() ? s->items[wParam].data : LB_ERR;
     case 0x019A:  // LB_SETITEMDATA

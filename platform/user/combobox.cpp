@@ -35,12 +35,17 @@ LRESULT ToList(const ComboState& s, UINT message, WPARAM wParam, LPARAM lParam) 
   return s.list ? SendMessageA(s.list, message, wParam, lParam) : CB_ERR;
 }
 
-std::string ItemText(const ComboState& s, long index) {
-  if (index < 0) return "";
-  const LRESULT length = ToList(s, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length < 0) return "";
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  ToList(s, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+LRESULT ToListWide(const ComboState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  WideItemCall call{message, wParam, lParam};
+  return ToList(s, kWideItemCall, 0, reinterpret_cast<LPARAM>(&call));
+}
+
+WString ItemText(const ComboState& s, long index) {
+  if (index < 0) return WString();
+  const LRESULT length = ToListWide(s, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0) return WString();
+  WString text(static_cast<size_t>(length) + 1, u'\0');
+  ToListWide(s, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(length));
   return text;
 }
@@ -49,8 +54,8 @@ std::string ItemText(const ComboState& s, long index) {
 void ShowSelection(HWND window, const ComboState& s) {
   const long selected = static_cast<long>(ToList(s, LB_GETCURSEL, 0, 0));
   if (s.edit) {
-    const std::string text = ItemText(s, selected);
-    SetWindowTextA(s.edit, text.c_str());
+    const WString text = ItemText(s, selected);
+    SendMessageA(s.edit, kSetTextWide, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (GetFocus() == s.edit) SendMessageA(s.edit, EM_SETSEL, 0, -1);
   }
   Redraw(window);
@@ -120,7 +125,7 @@ void PaintCombo(HWND window) {
   }
   SelectFont font(dc, s->font);
   SetBkMode(dc, TRANSPARENT);
-  const std::string text = ItemText(*s, static_cast<long>(ToList(*s, LB_GETCURSEL, 0, 0)));
+  const std::string text = ToAnsi(ItemText(*s, static_cast<long>(ToList(*s, LB_GETCURSEL, 0, 0))));
   RECT textRect{item.left + 1, item.top, item.right, item.bottom};
   DrawTextA(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (s->focused && !s->dropped) winplat::DrawFocusFrame(dc, item);
@@ -192,13 +197,24 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case kSetTextWide:
     case kGetTextWide:
     case kGetTextLengthWide:
-      // The edit of a combo box keeps the text whole; a list's item is ANSI.
+      // The edit of a combo box keeps the text whole; so does a list's item.
       if (s->edit) return SendMessageA(s->edit, message, wParam, lParam);
-      return DefWindowProcA(window, message, wParam, lParam);
+      if (message == kSetTextWide) {
+        const LRESULT index = ToListWide(*s, 0x01A2 /* LB_FINDSTRINGEXACT */, static_cast<WPARAM>(-1), lParam);
+        if (index < 0) return CB_ERR;
+        ToList(*s, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        Redraw(window);
+        return TRUE;
+      }
+      {
+        const WString text = ItemText(*s, static_cast<long>(ToList(*s, LB_GETCURSEL, 0, 0)));
+        if (message == kGetTextLengthWide) return static_cast<LRESULT>(text.size());
+        return WideTextOut(text, wParam, lParam);
+      }
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
       if (s->edit) return SendMessageA(s->edit, message, wParam, lParam);
-      const std::string text = ItemText(*s, static_cast<long>(ToList(*s, LB_GETCURSEL, 0, 0)));
+      const std::string text = ToAnsi(ItemText(*s, static_cast<long>(ToList(*s, LB_GETCURSEL, 0, 0))));
       if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
       char* out = reinterpret_cast<char*>(lParam);
       if (!out || wParam == 0) return 0;
@@ -206,6 +222,35 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       std::memcpy(out, text.data(), n);
       out[n] = '\0';
       return static_cast<LRESULT>(n);
+    }
+    case kWideItemCall: {
+      if (!lParam) return CB_ERR;
+      const auto& call = *reinterpret_cast<const WideItemCall*>(lParam);
+      const auto listMessage = [&]() -> UINT {
+        switch (call.message) {
+          case CB_ADDSTRING:
+            return LB_ADDSTRING;
+          case CB_INSERTSTRING:
+            return LB_INSERTSTRING;
+          case CB_GETLBTEXT:
+            return LB_GETTEXT;
+          case CB_GETLBTEXTLEN:
+            return LB_GETTEXTLEN;
+          case CB_FINDSTRING:
+          case CB_SELECTSTRING:
+            return LB_FINDSTRING;
+          case CB_FINDSTRINGEXACT:
+            return 0x01A2;  // LB_FINDSTRINGEXACT
+          default:
+            return 0;
+        }
+      }();
+      if (listMessage == 0) return CB_ERR;
+      const LRESULT result = ToListWide(*s, listMessage, call.wParam, call.lParam);
+      if (call.message != CB_SELECTSTRING || result < 0) return result;
+      ToList(*s, LB_SETCURSEL, static_cast<WPARAM>(result), 0);
+      ShowSelection(window, *s);
+      return result;
     }
     case CB_ADDSTRING:
       return ToList(*s, LB_ADDSTRING, wParam, lParam);

@@ -161,6 +161,15 @@ LRESULT ControlColor(HDC dc, UINT message) {
 
 }  // namespace
 
+LRESULT WideTextOut(const WString& text, WPARAM size, LPARAM buffer) {
+  auto* out = reinterpret_cast<LPWSTR>(buffer);
+  if (!out || size == 0) return 0;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::copy_n(text.data(), n, out);
+  out[n] = u'\0';
+  return static_cast<LRESULT>(n);
+}
+
 }  // namespace winplat::user
 
 using namespace winplat::user;
@@ -220,12 +229,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
           0, SendMessageA(window, WM_GETTEXT, bytes.size(), reinterpret_cast<LPARAM>(bytes.data())))));
       const WString text = FromAnsi(bytes);
       if (message == kGetTextLengthWide) return static_cast<LRESULT>(text.size());
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      if (!out || wParam == 0) return 0;
-      const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-      std::copy_n(text.data(), n, out);
-      out[n] = u'\0';
-      return static_cast<LRESULT>(n);
+      return WideTextOut(text, wParam, lParam);
     }
     case WM_NCHITTEST:
       return HitTest(*w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

@@ -360,14 +360,8 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       else
         Changed(window);
       return TRUE;
-    case kGetTextWide: {
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      if (!out || wParam == 0) return 0;
-      const size_t n = std::min(s->text.size(), static_cast<size_t>(wParam) - 1);
-      std::copy_n(s->text.data(), n, out);
-      out[n] = u'\0';
-      return static_cast<LRESULT>(n);
-    }
+    case kGetTextWide:
+      return WideTextOut(s->text, wParam, lParam);
     case kGetTextLengthWide:
       return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:

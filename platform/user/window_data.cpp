@@ -206,6 +206,35 @@ int WINAPI GetWindowTextW(HWND window, LPWSTR text, int size) {
       SendMessageA(window, kGetTextWide, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text)));
 }
 
+LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETTEXT:
+      return SendMessageA(window, kSetTextWide, wParam, lParam);
+    case WM_GETTEXT:
+      return SendMessageA(window, kGetTextWide, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+      return SendMessageA(window, kGetTextLengthWide, wParam, lParam);
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN:
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN:
+    case LB_FINDSTRING:
+    case 0x01A2: {  // LB_FINDSTRINGEXACT
+      WideItemCall call{message, wParam, lParam};
+      return SendMessageA(window, kWideItemCall, 0, reinterpret_cast<LPARAM>(&call));
+    }
+    default:
+      return SendMessageA(window, message, wParam, lParam);
+  }
+}
+
 int WINAPI GetWindowTextLengthW(HWND window) {
   if (!Require(window)) return 0;
   return static_cast<int>(SendMessageA(window, kGetTextLengthWide, 0, 0));

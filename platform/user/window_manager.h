@@ -248,6 +248,19 @@ constexpr UINT kSetTextWide = 0x03B0;
 constexpr UINT kGetTextWide = 0x03B1;
 constexpr UINT kGetTextLengthWide = 0x03B2;
 
+// A list item message of SendMessageW (CB_ADDSTRING, LB_GETTEXT ...) whose texts are
+// UTF-16: lParam points to the call. A combo box and its list answer it.
+constexpr UINT kWideItemCall = 0x03B3;
+struct WideItemCall {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// The answer to kGetTextWide: `text` copied into the caller's buffer of `size`
+// characters, cut to fit and terminated; the characters copied.
+LRESULT WideTextOut(const WString& text, WPARAM size, LPARAM buffer);
+
 // Text helpers between the ANSI code page and UTF-16.
 std::string ToAnsi(const WString& text);
 WString FromAnsi(const std::string& text);

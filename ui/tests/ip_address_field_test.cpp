@@ -79,7 +79,7 @@ class AddressField : public ::testing::TestWithParam<Host> {
   }
   uint32_t Address() {
     uint32_t address = 0xDEADBEEF;
-    EXPECT_EQ(SendMessageA(m_host, kIpAddressGet, reinterpret_cast<WPARAM>(&address), 0), 0);
+    EXPECT_EQ(SendMessageA(m_host, kIpAddressGet, reinterpret_cast<WPARAM>(&address), 0), TRUE);
     return address;
   }
   // The focus in part `index` with the caret at `caret` and nothing selected.
@@ -111,16 +111,28 @@ TEST_P(AddressField, WritesAndReadsTheFourBytes) {
   EXPECT_EQ(Address(), 0u) << "empty parts read as 0";
 }
 
-TEST_P(AddressField, APartAbove255IsClampedWhenReadAndWhenLeft) {
+// A part whose whole text is no number 0 to 255 is refused, never read in part or
+// clamped: the address is left as it was and the text stays as the user left it.
+TEST_P(AddressField, APartThatIsNoByteIsRefusedAndKept) {
+  const char* const texts[] = {"300", "1,5", "256", "-1", " 1", "0x1"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    SendMessageA(m_host, kIpAddressSet, 0xC0A80102, 0);
+    FocusPart(1, 0);
+    SendMessageA(m_field->Part(1), EM_SETSEL, 0, -1);
+    SendMessageA(m_field->Part(1), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+    winplat::Ui().Press(VK_TAB);
+    EXPECT_EQ(winplat::Ui().Text(m_field->Part(1)), text);
+    uint32_t address = 0xDEADBEEF;
+    EXPECT_EQ(SendMessageA(m_host, kIpAddressGet, reinterpret_cast<WPARAM>(&address), 0), FALSE);
+    EXPECT_EQ(address, 0xDEADBEEFu);
+  }
   FocusPart(1, 0);
   SendMessageA(m_field->Part(1), EM_SETSEL, 0, -1);
-  winplat::Ui().Type("300");
-  EXPECT_EQ(winplat::Ui().Text(m_field->Part(1)), "300");
-  EXPECT_EQ(Address(), 0xC0FF0102u) << "no spill into the first byte";
+  winplat::Ui().Type("255");
   SetWindowTextA(m_field->Part(2), "");
+  EXPECT_EQ(Address(), 0xC0FF0002u) << "an empty part reads as 0";
   winplat::Ui().Press(VK_TAB);
-  EXPECT_EQ(Parts(), (std::vector<std::string>{"192", "255", "", "2"}));
-  EXPECT_EQ(Address(), 0xC0FF0002u);
   winplat::Ui().Press(VK_TAB);
   EXPECT_EQ(Parts(), (std::vector<std::string>{"192", "255", "0", "2"})) << "an empty part left shows 0";
 }

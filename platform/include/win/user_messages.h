@@ -161,6 +161,9 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // another thread is refused); 0 with 1400 for a window that does not exist.
 // Exceptions of the procedure pass through.
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessageA with UTF-16 texts for the window text and the items of combo boxes and
+// their lists; any other message passes unchanged.
+LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues a message for the window's thread (NULL: the calling thread); FALSE with 1400
 // for a dead window.
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

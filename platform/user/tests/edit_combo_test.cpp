@@ -311,6 +311,39 @@ TEST(ComboBoxes, AnEditableComboHasItsEditAsFirstChild) {
   uitest::SetDialogFunction(nullptr);
 }
 
+// Items added with SendMessageW keep UTF-16 whole: the ANSI messages see them in the
+// code page, the wide ones whole, and a pick puts the whole item into the edit.
+TEST(ComboBoxes, WideItemsStayWholeThroughAPick) {
+  FreshMachine machine;
+  HWND dialog = ComboDialog(CBS_DROPDOWN);
+  HWND combo = GetDlgItem(dialog, 50);
+  const WString group = u"\u0413\u0440\u0443\u043F\u043F\u0430";
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Alpha"));
+  EXPECT_EQ(SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(group.c_str())), 1);
+  EXPECT_EQ(SendMessageA(combo, CB_GETLBTEXTLEN, 1, 0), 6) << "one code page byte each";
+  WString text(8, u'\0');
+  EXPECT_EQ(SendMessageW(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text.data())), 6);
+  EXPECT_EQ(text.substr(0, 6), group);
+  EXPECT_EQ(SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text.data())), 5);
+  EXPECT_EQ(WString(text.c_str()), u"Alpha") << "an ANSI item reads wide";
+  const WString lower = u"\u0433\u0440\u0443";
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(lower.c_str())), 1);
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(lower.c_str())),
+            CB_ERR);
+  SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  RECT item{};
+  SendMessageA(info.hwndList, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  winplat::Ui().Click(info.hwndList, item.left + 3, item.top + 3);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  WString shown(8, u'\0');
+  shown.resize(static_cast<size_t>(GetWindowTextW(combo, shown.data(), 8)));
+  EXPECT_EQ(shown, group);
+  uitest::SetDialogFunction(nullptr);
+}
+
 }  // namespace
 
 }  // namespace edit_combo_test
