@@ -101,11 +101,6 @@ bool OnMachineDrive(const std::string& path) {
   return full.size() >= 3 && full[1] == u':' && full[0] != HostDriveLetter();
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
-  return EqualNoCase(WideToAnsi(FullWindowsPath(AnsiToWide(a.c_str()))),
-                     WideToAnsi(FullWindowsPath(AnsiToWide(b.c_str()))));
-}
-
 bool Missing(const std::string& path) {
   return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
          (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
