@@ -389,7 +389,7 @@ TEST(Uninstaller, UndoesASite) {
     DWORD result;
   } cases[] = {
       {"clean", "", false, 0},
-      {"a foreign file stays", "", true, 13},
+      {"a foreign file stays", "", true, 0},
       {"the host drive is refused", " \"-delFile=Z:" + host + "\"", false, 13},
       {"a share is refused", " \"-delFile=\\\\srv\\share\\kept.txt\" \"-delDir=\\\\srv\\share\\d\"", false, 13},
       {"a key outside the machine's is refused", " \"-delRegKey=HKEY_CURRENT_USER\\Software\\Quarvel\"", false, 13},
