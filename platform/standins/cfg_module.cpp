@@ -96,6 +96,12 @@ LONG WriteCurrent(HKEY key, const std::string& path) {
                         static_cast<DWORD>(path.size() + 1));
 }
 
+// The class key gone: 0 also when it was not there.
+LONG DeleteClassKey() {
+  const DWORD code = DeleteKeyTree(std::string("HKLM\\") + kClassKey);
+  return FromWin32(code == ERROR_FILE_NOT_FOUND ? 0 : code);
+}
+
 void Forget(std::vector<std::string>& replaced, const std::string& path) {
   std::erase_if(replaced, [&](const std::string& item) { return SamePath(item, path); });
 }
@@ -120,7 +126,7 @@ LONG Register(const std::string& path) {
   if (code == ERROR_SUCCESS) code = WriteCurrent(key, path);
   if (code != ERROR_SUCCESS && listChanged) WriteReplaced(key, before.replaced);
   RegCloseKey(key);
-  if (code != ERROR_SUCCESS && !existed) DeleteKeyTree(std::string("HKLM\\") + kClassKey);
+  if (code != ERROR_SUCCESS && !existed) DeleteClassKey();
   return FromWin32(static_cast<DWORD>(code));
 }
 
@@ -129,10 +135,7 @@ LONG Register(const std::string& path) {
 LONG Unregister(const std::string& path) {
   HKEY key;
   LONG code = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kServerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
-  if (code == ERROR_FILE_NOT_FOUND) {
-    code = static_cast<LONG>(DeleteKeyTree(std::string("HKLM\\") + kClassKey));
-    return FromWin32(code == ERROR_FILE_NOT_FOUND ? 0 : static_cast<DWORD>(code));
-  }
+  if (code == ERROR_FILE_NOT_FOUND) return DeleteClassKey();
   if (code != ERROR_SUCCESS) return FromWin32(static_cast<DWORD>(code));
   const Servers before = ReadServers(key);
   std::vector<std::string> replaced = before.replaced;
@@ -141,8 +144,7 @@ LONG Unregister(const std::string& path) {
   if (ours) std::erase_if(replaced, [](const std::string& item) { return !OnDisk(item); });
   if (ours && replaced.empty()) {
     RegCloseKey(key);
-    code = static_cast<LONG>(DeleteKeyTree(std::string("HKLM\\") + kClassKey));
-    return FromWin32(code == ERROR_FILE_NOT_FOUND ? 0 : static_cast<DWORD>(code));
+    return DeleteClassKey();
   }
   code = ERROR_SUCCESS;
   if (ours) {
