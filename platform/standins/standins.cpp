@@ -8,11 +8,17 @@
 #include "win/win.h"
 #include "winplat/command_line.h"
 #include "winplat/handles.h"
+#include "winplat/ini.h"
 #include "winplat/paths.h"
 
 namespace winplat {
 
 void RegisterCfgModule();
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return EqualNoCase(WideToAnsi(FullWindowsPath(AnsiToWide(a.c_str()))),
+                     WideToAnsi(FullWindowsPath(AnsiToWide(b.c_str()))));
+}
 
 void RegisterStandins() {
   RegisterProgramKind("server", ServerProgram);

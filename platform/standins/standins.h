@@ -17,6 +17,8 @@ DWORD RecorderProgram(ProgramContext& context);
 DWORD SettingCode(const std::string& section, const std::string& key);
 // Every stand-in records its command line ("Program" in the transcript).
 void RecordStart(const ProgramContext& context);
+// Whether two narrow paths name the same file: their full forms, without regard to case.
+bool SamePath(const std::string& a, const std::string& b);
 
 // The stand-in kinds and the in-process server module "HalvernCfgManip.dll".
 void RegisterStandins();

@@ -8,10 +8,11 @@
 // Its own file cannot go while it runs (own_file.cpp): it goes last, after the site's
 // uninstall entry. While something stayed that another run may still remove (a change
 // that failed: a full disk, a file in use, a denied key), the entry and the file stay,
-// so that running it again finishes the work; an option it refuses, or a folder that
-// holds what is not the site's, does not keep them. A program it could not unregister
-// stays with them. A shared extension (-rstFileAssoc with -shareResWith) goes back to
-// the other installed product's ProgID, and one that names another ProgID stays.
+// so that running it again finishes the work; an option it refuses does not keep them.
+// A folder that holds what is not the site's (another product's folder, a user's file)
+// stays, and is no failure. A program it could not unregister stays with them. A shared
+// extension (-rstFileAssoc with -shareResWith) goes back to the other installed
+// product's ProgID, and one that names another ProgID stays.
 //
 // ROOT/programs.ini [uninstaller]: result= replaces the result; road= exit (always the
 // exit code), handshake (the default), late (exit 1 first; a child it leaves behind
@@ -51,8 +52,8 @@ constexpr DWORD kKilled = 128 + SIGKILL;
 // How the in-process stand-in stops where a program is killed.
 struct Killed {};
 
-// What became of one option: done (or nothing was left to do), stays for good (refused,
-// or kept by what is not the site's), or failed where another run may succeed.
+// What became of one option: done (or nothing was left to do, or all that is left is not
+// the site's), stays for good (refused), or failed where another run may succeed.
 enum class Outcome { kDone, kStays, kRetry };
 
 std::optional<std::string> ReadText(HKEY root, const std::string& path, const char* name) {
@@ -99,11 +100,6 @@ std::vector<std::pair<std::string, std::string>> ParseOptions(const std::string&
 bool OnMachineDrive(const std::string& path) {
   std::u16string full = FullWindowsPath(AnsiToWide(path.c_str()));
   return full.size() >= 3 && full[1] == u':' && full[0] != HostDriveLetter();
-}
-
-bool SamePath(const std::string& a, const std::string& b) {
-  return EqualNoCase(WideToAnsi(FullWindowsPath(AnsiToWide(a.c_str()))),
-                     WideToAnsi(FullWindowsPath(AnsiToWide(b.c_str()))));
 }
 
 bool Missing(const std::string& path) {
@@ -301,7 +297,8 @@ class Uninstall {
 
   // Folders deepest first: a folder's sub-folders (longer paths) go before it, whatever
   // the order the options name them in. A folder that holds this program's own file
-  // goes after it.
+  // goes after it; one that holds anything else stays, as it is not the site's alone
+  // (what of the site stayed in it counted already).
   void RemoveFolders(const std::vector<std::pair<std::string, std::string>>& options) {
     std::vector<std::string> folders;
     for (const auto& [name, value] : options)
@@ -314,10 +311,12 @@ class Uninstall {
       if (OnMachineDrive(path)) {
         const BOOL removed = RemoveDirectoryA(path.c_str());
         const DWORD error = GetLastError();
-        if (!removed && error == ERROR_DIR_NOT_EMPTY)
-          outcome = m_own.ClaimFolder(path) ? Outcome::kDone : Outcome::kStays;
-        else
+        if (!removed && error == ERROR_DIR_NOT_EMPTY) {
+          m_own.ClaimFolder(path);
+          outcome = Outcome::kDone;
+        } else {
           outcome = Removed(removed, error);
+        }
       }
       Note(outcome, "-delDir=" + path);
     }

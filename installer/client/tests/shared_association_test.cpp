@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "installer/client/trevalane_installer.h"
+#include "installer/client/tests/both_products.h"
 #include "installer/tests/installer_run.h"
 #include "installer/tests/killed_uninstall.h"
 #include "installer/tests/small_payload.h"
@@ -30,25 +30,10 @@ using ::testing::Not;
 const std::string kHsf = "HKLM\\SOFTWARE\\Classes\\.hsf";
 const std::string kClasses = "HKLM\\SOFTWARE\\Classes\\";
 
-struct Product {
-  const char* name;
-  std::function<runtest::Run()> install;
-  std::string entry;
-  std::string progId;
-};
-
-runtest::Run InstallClient() {
-  std::u16string line = u"\"C:\\Setup\\TrevalaneInstaller.exe\" -installDir=C:\\T -acceptEULA";
-  runtest::Run run;
-  run.out = steptest::Caught([&] { run.code = TrevalaneInstallerRun(line.data()); }).printed;
-  return run;
-}
-
-const Product kServer{"server", [] { return runtest::RunInstaller(runtest::kDefaultLine, true); }, runtest::kEntry,
-                      "Quarvel.Halvern.4.28.Settings"};
-const Product kClient{"client", InstallClient,
-                      "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Trevalane",
-                      "Quarvel.Trevalane.4.29.Settings"};
+using bothtest::kClient;
+using bothtest::kServer;
+using bothtest::Machine;
+using bothtest::Product;
 
 // ".hsf" names the product's ProgID, whose Manage command starts its program.
 void ExpectAssociationOf(const Product& product) {
@@ -58,12 +43,6 @@ void ExpectAssociationOf(const Product& product) {
   ASSERT_TRUE(command.starts_with("\"") && end != std::string::npos) << command;
   EXPECT_TRUE(steptest::Exists(command.substr(1, end - 1))) << command;
 }
-
-// A machine for both products, the stand-ins playing their programs in process.
-struct Machine {
-  Machine() { winplat::Programs().UseDefaults(); }
-  runtest::Machine machine;
-};
 
 TEST(SharedAssociation, EitherUninstalledLeavesTheOther) {
   const runtest::SmallPayload resources(qtest::BuildFile("installer/main/uninstaller.zlib"));

@@ -16,6 +16,7 @@
 #include "testing/judges.h"
 #include "win/win.h"
 #include "winplat/programs.h"
+#include "winplat/registry.h"
 #include "winplat/testing.h"
 
 namespace standins_test {
@@ -284,6 +285,44 @@ TEST(CfgModule, AFailedRegistrationLeavesNoKey) {
   EXPECT_TRUE(winplat::Registry().Exists("HKLM\\SOFTWARE\\Classes\\CLSID"));
 }
 
+// Every site registers the same class, the last one wins. A site's unregistration takes
+// the key back only while it names its module: back to the module it replaced that is
+// still on disk (so a rollback of a further site leaves the key as it was), else the key
+// goes; a key that names another site's module stays.
+TEST(CfgModule, SitesShareTheClassKey) {
+  const std::string server = std::string(kClsidKey) + "\\InprocServer32";
+  struct Case {
+    const char* steps;  // +X registers site X, -X unregisters it, !X deletes its module
+    const char* after;  // the site the key names; "" for no key
+    bool undone;        // the key is as it was before the last registration
+  } cases[] = {{"+A +B -A", "B", false},   {"+A +B -B", "A", false},   {"+A +B -B -A", "", false},
+               {"+A +B -A -B", "", false}, {"+A +B +C -C", "B", true}, {"+A +B +A -A", "B", false},
+               {"+A +A -A", "", false},    {"+A +B !A -B", "", false}, {"+A +B +C -B -C", "A", false},
+               {"+A -A", "", true},        {"-A", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    FreshMachine machine;
+    const auto module = [](char site) { return std::string("C:\\") + site + "\\HalvernCfgManip.dll"; };
+    for (const char site : std::string("ABC")) WriteFile(machine, std::string(1, site) + "/HalvernCfgManip.dll", "x");
+    std::string before;  // the key before the latest registration
+    for (const char* step = c.steps; *step; step += step[2] ? 3 : 2) {
+      const std::string path = module(step[1]);
+      if (step[0] == '+') before = winplat::hive::Dump("HKLM", std::string(kClsidKey).substr(5));
+      if (step[0] == '!')
+        ASSERT_EQ(std::remove((machine.Root() + "/drive_c/" + step[1] + "/HalvernCfgManip.dll").c_str()), 0);
+      else
+        EXPECT_EQ(CallEntry(path.c_str(), step[0] == '+' ? "DllRegisterServer" : "DllUnregisterServer"), 0);
+    }
+    const auto value = winplat::Registry().GetValue(server, "");
+    EXPECT_EQ(value ? std::string(reinterpret_cast<const char*>(value->data.data())) : "",
+              *c.after ? module(*c.after) : "");
+    EXPECT_EQ(winplat::Registry().Exists(kClsidKey), *c.after != 0);
+    if (c.undone) {
+      EXPECT_EQ(winplat::hive::Dump("HKLM", std::string(kClsidKey).substr(5)), before);
+    }
+  }
+}
+
 // A site as the server installer leaves it, and its uninstall parameters.
 struct Site {
   explicit Site(FreshMachine& machine) : m_machine(machine) {
@@ -350,7 +389,7 @@ TEST(Uninstaller, UndoesASite) {
     DWORD result;
   } cases[] = {
       {"clean", "", false, 0},
-      {"a foreign file stays", "", true, 13},
+      {"a foreign file stays", "", true, 0},
       {"the host drive is refused", " \"-delFile=Z:" + host + "\"", false, 13},
       {"a share is refused", " \"-delFile=\\\\srv\\share\\kept.txt\" \"-delDir=\\\\srv\\share\\d\"", false, 13},
       {"a key outside the machine's is refused", " \"-delRegKey=HKEY_CURRENT_USER\\Software\\Quarvel\"", false, 13},
