@@ -59,10 +59,11 @@ std::set<int> RunsOnAFillingDisk() {
 }
 
 TEST(HalvernFullDisk, EveryStepRollsBackWhole) {
-  // The disk filled up at the maker's key, a file whose security the machine keeps, a
-  // shortcut, the association, the in-process server and the uninstaller's registration
-  // (the service takes less room than the association before it).
-  EXPECT_EQ(RunsOnAFillingDisk(), (std::set<int>{105, 106, 111, 112, 113, 150}));
+  // The disk filled up at the maker's key, the association, the in-process server and
+  // the uninstaller's registration (the files and the shortcuts take less room than
+  // the hive's new copy for the maker's key before them, the service less than the
+  // association).
+  EXPECT_EQ(RunsOnAFillingDisk(), (std::set<int>{106, 111, 112, 113}));
 }
 
 }  // namespace

@@ -396,7 +396,7 @@ void SetProfileValue(const std::string& section, const std::string& key, const s
 }
 
 void UseRoot(const std::string& root) {
-  FlushMachineFiles();  // what this process holds goes to the machine it was made for
+  FlushMachineFilesAtEnd();  // what this process holds goes to the machine it was made for
   {
     MachineState& st = State();
     Guard guard(st.lock);

@@ -87,6 +87,12 @@ bool SyncFailed(int fd) {
 
 namespace {
 
+// Registers FlushMachineFilesAtEnd to run at the process's exit, once.
+void FlushAtExit() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit([] { FlushMachineFilesAtEnd(); }); });
+}
+
 struct Flushes {
   std::mutex lock;
   std::vector<std::pair<std::string, std::function<void()>>> entries;
@@ -102,7 +108,7 @@ Flushes& TheFlushes() {
 void RegisterMachineFlush(const std::string& name, std::function<void()> flush) {
   Flushes& f = TheFlushes();
   std::lock_guard<std::mutex> guard(f.lock);
-  if (f.entries.empty()) std::atexit([] { FlushMachineFiles(); });
+  if (f.entries.empty()) FlushAtExit();
   for (auto& entry : f.entries) {
     if (entry.first == name) {
       entry.second = std::move(flush);
@@ -251,9 +257,6 @@ bool WriteFileWhole(const std::string& path, const std::string& text) { return W
 
 namespace {
 
-// A reserve grows in blocks of the disk.
-constexpr off_t kReserveBlock = 4096;
-
 // Room a limited disk (Faults) gives for `bytes`: all of them, or none.
 bool TakeRoom(uint64_t bytes) {
   const uint64_t granted = Faults().TakeDiskRoom(bytes);
@@ -280,10 +283,6 @@ int ResizeReserve(int fd, off_t from, off_t to) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 std::string ReservePath(const std::string& path) { return path + ".reserve"; }
 
 // The reserve of `path`, made when missing (unless `make` is false): a regular file
@@ -306,14 +305,10 @@ off_t FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
-}  // namespace
-
-namespace {
-
 // What this process's writes made a reserved file give up: room its reserve keeps, so
 // that a later write may grow the file back by as much on a full disk, as a rollback
 // writes back what an earlier step took away. Bounded by the largest size the process
-// saw the file at; forgotten with the machine.
+// saw the file at; given back at the process's end and with the machine.
 struct KeptRoom {
   off_t bytes = 0;
   off_t largest = 0;
@@ -324,22 +319,35 @@ struct KeptRooms {
   std::map<std::string, KeptRoom> files;
 };
 
+void GiveBackKeptRooms(KeptRooms& rooms) {
+  std::map<std::string, KeptRoom> files;
+  {
+    std::lock_guard<std::mutex> guard(rooms.lock);
+    files.swap(rooms.files);
+  }
+  for (const auto& [path, kept] : files) ReleaseReservedRoom(path, static_cast<uint64_t>(kept.bytes));
+}
+
 KeptRooms& TheKeptRooms() {
   static KeptRooms* const rooms = [] {
     auto* made = new KeptRooms;
-    RegisterReset("kept-room", [made] {
-      std::lock_guard<std::mutex> guard(made->lock);
-      made->files.clear();
-    });
+    FlushAtExit();
+    RegisterReset("kept-room", [made] { GiveBackKeptRooms(*made); });
     return made;
   }();
   return *rooms;
 }
 
-off_t Blocks(off_t bytes) { return (bytes + kReserveBlock - 1) / kReserveBlock * kReserveBlock; }
-
 }  // namespace
 
+void FlushMachineFilesAtEnd() {
+  FlushMachineFiles();
+  GiveBackKeptRooms(TheKeptRooms());
+}
+
+// The reserve holds the file's size, twice each claim not yet written or released and
+// twice the room each running process keeps: each write changes it by what it changes
+// of these, so that what others hold stays and nothing else does.
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable, uint64_t claimed,
                        std::string* failed) {
   const off_t old = FileSize(path);
@@ -364,48 +372,37 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   };
   struct stat st;
   int error = fstat(fd, &st) == 0 ? 0 : errno;
-  off_t held = error ? 0 : st.st_size;
-  // A claim took room twice (the larger file's and its reserve's): what this write
-  // does not need of it goes back. Room kept from earlier shrinks counts as claimed on
-  // a full disk when it covers the whole growth beyond the claims.
+  const off_t held = error ? 0 : st.st_size;
+  // Growth beyond the claims comes out of the room kept, as far as it goes; what the
+  // file gives up is kept, up to what grows it back to the largest size seen.
   const off_t grows = std::max<off_t>(0, size - old), shrinks = std::max<off_t>(0, old - size);
   const off_t beyondClaims = grows - std::min<off_t>(grows, static_cast<off_t>(claimed));
-  const off_t fromKept = beyondClaims <= kept.bytes ? beyondClaims : 0;
-  const off_t spare = std::max<off_t>(0, 2 * static_cast<off_t>(claimed) - grows);
-  off_t used = 0;  // of the kept room
-  // The reserve after the write, from `base`: large enough besides to keep what this
-  // write gives up, in whole blocks, as far as the old file's room goes.
-  const auto after = [&](off_t base) {
-    const off_t keep = std::min(kept.bytes - used + shrinks, kept.largest);
-    return std::max(base, std::min(Blocks(size + 2 * keep), base + shrinks));
-  };
-  // The reserve stays at least as large as the file, in whole blocks when it grows: a
-  // larger file needs room for both.
+  const off_t used = std::min(beyondClaims, kept.bytes);
+  const off_t keep = std::max<off_t>(0, std::min(kept.bytes - used + shrinks, kept.largest - size));
+  // Never smaller than the file (a reserve gone or short makes the difference up).
+  const off_t target = std::max(size, held + (size - old) - 2 * static_cast<off_t>(claimed) + 2 * (keep - kept.bytes));
+  // A reserve that grows takes its room before the write, one that shrinks gives it
+  // back after.
   bool reserveFailed = error != 0;  // else the file's write, or a full disk
-  if (!error && held < size) {
-    if ((error = ResizeReserve(fd, held, Blocks(size))) == 0) held = Blocks(size);
+  off_t now = held;
+  if (!error && target > held) {
+    if ((error = ResizeReserve(fd, held, target)) == 0) now = target;
     reserveFailed = error != 0 && error != ENOSPC && error != EDQUOT;
   }
-  if (!error) {
-    error = write();
-    if (!error) ResizeReserve(fd, held, after(std::max(held - spare, size)));
-  }
-  if ((error == ENOSPC || error == EDQUOT) && (size <= old || (beyondClaims == fromKept && held - grows >= size))) {
+  if (!error && (error = write()) == 0 && ResizeReserve(fd, now, target) == 0) now = target;
+  if (error && now != held && ResizeReserve(fd, now, held) == 0) now = held;
+  if ((error == ENOSPC || error == EDQUOT) && (size <= old || (beyondClaims <= kept.bytes && held - grows >= size))) {
     // A full disk, and a file that does not grow beyond its claims and the room kept
     // for it: the new file is written into the reserve's room, beside the old one, and
     // the reserve is taken again from what is left (the old file's room, less the
-    // growth).
-    const off_t fullSpare = std::max<off_t>(0, 2 * (static_cast<off_t>(claimed) + fromKept) - grows);
-    ResizeReserve(fd, held, 0);
+    // growth), which the target never exceeds.
+    ResizeReserve(fd, now, 0);
     error = write();
-    if (!error) used = fromKept;
-    ResizeReserve(fd, 0,
-                  error ? held : after(std::max<off_t>(0, std::max(held - fullSpare, std::min(size, held - grows)))));
+    now = ResizeReserve(fd, 0, error ? held : target) == 0 ? (error ? held : target) : 0;
   }
   if (!error) {
-    // Only what the reserve holds beside the file is kept.
-    const off_t reserve = fstat(fd, &st) == 0 ? st.st_size : 0;
-    kept.bytes = std::max<off_t>(0, std::min({kept.bytes - used + shrinks, kept.largest, (reserve - size) / 2}));
+    // What the reserve could not take back is not kept.
+    kept.bytes = std::max<off_t>(0, keep - (target - now + 1) / 2);
     kept.largest = std::max(kept.largest, size);
   }
   keptLock.unlock();

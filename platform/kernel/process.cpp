@@ -21,7 +21,7 @@ namespace {
   char text[32];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(exitCode));
   winplat::Transcript().Append("Exit", text);
-  winplat::FlushMachineFiles();
+  winplat::FlushMachineFilesAtEnd();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

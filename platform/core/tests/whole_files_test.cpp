@@ -192,6 +192,44 @@ TEST(WholeFiles, ClaimedRoomLetsAFileGrowOnAFullDisk) {
   EXPECT_GE(SizeOf(file + ".reserve"), SizeOf(file));
 }
 
+// A reserve is as large as its file once the claims on it are written or released and
+// the process that kept room in it ended: cycles of growth and shrinking leave it no
+// larger. Room claimed and not yet written stays through other writes and ends, and
+// still lets the file grow on a full disk.
+TEST(WholeFiles, AReserveComesBackToItsFilesSize) {
+  winplat::testing::FreshMachine machine;
+  qtest::TempDir folder("rule");
+  const std::string file = folder.File("store"), reserve = file + ".reserve";
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(26, 'a'), 0600));
+  EXPECT_EQ(SizeOf(reserve), 26);
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    ASSERT_TRUE(winplat::ClaimReservedRoom(file, 1000));
+    ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(1026, 'b'), 0600, false, 1000));
+    EXPECT_EQ(SizeOf(reserve), 1026) << "a claim written";
+    ASSERT_TRUE(winplat::ClaimReservedRoom(file, 500));
+    winplat::ReleaseReservedRoom(file, 500);
+    EXPECT_EQ(SizeOf(reserve), 1026) << "a claim released";
+    ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(3000, 'c'), 0600));
+    EXPECT_EQ(SizeOf(reserve), 3000) << "grown without a claim";
+    ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(26, 'd'), 0600));
+    EXPECT_EQ(SizeOf(reserve), 26 + 2 * (3000 - 26)) << "shrunk: room kept to grow back";
+    winplat::ResetInProcessState();  // the process's end
+    EXPECT_EQ(SizeOf(reserve), 26) << "the process ended";
+  }
+
+  // A claim outstanding (another process's) stays through a shrink and its end.
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(1000, 'e'), 0600));
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 300));
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(400, 'f'), 0600));
+  winplat::ResetInProcessState();
+  EXPECT_EQ(SizeOf(reserve), 400 + 2 * 300);
+  winplat::Faults().LimitDiskRoom(0);
+  EXPECT_TRUE(winplat::WriteReservedFile(file, std::string(700, 'g'), 0600, false, 300));
+  winplat::Faults().Clear();
+  EXPECT_EQ(SizeOf(reserve), 700);
+}
+
 }  // namespace
 
 }  // namespace whole_files_test

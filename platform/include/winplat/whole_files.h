@@ -26,18 +26,21 @@ std::string FollowLinks(const std::string& path);
 // after it. A file replaced keeps its owner and group; one whose owner cannot be kept
 // (another user's, written by one who may not give files away) fails with EACCES.
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
-// WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", at least as
-// large as the file). On a full disk, a write that does not make the file larger goes
+// WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", as large as
+// the file, larger only by the claims not yet written or released and the room running
+// processes keep, below). On a full disk, a write that does not make the file larger goes
 // into the reserve's room, and the reserve is taken again from the old file's; one that
 // does fails with ENOSPC, changing nothing, unless ClaimReservedRoom took room for its
 // growth before: `claimed`, the growth claimed for the changes this write carries. What
 // the write does not use of its claims goes back to the disk. What this process's
-// writes made the file give up stays in the reserve (in whole blocks, up to the largest
-// size the process saw the file at): on a full disk the file may grow back by as much,
-// so that a rollback can write back what an earlier change took away. Faults().
-// LimitDiskRoom counts these bytes too. A reserve that is not a regular file (a folder,
-// a link, a pipe) is refused as ReadFileWhole refuses one. On failure, `failed` (when
-// given) is the path the errno is about: the file or its reserve.
+// writes made the file give up stays in the reserve (up to what grows the file back to
+// the largest size the process saw it at): on a full disk the file may grow back by as
+// much, so that a rollback can write back what an earlier change took away; a file
+// grown back uses it up, and the rest goes back to the disk with the process's use of
+// the machine (FlushMachineFilesAtEnd). Faults().LimitDiskRoom counts these bytes too.
+// A reserve that is not a regular file (a folder, a link, a pipe) is refused as
+// ReadFileWhole refuses one. On failure, `failed` (when given) is the path the errno is
+// about: the file or its reserve.
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false,
                        uint64_t claimed = 0, std::string* failed = nullptr);
 // Room for the reserved file `path` to grow by `growth` bytes even when the disk is full
@@ -77,6 +80,10 @@ void RemoveDeadTemporaries(const std::string& path);
 // registered, as the process's exit does, a change of machine root and a snapshot.
 void RegisterMachineFlush(const std::string& name, std::function<void()> flush);
 void FlushMachineFiles();
+// FlushMachineFiles at the end of the process's use of the machine (its exit, a change
+// of machine root), then the room this process's writes kept in reserves
+// (WriteReservedFile) goes back to the disk. Registered to run at exit.
+void FlushMachineFilesAtEnd();
 
 // The machine's lock, held throughout every read-modify-write of a file the processes
 // of the machine share (a hive, meta/fs.db, an INI file, services.txt, a reserve): one
