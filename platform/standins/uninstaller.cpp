@@ -3,7 +3,8 @@
 // the options ask (only on the machine's own drives and below HKEY_LOCAL_MACHINE) and
 // reports 0, 13 when something stayed, or 12 when the site is unknown: through the
 // handshake when its line names a mapping and an event that reached it (result in the
-// mapping, event set, exit code 1), else as its exit code.
+// mapping, event set, exit code 1), else as its exit code. A run of its own (not an
+// installer's, "-unat") first waits its turn among the machine's setups (setup_turn.h).
 //
 // Its own file cannot go while it runs (own_file.cpp): it goes last, after the site's
 // uninstall entry. While something stayed that another run may still remove (a change
