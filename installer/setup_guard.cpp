@@ -4,9 +4,14 @@
 #include "installer/failed_call.h"
 #include "zizer/os_version.h"
 
+namespace {
+
+// Machine-wide ("Global\") where Windows has sessions (2000 and later).
 const char* SetupMutexName() {
   return OsVersionCache::Instance()->IsAtLeast(VER_PLATFORM_WIN32_NT, 5, 0) ? "Global\\Quarvel.Setup" : "Quarvel.Setup";
 }
+
+}  // namespace
 
 SetupGuard::SetupGuard() : m_mutex(CreateMutexA(nullptr, FALSE, SetupMutexName())) {
   if (m_mutex == nullptr) throw FailedCall("CreateMutex()", GetLastError());

@@ -5,9 +5,6 @@
 
 #include "win/win.h"
 
-// The mutex's name: machine-wide ("Global\") where Windows has sessions (2000 and later).
-const char* SetupMutexName();
-
 class SetupGuard {
  public:
   // Takes the mutex; while another setup holds it, says once on the console that it
