@@ -33,6 +33,7 @@
 #include "installer/run_program.h"
 #include "installer/server_step.h"
 #include "installer/service_step.h"
+#include "installer/setup_guard.h"
 #include "installer/shell_folders.h"
 #include "installer/start_menu_shortcuts.h"
 #include "installer/uninstaller_step.h"
@@ -135,6 +136,7 @@ void Install(const CodePageText& settingsFile, bool& startControlPanel) {
     throw SilentExit(140);
   }
   options.NormalizeInstallDir();
+  const SetupGuard guard;
   const std::string folder = options.m_installDir.Str();
 
   InstallDirSecurity security;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "installer/registry_texts.h"
@@ -18,6 +19,8 @@ const char* const kPendingOperations = "PendingFileRenameOperations";
 
 // The [Rename] section is read and written as one block of this many bytes at most.
 constexpr DWORD kSectionRoom = 0x7FFF;
+// How often the list is read again when another program changed it meanwhile.
+constexpr int kEditTries = 10;
 // What GetShortPathNameA is given.
 constexpr DWORD kShortPathRoom = 261;
 
@@ -91,33 +94,51 @@ bool ScheduleOn9x(const std::string& path) {
   return WriteRenameLines(lines);
 }
 
-bool ClearOnNt(const std::string& path) {
-  try {
-    std::vector<std::string> strings = ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations);
-    std::string shortPath;
-    if (!ShortPath(path, shortPath)) return false;
-    bool erased = false;
-    // Pairs of source and target; an empty target is a deletion.
-    for (size_t i = 0; i + 1 < strings.size();) {
-      if (strings[i + 1].empty()) {
-        std::string source = strings[i];
-        if (source.rfind("\\??\\", 0) == 0) source[1] = '\\';
-        std::string sourceShort;
-        if (ShortPath(source, sourceShort)) {
-          if (sourceShort.rfind("\\\\?\\", 0) == 0) sourceShort.erase(0, 4);
-          if (SameText(shortPath, sourceShort)) {
-            strings.erase(strings.begin() + static_cast<std::ptrdiff_t>(i),
-                          strings.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-            erased = true;
-            continue;
-          }
+// Takes the scheduled deletions of the path (its short form) off pairs of source and
+// target; an empty target is a deletion. True when one was taken off.
+bool EraseDeletions(std::vector<std::string>& strings, const std::string& shortPath) {
+  bool erased = false;
+  for (size_t i = 0; i + 1 < strings.size();) {
+    if (strings[i + 1].empty()) {
+      std::string source = strings[i];
+      if (source.rfind("\\??\\", 0) == 0) source[1] = '\\';
+      std::string sourceShort;
+      if (ShortPath(source, sourceShort)) {
+        if (sourceShort.rfind("\\\\?\\", 0) == 0) sourceShort.erase(0, 4);
+        if (SameText(shortPath, sourceShort)) {
+          strings.erase(strings.begin() + static_cast<std::ptrdiff_t>(i),
+                        strings.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+          erased = true;
+          continue;
         }
       }
-      i += 2;
     }
-    if (!erased) return false;
-    WriteRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations, strings);
-    return true;
+    i += 2;
+  }
+  return erased;
+}
+
+// Windows has no call that takes an entry off the list: the list is read, changed and
+// written whole. It is written only over the value it was made from, read again just
+// before, so that an entry another program added meanwhile is kept (the setups of the
+// machine take turns: SetupGuard).
+bool ClearOnNt(const std::string& path) {
+  try {
+    std::string shortPath;
+    if (!ShortPath(path, shortPath)) return false;
+    std::vector<std::string> read = ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations);
+    for (int attempt = 0; attempt < kEditTries; ++attempt) {
+      std::vector<std::string> strings = read;
+      if (!EraseDeletions(strings, shortPath)) return false;
+      std::vector<std::string> now = ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations);
+      if (now != read) {
+        read = std::move(now);
+        continue;
+      }
+      WriteRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations, strings);
+      return true;
+    }
+    return false;
   } catch (const std::exception&) {
     return false;
   }

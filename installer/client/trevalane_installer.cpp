@@ -27,6 +27,7 @@
 #include "installer/install_options.h"
 #include "installer/lzma_stream_writer.h"
 #include "installer/previous_install.h"
+#include "installer/setup_guard.h"
 #include "installer/shell_folders.h"
 #include "installer/shortcut_step.h"
 #include "installer/uninstaller_step.h"
@@ -100,6 +101,7 @@ void ChooseOptions(CmdLine& cmdLine, Choices& choices) {
 
 // The steps, from the earlier installation's removal to the last commit.
 void Install(const Choices& choices) {
+  const SetupGuard guard;
   InstallOptions& options = InstallOptions::Global();
   const std::string folder = options.m_installDir.Str();
   const bool nt = IsWindowsNt();

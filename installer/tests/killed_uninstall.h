@@ -25,13 +25,20 @@ namespace killtest {
 // The exit status of a program killed with SIGKILL.
 inline constexpr DWORD kKilled = 128 + 9;
 
+// The uninstall line of the entry; "" when it has none.
+inline std::string EntryLine(const std::string& entry) {
+  const auto value = winplat::Registry().GetValue(entry, "UninstallString");
+  if (!value) return "";
+  std::string line(value->data.begin(), value->data.end());
+  while (!line.empty() && line.back() == '\0') line.pop_back();
+  return line;
+}
+
 // Runs the uninstall line of the entry as a program, as the list of programs does; its
 // exit code, or nullopt when the entry has no line (the uninstallation is over).
 inline std::optional<DWORD> RunEntry(const std::string& entry) {
-  const auto value = winplat::Registry().GetValue(entry, "UninstallString");
-  if (!value) return std::nullopt;
-  std::string line(value->data.begin(), value->data.end());
-  while (!line.empty() && line.back() == '\0') line.pop_back();
+  std::string line = EntryLine(entry);
+  if (line.empty()) return std::nullopt;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -10,6 +10,7 @@
 #include "testing/child_case.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/faults.h"
 #include "winplat/testing.h"
 
 namespace reboot_delete_test {
@@ -128,6 +129,28 @@ TEST(RebootDelete, NtClearsDeletionsOfThePathOnly) {
   EXPECT_TRUE(ClearPendingDelete(kFile));
   machine.Reboot();
   EXPECT_TRUE(Exists(kFile));
+}
+
+// Another program's MoveFileExA while the installer takes its own entry off the list:
+// the other's entry stays, and the restart deletes its file but not the installer's.
+TEST(RebootDelete, AnotherProgramsEntryMadeMeanwhileStays) {
+  FreshMachine machine("xp-admin");
+  MakeFile(kFile);
+  MakeFile(kOther);
+  ASSERT_TRUE(ScheduleDeleteOnReboot(kFile));
+  // At the second short name it asks for: the entries of the list it read.
+  int calls = 0;
+  winplat::Faults().OnCall("GetShortPathNameA", "", [&] {
+    if (++calls < 2) return false;
+    EXPECT_TRUE(MoveFileExA(kOther.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    return true;
+  });
+  EXPECT_TRUE(ClearPendingDelete(kFile));
+  winplat::Faults().Clear();
+  EXPECT_EQ(Pending(), Multi({"\\??\\" + kOther, ""}));
+  machine.Reboot();
+  EXPECT_TRUE(Exists(kFile));
+  EXPECT_FALSE(Exists(kOther));
 }
 
 // WININIT.INI's [Rename] lines.

@@ -1,6 +1,7 @@
 #include "winplat/faults.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "winplat/ini.h"
@@ -17,9 +18,16 @@ struct Rule {
   std::string match;
 };
 
+struct Hook {
+  std::string function;
+  std::string match;
+  std::shared_ptr<std::function<bool()>> action;
+};
+
 struct FaultState {
   std::mutex lock;
   std::vector<Rule> rules;
+  std::vector<Hook> hooks;
   std::vector<std::string> lockedFiles;
   std::optional<uint64_t> diskRoom;  // none: no limit
 };
@@ -30,6 +38,7 @@ FaultState& State() {
     RegisterReset("faults", [s] {
       std::lock_guard<std::mutex> guard(s->lock);
       s->rules.clear();
+      s->hooks.clear();
       s->lockedFiles.clear();
       s->diskRoom.reset();
     });
@@ -53,6 +62,12 @@ void FaultRules::Add(const std::string& function, DWORD code, unsigned count, co
   st.rules.push_back({function, code, count, match});
 }
 
+void FaultRules::OnCall(const std::string& function, const std::string& match, std::function<bool()> action) {
+  FaultState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.hooks.push_back({function, match, std::make_shared<std::function<bool()>>(std::move(action))});
+}
+
 void FaultRules::LockFile(const std::string& path) {
   FaultState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
@@ -69,12 +84,29 @@ void FaultRules::Clear() {
   FaultState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
   st.rules.clear();
+  st.hooks.clear();
   st.lockedFiles.clear();
   st.diskRoom.reset();
 }
 
 std::optional<DWORD> FaultRules::Check(const std::string& function, const std::string& argument) {
   FaultState& st = State();
+  std::shared_ptr<std::function<bool()>> action;
+  static thread_local bool inAction = false;  // an action's own calls run no action
+  if (!inAction) {
+    std::lock_guard<std::mutex> guard(st.lock);
+    for (const Hook& hook : st.hooks)
+      if (hook.function == function && (hook.match.empty() || ContainsNoCase(argument, hook.match)))
+        action = hook.action;
+  }
+  // Outside the lock: the action may make calls of its own.
+  if (action) {
+    inAction = true;
+    const bool done = (*action)();
+    inAction = false;
+    std::lock_guard<std::mutex> guard(st.lock);
+    if (done) std::erase_if(st.hooks, [&](const Hook& hook) { return hook.action == action; });
+  }
   std::lock_guard<std::mutex> guard(st.lock);
   for (auto it = st.rules.begin(); it != st.rules.end(); ++it) {
     if (it->function != function) continue;

@@ -93,6 +93,7 @@ const MessageEntry kLayerMessages[] = {
     {206, "The file name or path is too long."},
     {223, "The file would grow beyond the size limit."},
     {234, "More data is available than the buffer holds."},
+    {288, "The caller does not own the mutex."},
     {259, "There are no more entries."},
     {267, "The name is not that of a folder."},
     {317, "No text is known for this message number."},

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel/object_names.h"
 #include "win/kernel.h"
 #include "winplat/clock.h"
 #include "winplat/faults.h"
@@ -81,21 +82,21 @@ NamedEvents& Names() {
   return *names;
 }
 
-std::u16string NameKey(const char* name) {
-  std::u16string key = winplat::AnsiToWide(name);
-  for (const std::u16string prefix : {u"Global\\", u"Local\\"})
-    if (key.size() >= prefix.size() && winplat::SamePathText(key.substr(0, prefix.size()), prefix))
-      key = key.substr(prefix.size());
-  for (char16_t& c : key)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return key;
-}
-
 std::shared_ptr<EventObject> EventOf(HANDLE handle) { return winplat::KernelHandleAs<EventObject>(handle); }
 
 }  // namespace
 
 namespace winplat {
+
+std::u16string KernelObjectName(const char* name) {
+  std::u16string key = AnsiToWide(name);
+  for (const std::u16string prefix : {u"Global\\", u"Local\\"})
+    if (key.size() >= prefix.size() && SamePathText(key.substr(0, prefix.size()), prefix))
+      key = key.substr(prefix.size());
+  for (char16_t& c : key)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return key;
+}
 
 std::shared_ptr<KernelObject> InheritedEvent(int fd, bool manual) { return std::make_shared<EventObject>(manual, fd); }
 
@@ -108,7 +109,7 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, B
   }
   std::shared_ptr<EventObject> event;
   bool existed = false;
-  std::u16string key = name ? NameKey(name) : u"";
+  std::u16string key = name ? winplat::KernelObjectName(name) : u"";
   NamedEvents& names = Names();
   std::lock_guard<std::mutex> guard(names.lock);
   if (!key.empty()) {
@@ -144,7 +145,7 @@ HANDLE WINAPI OpenEventA(DWORD /*desiredAccess*/, BOOL /*inheritHandle*/, LPCSTR
   {
     NamedEvents& names = Names();
     std::lock_guard<std::mutex> guard(names.lock);
-    auto it = names.byName.find(NameKey(name));
+    auto it = names.byName.find(winplat::KernelObjectName(name));
     if (it != names.byName.end()) event = it->second.lock();
   }
   if (!event) {

@@ -32,8 +32,9 @@ bool Missing(const std::string& path) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
 
-// A free name in the temporary folder, on the drive of `path`; "" when the temporary
-// folder is on another drive (a file moves only within its volume).
+// A name taken in the temporary folder, on the drive of `path`: the file made there, new
+// and empty, so that no other program takes the same; "" when none could be made or the
+// temporary folder is on another drive (a file moves only within its volume).
 std::string MoveTarget(const std::string& path) {
   char temp[MAX_PATH + 1] = {};
   const DWORD n = GetTempPathA(sizeof temp, temp);
@@ -42,7 +43,15 @@ std::string MoveTarget(const std::string& path) {
     return "";
   for (int i = 1; i < 100000; ++i) {
     const std::string name = std::string(temp) + "~un" + std::to_string(i) + ".tmp";  // an 8.3 name
-    if (Missing(name)) return name;
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return name;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED &&
+        error != ERROR_SHARING_VIOLATION)
+      return "";
   }
   return "";
 }
@@ -114,16 +123,21 @@ bool OwnFile::ClaimFolder(const std::string& path) {
 
 void OwnFile::Schedule(const std::function<void()>& beforeChange) {
   if (m_file.empty()) return;
-  m_moveTo = MoveTarget(m_file);
   std::vector<std::string> paths = {m_file};
-  if (!m_moveTo.empty()) paths.insert(paths.begin(), m_moveTo);
   paths.insert(paths.end(), m_folders.begin(), m_folders.end());
-  for (const std::string& path : paths) {
-    beforeChange();
+  beforeChange();
+  // The name taken and its deletion scheduled at once: one change.
+  m_moveTo = MoveTarget(m_file);
+  if (!m_moveTo.empty()) paths.insert(paths.begin(), m_moveTo);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    if (i > 0) beforeChange();
     const DWORD code = ScheduleDeletion(path);
     if (code == ERROR_ACCESS_DENIED) return;  // not this user's to schedule
     if (code != ERROR_SUCCESS) {
       m_failed = true;
+      if (!m_moveTo.empty()) DeleteFileA(m_moveTo.c_str());  // the file stays where it is
+      m_moveTo.clear();
       Transcript().Append("UninstallStayed", "cannot schedule " + path + ": " + std::to_string(code));
       return;
     }
@@ -137,7 +151,8 @@ std::vector<std::string> OwnFile::Remove(const std::function<void()>& beforeChan
   bool moved = false;
   if (!m_moveTo.empty()) {
     beforeChange();
-    moved = MoveFileExA(m_file.c_str(), m_moveTo.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+    moved = MoveFileExA(m_file.c_str(), m_moveTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!moved) DeleteFileA(m_moveTo.c_str());  // the name taken for it
   }
   if (!moved) {
     if (!m_scheduled) {

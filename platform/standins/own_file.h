@@ -37,7 +37,7 @@ class OwnFile {
  private:
   std::string m_file;                  // "" until claimed
   std::vector<std::string> m_folders;  // deepest first
-  std::string m_moveTo;                // in the temporary folder of the file's drive; "" for none
+  std::string m_moveTo;                // taken in the temporary folder of the file's drive; "" for none
   bool m_scheduled = false;
   bool m_failed = false;
 };

@@ -3,7 +3,8 @@
 // the options ask (only on the machine's own drives and below HKEY_LOCAL_MACHINE) and
 // reports 0, 13 when something stayed, or 12 when the site is unknown: through the
 // handshake when its line names a mapping and an event that reached it (result in the
-// mapping, event set, exit code 1), else as its exit code.
+// mapping, event set, exit code 1), else as its exit code. A run of its own (not an
+// installer's, "-unat") first waits its turn among the machine's setups (setup_turn.h).
 //
 // Its own file cannot go while it runs (own_file.cpp): it goes last, after the site's
 // uninstall entry. While something stayed that another run may still remove (a change
@@ -23,17 +24,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/standins/own_file.h"
+#include "platform/standins/setup_turn.h"
 #include "platform/standins/standins.h"
 #include "win/win.h"
 #include "winplat/ini.h"
 #include "winplat/paths.h"
 #include "winplat/registry.h"
 #include "winplat/transcript.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -190,10 +194,13 @@ Outcome SetDefaultText(const std::string& path, const std::string& text) {
 
 // "-rstFileAssoc=.ext:ProgID": while the extension names the ProgID, it goes back to the
 // ProgID of a site of `sharers` installed with its own association for it, else its key
-// goes. An extension that names another ProgID stays as it is.
+// goes. An extension that names another ProgID stays as it is. Decided and written under
+// the machine's lock, so that no other program's change of these keys comes between.
 Outcome RestoreAssociation(const std::string& value, const std::vector<std::string>& sharers) {
   const auto association = ParseAssociation(value);
   if (!association) return Outcome::kStays;
+  const MachineLock lock;
+  if (lock.Error()) return Outcome::kRetry;
   const std::string key = ClassesKey(association->extension);
   const auto current = ReadText(HKEY_LOCAL_MACHINE, key, nullptr);
   if (!current || !EqualNoCase(*current, association->progId)) return Outcome::kDone;
@@ -357,14 +364,18 @@ DWORD UninstallerProgram(ProgramContext& context) {
   RecordStart(context);
   std::string site;
   HANDLE resultMapping = nullptr, doneEvent = nullptr;
+  bool installerRun = false;  // an installer's run ("-unat"): it holds the setups' turn
   for (size_t i = 1; i < context.arguments.size(); ++i) {
     const std::string& argument = context.arguments[i];
+    installerRun = installerRun || EqualNoCase(argument, "-unat");
     if (HANDLE h = HandleOption(argument, "-result=")) resultMapping = h;
     if (HANDLE h = HandleOption(argument, "-done=")) doneEvent = h;
     if (site.empty() && !argument.empty() && argument[0] != '-') site = argument;
   }
   const auto killAt =
       static_cast<unsigned>(std::strtoul(Programs().Setting("uninstaller", "kill").c_str(), nullptr, 10));
+  std::optional<SetupTurn> turn;
+  if (!installerRun && turn.emplace().Code()) return turn->Code();
   DWORD result = kNoInformation;
   try {
     if (!site.empty()) result = Uninstall(site, context.image, killAt, context.inProcess).Run();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ class FaultRules {
   // With `match`, only calls whose first string or handle argument, as text, contains
   // it without regard to case.
   void Add(const std::string& function, DWORD code, unsigned count = 0, const std::string& match = "");
+  // Runs `action` at calls of `function` (with `match` as Add takes it), before the
+  // call does anything, until it returns true once: a test holds the caller there while
+  // another program runs. The action's own calls run no action.
+  void OnCall(const std::string& function, const std::string& match, std::function<bool()> action);
   // Opens of this path fail with a sharing violation (32).
   void LockFile(const std::string& path);
   // The disk holds only `bytes` more bytes: WriteFile writes what still fits, then

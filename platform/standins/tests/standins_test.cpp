@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/standins/own_file.h"
 #include "testing/judges.h"
 #include "win/win.h"
 #include "winplat/programs.h"
@@ -456,6 +457,27 @@ TEST(Uninstaller, ItsOwnFileGoesLast) {
     EXPECT_EQ(TemporaryFiles(machine).size(), c.left ? 1u : 0u);
     EXPECT_TRUE(site.Left().empty());
   }
+}
+
+// Two uninstallers moving their files out at once each take a name of their own in the
+// temporary folder: both files go, and the next start deletes both.
+TEST(Uninstaller, EachMovesItsFileToANameOfItsOwn) {
+  FreshMachine machine;
+  const std::vector<std::string> files = {"C:\\A\\uninst.exe", "C:\\B\\uninst.exe"};
+  WriteFile(machine, "A/uninst.exe", "a");
+  WriteFile(machine, "B/uninst.exe", "b");
+  std::vector<winplat::OwnFile> own(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    ASSERT_TRUE(own[i].Claim(files[i], files[i]));
+    own[i].Schedule([] {});
+  }
+  for (winplat::OwnFile& file : own) EXPECT_TRUE(file.Remove([] {}).empty());
+  for (const std::string& file : files) EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << file;
+  std::vector<std::string> moved = TemporaryFiles(machine);
+  std::sort(moved.begin(), moved.end());
+  EXPECT_EQ(moved, (std::vector<std::string>{"~un1.tmp", "~un2.tmp"}));
+  winplat::testing::Reboot();
+  EXPECT_TRUE(TemporaryFiles(machine).empty());
 }
 
 // On a full disk the uninstaller removes what it can. The room the keys it removed gave
