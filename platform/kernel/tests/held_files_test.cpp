@@ -184,6 +184,36 @@ TEST_F(HeldFiles, AnotherProcesssOpenBindsEveryCallUntilItIsKilled) {
   Release(child);
 }
 
+// A file its holders may only read, or only write (without root's power over files),
+// binds the others as any does; two that only write it share it.
+TEST_F(HeldFiles, AFileItsHoldersMayOnlyReadOrOnlyWriteIsHeldToo) {
+  struct Case {
+    unsigned mode;
+    std::vector<const char*> holders;
+    std::vector<DWORD> codes;  // of the first five kAttempts
+  } cases[] = {
+      {0444, {"80000000 0 drop"}, {32, 5, 32, 5, 32}},  // read-only: written by none
+      {0200, {"40000000 3 drop", "40000000 3 drop"}, {0, 0, 32, 0, 32}},
+  };
+  const std::string held = m_machine.Root() + "/drive_c/held.ini";
+  for (const Case& c : cases) {
+    ASSERT_EQ(chmod(held.c_str(), c.mode), 0);
+    std::vector<pid_t> children;
+    for (const char* role : c.holders) children.push_back(Start("HeldFilesChild.Holder", role));
+    for (size_t i = 0; i < c.codes.size(); ++i)
+      EXPECT_EQ(kAttempts[i].run(), c.codes[i]) << c.mode << ": " << kAttempts[i].name;
+    if (c.mode == 0200) {
+      EXPECT_EQ(kAttempts[6].run(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "delete";
+    }
+    for (const pid_t child : children) {
+      ASSERT_EQ(kill(child, SIGKILL), 0);
+      qtest::WaitChild(child);
+    }
+    ASSERT_EQ(chmod(held.c_str(), 0644), 0);
+    EXPECT_EQ(Open(GENERIC_READ, 0), 0u) << c.mode;
+  }
+}
+
 // A program another process started: its file is neither deleted nor written while it
 // runs (renaming it is allowed, as on Windows); once it is killed, it is.
 TEST_F(HeldFiles, AProgramAnotherProcessStartedIsInUse) {
