@@ -165,7 +165,8 @@ DWORD FileGate::Open(const std::string& path) {
       m_owned = m_locked = true;
       return 0;
     }
-    close(fd);  // the flock goes with it
+    flock(fd, LOCK_UN);
+    close(fd);
   }
   return ERROR_SHARING_VIOLATION;
 }
@@ -187,8 +188,8 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
       close(fdB);
       fdB = fdA;
     }
-    // By device and inode, so that two processes gating the same two files never wait
-    // on each other.
+    // In the order of device and inode, so that of two processes gating the same two
+    // files, none holds one and waits for the other.
     const bool aFirst = stA.st_dev != stB.st_dev ? stA.st_dev < stB.st_dev : stA.st_ino <= stB.st_ino;
     TakeFlock(aFirst ? fdA : fdB);
     if (fdB != fdA) TakeFlock(aFirst ? fdB : fdA);
@@ -199,6 +200,7 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
       b.m_owned = b.m_locked = fdB != fdA;
       return 0;
     }
+    for (const int fd : {fdA, fdB}) flock(fd, LOCK_UN);
     close(fdA);
     if (fdB != fdA) close(fdB);
   }

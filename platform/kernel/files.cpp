@@ -44,12 +44,13 @@ class FileObject : public KernelObject {
   std::string m_path;
 };
 
-// Says why an open of the file as `fd` at `path` is refused, or records it (its bytes on
-// `fd`), in one step for every process: 0, kNamesAnother when the path has come to name
-// another file (or none) since it was opened, ERROR_SHARING_VIOLATION, or the host's
-// code when the file's locks cannot be used.
+// ClaimShare's answer when the path has come to name another file (or none) since the
+// file was opened.
 constexpr DWORD kNamesAnother = ~DWORD{0};
 
+// Says why an open of the file as `fd` at `path` is refused, or records it (its bytes on
+// `fd`), in one step for every process: 0, kNamesAnother, ERROR_SHARING_VIOLATION, or
+// the host's code when the file's locks cannot be used.
 DWORD ClaimShare(int fd, const std::string& path, const OpenShare& open, bool created) {
   FileGate gate;
   if (!gate.Take(fd, path)) return kNamesAnother;
