@@ -146,7 +146,10 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     if (creating) {
       fd = openAs(O_CREAT | O_EXCL);
       created = fd >= 0;
-      if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) fd = openAs(0);
+      if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) {
+        fd = openAs(0);
+        if (fd < 0 && errno == ENOENT) continue;  // deleted meanwhile: made anew
+      }
     } else {
       fd = openAs(0);
     }
