@@ -1,7 +1,7 @@
 // Files held by one process while another deletes, replaces or opens them: a file open
 // without sharing is never deleted nor replaced under its holder, however the calls of
 // the two interleave; a program stopped while it holds files (and the machine's lock)
-// holds up no other program's opens.
+// holds up no other program's opens; a child forked without exec holds nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/files.h"
 #include "winplat/testing.h"
 #include "winplat/whole_files.h"
 
@@ -128,6 +129,33 @@ TEST(HeldRaces, AStoppedProgramHoldsUpNoOtherProgramsOpens) {
   ASSERT_EQ(kill(child, SIGKILL), 0);
   qtest::WaitChild(child);
   EXPECT_EQ(opens.get(), (std::vector<DWORD>{0, 0, 0, ERROR_SHARING_VIOLATION}));
+}
+
+// A child forked without exec (a program's work after its end) holds none of the
+// files its parent holds: once the parent closes them, they are free.
+TEST(HeldRaces, AChildForkedWithoutExecHoldsNothing) {
+  FreshMachine machine;
+  WriteFile(machine.Root() + "/drive_c/held.txt", "held");
+  HANDLE file = CreateFileA("C:\\held.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    winplat::ForgetHeldFilesAfterFork();
+    (void)!write(ready[1], "r", 1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  EXPECT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(OpenAndClose("C:\\held.txt", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING), 0u);
+  EXPECT_TRUE(DeleteFileA("C:\\held.txt")) << GetLastError();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 }  // namespace
