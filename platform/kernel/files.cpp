@@ -18,7 +18,6 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/security.h"
-#include "winplat/whole_files.h"
 
 namespace winplat {
 

@@ -22,7 +22,6 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/transcript.h"
-#include "winplat/whole_files.h"
 
 namespace winplat {
 
