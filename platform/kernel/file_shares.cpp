@@ -108,9 +108,11 @@ bool Names(const std::string& path, int fd, bool follow) {
          SameFile(named, open);
 }
 
-void TakeFlock(int fd) {
-  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+// 0, or the Windows code of the failure.
+DWORD TakeFlock(int fd) {
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return FileErrorFromErrno(errno);
+  return 0;
 }
 
 // Opens the regular file `path` names for a gate: 0, or its code.
@@ -142,16 +144,16 @@ void FileGate::Let() {
   m_owned = m_locked = false;
 }
 
-bool FileGate::Take(int fd, const std::string& path) {
+DWORD FileGate::Take(int fd, const std::string& path) {
   Let();
-  TakeFlock(fd);
+  if (DWORD code = TakeFlock(fd)) return code;
   if (!Names(path, fd, true)) {
     flock(fd, LOCK_UN);
-    return false;
+    return kMoved;
   }
   m_fd = fd;
   m_locked = true;
-  return true;
+  return 0;
 }
 
 DWORD FileGate::Open(const std::string& path) {
@@ -159,7 +161,10 @@ DWORD FileGate::Open(const std::string& path) {
   for (int tries = 0; tries < kGateTries; ++tries) {
     int fd = -1;
     if (DWORD code = OpenRegular(path, fd)) return code;
-    TakeFlock(fd);
+    if (DWORD code = TakeFlock(fd)) {
+      close(fd);
+      return code;
+    }
     if (Names(path, fd, false)) {
       m_fd = fd;
       m_owned = m_locked = true;
@@ -191,9 +196,9 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
     // In the order of device and inode, so that of two processes gating the same two
     // files, none holds one and waits for the other.
     const bool aFirst = stA.st_dev != stB.st_dev ? stA.st_dev < stB.st_dev : stA.st_ino <= stB.st_ino;
-    TakeFlock(aFirst ? fdA : fdB);
-    if (fdB != fdA) TakeFlock(aFirst ? fdB : fdA);
-    if (Names(pathA, fdA, false) && Names(pathB, fdB, false)) {
+    DWORD code = TakeFlock(aFirst ? fdA : fdB);
+    if (!code && fdB != fdA) code = TakeFlock(aFirst ? fdB : fdA);
+    if (!code && Names(pathA, fdA, false) && Names(pathB, fdB, false)) {
       a.m_fd = fdA;
       a.m_owned = a.m_locked = true;
       b.m_fd = fdB;
@@ -203,6 +208,7 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
     for (const int fd : {fdA, fdB}) flock(fd, LOCK_UN);
     close(fdA);
     if (fdB != fdA) close(fdB);
+    if (code) return code;
   }
   return ERROR_SHARING_VIOLATION;
 }

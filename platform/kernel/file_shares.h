@@ -30,12 +30,14 @@ class FileGate {
   FileGate(const FileGate&) = delete;
   FileGate& operator=(const FileGate&) = delete;
 
-  // Takes the gate of the file open as `fd` (kept the caller's); false, holding
-  // nothing, when `path` (its links followed) names another file or none by then.
-  bool Take(int fd, const std::string& path);
+  // Takes the gate of the file open as `fd` (kept the caller's): 0; kMoved, holding
+  // nothing, when `path` (its links followed) names another file or none by then; or
+  // the host's code when the gate cannot be taken.
+  static constexpr DWORD kMoved = ~DWORD{0};
+  DWORD Take(int fd, const std::string& path);
   // Opens the regular file `path` names (not through a link at its end) and takes its
   // gate: 0, or the code it cannot (ERROR_FILE_NOT_FOUND when it is gone, or no longer
-  // a regular file).
+  // a regular file; the host's code when the gate cannot be taken).
   DWORD Open(const std::string& path);
   // Takes the gates of two files, in an order every process keeps; the same file
   // twice is gated once. 0, or Open's code.

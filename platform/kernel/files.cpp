@@ -43,16 +43,13 @@ class FileObject : public KernelObject {
   std::string m_path;
 };
 
-// ClaimShare's answer when the path has come to name another file (or none) since the
-// file was opened.
-constexpr DWORD kNamesAnother = ~DWORD{0};
-
 // Says why an open of the file as `fd` at `path` is refused, or records it (its bytes on
-// `fd`), in one step for every process: 0, kNamesAnother, ERROR_SHARING_VIOLATION, or
+// `fd`), in one step for every process: 0; FileGate::kMoved when the path has come to
+// name another file (or none) since the file was opened; ERROR_SHARING_VIOLATION; or
 // the host's code when the file's locks cannot be used.
 DWORD ClaimShare(int fd, const std::string& path, const OpenShare& open, bool created) {
   FileGate gate;
-  if (!gate.Take(fd, path)) return kNamesAnother;
+  if (DWORD code = gate.Take(fd, path)) return code;
   // A running program's file is open for its image: it may be read, not written.
   DWORD error = 0;
   if (open.write && !created && IsRunningImage(fd, error)) return ERROR_SHARING_VIOLATION;
@@ -162,7 +159,7 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     }
     object = std::make_shared<FileObject>(fd, read, write, host.path);
     const DWORD refused = ClaimShare(fd, host.path, {read, write, share}, created);
-    if (refused == kNamesAnother) {
+    if (refused == FileGate::kMoved) {
       object.reset();  // what was made is someone else's to keep or remove now
     } else if (refused) {
       // The object's destructor closes the descriptor; a file made just now goes again,
