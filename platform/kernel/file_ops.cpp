@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_shares.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
@@ -22,6 +23,16 @@ BOOL Fail(DWORD code) {
   return FALSE;
 }
 
+// 0 when no process of the machine holds the gated file; else ERROR_SHARING_VIOLATION
+// while a handle has it open, ERROR_ACCESS_DENIED while it runs as a program (asked
+// with `image`), or the host's code when that cannot be told.
+DWORD Unheld(const winplat::FileGate& gate, bool image) {
+  if (DWORD code = winplat::NotOpenElsewhere(gate.Fd())) return code;
+  DWORD error = 0;
+  if (image && winplat::IsRunningImage(gate.Fd(), error)) return ERROR_ACCESS_DENIED;
+  return error;
+}
+
 }  // namespace
 
 BOOL WINAPI DeleteFileA(LPCSTR fileName) {
@@ -34,8 +45,16 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   struct stat st;
   if (!host.exists || lstat(host.path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
   if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (PathIsLocked(FullWindowsPath(name), host.path) || HostFileIsOpen(host.path)) return Fail(ERROR_SHARING_VIOLATION);
-  if (IsRunningImage(host.path)) return Fail(ERROR_ACCESS_DENIED);
+  if (PathIsLocked(FullWindowsPath(name), host.path)) return Fail(ERROR_SHARING_VIOLATION);
+  // The store's entry goes with the file, under the machine's lock; under the file's
+  // gate, no open of any process comes between the check and the deletion.
+  MachineLock machine;
+  if (machine.Error()) return Fail(machine.Code());
+  FileGate gate;
+  if (S_ISREG(st.st_mode)) {
+    if (DWORD code = gate.Open(host.path)) return Fail(code);
+    if (DWORD code = Unheld(gate, true)) return Fail(code);
+  }
   const std::u16string full = WindowsPathOfHost(host.path);
   if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
   if (unlink(host.path.c_str()) != 0) return Fail(FileErrorFromErrno(errno));
@@ -56,7 +75,8 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   struct stat st;
   if (!from.exists || lstat(from.path.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
   if (!IsReplaceableEntry(st.st_mode) && !S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
-  if (PathIsLocked(FullWindowsPath(fromName), from.path) || HostFileIsOpen(from.path)) return ERROR_SHARING_VIOLATION;
+  if (PathIsLocked(FullWindowsPath(fromName), from.path)) return ERROR_SHARING_VIOLATION;
+  const bool gateFrom = S_ISREG(st.st_mode);
   const std::u16string fromFull = WindowsPathOfHost(from.path), toFull = WindowsPathOfHost(to.path);
   if (DWORD code = CheckFileSecurityStoreFor(fromFull)) return code;
   if (DWORD code = CheckFileSecurityStoreFor(toFull)) return code;
@@ -67,12 +87,26 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
     to.path = to.path.substr(0, to.path.rfind('/') + 1) + WideToHost(spelled.substr(spelled.rfind(u'\\') + 1));
     to.exists = to.path == from.path;
   }
+  bool gateTo = false;
   if (to.exists && lstat(to.path.c_str(), &st) == 0 && from.path != to.path) {
     if (!replace) return ERROR_ALREADY_EXISTS;
     if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return ERROR_ACCESS_DENIED;
-    if (PathIsLocked(FullWindowsPath(toName), to.path) || HostFileIsOpen(to.path)) return ERROR_SHARING_VIOLATION;
-    if (IsRunningImage(to.path)) return ERROR_ACCESS_DENIED;
+    if (PathIsLocked(FullWindowsPath(toName), to.path)) return ERROR_SHARING_VIOLATION;
+    gateTo = S_ISREG(st.st_mode);
   }
+  // The store's entry moves with the file, under the machine's lock; under the gates of
+  // the file and of the one it replaces, no open of any process comes between the check
+  // and the rename.
+  MachineLock machine;
+  if (machine.Error()) return machine.Code();
+  FileGate fromGate, toGate;
+  if (DWORD code = gateFrom && gateTo ? FileGate::OpenBoth(fromGate, from.path, toGate, to.path)
+                   : gateFrom         ? fromGate.Open(from.path)
+                   : gateTo           ? toGate.Open(to.path)
+                                      : 0)
+    return code;
+  if (DWORD code = gateFrom ? Unheld(fromGate, false) : 0) return code;
+  if (DWORD code = gateTo ? Unheld(toGate, true) : 0) return code;
   // The store's room for a longer name is taken before the rename: a rename on a full
   // disk fails whole, or the security goes with the file.
   if (DWORD code = ClaimFileSecurityMove(fromFull, toFull)) return code;

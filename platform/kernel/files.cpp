@@ -9,9 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
-#include "machine_shares.h"
+#include "file_shares.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
@@ -19,7 +18,6 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/security.h"
-#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -28,95 +26,36 @@ namespace {
 constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | 0x0001u;    // FILE_READ_DATA
 constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | 0x0006u;  // FILE_WRITE_DATA, FILE_APPEND_DATA
 
-// Opens of this process, for the share-mode check; those of the machine's other
-// processes are in its table (machine_shares.h).
-struct ShareEntry {
-  dev_t device;
-  ino_t inode;
-  bool read;
-  bool write;
-  DWORD share;
-  const void* owner;
-};
-
-struct ShareTable {
-  std::mutex lock;
-  std::vector<ShareEntry> entries;
-};
-
-ShareTable& Shares() {
-  static ShareTable* const table = new ShareTable;
-  return *table;
-}
-
 class FileObject : public KernelObject {
  public:
   FileObject(int fd, bool read, bool write, std::string path)
       : m_fd(fd), m_read(read), m_write(write), m_path(std::move(path)) {}
-  ~FileObject() override {
-    if (m_machineEntry != 0) {
-      MachineLock machine;
-      if (!machine.Error()) DropOpen(m_machineEntry);
-    }
-    ShareTable& t = Shares();
-    {
-      std::lock_guard<std::mutex> guard(t.lock);
-      for (auto it = t.entries.begin(); it != t.entries.end(); ++it) {
-        if (it->owner == this) {
-          t.entries.erase(it);
-          break;
-        }
-      }
-    }
-    close(m_fd);
-  }
+  ~FileObject() override { CloseHeld(m_fd); }
   int Fd() const { return m_fd; }
   bool CanRead() const { return m_read; }
   bool CanWrite() const { return m_write; }
   const std::string& Path() const { return m_path; }
-  void SetMachineEntry(uint64_t number) { m_machineEntry = number; }
 
  private:
-  uint64_t m_machineEntry = 0;
   int m_fd;
   bool m_read;
   bool m_write;
   std::string m_path;
 };
 
-// True when the opens of the table let a new open of the file, of this access and share
-// mode, in (and it lets them stay). The table's lock is held.
-bool SharesWith(const ShareTable& t, const struct stat& st, bool read, bool write, DWORD share) {
-  for (const ShareEntry& e : t.entries) {
-    if (e.device == st.st_dev && e.inode == st.st_ino && !OpensShare({e.read, e.write, e.share}, read, write, share))
-      return false;
-  }
-  return true;
-}
-
-// True when the opens of the machine's other processes let a new open in (and it lets
-// them stay). The machine's lock is held.
-bool OthersShareWith(const struct stat& st, bool read, bool write, DWORD share) {
-  for (const HeldOpen& held : OthersHold(st).opens)
-    if (!OpensShare(held, read, write, share)) return false;
-  return true;
-}
-
-// Adds the open to the share tables unless an earlier open of any process of the
-// machine refuses it (or it refuses one): 0, ERROR_SHARING_VIOLATION, or the lock's
-// code when the machine's lock cannot be taken.
-DWORD ClaimShare(const struct stat& st, bool read, bool write, DWORD share, FileObject* owner) {
-  MachineLock machine;
-  if (machine.Error()) return machine.Code();
-  if (!OthersShareWith(st, read, write, share)) return ERROR_SHARING_VIOLATION;
-  {
-    ShareTable& t = Shares();
-    std::lock_guard<std::mutex> guard(t.lock);
-    if (!SharesWith(t, st, read, write, share)) return ERROR_SHARING_VIOLATION;
-    t.entries.push_back({st.st_dev, st.st_ino, read, write, share, owner});
-  }
-  owner->SetMachineEntry(RecordOpen(st, {read, write, share}));
-  return 0;
+// Says why an open of the file as `fd` at `path` is refused, or records it (its bytes on
+// `fd`), in one step for every process: 0; FileGate::kMoved when the path has come to
+// name another file (or none) since the file was opened; ERROR_SHARING_VIOLATION; or
+// the host's code when the file's locks cannot be used.
+DWORD ClaimShare(int fd, const std::string& path, const OpenShare& open, bool created) {
+  FileGate gate;
+  if (DWORD code = gate.Take(fd, path)) return code;
+  // A running program's file is open for its image: it may be read, not written.
+  DWORD error = 0;
+  if (open.write && !created && IsRunningImage(fd, error)) return ERROR_SHARING_VIOLATION;
+  if (error) return error;
+  if (DWORD code = SharesWithOpens(fd, open)) return code;
+  return HoldShare(fd, open);
 }
 
 // True when a descriptor's access list lets only the current user, SYSTEM and the
@@ -179,38 +118,58 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
   struct stat st;
   if (stat(host.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
     return Fail(ERROR_ACCESS_DENIED);
-  int flags = O_CLOEXEC | O_NONBLOCK | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  // A descriptor that can read wherever the file lets it: it holds the file's share
+  // bytes shared (file_shares.h).
+  const bool reading = read || !write;
+  const int mode = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+  int flags = O_CLOEXEC | O_NONBLOCK;
   if (creating) flags |= O_NOFOLLOW;
+  const auto openAs = [&](int extra) {
+    int fd = open(host.path.c_str(), flags | extra | (reading ? mode : O_RDWR), ownerOnly ? 0600 : 0666);
+    if (fd < 0 && !reading && errno == EACCES)
+      fd = open(host.path.c_str(), flags | extra | mode, ownerOnly ? 0600 : 0666);
+    return fd;
+  };
 
-  int fd = -1;
+  // The path is opened again should it come to name another file before the open is
+  // recorded (the file deleted or replaced meanwhile).
+  std::shared_ptr<FileObject> object;
   bool created = false;
-  if (creating) {
-    fd = open(host.path.c_str(), flags | O_CREAT | O_EXCL, ownerOnly ? 0600 : 0666);
-    created = fd >= 0;
-    if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) fd = open(host.path.c_str(), flags);
-  } else {
-    fd = open(host.path.c_str(), flags);
-  }
-  if (fd < 0) return Fail(errno == ENXIO ? ERROR_ACCESS_DENIED : FileErrorFromErrno(errno));
+  for (int tries = 0; !object; ++tries) {
+    if (tries == 1000) return Fail(ERROR_SHARING_VIOLATION);
+    int fd = -1;
+    created = false;
+    if (creating) {
+      fd = openAs(O_CREAT | O_EXCL);
+      created = fd >= 0;
+      if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) {
+        fd = openAs(0);
+        if (fd < 0 && errno == ENOENT) continue;  // deleted meanwhile: made anew
+      }
+    } else {
+      fd = openAs(0);
+    }
+    if (fd < 0) return Fail(errno == ENXIO ? ERROR_ACCESS_DENIED : FileErrorFromErrno(errno));
 
-  // The read-only attribute is kept even where the host lets the user (root) write.
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return Fail(ERROR_ACCESS_DENIED);
+    // The read-only attribute is kept even where the host lets the user (root) write.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      close(fd);
+      return Fail(ERROR_ACCESS_DENIED);
+    }
+    object = std::make_shared<FileObject>(fd, read, write, host.path);
+    const DWORD refused = ClaimShare(fd, host.path, {read, write, share}, created);
+    if (refused == FileGate::kMoved) {
+      object.reset();  // what was made is someone else's to keep or remove now
+    } else if (refused) {
+      // The object's destructor closes the descriptor; a file made just now goes again,
+      // unless another open holds it already.
+      object.reset();
+      if (created && refused != ERROR_SHARING_VIOLATION) unlink(host.path.c_str());
+      return Fail(refused);
+    }
   }
-  // A running program's file is open for its image: it may be read, not written.
-  if (write && !created && IsRunningImage(host.path)) {
-    close(fd);
-    return Fail(ERROR_SHARING_VIOLATION);
-  }
-  auto object = std::make_shared<FileObject>(fd, read, write, host.path);
-  if (const DWORD refused = ClaimShare(st, read, write, share, object.get())) {
-    // The object's destructor closes the descriptor; a file made just now goes again.
-    object.reset();
-    if (created) unlink(host.path.c_str());
-    return Fail(refused);
-  }
+  const int fd = object->Fd();
   const bool truncate = !created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
   if (truncate && ftruncate(fd, 0) != 0) return Fail(FileErrorFromErrno(errno));
   if (ownerOnly && (created || truncate) && fchmod(fd, 0600) != 0) return Fail(FileErrorFromErrno(errno));
@@ -242,31 +201,6 @@ bool PathIsLocked(const std::u16string& full, const std::string& host) {
     }
   }
   return false;
-}
-
-bool HostFileIsOpen(const std::string& hostPath) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return false;
-  MachineLock machine;
-  {
-    ShareTable& t = Shares();
-    std::lock_guard<std::mutex> guard(t.lock);
-    for (const ShareEntry& e : t.entries)
-      if (e.device == st.st_dev && e.inode == st.st_ino) return true;
-  }
-  return !machine.Error() && !OthersHold(st).opens.empty();
-}
-
-bool OpenHandlesShare(const std::string& hostPath, bool read, bool write) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return true;
-  MachineLock machine;
-  {
-    ShareTable& t = Shares();
-    std::lock_guard<std::mutex> guard(t.lock);
-    if (!SharesWith(t, st, read, write, FILE_SHARE_READ | FILE_SHARE_WRITE)) return false;
-  }
-  return OthersShareWith(st, read, write, FILE_SHARE_READ | FILE_SHARE_WRITE);
 }
 
 bool HasReadOnlyAttribute(unsigned mode) { return !S_ISDIR(mode) && !(mode & S_IWUSR); }

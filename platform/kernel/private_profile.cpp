@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_shares.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
@@ -121,13 +122,22 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
     return FALSE;
   }
   // The file is written as an open for writing would: not past a handle that refuses
-  // to share it, nor with the read-only attribute.
-  if (winplat::PathIsLocked(winplat::WindowsPathOfHost(file.path), file.path) ||
-      !winplat::OpenHandlesShare(path, true, true)) {
+  // to share it, nor with the read-only attribute. Under the file's gate, no open of
+  // any process comes between the check and the file's replacement.
+  if (winplat::PathIsLocked(winplat::WindowsPathOfHost(file.path), file.path)) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
   struct stat st;
+  winplat::FileGate gate;
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    DWORD code = gate.Open(path);
+    if (!code) code = winplat::SharesWithOpens(gate.Fd(), {true, true, FILE_SHARE_READ | FILE_SHARE_WRITE});
+    if (code) {
+      SetLastError(code);
+      return FALSE;
+    }
+  }
   if (stat(path.c_str(), &st) == 0 && winplat::HasReadOnlyAttribute(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

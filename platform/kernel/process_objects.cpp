@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine_shares.h"
+#include "file_shares.h"
 #include "process_object.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -22,7 +22,6 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/transcript.h"
-#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -141,20 +140,16 @@ bool IsOwnImage(const struct stat& st) {
 void RecordRunningImage(const std::string& hostPath, std::shared_ptr<ProcessObject> process) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return;
-  // A program of the host is running for the machine's other processes too.
-  if (process->HostPid() != 0) {
-    MachineLock machine;
-    if (!machine.Error()) RecordImage(st, process->HostPid());
-  }
   RunningImages& r = Images();
   std::lock_guard<std::mutex> guard(r.lock);
   std::erase_if(r.images, [](const RunningImage& image) { return image.process->ExitCode().has_value(); });
   r.images.push_back({st.st_dev, st.st_ino, std::move(process)});
 }
 
-bool IsRunningImage(const std::string& hostPath) {
+bool IsRunningImage(int fd, DWORD& error) {
+  error = 0;
   struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return false;
+  if (fstat(fd, &st) != 0) return false;
   if (IsOwnImage(st)) return true;
   {
     RunningImages& r = Images();
@@ -163,8 +158,8 @@ bool IsRunningImage(const std::string& hostPath) {
     for (const RunningImage& image : r.images)
       if (image.device == st.st_dev && image.inode == st.st_ino) return true;
   }
-  MachineLock machine;
-  return !machine.Error() && OthersHold(st).image;
+  // A program of the host another process of the machine started holds its file.
+  return ImageHeldElsewhere(fd, error);
 }
 
 }  // namespace winplat

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_shares.h"
 #include "process_object.h"
 #include "win/win.h"
 #include "winplat/command_line.h"
@@ -137,8 +138,14 @@ DWORD StartChild(const std::u16string& line, const Image& image, bool inherit, H
   for (const auto& argument : SplitCommandLine(line)) arguments.push_back(WideToHost(argument));
   if (arguments.empty()) arguments.push_back(image.host.path);
 
+  // The program's file is held while it runs: the child inherits a descriptor that holds
+  // its image byte (the image this process inherited it keeps to itself).
+  KeepImageHoldFromChildren();
+  const int imageHold = HoldImage(image.host.path);
+  if (imageHold < 0) return FileErrorFromErrno(errno);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, imageHold, imageHold);
   std::string described;
   if (inherit) {
     for (const auto& [value, object] : InheritableHandles()) {
@@ -158,6 +165,7 @@ DWORD StartChild(const std::u16string& line, const Image& image, bool inherit, H
   environment.push_back("WINPLAT_CMDLINE=" + WideToHost(line));
   environment.push_back("WINPLAT_MODULE_PATH=" + WideToHost(image.path));
   if (!described.empty()) environment.push_back("WINPLAT_HANDLES=" + described);
+  environment.push_back(ImageHoldEntry(imageHold));
 
   auto pointers = [](std::vector<std::string>& texts) {
     std::vector<char*> out;
@@ -169,6 +177,7 @@ DWORD StartChild(const std::u16string& line, const Image& image, bool inherit, H
   pid_t pid = 0;
   int error = posix_spawn(&pid, image.host.path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  close(imageHold);
   if (error) return error == ENOEXEC ? ERROR_BAD_EXE_FORMAT : FileErrorFromErrno(error);
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   auto process = std::make_shared<ProcessObject>(pid, pidfd, WideToHost(line));

@@ -7,6 +7,7 @@
 
 #include "win/win.h"
 #include "winplat/command_line.h"
+#include "winplat/files.h"
 #include "winplat/handles.h"
 #include "winplat/ini.h"
 #include "winplat/paths.h"
@@ -34,6 +35,7 @@ void AfterThisProcess(const std::function<void()>& work) {
   int self = static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0));
   pid_t child = fork();
   if (child == 0) {
+    ForgetHeldFilesAfterFork();  // the files this process holds go when it ends
     pollfd fd{self, POLLIN, 0};
     while (self >= 0 && poll(&fd, 1, -1) < 0) {
     }

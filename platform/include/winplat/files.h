@@ -14,20 +14,18 @@ constexpr DWORD kShortWriteFault = 112;  // ERROR_DISK_FULL
 
 // The host path of an open file handle; empty when the handle is not a file.
 std::string HostPathOfFile(HANDLE file);
-// True while a handle of a process of the machine has the host file open.
-bool HostFileIsOpen(const std::string& hostPath);
-// True unless a handle of a process of the machine has the host file open and refuses
-// to share it for reading (`read`) or writing (`write`), as a CreateFileA of that access
-// would find.
-bool OpenHandlesShare(const std::string& hostPath, bool read, bool write);
+// In a child forked without exec: the files this process holds open and the image it
+// runs are held by the parent alone, so that the child binds no other process by them.
+void ForgetHeldFilesAfterFork();
 // Whether a file of this mode has the read-only attribute (no write bit for its
 // owner). Such a file is neither written, replaced nor deleted, whoever asks.
 bool HasReadOnlyAttribute(unsigned mode);
-// True when the host file is the image of a running program of the machine: this
-// process's own (the main module's file), a stand-in it plays, or a program of the host
-// that a process of the machine started and that still runs. As on Windows, such a
-// file may be renamed but not deleted or written.
-bool IsRunningImage(const std::string& hostPath);
+// True when the file open as `fd` is the image of a running program of the machine:
+// this process's own (the main module's file), a stand-in it plays, or a program of the
+// host that a process of the machine started and that still runs. As on Windows, such a
+// file may be renamed but not deleted or written. `error` gets the host's code when
+// that cannot be told (then false).
+bool IsRunningImage(int fd, DWORD& error);
 // True when a fault rule locks the path (its full Windows form or host path).
 bool PathIsLocked(const std::u16string& fullPath, const std::string& hostPath);
 

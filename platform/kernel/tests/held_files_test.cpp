@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,12 +36,16 @@ void ReadyAndWait() {
   EXPECT_EQ(qtest::WaitForContent(RootFile("release"), 120), "go");
 }
 
-// Holds C:\held.ini open: for reading and writing with share mode 0 ("none"), or for
-// reading with FILE_SHARE_READ ("read").
+// Holds C:\held.ini open with the access and share mode its role names ("<access>
+// <share>", in hex), then waits; "... drop" gives up root's power over files first.
 CHILD_TEST(HeldFilesChild, Holder) {
-  const bool shared = qtest::ChildRole() == "read";
-  HANDLE file = CreateFileA(kHeld, shared ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, shared ? FILE_SHARE_READ : 0,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  unsigned access = 0, share = 0;
+  char drop[8] = "";
+  ASSERT_GE(std::sscanf(qtest::ChildRole().c_str(), "%x %x %7s", &access, &share, drop), 2);
+  if (std::string(drop) == "drop") {
+    ASSERT_TRUE(qtest::DropFileAccessOverride());
+  }
+  HANDLE file = CreateFileA(kHeld, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
   ReadyAndWait();
   CloseHandle(file);
@@ -55,7 +62,8 @@ CHILD_TEST(HeldFilesChild, Starter) {
   ReadyAndWait();
 }
 
-// What another process may do with the held file: 0, or the code it fails with.
+// What another process may do with the held file: 0, or the code it fails with. What
+// succeeds is put back as it was.
 struct Attempt {
   const char* name;
   DWORD (*run)();
@@ -68,17 +76,32 @@ DWORD Open(DWORD access, DWORD share) {
   return 0;
 }
 
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
 const Attempt kAttempts[] = {
-    {"read, sharing all", [] { return Open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE); }},
-    {"write, sharing all", [] { return Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE); }},
-    {"read, sharing nothing", [] { return Open(GENERIC_READ, 0); }},
-    {"profile write", [] { return WritePrivateProfileStringA("s", "k", "v", kHeld) ? DWORD{0} : GetLastError(); }},
+    {"read, sharing all", [] { return Open(GENERIC_READ, kShareAll); }},
+    {"write, sharing all", [] { return Open(GENERIC_WRITE, kShareAll); }},
+    {"read, sharing reading", [] { return Open(GENERIC_READ, FILE_SHARE_READ); }},
+    {"read and write, sharing all", [] { return Open(GENERIC_READ | GENERIC_WRITE, kShareAll); }},
+    {"no access, sharing nothing", [] { return Open(0, 0); }},
     {"rename",
      [] {
        return MoveFileExA(kHeld, "C:\\moved.ini", 0) && MoveFileExA("C:\\moved.ini", kHeld, 0) ? DWORD{0}
                                                                                                : GetLastError();
      }},
-    {"delete", [] { return DeleteFileA(kHeld) ? DWORD{0} : GetLastError(); }},
+    {"delete",
+     [] {
+       if (!DeleteFileA(kHeld)) return GetLastError();
+       WriteFile(RootFile("drive_c/held.ini"), "[s]\r\nk=old\r\n");
+       return DWORD{0};
+     }},
+    {"replace",
+     [] {
+       WriteFile(RootFile("drive_c/new.ini"), "[s]\r\nk=new\r\n");
+       return MoveFileExA("C:\\new.ini", kHeld, MOVEFILE_REPLACE_EXISTING) ? DWORD{0} : GetLastError();
+     }},
+    // Last: it writes a new file in the place of one that shares writing.
+    {"profile write", [] { return WritePrivateProfileStringA("s", "k", "v", kHeld) ? DWORD{0} : GetLastError(); }},
 };
 
 class HeldFiles : public ::testing::Test {
@@ -89,38 +112,106 @@ class HeldFiles : public ::testing::Test {
   pid_t Start(const std::string& test, const std::string& role) {
     const pid_t child = qtest::StartChild(test, role);
     EXPECT_EQ(qtest::WaitForContent(m_machine.Root() + "/ready", 120), "ready");
+    unlink((m_machine.Root() + "/ready").c_str());
     return child;
   }
   void Release(pid_t child) {
     WriteFile(m_machine.Root() + "/release", "go");
     EXPECT_EQ(qtest::WaitChild(child), 0);
-    unlink((m_machine.Root() + "/ready").c_str());
     unlink((m_machine.Root() + "/release").c_str());
   }
 
   FreshMachine m_machine;
 };
 
-TEST_F(HeldFiles, AnotherProcesssOpenBindsEveryCallUntilItEnds) {
-  struct Case {
-    const char* role;
+// Another process's open binds every call of this one, in both directions (its share
+// mode against this one's access, this one's share mode against its access), until it
+// is killed; whatever an older machine left in meta/shares, and whoever may read it.
+TEST_F(HeldFiles, AnotherProcesssOpenBindsEveryCallUntilItIsKilled) {
+  struct Holder {
+    const char* role;          // access and share mode in hex
     std::vector<DWORD> codes;  // of kAttempts, in order
-  } cases[] = {
-      {"none", {32, 32, 32, 32, 32, 32}},
-      // A reader that shares reading lets in readers that share reading with it.
-      {"read", {0, 32, 32, 32, 32, 32}},
+  } holders[] = {
+      {"c0000000 0", {32, 32, 32, 32, 32, 32, 32, 32, 32}},  // reads and writes, shares nothing
+      {"80000000 1", {0, 32, 0, 32, 32, 32, 32, 32, 32}},    // reads, shares reading
+      {"40000000 3", {0, 0, 32, 0, 32, 32, 32, 32, 0}},      // writes, shares both
+      {"0 0", {32, 32, 32, 32, 0, 32, 32, 32, 32}},          // neither, shares nothing
+      {"80000000 3", {0, 0, 0, 0, 32, 32, 32, 32, 0}},       // reads, shares both
   };
-  for (const Case& c : cases) {
-    const pid_t child = Start("HeldFilesChild.Holder", c.role);
-    for (size_t i = 0; i < std::size(kAttempts); ++i)
-      EXPECT_EQ(kAttempts[i].run(), c.codes[i]) << c.role << ": " << kAttempts[i].name;
-    Release(child);
+  const std::string meta = m_machine.Root() + "/meta", shares = meta + "/shares";
+  struct Leftover {
+    const char* name;
+    std::function<void()> make;
+    const char* holderDrops = "";  // the holder may not read or write it
+  } leftovers[] = {
+      {"none", [] {}},
+      {"garbage", [&] { WriteFile(shares, "\x01\xff garbage\n12 34 x\n"); }},
+      {"a cut line", [&] { WriteFile(shares, "1 2 3 4"); }},
+      {"a folder", [&] { ASSERT_EQ(mkdir(shares.c_str(), 0755), 0); }},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(shares.c_str(), 0600), 0); }},
+      {"a link", [&] { ASSERT_EQ(symlink("/nowhere/shares", shares.c_str()), 0); }},
+      {"another user's file",
+       [&] {
+         WriteFile(shares, "");
+         ASSERT_EQ(chmod(shares.c_str(), 0), 0);
+         ASSERT_EQ(chmod(meta.c_str(), 0555), 0);
+       },
+       " drop"},
+  };
+  for (const Leftover& leftover : leftovers) {
+    for (const Holder& holder : holders) {
+      mkdir(meta.c_str(), 0755);
+      ASSERT_EQ(chmod(meta.c_str(), 0755), 0);
+      std::filesystem::remove_all(shares);
+      leftover.make();
+      const std::string role = std::string(holder.role) + leftover.holderDrops;
+      const pid_t child = Start("HeldFilesChild.Holder", role);
+      for (size_t i = 0; i < std::size(kAttempts); ++i)
+        EXPECT_EQ(kAttempts[i].run(), holder.codes[i]) << leftover.name << ", " << role << ": " << kAttempts[i].name;
+      // Killed, it holds nothing.
+      ASSERT_EQ(kill(child, SIGKILL), 0);
+      qtest::WaitChild(child);
+      for (const Attempt& attempt : kAttempts)
+        EXPECT_EQ(attempt.run(), 0u) << leftover.name << ", " << role << " killed: " << attempt.name;
+    }
   }
-  // A holder that is killed holds nothing afterwards.
-  const pid_t child = Start("HeldFilesChild.Holder", "none");
-  ASSERT_EQ(kill(child, SIGKILL), 0);
-  qtest::WaitChild(child);
-  for (const Attempt& attempt : kAttempts) EXPECT_EQ(attempt.run(), 0u) << attempt.name;
+  // What is held is kept on the files themselves: nothing machine-wide was written.
+  ASSERT_EQ(chmod(meta.c_str(), 0755), 0);
+  std::filesystem::remove_all(shares);
+  const pid_t child = Start("HeldFilesChild.Holder", "c0000000 0");
+  struct stat st;
+  EXPECT_NE(lstat(shares.c_str(), &st), 0);
+  Release(child);
+}
+
+// A file its holders may only read, or only write (without root's power over files),
+// binds the others as any does; two that only write it share it.
+TEST_F(HeldFiles, AFileItsHoldersMayOnlyReadOrOnlyWriteIsHeldToo) {
+  struct Case {
+    unsigned mode;
+    std::vector<const char*> holders;
+    std::vector<DWORD> codes;  // of the first five kAttempts
+  } cases[] = {
+      {0444, {"80000000 0 drop"}, {32, 5, 32, 5, 32}},  // read-only: written by none
+      {0200, {"40000000 3 drop", "40000000 3 drop"}, {0, 0, 32, 0, 32}},
+  };
+  const std::string held = m_machine.Root() + "/drive_c/held.ini";
+  for (const Case& c : cases) {
+    ASSERT_EQ(chmod(held.c_str(), c.mode), 0);
+    std::vector<pid_t> children;
+    for (const char* role : c.holders) children.push_back(Start("HeldFilesChild.Holder", role));
+    for (size_t i = 0; i < c.codes.size(); ++i)
+      EXPECT_EQ(kAttempts[i].run(), c.codes[i]) << c.mode << ": " << kAttempts[i].name;
+    if (c.mode == 0200) {
+      EXPECT_EQ(kAttempts[6].run(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "delete";
+    }
+    for (const pid_t child : children) {
+      ASSERT_EQ(kill(child, SIGKILL), 0);
+      qtest::WaitChild(child);
+    }
+    ASSERT_EQ(chmod(held.c_str(), 0644), 0);
+    EXPECT_EQ(Open(GENERIC_READ, 0), 0u) << c.mode;
+  }
 }
 
 // A program another process started: its file is neither deleted nor written while it

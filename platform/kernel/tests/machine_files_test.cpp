@@ -89,14 +89,9 @@ std::vector<LockUser> LockUsers() {
       {"restart list",
        [] { return MoveFileExA("C:\\WINDOWS\\win.ini", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? 0 : GetLastError(); }},
       {"services", [] { return RunProgram(kServer); }},
-      {"file opened (the share table)",
-       [] {
-         HANDLE file = CreateFileA("C:\\held.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-         if (file == INVALID_HANDLE_VALUE) return GetLastError();
-         CloseHandle(file);
-         return 0u;
-       }},
+      // The entries of fs.db go with the file.
+      {"file deleted", [] { return DeleteFileA("C:\\gone.txt") ? 0 : GetLastError(); }},
+      {"file renamed", [] { return MoveFileExA("C:\\moving.txt", "C:\\moved.txt", 0) ? 0 : GetLastError(); }},
       {"programs.ini",
        [] {
          try {
@@ -109,8 +104,12 @@ std::vector<LockUser> LockUsers() {
   };
 }
 
-// Every user fails with access denied; the transcript names the lock.
+// Every user fails with access denied; the transcript names the lock. Files are opened
+// and closed without it.
 void ExpectEveryUserFails(const std::string& what) {
+  HANDLE file = CreateFileA("C:\\held.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << what << ", " << GetLastError();
+  EXPECT_TRUE(CloseHandle(file)) << what;
   const std::string lock = winplat::RootFile("meta/machine.lock");
   for (const LockUser& user : LockUsers()) {
     winplat::Transcript().Clear();
@@ -129,6 +128,8 @@ void ExpectNothingChanged(const FreshMachine& machine, const std::string& what) 
   EXPECT_NE(stat((machine.Root() + "/drive_c/t.ini").c_str(), &st), 0) << what;
   EXPECT_NE(stat((machine.Root() + "/services.txt").c_str(), &st), 0) << what;
   EXPECT_NE(stat((machine.Root() + "/programs.ini").c_str(), &st), 0) << what;
+  EXPECT_EQ(stat((machine.Root() + "/drive_c/gone.txt").c_str(), &st), 0) << what;
+  EXPECT_NE(stat((machine.Root() + "/drive_c/moved.txt").c_str(), &st), 0) << what;
 }
 
 CHILD_TEST(MachineLockChild, Unopenable) {
@@ -142,7 +143,8 @@ TEST(MachineLock, EveryUserFailsWhenTheLockCannotBeTaken) {
   // The registry's hive and fs.db exist before the lock is spoilt.
   ASSERT_EQ(SetSoftwareValue("w"), 0u);
   ASSERT_EQ(winplat::StoreFileSecurity(u"C:\\Program Files", SomeSecurity()), 0u);
-  qtest::WriteFile(machine.Root() + "/drive_c/held.txt", "x");
+  for (const char* name : {"held.txt", "gone.txt", "moving.txt"})
+    qtest::WriteFile(machine.Root() + "/drive_c/" + name, "x");
   winplat::Programs().UseDefaults();
   const std::string lock = machine.Root() + "/meta/machine.lock";
   const std::string target = machine.Root() + "/meta/elsewhere";

@@ -1,0 +1,304 @@
+// The share bytes of files and their gates (file_shares.h). Each kind of byte has a
+// range: a descriptor that can read holds the range's first byte shared; one open for
+// writing only (a file its user may not read) holds a byte of the range of its own,
+// exclusively. A check asks for the whole range.
+#include "file_shares.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_set>
+
+#include "win/win.h"
+#include "winplat/files.h"
+#include "winplat/paths.h"
+
+namespace winplat {
+
+namespace {
+
+// The layer takes no byte ranges of files itself; these lie past any file's end.
+constexpr off_t kBase = 0x7fff000000000000;
+constexpr off_t kSlots = off_t{1} << 20;
+
+enum Byte { kOpen, kReading, kWriting, kNoReaders, kNoWriters, kImage };
+
+off_t Start(Byte byte) { return kBase + byte * kSlots; }
+
+// 1 when a description other than `fd`'s holds a byte of the range, 0 when none
+// does, -1 with errno when the locks cannot be read.
+int Held(int fd, Byte byte) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = Start(byte);
+  probe.l_len = kSlots;
+  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return -1;
+  return probe.l_type != F_UNLCK ? 1 : 0;
+}
+
+// 0, or the errno it cannot be taken with.
+int Lock(int fd, Byte byte) {
+  struct flock lock {};
+  lock.l_whence = SEEK_SET;
+  lock.l_len = 1;
+  if ((fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY) {
+    lock.l_type = F_RDLCK;
+    lock.l_start = Start(byte);
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+  }
+  static std::atomic<uint64_t> next{static_cast<uint64_t>(getpid()) * 2654435761u};
+  lock.l_type = F_WRLCK;
+  for (int tries = 0; tries < 64; ++tries) {
+    lock.l_start = Start(byte) + 1 + static_cast<off_t>(next++ % static_cast<uint64_t>(kSlots - 1));
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+    if (errno != EAGAIN && errno != EACCES) return errno;
+  }
+  return EAGAIN;
+}
+
+// The descriptors of this process that hold bytes, for a child forked without exec to
+// let go of; fork finds their lock free.
+struct Holders {
+  std::mutex lock;
+  std::unordered_set<int> fds;
+};
+
+Holders& TheHolders() {
+  static Holders* const holders = [] {
+    auto* h = new Holders;
+    pthread_atfork([] { TheHolders().lock.lock(); }, [] { TheHolders().lock.unlock(); },
+                   [] { TheHolders().lock.unlock(); });
+    return h;
+  }();
+  return *holders;
+}
+
+const char kImageHold[] = "WINPLAT_IMAGE_HOLD";
+
+// The descriptor of its image this program inherited; -1 for none.
+int InheritedImageHold() {
+  static const int fd = [] {
+    const char* text = std::getenv(kImageHold);
+    if (text == nullptr || *text == '\0') return -1;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    struct stat st;
+    if (*end != '\0' || value < 3 || value > 1 << 20 || fstat(static_cast<int>(value), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+      return -1;
+    return static_cast<int>(value);
+  }();
+  return fd;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `path` names the file open as `fd`; `follow`: through links.
+bool Names(const std::string& path, int fd, bool follow) {
+  struct stat named, open;
+  return (follow ? stat(path.c_str(), &named) : lstat(path.c_str(), &named)) == 0 && fstat(fd, &open) == 0 &&
+         SameFile(named, open);
+}
+
+// 0, or the Windows code of the failure.
+DWORD TakeFlock(int fd) {
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return FileErrorFromErrno(errno);
+  return 0;
+}
+
+// Opens the regular file `path` names for a gate: 0, or its code.
+DWORD OpenRegular(const std::string& path, int& fd) {
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  fd = open(path.c_str(), O_RDONLY | flags);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | flags);
+  if (fd < 0) return errno == ELOOP || errno == ENOENT ? ERROR_FILE_NOT_FOUND : FileErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return ERROR_FILE_NOT_FOUND;
+  }
+  return 0;
+}
+
+// How often a gate is tried again when the path comes to name another file meanwhile.
+constexpr int kGateTries = 1000;
+
+}  // namespace
+
+FileGate::~FileGate() { Let(); }
+
+void FileGate::Let() {
+  if (m_fd >= 0 && m_locked) flock(m_fd, LOCK_UN);
+  if (m_fd >= 0 && m_owned) close(m_fd);
+  m_fd = -1;
+  m_owned = m_locked = false;
+}
+
+DWORD FileGate::Take(int fd, const std::string& path) {
+  Let();
+  if (DWORD code = TakeFlock(fd)) return code;
+  if (!Names(path, fd, true)) {
+    flock(fd, LOCK_UN);
+    return kMoved;
+  }
+  m_fd = fd;
+  m_locked = true;
+  return 0;
+}
+
+DWORD FileGate::Open(const std::string& path) {
+  Let();
+  for (int tries = 0; tries < kGateTries; ++tries) {
+    int fd = -1;
+    if (DWORD code = OpenRegular(path, fd)) return code;
+    if (DWORD code = TakeFlock(fd)) {
+      close(fd);
+      return code;
+    }
+    if (Names(path, fd, false)) {
+      m_fd = fd;
+      m_owned = m_locked = true;
+      return 0;
+    }
+    flock(fd, LOCK_UN);
+    close(fd);
+  }
+  return ERROR_SHARING_VIOLATION;
+}
+
+DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB) {
+  a.Let();
+  b.Let();
+  for (int tries = 0; tries < kGateTries; ++tries) {
+    int fdA = -1, fdB = -1;
+    if (DWORD code = OpenRegular(pathA, fdA)) return code;
+    if (DWORD code = OpenRegular(pathB, fdB)) {
+      close(fdA);
+      return code;
+    }
+    struct stat stA, stB;
+    fstat(fdA, &stA);
+    fstat(fdB, &stB);
+    if (SameFile(stA, stB)) {
+      close(fdB);
+      fdB = fdA;
+    }
+    // In the order of device and inode, so that of two processes gating the same two
+    // files, none holds one and waits for the other.
+    const bool aFirst = stA.st_dev != stB.st_dev ? stA.st_dev < stB.st_dev : stA.st_ino <= stB.st_ino;
+    DWORD code = TakeFlock(aFirst ? fdA : fdB);
+    if (!code && fdB != fdA) code = TakeFlock(aFirst ? fdB : fdA);
+    if (!code && Names(pathA, fdA, false) && Names(pathB, fdB, false)) {
+      a.m_fd = fdA;
+      a.m_owned = a.m_locked = true;
+      b.m_fd = fdB;
+      b.m_owned = b.m_locked = fdB != fdA;
+      return 0;
+    }
+    for (const int fd : {fdA, fdB}) flock(fd, LOCK_UN);
+    close(fdA);
+    if (fdB != fdA) close(fdB);
+    if (code) return code;
+  }
+  return ERROR_SHARING_VIOLATION;
+}
+
+DWORD SharesWithOpens(int fd, const OpenShare& wanted) {
+  const std::pair<bool, Byte> refusing[] = {
+      {wanted.read, kNoReaders},
+      {wanted.write, kNoWriters},
+      {!(wanted.share & FILE_SHARE_READ), kReading},
+      {!(wanted.share & FILE_SHARE_WRITE), kWriting},
+  };
+  for (const auto& [asks, byte] : refusing) {
+    if (!asks) continue;
+    const int held = Held(fd, byte);
+    if (held < 0) return FileErrorFromErrno(errno);
+    if (held) return ERROR_SHARING_VIOLATION;
+  }
+  return 0;
+}
+
+DWORD NotOpenElsewhere(int fd) {
+  const int held = Held(fd, kOpen);
+  return held < 0 ? FileErrorFromErrno(errno) : held ? ERROR_SHARING_VIOLATION : 0;
+}
+
+bool ImageHeldElsewhere(int fd, DWORD& error) {
+  const int held = Held(fd, kImage);
+  error = held < 0 ? FileErrorFromErrno(errno) : 0;
+  return held > 0;
+}
+
+DWORD HoldShare(int fd, const OpenShare& open) {
+  const std::pair<bool, Byte> holding[] = {
+      {true, kOpen},
+      {open.read, kReading},
+      {open.write, kWriting},
+      {!(open.share & FILE_SHARE_READ), kNoReaders},
+      {!(open.share & FILE_SHARE_WRITE), kNoWriters},
+  };
+  Holders& h = TheHolders();
+  {
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.fds.insert(fd);
+  }
+  for (const auto& [holds, byte] : holding)
+    if (holds)
+      if (const int error = Lock(fd, byte)) return FileErrorFromErrno(error);
+  return 0;
+}
+
+void CloseHeld(int fd) {
+  Holders& h = TheHolders();
+  {
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.fds.erase(fd);
+  }
+  close(fd);
+}
+
+int HoldImage(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (const int error = Lock(fd, kImage)) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+std::string ImageHoldEntry(int fd) { return std::string(kImageHold) + "=" + std::to_string(fd); }
+
+void KeepImageHoldFromChildren() {
+  if (const int fd = InheritedImageHold(); fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+void ForgetHeldFilesAfterFork() {
+  // Each descriptor becomes the null device: its number stays taken, its file's locks
+  // stay with the parent.
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const auto let = [null](int fd) {
+    if (null < 0 || dup3(null, fd, O_CLOEXEC) < 0) close(fd);
+  };
+  {
+    Holders& h = TheHolders();
+    std::lock_guard<std::mutex> guard(h.lock);
+    for (const int fd : h.fds) let(fd);
+  }
+  if (const int fd = InheritedImageHold(); fd >= 0) let(fd);
+  if (null >= 0) close(null);
+}
+
+}  // namespace winplat

@@ -1,0 +1,78 @@
+// What the processes of the machine hold of a file, kept on the file itself: open file
+// description locks (F_OFD_SETLK) on bytes far past the end of any real file, which the
+// kernel drops with the last descriptor of the open that took them; a process that ends
+// or is killed holds nothing. An open holds one byte for being open, one each for
+// reading and writing, and one each for refusing to share reading and writing; a
+// program a process of the machine started holds its file's image byte through a
+// descriptor it inherited. Nothing machine-wide is read or written, and no open waits on
+// another file's opens. The file's gate (an flock of the file) makes a check and what it
+// allows (taking the bytes, a deletion, a replacement) one step for every process.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace winplat {
+
+// What an open does with a file and what it lets others do.
+struct OpenShare {
+  bool read = false;
+  bool write = false;
+  DWORD share = 0;
+};
+
+// The gate of one file, held for one check and its deed, let go when it ends.
+class FileGate {
+ public:
+  FileGate() = default;
+  ~FileGate();
+  FileGate(const FileGate&) = delete;
+  FileGate& operator=(const FileGate&) = delete;
+
+  // Takes the gate of the file open as `fd` (kept the caller's): 0; kMoved, holding
+  // nothing, when `path` (its links followed) names another file or none by then; or
+  // the host's code when the gate cannot be taken.
+  static constexpr DWORD kMoved = ~DWORD{0};
+  DWORD Take(int fd, const std::string& path);
+  // Opens the regular file `path` names (not through a link at its end) and takes its
+  // gate: 0, or the code it cannot (ERROR_FILE_NOT_FOUND when it is gone, or no longer
+  // a regular file; the host's code when the gate cannot be taken).
+  DWORD Open(const std::string& path);
+  // Takes the gates of two files, in an order every process keeps; the same file
+  // twice is gated once. 0, or Open's code.
+  static DWORD OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB);
+  int Fd() const { return m_fd; }
+
+ private:
+  void Let();
+  int m_fd = -1;
+  bool m_owned = false;   // the gate opened the descriptor
+  bool m_locked = false;  // the gate holds its flock
+};
+
+// What the other opens of the file, in this process or another, let an open do (`fd`
+// holding none of the bytes yet): 0, ERROR_SHARING_VIOLATION, or the host's code when
+// the file's locks cannot be read.
+DWORD SharesWithOpens(int fd, const OpenShare& wanted);
+// 0 when no open holds the file; else ERROR_SHARING_VIOLATION or the host's code.
+DWORD NotOpenElsewhere(int fd);
+// Whether a process of the machine runs the file as its program; the host's code
+// (nonzero, set in `error`) when that cannot be read.
+bool ImageHeldElsewhere(int fd, DWORD& error);
+
+// Takes the bytes of `open` on `fd` (under the file's gate): 0, or the host's code.
+DWORD HoldShare(int fd, const OpenShare& open);
+// Closes a descriptor given to HoldShare: what it held goes.
+void CloseHeld(int fd);
+
+// A descriptor of the program file `path` that holds its image byte, for the child
+// that runs it to inherit (the caller closes its own copy once the child runs); -1
+// with errno when the file cannot be opened or locked.
+int HoldImage(const std::string& path);
+// The environment entry that names the inherited descriptor to the child.
+std::string ImageHoldEntry(int fd);
+// This process's inherited image descriptor is kept from the children it starts.
+void KeepImageHoldFromChildren();
+
+}  // namespace winplat
