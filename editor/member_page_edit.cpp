@@ -56,14 +56,6 @@ MemberInfo* MemberOf(HWND control) {
 
 }  // namespace
 
-WString ControlText(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  WString text(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
-  const int read = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-  text.resize(read > 0 ? static_cast<size_t>(read) : 0);
-  return text;
-}
-
 bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& text, HWND control) {
   RootEvaluator* root = SettingsWindow();
   if (root != nullptr) root->HideBalloonTip();
