@@ -501,11 +501,12 @@ void KeyListPage::RemoveAllKeys() {
 }
 
 void KeyListPage::ImportKeys() {
-  std::string path;
+  WString path;
   if (!AskFileToOpen(m_dialog, path)) return;
   ClientKeyList::ImportResult result;
   try {
-    result = m_keys.ImportFirstKey(CodePageText(path.c_str(), path.size(), GetACP()));
+    // The key files are opened by their ANSI path.
+    result = m_keys.ImportFirstKey(CodePageText(path, GetACP()));
   } catch (const std::exception& error) {
     MessageBoxA(nullptr, error.what(), "Key Importing Failed", MB_ICONWARNING);
     return;
