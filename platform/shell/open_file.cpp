@@ -48,14 +48,21 @@ std::string TitleOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The checks of either form before anything is asked; false, the error set, when refused.
+template <typename Ofn>
+bool Accepts(const Ofn* ofn, size_t nt4Size) {
+  t_extendedError = 0;
+  if (ofn == nullptr) return Fail(CDERR_INITIALIZATION);
+  if (ofn->lStructSize != sizeof(Ofn) && ofn->lStructSize != nt4Size) return Fail(CDERR_STRUCTSIZE);
+  if (ofn->lpstrFile == nullptr) return Fail(CDERR_INITIALIZATION);
+  return true;
+}
+
 }  // namespace
 
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
-  t_extendedError = 0;
-  if (ofn == nullptr) return Fail(CDERR_INITIALIZATION);
+  if (!Accepts(ofn, OPENFILENAME_SIZE_VERSION_400A)) return FALSE;
   const DWORD size = ofn->lStructSize;
-  if (size != sizeof(OPENFILENAMEA) && size != OPENFILENAME_SIZE_VERSION_400A) return Fail(CDERR_STRUCTSIZE);
-  if (ofn->lpstrFile == nullptr) return Fail(CDERR_INITIALIZATION);
 
   const std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
   char call[96];
@@ -96,11 +103,8 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
 }
 
 BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
-  t_extendedError = 0;
-  if (ofn == nullptr) return Fail(CDERR_INITIALIZATION);
+  if (!Accepts(ofn, OPENFILENAME_SIZE_VERSION_400W)) return FALSE;
   const DWORD size = ofn->lStructSize;
-  if (size != sizeof(OPENFILENAMEW) && size != OPENFILENAME_SIZE_VERSION_400W) return Fail(CDERR_STRUCTSIZE);
-  if (ofn->lpstrFile == nullptr) return Fail(CDERR_INITIALIZATION);
   // The ANSI dialog asked alike; what it gives comes back in UTF-16.
   const std::string title = ofn->lpstrTitle ? winplat::WideToAnsi(ofn->lpstrTitle) : std::string();
   std::string file(ofn->nMaxFile, '\0');
