@@ -117,6 +117,7 @@ TEST_F(KeyComment, TypedCommentKeepsEveryCharacter) {
         cell.cchTextMax = 64;
         SendMessageW(GetDlgItem(list, KeyListPage::kListId), LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
         EXPECT_EQ(WString(text), shown) << "the list's comment column";
+        EXPECT_EQ(Text(GetDlgItem(list, KeyListPage::kCommentId)), shown) << "the details";
       },
       [&](HWND edit) {
         HWND comment = GetDlgItem(edit, KeyListPage::kCommentFieldId);
