@@ -3,16 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-WString WindowTextOf(HWND window) {
-  const int length = std::max(0, GetWindowTextLengthW(window));
-  WString text(static_cast<size_t>(length) + 1, u'\0');
-  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(window, text.data(), length + 1))));
-  return text;
-}
-
-}  // namespace
+#include "editor/control_text.h"
 
 ComboChoiceSubclass::ComboChoiceSubclass() = default;
 
@@ -24,7 +15,7 @@ void ComboChoiceSubclass::OnAttach(HWND edit) {
 LRESULT ComboChoiceSubclass::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETFOCUS:
-      m_lastValid = WindowTextOf(m_edit);
+      m_lastValid = ControlText(m_edit);
       break;
     case WM_KILLFOCUS:
       Validate(true);
@@ -44,7 +35,7 @@ void ComboChoiceSubclass::AddItem(const WString& text) {
 }
 
 bool ComboChoiceSubclass::Validate(bool leaving) {
-  const WString text = WindowTextOf(m_combo);
+  const WString text = ControlText(m_combo);
   bool match = false;
   for (const WString& choice : m_choices) {
     if (choice == text) {
@@ -62,7 +53,7 @@ bool ComboChoiceSubclass::Validate(bool leaving) {
 }
 
 void ComboChoiceSubclass::ClearItems() {
-  const WString text = WindowTextOf(m_edit);
+  const WString text = ControlText(m_edit);
   m_choices.clear();
   for (;;) {
     const LRESULT left = SendMessageA(m_combo, CB_DELETESTRING, 0, 0);

@@ -121,7 +121,7 @@ void ConfirmDefaultsDialog::OnInitDialog(HWND window) {
   const LRESULT lines = SendMessageA(m_confirmWarning, EM_GETLINECOUNT, 0, 0);
   m_confirmWarningHeight = static_cast<int32_t>(lines) * GetTextExtentW(Utf16Text(u"A"), window, m_pageFont).cy + 5;
   if (!m_hasSubPages) ShowWindow(box, SW_HIDE);
-  SetWindowTextA(window, "Confirm Default Set");
+  SetWindowTextW(window, u"Confirm Default Set");
   CenterWindow(window, kCenterOnParent);
 }
 

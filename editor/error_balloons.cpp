@@ -25,7 +25,7 @@ void SetShakeState(HWND bar, int state) {
 void ShowInMessageBar(SettingsWindowState& window, const WString& message) {
   HWND bar = window.m_messageBar;
   if (bar == nullptr) return;
-  SetWindowTextA(bar, Narrow(message).c_str());
+  SetWindowTextW(bar, message.c_str());
   if (IsWindowVisible(bar)) {
     SetTimer(window.m_window, kShakeMessageBarTimer, 100, nullptr);
     SetTimer(window.m_window, kStopShakingTimer, 800, nullptr);
@@ -115,7 +115,7 @@ void PositionBalloonTip(SettingsWindowState& window, HWND control) {
   const std::string className = GetWindowClassName(control);
   POINT tip{};
   if (className == "Edit") {
-    const int length = GetWindowTextLengthA(control);
+    const int length = GetWindowTextLengthW(control);
     const LRESULT position = SendMessageA(control, EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
     tip.x = static_cast<short>(LOWORD(position));
     tip.y = static_cast<short>(HIWORD(position));

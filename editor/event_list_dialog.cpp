@@ -3,7 +3,9 @@
 #include <cryptopp/cryptlib.h>
 
 #include <cstdio>
+#include <string>
 
+#include "VoRarEzu/text/text_convert.h"
 #include "editor/event_list_page.h"
 #include "editor/os_error.h"
 #include "evaluators/root_evaluator.h"
@@ -55,10 +57,11 @@ HWND CreateChild(HWND dialog, const char* className, const char* text, DWORD sty
 }
 
 void SetCell(HWND listView, int row, int column, const char* text) {
-  LVITEMA cell{};
+  WString wide = Utf8ToWide(std::string(text));
+  LVITEMW cell{};
   cell.iSubItem = column;
-  cell.pszText = const_cast<char*>(text);
-  SendMessageA(listView, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+  cell.pszText = wide.data();
+  SendMessageW(listView, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
 }
 
 void AddColumnsAndRows(HWND listView, EventListBase& list) {
@@ -71,13 +74,13 @@ void AddColumnsAndRows(HWND listView, EventListBase& list) {
     SendMessageA(listView, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
   for (uint32_t index = 1; index <= EventListBase::kEventCount; ++index) {
-    char empty[] = "";
-    LVITEMA item{};
+    WCHAR empty[] = u"";
+    LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = static_cast<int>(index - 1);
     item.pszText = empty;
     item.lParam = static_cast<LPARAM>(index);
-    const int row = static_cast<int>(SendMessageA(listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    const int row = static_cast<int>(SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     if (row == -1) ThrowLastOsError("Error inserting list view item", "ListView_InsertItem");
     char number[12];
     std::snprintf(number, sizeof(number), "%u", index);

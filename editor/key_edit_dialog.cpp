@@ -7,6 +7,7 @@
 
 #include "VoRarEzu/text/number_text.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "editor/control_text.h"
 #include "editor/key_list_page.h"
 #include "editor/os_error.h"
 #include "evaluators/root_evaluator.h"
@@ -19,18 +20,6 @@
 namespace {
 
 constexpr int kCommentCell = 5;
-
-std::string Ansi(const Utf8Text& text) {
-  CodePageText ansi(GetACP());
-  Utf8ToCodePage(text, ansi);
-  return ansi.Str();
-}
-
-std::string WindowTextA(HWND window) {
-  std::string text(static_cast<size_t>(std::max(0, GetWindowTextLengthA(window))) + 1, '\0');
-  text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(window, text.data(), static_cast<int>(text.size())))));
-  return text;
-}
 
 }  // namespace
 
@@ -97,9 +86,10 @@ void KeyListPage::OnEditInitDialog(HWND dialog) {
 
 void KeyListPage::FillEditKeyDialog(uint32_t index) {
   const ClientKeyList::KeyFacts key = m_keys.DescribeKey(index);
-  const std::string texts[] = {UIntToString(index + 1), key.algorithm,    UIntToString(key.bits), key.md5,
-                               key.bubbleBabble,        Ansi(key.comment)};
-  for (int i = 0; i < 6; ++i) SetWindowTextA(m_fields[i], texts[i].c_str());
+  const WString texts[] = {Utf8ToWide(UIntToString(index + 1)), Utf8ToWide(key.algorithm),
+                           Utf8ToWide(UIntToString(key.bits)),  Utf8ToWide(key.md5),
+                           Utf8ToWide(key.bubbleBabble),        KeyCommentText(key.comment)};
+  for (int i = 0; i < 6; ++i) SetWindowTextW(m_fields[i], texts[i].c_str());
 }
 
 void KeyListPage::OnEditCommand(HWND dialog, WPARAM wParam, HWND control) {
@@ -132,17 +122,20 @@ void KeyListPage::ShowNextKey() {
 
 void KeyListPage::ModifyComment() {
   const uint32_t row = GetSelectedKey();
-  const std::string typed = WindowTextA(m_fields[5]);
-  Utf8Text comment;
-  CodePageToUtf8(CodePageText(typed.c_str(), typed.size(), GetACP()), comment);
-  m_keys.SetKeyComment(row, comment);
-  const std::string cell = Ansi(comment);
-  LVITEMA text{};
-  text.iSubItem = kCommentCell;
-  text.pszText = const_cast<char*>(cell.c_str());
-  SendMessageA(m_list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&text));
-  SetKeyDetails(row);
-  MarkModified();
+  const WString typed = ControlText(m_fields[5]);
+  // The comment shown is kept as stored, bytes it could not show included.
+  if (typed != KeyCommentText(m_keys.DescribeKey(row).comment)) {
+    Utf8Text comment;
+    WideToUtf8(typed, comment);
+    m_keys.SetKeyComment(row, comment);
+    WString cell = KeyCommentText(comment);
+    LVITEMW text{};
+    text.iSubItem = kCommentCell;
+    text.pszText = cell.data();
+    SendMessageW(m_list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&text));
+    SetKeyDetails(row);
+    MarkModified();
+  }
   EnableWindow(m_modify, FALSE);
   SetFocus(m_editClose);
 }

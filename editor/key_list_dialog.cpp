@@ -64,12 +64,6 @@ const Column kColumns[] = {{"Algorithm", LVCFMT_CENTER, 60},      {"Size", LVCFM
                            {"MD5 Fingerprint", LVCFMT_LEFT, 170}, {"Bubble Babble", LVCFMT_LEFT, 150},
                            {"Insert time", LVCFMT_LEFT, 130},     {"Comment", LVCFMT_LEFT, 180}};
 
-std::string Ansi(const Utf8Text& text) {
-  CodePageText ansi(GetACP());
-  Utf8ToCodePage(text, ansi);
-  return ansi.Str();
-}
-
 SIZE WindowSize(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
@@ -82,6 +76,12 @@ void MoveTo(HWND window, int x, int y) {
 }
 
 }  // namespace
+
+WString KeyCommentText(const Utf8Text& comment) {
+  WString text;
+  Utf8ToWide(comment, text);
+  return text;
+}
 
 KeyListPage::KeyListPage(ClientKeyList& keys) : EvaluatorPage(keys), m_keys(keys) {}
 
@@ -360,30 +360,29 @@ void KeyListPage::GetControlRect(RECT& rect) { rect = RECT{0, 0, 0, 0}; }
 
 void KeyListPage::AddKeyRow(uint32_t index) {
   const ClientKeyList::KeyFacts key = m_keys.DescribeKey(index);
-  const std::string cells[] = {key.algorithm,    UIntToString(key.bits), key.md5,
-                               key.bubbleBabble, key.insertTime,         Ansi(key.comment)};
-  LVITEMA item{};
+  WString cells[] = {Utf8ToWide(key.algorithm),    Utf8ToWide(UIntToString(key.bits)), Utf8ToWide(key.md5),
+                     Utf8ToWide(key.bubbleBabble), Utf8ToWide(key.insertTime),         KeyCommentText(key.comment)};
+  LVITEMW item{};
   item.mask = LVIF_TEXT;
-  item.iItem = static_cast<int>(SendMessageA(m_list, LVM_GETITEMCOUNT, 0, 0));
-  item.pszText = const_cast<char*>(cells[0].c_str());
-  const auto row = static_cast<int>(SendMessageA(m_list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  item.iItem = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+  item.pszText = cells[0].data();
+  const auto row = static_cast<int>(SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   if (row == -1) ThrowOsError("Error inserting list view item", "ListView_InsertItem", static_cast<DWORD>(-1));
   for (int cell = 1; cell < static_cast<int>(std::size(cells)); ++cell) {
-    LVITEMA text{};
+    LVITEMW text{};
     text.iSubItem = cell;
-    text.pszText = const_cast<char*>(cells[cell].c_str());
-    SendMessageA(m_list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&text));
+    text.pszText = cells[cell].data();
+    SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&text));
   }
 }
 
 void KeyListPage::SetKeyDetails(uint32_t index) {
   const ClientKeyList::KeyFacts key = m_keys.DescribeKey(index);
-  const std::string texts[] = {key.md5, key.bubbleBabble, Ansi(key.comment)};
+  const WString texts[] = {Utf8ToWide(key.md5), Utf8ToWide(key.bubbleBabble), KeyCommentText(key.comment)};
   int widths[3] = {};
   for (int i = 0; i < 3; ++i) {
-    SetWindowTextA(m_values[i], texts[i].c_str());
-    const SIZE extent = GetTextExtentW(MakeUtf16Text(CodePageText(texts[i].c_str(), texts[i].size(), GetACP())),
-                                       m_values[i], PageFont());
+    SetWindowTextW(m_values[i], texts[i].c_str());
+    const SIZE extent = GetTextExtentW(MakeUtf16Text(texts[i]), m_values[i], PageFont());
     SetWindowPos(m_values[i], nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     widths[i] = extent.cx;
   }
@@ -502,11 +501,12 @@ void KeyListPage::RemoveAllKeys() {
 }
 
 void KeyListPage::ImportKeys() {
-  std::string path;
+  WString path;
   if (!AskFileToOpen(m_dialog, path)) return;
   ClientKeyList::ImportResult result;
   try {
-    result = m_keys.ImportFirstKey(CodePageText(path.c_str(), path.size(), GetACP()));
+    // The key files are opened by their ANSI path.
+    result = m_keys.ImportFirstKey(CodePageText(path, GetACP()));
   } catch (const std::exception& error) {
     MessageBoxA(nullptr, error.what(), "Key Importing Failed", MB_ICONWARNING);
     return;

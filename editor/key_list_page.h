@@ -144,3 +144,6 @@ class KeyListPage : public EvaluatorPage {
   HWND m_modify = nullptr;
   HWND m_nextKey = nullptr;
 };
+
+// A key's comment (UTF-8) as the dialogs show it.
+WString KeyCommentText(const Utf8Text& comment);

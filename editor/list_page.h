@@ -57,12 +57,16 @@ class ListPage : public EvaluatorPage {
   void DescribeColumns(std::vector<WString>& paths, std::vector<WString>& headers, const WString& prefix,
                        const WString& caption) override;
   void GetColumnText(WString& result, const WString& path) override;
-  // Appends one row for `element`: column texts from its DescribeColumns and
-  // GetColumnText in the ANSI code page, the element (an Evaluator*) as the row's LPARAM.
+  // Appends one row for `element`: column texts (UTF-16) from its DescribeColumns and
+  // GetColumnText, the element (an Evaluator*) as the row's LPARAM.
   void InsertListItem(Evaluator& element);
   // Sets the texts of `row` from `element` as InsertListItem does; a row of -1 is
   // InsertListItem.
   void WriteListItem(Evaluator& element, int row);
+  // The rows as stored: a change elsewhere may have rewritten entries (a renamed
+  // virtual group's accounts), added or taken some out. Each row's texts are written
+  // again from its entry, in place; rows made again when the entries differ.
+  void ShowStoredRows();
 
   // --- Commands (list_page_commands.cpp) ---
   void ExecuteCommand(int command) override;

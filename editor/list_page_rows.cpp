@@ -1,4 +1,7 @@
 // The list page's rows, layout, buttons' state, saved widths and Load Defaults.
+#include <set>
+#include <vector>
+
 #include "editor/list_layout.h"
 #include "editor/list_page.h"
 #include "editor/list_sort.h"
@@ -20,6 +23,7 @@ int FirstSelectedRow(HWND listView) {
 
 void ListPage::ShowEditor() {
   LayoutPage();
+  ShowStoredRows();
   EvaluatorPage::ShowEditor();
   m_list.UpdateButtons();
   if (FirstSelectedRow(m_listView) != -1) return;
@@ -95,6 +99,26 @@ void ListPage::RefreshControls(int mode) {
   SortListViewColumn(m_sortState, m_listView, CompareListViewRows, true);
 }
 
+void ListPage::ShowStoredRows() {
+  if (m_listView == nullptr) return;
+  std::set<const Evaluator*> entries;
+  for (uint32_t i = 0; i < m_list.EntryCount(); ++i) entries.insert(&m_list.EntryAt(i));
+  std::vector<Evaluator*> rows;
+  for (int row = 0; row < RowCount(m_listView); ++row) {
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    SendMessageW(m_listView, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    rows.push_back(reinterpret_cast<Evaluator*>(item.lParam));
+  }
+  // Entries another change added or took out: the rows are made again.
+  if (rows.size() != entries.size() || std::set<const Evaluator*>(rows.begin(), rows.end()) != entries) {
+    RefreshControls(0);
+    return;
+  }
+  for (size_t row = 0; row < rows.size(); ++row) WriteListItem(*rows[row], static_cast<int>(row));
+}
+
 void ListPage::InsertListItem(Evaluator& element) { WriteListItem(element, -1); }
 
 void ListPage::WriteListItem(Evaluator& element, int row) {
@@ -104,17 +128,16 @@ void ListPage::WriteListItem(Evaluator& element, int row) {
   for (size_t i = 0; i < columns.size(); ++i) {
     WString text;
     element.GetColumnText(text, columns[i]);
-    const CodePageText ansi(text, GetACP());
-    LVITEMA item = {};
+    LVITEMW item = {};
     item.iSubItem = static_cast<int>(i);
-    item.pszText = const_cast<char*>(ansi.Data());
+    item.pszText = text.data();
     if (i == 0 && row < 0) {
       item.mask = LVIF_TEXT | LVIF_PARAM;
       item.iItem = RowCount(m_listView);
       item.lParam = reinterpret_cast<LPARAM>(&element);
-      row = static_cast<int>(SendMessageA(m_listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+      row = static_cast<int>(SendMessageW(m_listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     } else {
-      SendMessageA(m_listView, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+      SendMessageW(m_listView, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
     }
   }
 }

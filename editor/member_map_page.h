@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "VoRarEzu/containers/ref_counted.h"
+#include "editor/control_text.h"
 #include "editor/evaluator_page.h"
 #include "editor/page_geometry.h"
 #include "evaluators/member_map.h"
@@ -279,9 +280,6 @@ std::vector<WString> SuggestedValues(RootEvaluator& model, const MemberInfo& mem
 // unit for unit); true for a member without a suggestion query, without a
 // model, or whose query fails.
 bool IsSuggestedValue(RootEvaluator* model, const MemberInfo& member, const WString& text);
-// --- member_page_edit.cpp ---
-// A control's text, UTF-16 whole.
-WString ControlText(HWND control);
 
 // The editor's pages: a MemberMapPage for every settings section, an own-dialog page
 // for passwords, the base page for the rest.

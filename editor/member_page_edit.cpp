@@ -56,14 +56,6 @@ MemberInfo* MemberOf(HWND control) {
 
 }  // namespace
 
-WString ControlText(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  WString text(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
-  const int read = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-  text.resize(read > 0 ? static_cast<size_t>(read) : 0);
-  return text;
-}
-
 bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& text, HWND control) {
   RootEvaluator* root = SettingsWindow();
   if (root != nullptr) root->HideBalloonTip();
@@ -472,30 +464,28 @@ bool MemberMapPage::OnMemberCommand(HWND page, WPARAM wParam, HWND control) {
 void MemberMapPage::BrowseFor(HWND page, MemberInfo& member) {
   HWND control = GetMemberWindow(member, kControlWindow);
   if (control == nullptr) return;
-  char path[261] = {};
+  WString path;
   if (member.m_browseKind == 1) {
-    std::string file;
-    if (!AskFileToOpen(page, file)) return;
-    file.copy(path, 260);
+    if (!AskFileToOpen(page, path)) return;
   } else if (member.m_browseKind == 2) {
-    char display[261] = {};
-    const CodePageText title(MemberLabel(member), GetACP());
-    BROWSEINFOA info{};
+    WCHAR display[MAX_PATH] = {};
+    WCHAR folder[MAX_PATH] = {};
+    const WString title = MemberLabel(member);
+    BROWSEINFOW info{};
     info.hwndOwner = page;
     info.pszDisplayName = display;
-    info.lpszTitle = title.Data();
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_NEWDIALOGSTYLE;
-    LPITEMIDLIST list = SHBrowseForFolderA(&info);
-    const bool found = list != nullptr && SHGetPathFromIDListA(list, path);
+    LPITEMIDLIST list = SHBrowseForFolderW(&info);
+    const bool found = list != nullptr && SHGetPathFromIDListW(list, folder);
     if (list != nullptr) CoTaskMemFree(list);
     if (!found) return;
+    path = folder;
   } else {
     return;
   }
-  if (path[0] == '\0') return;
-  SetWindowTextA(control, path);
-  WString text;
-  BytesToWide(StrRef(path), text, GetACP());
-  ReadControl(true, member, text, control);
+  if (path.empty()) return;
+  SetWindowTextW(control, path.c_str());
+  ReadControl(true, member, path, control);
   if (RootEvaluator* root = SettingsWindow()) root->SetModified(true);
 }

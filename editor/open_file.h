@@ -2,9 +2,7 @@
 // no initial folder, a sizable dialog.
 #pragma once
 
-#include <string>
-
 #include "win/win.h"
 
-// The chosen path (at most 260 characters, ANSI), or false when the user cancels.
-bool AskFileToOpen(HWND owner, std::string& path);
+// The chosen path (at most 260 characters, UTF-16), or false when the user cancels.
+bool AskFileToOpen(HWND owner, WString& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/control_text.h"
 #include "editor/os_error.h"
 #include "editor/settings_window.h"
 #include "evaluators/evaluation_err.h"
@@ -16,16 +17,10 @@ namespace {
 
 constexpr LONG kMediumWeight = 500;
 constexpr COLORREF kResultsBackground = RGB(245, 244, 235);
-constexpr char kInputPrompt[] = "type \"q\" for help";
+constexpr WCHAR kInputPrompt[] = u"type \"q\" for help";
 
-std::string WindowText(HWND window) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-void ShowInInput(HWND input, const std::string& text) {
-  SetWindowTextA(input, text.c_str());
+void ShowInInput(HWND input, const WString& text) {
+  SetWindowTextW(input, text.c_str());
   const LPARAM end = static_cast<LPARAM>(text.size());
   SendMessageA(input, EM_SETSEL, end, end);
 }
@@ -49,14 +44,12 @@ WString ErrorText(const EvaluationErr& error) {
   return Wide(error.what());
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t'; }
 
-void RememberLine(SettingsWindowState& w, const std::string& line) {
+void RememberLine(SettingsWindowState& w, const WString& line) {
   auto& history = w.m_history;
-  history.erase(std::remove_if(history.begin(), history.end(),
-                               [&line](const CodePageText& entry) { return entry.Str() == line; }),
-                history.end());
-  history.emplace_back(line.c_str(), line.size(), GetACP());
+  history.erase(std::remove(history.begin(), history.end(), line), history.end());
+  history.push_back(line);
   w.m_historyPos = static_cast<int32_t>(history.size());
 }
 
@@ -66,14 +59,14 @@ void Recall(SettingsWindowState& w, HWND input, int step) {
   if (count == 0) return;
   if (step < 0) {
     w.m_historyPos = std::max(w.m_historyPos - 1, 0);
-    ShowInInput(input, w.m_history[static_cast<size_t>(w.m_historyPos)].Str());
+    ShowInInput(input, w.m_history[static_cast<size_t>(w.m_historyPos)]);
     return;
   }
   ++w.m_historyPos;
   if (w.m_historyPos < count) {
-    ShowInInput(input, w.m_history[static_cast<size_t>(w.m_historyPos)].Str());
+    ShowInInput(input, w.m_history[static_cast<size_t>(w.m_historyPos)]);
   } else {
-    if (w.m_historyPos == count) SetWindowTextA(input, "");
+    if (w.m_historyPos == count) SetWindowTextW(input, u"");
     w.m_historyPos = count;
   }
 }
@@ -86,7 +79,7 @@ BOOL InitQueryTab(RootEvaluator& root, HWND page) {
   SetWindowLongPtrA(w.m_queryInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&root));
   w.m_queryInputProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(w.m_queryInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(QueryInputProc)));
-  SetWindowTextA(w.m_queryInput, kInputPrompt);
+  SetWindowTextW(w.m_queryInput, kInputPrompt);
 
   w.m_resultsFont = CreateEditorFont("Courier New", -11, kMediumWeight, false);
   w.m_inputFont = CreateEditorFont("Courier New", -12, kMediumWeight, false);
@@ -153,7 +146,7 @@ LRESULT CALLBACK QueryInputProc(HWND input, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_KEYDOWN) {
     switch (wParam) {
       case VK_RETURN: {
-        const std::string line = WindowText(input);
+        const WString line = ControlText(input);
         if (!line.empty()) RunQueryLine(*root, line);
         return 0;
       }
@@ -164,7 +157,7 @@ LRESULT CALLBACK QueryInputProc(HWND input, UINT message, WPARAM wParam, LPARAM 
         Recall(w, input, 1);
         return 0;
       case VK_ESCAPE:
-        SetWindowTextA(input, "");
+        SetWindowTextW(input, u"");
         break;
       default:
         break;
@@ -173,15 +166,14 @@ LRESULT CALLBACK QueryInputProc(HWND input, UINT message, WPARAM wParam, LPARAM 
   return CallWindowProcA(w.m_queryInputProc, input, message, wParam, lParam);
 }
 
-void RunQueryLine(RootEvaluator& root, const std::string& line) {
+void RunQueryLine(RootEvaluator& root, const WString& line) {
   SettingsWindowState& w = root.Window();
-  const WString wide = Wide(line);
   WString error;
   ExpressionResult result;
   const size_t wordEnd = std::find_if(line.begin(), line.end(), IsBlank) - line.begin();
-  if (line.compare(0, wordEnd, "q") == 0) {
+  if (line.compare(0, wordEnd, u"q") == 0) {
     try {
-      root.Evaluate(wide.substr(1), result, RootEvaluator::kQueryContext);
+      root.Evaluate(line.substr(1), result, RootEvaluator::kQueryContext);
     } catch (const EvaluationErr& failure) {
       error = ErrorText(failure);
     }
@@ -191,14 +183,14 @@ void RunQueryLine(RootEvaluator& root, const std::string& line) {
     if (w.m_okButton != nullptr) EnableWindow(w.m_okButton, TRUE);
     w.m_modified = true;
     try {
-      root.Process(wide);
+      root.Process(line);
     } catch (const EvaluationErr& failure) {
       if (w.m_okButton != nullptr) EnableWindow(w.m_okButton, wasModified);
       w.m_modified = wasModified;
       error = ErrorText(failure);
     }
   }
-  AppendResult(w, "> " + line + "\r\n", RGB(0, 0, 0), true);
+  AppendResult(w, "> " + Narrow(line) + "\r\n", RGB(0, 0, 0), true);
   WString answer;
   result.ToString(answer, false);
   COLORREF color = RGB(0, 0, 0);
@@ -207,7 +199,7 @@ void RunQueryLine(RootEvaluator& root, const std::string& line) {
     color = kQueryErrorColor;
   }
   AppendResult(w, Narrow(answer) + "\r\n", color, false);
-  SetWindowTextA(w.m_queryInput, "");
+  SetWindowTextW(w.m_queryInput, u"");
   RememberLine(w, line);
 }
 

@@ -18,5 +18,5 @@ LRESULT CALLBACK QueryInputProc(HWND input, UINT message, WPARAM wParam, LPARAM 
 // Appends text (ANSI code page) to the results pane in the colour, bold or not, and
 // scrolls to the end.
 void AppendResult(const SettingsWindowState& window, const std::string& text, COLORREF color, bool bold);
-// Runs one entered line (ANSI code page): the echo, the answer or error, the history.
-void RunQueryLine(RootEvaluator& root, const std::string& line);
+// Runs one entered line: the echo, the answer or error, the history.
+void RunQueryLine(RootEvaluator& root, const WString& line);

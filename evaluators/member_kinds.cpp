@@ -232,6 +232,9 @@ bool NumberFromText(const WString& text, uint32_t& number, WString& message) {
   ExpressionResult result;
   try {
     if (read) RootEvaluator::EvaluateNumber(value, result);
+  } catch (const NumberRangeErr& error) {
+    message = error.Message();
+    return false;
   } catch (const EvaluationErr&) {
     read = false;
   }

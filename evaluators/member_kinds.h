@@ -21,8 +21,8 @@ void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, Exp
 
 // The number a word or byte member takes from a field's text: the whole text as an
 // instruction's value gives it (white space around it, decimal, 0x hexadecimal or
-// leading-0 octal digits, above 2^32 - 1 saturated). Any other text, an empty one too,
-// gives false and the field's refusal in `message`.
+// leading-0 octal digits). A number above 2^32 - 1 gives false and the language's range
+// refusal in `message`; any other text, an empty one too, false and the field's refusal.
 bool NumberFromText(const WString& text, uint32_t& number, WString& message);
 
 // Whether the code page of a code-page string member (or of an encrypted string's plain

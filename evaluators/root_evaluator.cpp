@@ -1,9 +1,13 @@
 #include "evaluators/root_evaluator.h"
 
+#include <cerrno>
+#include <cstdint>
+
 #include "VoRarEzu/text/number_text.h"
 #include "VoRarEzu/text/string_helpers.h"
 #include "evaluators/evaluation_err.h"
 #include "evaluators/evaluator.h"
+#include "evaluators/validators.h"
 #include "win/crt.h"
 
 namespace {
@@ -125,10 +129,14 @@ void RootEvaluator::Evaluate(const WString& expression, ExpressionResult& result
 
 void RootEvaluator::EvaluateNumber(const WString& text, ExpressionResult& result) {
   WCHAR* end = nullptr;
+  errno = 0;
   const ULONG value = wcstoul(text.c_str(), &end, 0);
+  const bool beyond = errno == ERANGE;
   result.m_type = ExpressionResult::kNumber;
   result.m_value = value;
   const size_t taken = static_cast<size_t>(end - text.c_str());
+  // Beyond 32 bits a number is out of every range: never taken saturated.
+  if (taken == text.size() && beyond) throw NumberRangeErr(RangeValidator::Refusal(0, UINT32_MAX));
   if (taken == text.size()) return;
   if (text[taken] == u'.' && value < 256) {
     unsigned int b = 0;

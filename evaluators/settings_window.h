@@ -78,7 +78,7 @@ struct SettingsWindowState {
   // Top-level window: the open entry-dialog windows of the thread.
   std::vector<HWND> m_dialogs;
   // Query lines entered, oldest first, no two equal.
-  std::vector<CodePageText> m_history;
+  std::vector<WString> m_history;
   WNDPROC m_queryInputProc = nullptr;
   // The top-level window initialised COM on its thread and must uninitialise it.
   bool m_comInitialized = false;

@@ -48,9 +48,13 @@ RangeValidator::RangeValidator(uint32_t min, uint32_t max, Validator* orElse, Va
 
 bool RangeValidator::CheckNumber(const MemberInfo&, bool final, uint32_t value, WString& message) {
   if (!final || (value >= m_min && value <= m_max)) return true;
-  const WString max = m_max < 1000000 ? UIntToWideString(m_max) : u"0x" + UIntToWideString(m_max, 16, 8);
-  message = u"The value must be between " + UIntToWideString(m_min) + u" and " + max + u".";
+  message = Refusal(m_min, m_max);
   return false;
+}
+
+WString RangeValidator::Refusal(uint32_t min, uint32_t max) {
+  const WString high = max < 1000000 ? UIntToWideString(max) : u"0x" + UIntToWideString(max, 16, 8);
+  return u"The value must be between " + UIntToWideString(min) + u" and " + high + u".";
 }
 
 NonEmptyValidator::NonEmptyValidator(Validator* orElse, Validator* andThen) : Validator(orElse, andThen) {}

@@ -51,6 +51,8 @@ class RangeValidator : public Validator {
  public:
   RangeValidator(uint32_t min, uint32_t max, Validator* orElse = nullptr, Validator* andThen = nullptr);
   bool CheckNumber(const MemberInfo& member, bool final, uint32_t value, WString& message) override;
+  // The refusal of a number outside min..max.
+  static WString Refusal(uint32_t min, uint32_t max);
 
  private:
   uint32_t m_min;

@@ -18,6 +18,7 @@ namespace {
 
 using access_lists::MemberControl;
 using access_lists::SelectIn;
+using access_lists::SelectList;
 using access_lists::TypeOver;
 using winplat::Ui;
 
@@ -150,8 +151,18 @@ TEST_F(FieldRules, ANameTakesNoBlankAtEitherEnd) {
   }
 }
 
+// The group column of the virtual accounts' page, its first row, the page shown.
+std::string ShownGroup(RootEvaluator& window, SortedListEvaluatorBase& accounts) {
+  const winplat::ListViewInfo list = Ui().ListView(SelectList(window, accounts).ListView());
+  for (size_t column = 0; column < list.columns.size(); ++column)
+    if (list.columns[column].text == "Virtual group" && !list.rows.empty())
+      return list.rows[0].texts.at(column);
+  return "(no group column)";
+}
+
 // The default virtual group is edited as it is; renamed (by letter case only, then to
-// another name), its accounts follow, and their own dialogs take them as they are.
+// another name), its accounts follow, their page shows it, and their own dialogs take
+// them as they are.
 TEST_F(FieldRules, ARenamedVirtualGroupTakesItsAccounts) {
   Made(
       "access.virtAccounts.New.virtAccount \"bob\"\naccess.virtAccounts.New.group \"Virtual Users\"\n"
@@ -160,11 +171,13 @@ TEST_F(FieldRules, ARenamedVirtualGroupTakesItsAccounts) {
       Expected("access.virtGroups.1.group \"VIRTUAL USERS\"\naccess.virtGroups.1.group \"Staff\"\n");
   SettingsHost& host = Open();
   SettingsRoot& s = Settings(host);
+  EXPECT_EQ(ShownGroup(host.Root(), s.access.virtAccounts), "Virtual Users");
   const auto renameGroup = [&](const char* name) {
     TypeOver(MemberControl(Edit(host.Root(), s.access.virtGroups, 0), u"group"), name);
     EntryOk(s.access.virtGroups);
     EXPECT_EQ(Bar(s.access.virtGroups.EntryRoot().Window()), "");
     EXPECT_EQ(WideToUtf8(s.access.virtAccounts.GetAt(0).group), name);
+    EXPECT_EQ(ShownGroup(host.Root(), s.access.virtAccounts), name) << "the accounts' page";
     return s.access.virtGroups.EntryEdit().mode == SortedListEvaluatorBase::kNoEntryEdit;
   };
   ASSERT_TRUE(renameGroup("VIRTUAL USERS"));

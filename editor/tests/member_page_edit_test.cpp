@@ -171,8 +171,10 @@ TEST_F(MemberPageEdit, ReadBackPerKind) {
       // The whole text is the number, as the language reads it.
       {u"count", u" 12 ", true, true, "12"},
       {u"count", u"  12abc", true, false, "12"},
-      {u"count", u"", false, false, "12"},                   // while typing the field waits
-      {u"count", u"4294967296", false, true, "4294967295"},  // ranges pass while typing
+      {u"count", u"", false, false, "12"},                    // while typing the field waits
+      {u"count", u"4294967295", false, true, "4294967295"},   // ranges pass while typing
+      {u"count", u"4294967296", false, false, "4294967295"},  // beyond 32 bits: never saturated
+      {u"count", u"0x100000000", true, false, "4294967295"},
       {u"count", u"-5", false, false, "4294967295"},
       {u"count", u"0x40", true, true, "64"},
       {u"count", u"0", false, true, "0"},

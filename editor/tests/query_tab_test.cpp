@@ -2,6 +2,7 @@
 // colours, and the history.
 #include <gtest/gtest.h>
 
+#include "editor/control_text.h"
 #include "editor/query_tab.h"
 #include "settings_host.h"
 #include "winplat/testing.h"
@@ -123,8 +124,8 @@ TEST_F(QueryTabTest, History) {
   for (const char* line : {"q a", "q b", "q a"}) Enter(line);
   const SettingsWindowState& w = m_host.Store().Window();
   ASSERT_EQ(w.m_history.size(), 2u);
-  EXPECT_EQ(w.m_history[0].Str(), "q b");
-  EXPECT_EQ(w.m_history[1].Str(), "q a");
+  EXPECT_EQ(w.m_history[0], u"q b");
+  EXPECT_EQ(w.m_history[1], u"q a");
   Ui().Press(VK_UP);
   EXPECT_EQ(Ui().Text(Input()), "q a");
   Ui().Press(VK_UP);
@@ -149,6 +150,20 @@ TEST_F(QueryTabTest, History) {
   // "qa" is an instruction, not a query.
   Enter("qa 1");
   EXPECT_FALSE(w.m_modified);
+}
+
+// A line outside the ANSI code page runs as it is shown, and comes back from the
+// history whole.
+TEST_F(QueryTabTest, LinesKeepTextOutsideTheAnsiCodePage) {
+  const WString line = u"session.bannerFile \"\x41F\x440\x438\x432\x435\x442\"";
+  SetFocus(Input());
+  SetWindowTextW(Input(), line.c_str());
+  Ui().Press(VK_RETURN);
+  ExpressionResult value;
+  m_host.Root().Evaluate(u"session.bannerFile", value, RootEvaluator::kQueryContext);
+  EXPECT_EQ(value.m_text, u"\x41F\x440\x438\x432\x435\x442");
+  Ui().Press(VK_UP);
+  EXPECT_EQ(ControlText(Input()), line);
 }
 
 }  // namespace

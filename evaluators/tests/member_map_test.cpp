@@ -139,9 +139,10 @@ TEST_F(MemberMapTest, InstructionsPerKind) {
 // A field's text gives a word member what the same text gives it as an instruction's
 // value (a line ends trimmed), and is refused exactly where the instruction is.
 TEST_F(MemberMapTest, FieldNumbersAreTheLanguagesNumbers) {
-  const char16_t* texts[] = {u"1500", u"1,500", u"0x40", u"0X1f",        u"2.5",   u"10MB",  u"7pm", u" 42 ",
-                             u"+7",   u"-5",    u"",     u"  ",          u"010",   u"08",    u"0x",  u"1.2.3.4",
-                             u"abc",  u"\"5\"", u"0",    u"99999999999", u"12 34", u"$count"};
+  const char16_t* texts[] = {u"1500",   u"1,500",      u"0x40",       u"0X1f",       u"2.5", u"10MB",        u"7pm",
+                             u" 42 ",   u"+7",         u"-5",         u"",           u"  ",  u"010",         u"08",
+                             u"0x",     u"1.2.3.4",    u"abc",        u"\"5\"",      u"0",   u"99999999999", u"12 34",
+                             u"$count", u"4294967295", u"4294967296", u"0x100000000"};
   for (const char16_t* text : texts) {
     SCOPED_TRACE(Narrow(text));
     uint32_t number = 0;
@@ -153,7 +154,16 @@ TEST_F(MemberMapTest, FieldNumbersAreTheLanguagesNumbers) {
     EXPECT_EQ(field, error == "(no error)") << error;
     EXPECT_EQ(field ? probe.depth : 0u, field ? number : 0u);
     EXPECT_EQ(field, message.empty());
+    // Beyond 32 bits both refuse with the range error.
+    const size_t range = error.find("The value must be between");
+    if (range != std::string::npos) {
+      EXPECT_EQ(Narrow(message), error.substr(range));
+    }
   }
+  uint32_t number = 0;
+  WString message;
+  EXPECT_FALSE(NumberFromText(u"99999999999", number, message));
+  EXPECT_EQ(Narrow(message), "The value must be between 0 and 0xffffffff.");
 }
 
 TEST_F(MemberMapTest, NestedErrorsNameOnlyTheirPartOfTheLine) {

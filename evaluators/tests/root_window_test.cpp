@@ -66,7 +66,7 @@ TEST(RootWindow, ClearKeepsTitleRectAndSharedFonts) {
   w.m_modified = w.m_useBalloons = w.m_rememberLayout = true;
   w.m_editingEnabled = w.m_hasSubPages = w.m_browseButtons = false;
   w.m_dialogs.push_back(FakeWindow(5));
-  w.m_history.emplace_back("q a", kTextAll, 1252);
+  w.m_history.push_back(u"q a");
   w.m_historyPos = 1;
   root.Clear();
   EXPECT_EQ(w.m_owner, &tree);

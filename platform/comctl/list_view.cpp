@@ -1,10 +1,12 @@
 // "SysListView32" in report view: columns in its header child, rows of sub-item
-// texts with lParam and state (selection, focus, the check-box state image), the
+// texts (UTF-16; the ANSI messages convert) with lParam and state (selection, focus, the check-box state image), the
 // LVN_ITEMCHANGING/LVN_ITEMCHANGED pair for every state change, a stable sort by the
 // caller's comparator, keyboard and mouse, and custom drawing of the visible rows.
 #include "platform/comctl/list_view.h"
 
 #include <algorithm>
+
+#include "winplat/paths.h"
 
 namespace winplat::comctl {
 
@@ -201,12 +203,36 @@ int FocusedRow(const ListViewState& s) {
   return -1;
 }
 
-int InsertItem(HWND window, ListViewState& s, const LVITEMA& from) {
+// A caller's text as the rows keep it: UTF-16, ANSI converted through the code page
+// (the callback marker and null give "").
+WString RowText(LPCSTR text) { return WString(AnsiToWide(TextOf(text).c_str())); }
+WString RowText(LPCWSTR text) {
+  if (!text || text == LPSTR_TEXTCALLBACKW || IS_INTRESOURCE(text)) return WString();
+  return WString(text);
+}
+
+// A row's text into a caller's buffer of `size` characters, cut to fit and terminated.
+int CopyRowText(const WString& text, LPSTR buffer, int size) { return CopyText(WideToAnsi(text), buffer, size); }
+int CopyRowText(const WString& text, LPWSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::copy_n(text.data(), n, buffer);
+  buffer[n] = u'\0';
+  return static_cast<int>(n);
+}
+
+WString SubItemText(const ListRow& row, int sub) {
+  return static_cast<size_t>(sub) < row.texts.size() ? row.texts[static_cast<size_t>(sub)] : WString();
+}
+
+// LVITEMA or LVITEMW.
+template <typename Item>
+int InsertItem(HWND window, ListViewState& s, const Item& from) {
   if (from.iSubItem != 0 || from.iItem < 0) return -1;
   const size_t at = std::min(static_cast<size_t>(from.iItem), s.rows.size());
   ListRow row;
   row.texts.resize(1);
-  if (from.mask & LVIF_TEXT) row.texts[0] = TextOf(from.pszText);
+  if (from.mask & LVIF_TEXT) row.texts[0] = RowText(from.pszText);
   if (from.mask & LVIF_PARAM) row.lParam = from.lParam;
   UINT state = (from.mask & LVIF_STATE) ? (from.state & from.stateMask) : 0;
   const bool checks = (s.exStyle & LVS_EX_CHECKBOXES) != 0;
@@ -230,26 +256,40 @@ int InsertItem(HWND window, ListViewState& s, const LVITEMA& from) {
   return static_cast<int>(at);
 }
 
-BOOL GetItem(const ListViewState& s, LVITEMA& to) {
+template <typename Item>
+BOOL GetItem(const ListViewState& s, Item& to) {
   if (!Valid(s, static_cast<WPARAM>(to.iItem)) || to.iSubItem < 0) return FALSE;
   const ListRow& row = s.rows[to.iItem];
-  if (to.mask & LVIF_TEXT) {
-    const size_t sub = static_cast<size_t>(to.iSubItem);
-    CopyText(sub < row.texts.size() ? row.texts[sub] : std::string(), to.pszText, to.cchTextMax);
-  }
+  if (to.mask & LVIF_TEXT) CopyRowText(SubItemText(row, to.iSubItem), to.pszText, to.cchTextMax);
   if (to.mask & LVIF_PARAM) to.lParam = row.lParam;
   if (to.mask & LVIF_STATE) to.state = row.state & to.stateMask;
   return TRUE;
 }
 
-BOOL SetText(HWND window, ListViewState& s, WPARAM index, const LVITEMA& from) {
+template <typename Item>
+BOOL SetText(HWND window, ListViewState& s, WPARAM index, const Item& from) {
   if (!Valid(s, index) || from.iSubItem < 0) return FALSE;
   ListRow& row = s.rows[index];
   const size_t sub = static_cast<size_t>(from.iSubItem);
   if (row.texts.size() <= sub) row.texts.resize(sub + 1);
-  row.texts[sub] = TextOf(from.pszText);
+  row.texts[sub] = RowText(from.pszText);
   RedrawRow(window, s, static_cast<int>(index));
   return TRUE;
+}
+
+template <typename Item>
+BOOL SetItem(HWND window, ListViewState& s, const Item& from) {
+  if (!Valid(s, static_cast<WPARAM>(from.iItem))) return FALSE;
+  if ((from.mask & LVIF_TEXT) && !SetText(window, s, static_cast<WPARAM>(from.iItem), from)) return FALSE;
+  if (from.mask & LVIF_PARAM) ListViewOf(window)->rows[from.iItem].lParam = from.lParam;
+  if (from.mask & LVIF_STATE) return SetState(window, from.iItem, from.state, from.stateMask);
+  return TRUE;
+}
+
+template <typename Item>
+int GetItemText(const ListViewState& s, WPARAM index, Item& to) {
+  if (!Valid(s, index) || to.iSubItem < 0) return 0;
+  return CopyRowText(SubItemText(s.rows[index], to.iSubItem), to.pszText, to.cchTextMax);
 }
 
 int NextItem(const ListViewState& s, int start, UINT flags) {
@@ -359,10 +399,10 @@ void PaintRows(HWND window) {
                  image == kChecked ? static_cast<UINT>(kMarkChecked) : 0U);
         cell.left += kCheckWidth;
       }
-      const std::vector<std::string>& texts = s->rows[row].texts;
+      const std::vector<WString>& texts = s->rows[row].texts;
       if (static_cast<size_t>(c) < texts.size() && !texts[c].empty()) {
         RECT text = {cell.left + 2, cell.top, cell.right - 2, cell.bottom};
-        DrawTextA(dc, texts[c].c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextA(dc, WideToAnsi(texts[c]).c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       }
       x += width;
     }
@@ -476,6 +516,10 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       const auto* from = reinterpret_cast<const LVITEMA*>(lParam);
       return from ? InsertItem(window, *s, *from) : -1;
     }
+    case LVM_INSERTITEMW: {
+      const auto* from = reinterpret_cast<const LVITEMW*>(lParam);
+      return from ? InsertItem(window, *s, *from) : -1;
+    }
     case LVM_DELETEITEM:
       if (!Valid(*s, wParam)) return FALSE;
       s->rows.erase(s->rows.begin() + static_cast<std::ptrdiff_t>(wParam));
@@ -488,29 +532,22 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       Rescroll(window);
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
-    case LVM_GETITEMA: {
-      auto* to = reinterpret_cast<LVITEMA*>(lParam);
-      return to ? GetItem(*s, *to) : FALSE;
-    }
-    case LVM_SETITEMA: {
-      const auto* from = reinterpret_cast<const LVITEMA*>(lParam);
-      if (!from || !Valid(*s, static_cast<WPARAM>(from->iItem))) return FALSE;
-      if ((from->mask & LVIF_TEXT) && !SetText(window, *s, static_cast<WPARAM>(from->iItem), *from)) return FALSE;
-      if (from->mask & LVIF_PARAM) ListViewOf(window)->rows[from->iItem].lParam = from->lParam;
-      if (from->mask & LVIF_STATE) return SetState(window, from->iItem, from->state, from->stateMask);
-      return TRUE;
-    }
-    case LVM_GETITEMTEXTA: {
-      auto* to = reinterpret_cast<LVITEMA*>(lParam);
-      if (!to || !Valid(*s, wParam) || to->iSubItem < 0) return 0;
-      const std::vector<std::string>& texts = s->rows[wParam].texts;
-      const size_t sub = static_cast<size_t>(to->iSubItem);
-      return CopyText(sub < texts.size() ? texts[sub] : std::string(), to->pszText, to->cchTextMax);
-    }
-    case LVM_SETITEMTEXTA: {
-      const auto* from = reinterpret_cast<const LVITEMA*>(lParam);
-      return from ? SetText(window, *s, wParam, *from) : FALSE;
-    }
+    case LVM_GETITEMA:
+      return lParam ? GetItem(*s, *reinterpret_cast<LVITEMA*>(lParam)) : FALSE;
+    case LVM_GETITEMW:
+      return lParam ? GetItem(*s, *reinterpret_cast<LVITEMW*>(lParam)) : FALSE;
+    case LVM_SETITEMA:
+      return lParam ? SetItem(window, *s, *reinterpret_cast<const LVITEMA*>(lParam)) : FALSE;
+    case LVM_SETITEMW:
+      return lParam ? SetItem(window, *s, *reinterpret_cast<const LVITEMW*>(lParam)) : FALSE;
+    case LVM_GETITEMTEXTA:
+      return lParam ? GetItemText(*s, wParam, *reinterpret_cast<LVITEMA*>(lParam)) : 0;
+    case LVM_GETITEMTEXTW:
+      return lParam ? GetItemText(*s, wParam, *reinterpret_cast<LVITEMW*>(lParam)) : 0;
+    case LVM_SETITEMTEXTA:
+      return lParam ? SetText(window, *s, wParam, *reinterpret_cast<const LVITEMA*>(lParam)) : FALSE;
+    case LVM_SETITEMTEXTW:
+      return lParam ? SetText(window, *s, wParam, *reinterpret_cast<const LVITEMW*>(lParam)) : FALSE;
     case LVM_SETITEMSTATE: {
       const auto* from = reinterpret_cast<const LVITEMA*>(lParam);
       if (!from) return FALSE;

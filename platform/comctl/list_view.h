@@ -9,7 +9,7 @@
 namespace winplat::comctl {
 
 struct ListRow {
-  std::vector<std::string> texts;  // by sub-item; missing ones are empty
+  std::vector<WString> texts;  // by sub-item, UTF-16; missing ones are empty
   LPARAM lParam = 0;
   UINT state = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/comctl/tab_control.h"
 #include "platform/comctl/tooltip.h"
 #include "platform/comctl/tree_view.h"
+#include "winplat/paths.h"
 #include "winplat/ui.h"
 
 namespace winplat {
@@ -53,7 +54,8 @@ ListViewInfo UiDriver::ListView(HWND list) {
   info.columns = HeaderItems(s->header);
   info.top = s->top;
   for (const ListRow& row : s->rows) {
-    ListRowInfo r{row.texts, row.state, row.lParam};
+    ListRowInfo r{{}, row.state, row.lParam};
+    for (const WString& text : row.texts) r.texts.push_back(WideToAnsi(text));
     r.texts.resize(std::max(r.texts.size(), info.columns.size()));
     info.rows.push_back(r);
   }

@@ -9,6 +9,7 @@
 #include "win/win.h"
 #include "winplat/com.h"
 #include "winplat/faults.h"
+#include "winplat/paths.h"
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 #include "winplat/window_classes.h"
@@ -25,10 +26,12 @@ struct BrowserState {
 
 LRESULT CALLBACK BrowserProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<BrowserState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (message == BFFM_SETSELECTIONA && state != nullptr) {
+  if ((message == BFFM_SETSELECTIONA || message == BFFM_SETSELECTIONW) && state != nullptr) {
     if (!state->selected && lParam != 0) {
       char path[MAX_PATH] = "";
-      if (wParam)
+      if (wParam && message == BFFM_SETSELECTIONW)
+        state->selection = winplat::WideToAnsi(reinterpret_cast<LPCWSTR>(lParam));
+      else if (wParam)
         state->selection = reinterpret_cast<LPCSTR>(lParam);
       else if (SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), path))
         state->selection = path;
@@ -99,6 +102,35 @@ BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path) {
   if (length >= MAX_PATH) return FALSE;
   std::memcpy(path, text, length);
   path[length] = '\0';
+  return TRUE;
+}
+
+LPITEMIDLIST WINAPI SHBrowseForFolderW(LPBROWSEINFOW info) {
+  if (info == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // The ANSI browser asked alike; the folder's name comes back in UTF-16.
+  const std::string title = info->lpszTitle ? winplat::WideToAnsi(info->lpszTitle) : std::string();
+  char name[MAX_PATH] = "";
+  BROWSEINFOA narrow{info->hwndOwner, info->pidlRoot, name,         info->lpszTitle ? title.c_str() : nullptr,
+                     info->ulFlags,   info->lpfn,     info->lParam, info->iImage};
+  LPITEMIDLIST list = SHBrowseForFolderA(&narrow);
+  if (list != nullptr && info->pszDisplayName != nullptr) {
+    const std::u16string wide = winplat::AnsiToWide(name).substr(0, MAX_PATH - 1);
+    std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, info->pszDisplayName);
+  }
+  return list;
+}
+
+BOOL WINAPI SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path) {
+  if (path == nullptr) return FALSE;
+  path[0] = u'\0';
+  char narrow[MAX_PATH] = "";
+  if (!SHGetPathFromIDListA(list, narrow)) return FALSE;
+  const std::u16string wide = winplat::AnsiToWide(narrow);
+  if (wide.size() >= MAX_PATH) return FALSE;
+  std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, path);
   return TRUE;
 }
 

@@ -1,11 +1,13 @@
 // The open-file dialog of comdlg32. Nothing is shown: the answers come from the test or
 // the UI script, and the dialog's checks of OFN_FILEMUSTEXIST and OFN_PATHMUSTEXIST run
 // against the machine's files.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "win/win.h"
+#include "winplat/paths.h"
 #include "winplat/transcript.h"
 #include "winplat/ui.h"
 
@@ -46,14 +48,21 @@ std::string TitleOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The checks of either form before anything is asked; false, the error set, when refused.
+template <typename Ofn>
+bool Accepts(const Ofn* ofn, size_t nt4Size) {
+  t_extendedError = 0;
+  if (ofn == nullptr) return Fail(CDERR_INITIALIZATION);
+  if (ofn->lStructSize != sizeof(Ofn) && ofn->lStructSize != nt4Size) return Fail(CDERR_STRUCTSIZE);
+  if (ofn->lpstrFile == nullptr) return Fail(CDERR_INITIALIZATION);
+  return true;
+}
+
 }  // namespace
 
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
-  t_extendedError = 0;
-  if (ofn == nullptr) return Fail(CDERR_INITIALIZATION);
+  if (!Accepts(ofn, OPENFILENAME_SIZE_VERSION_400A)) return FALSE;
   const DWORD size = ofn->lStructSize;
-  if (size != sizeof(OPENFILENAMEA) && size != OPENFILENAME_SIZE_VERSION_400A) return Fail(CDERR_STRUCTSIZE);
-  if (ofn->lpstrFile == nullptr) return Fail(CDERR_INITIALIZATION);
 
   const std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
   char call[96];
@@ -91,6 +100,42 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     }
     return TRUE;
   }
+}
+
+BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
+  if (!Accepts(ofn, OPENFILENAME_SIZE_VERSION_400W)) return FALSE;
+  const DWORD size = ofn->lStructSize;
+  // The ANSI dialog asked alike; what it gives comes back in UTF-16.
+  const std::string title = ofn->lpstrTitle ? winplat::WideToAnsi(ofn->lpstrTitle) : std::string();
+  std::string file(ofn->nMaxFile, '\0');
+  std::string fileTitle(ofn->nMaxFileTitle, '\0');
+  OPENFILENAMEA narrow{};
+  narrow.lStructSize = size == sizeof(OPENFILENAMEW) ? static_cast<DWORD>(sizeof(OPENFILENAMEA))
+                                                     : static_cast<DWORD>(OPENFILENAME_SIZE_VERSION_400A);
+  narrow.hwndOwner = ofn->hwndOwner;
+  narrow.lpstrFile = file.data();
+  narrow.nMaxFile = ofn->nMaxFile;
+  narrow.lpstrFileTitle = ofn->lpstrFileTitle != nullptr ? fileTitle.data() : nullptr;
+  narrow.nMaxFileTitle = ofn->nMaxFileTitle;
+  narrow.lpstrTitle = ofn->lpstrTitle ? title.c_str() : nullptr;
+  narrow.Flags = ofn->Flags;
+  if (!GetOpenFileNameA(&narrow)) {
+    // The size needed, in the first two bytes as there.
+    if (t_extendedError == FNERR_BUFFERTOOSMALL && file.size() >= sizeof(WORD))
+      std::memcpy(ofn->lpstrFile, file.data(), sizeof(WORD));
+    return FALSE;
+  }
+  const std::u16string path = winplat::AnsiToWide(file.c_str());
+  if (path.size() + 1 > ofn->nMaxFile) {
+    ofn->lpstrFile[0] = static_cast<WCHAR>(path.size() + 1);
+    return Fail(FNERR_BUFFERTOOSMALL);
+  }
+  std::copy(path.c_str(), path.c_str() + path.size() + 1, ofn->lpstrFile);
+  if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > 0) {
+    const std::u16string name = winplat::AnsiToWide(fileTitle.c_str()).substr(0, ofn->nMaxFileTitle - 1);
+    std::copy(name.c_str(), name.c_str() + name.size() + 1, ofn->lpstrFileTitle);
+  }
+  return TRUE;
 }
 
 DWORD WINAPI CommDlgExtendedError() { return t_extendedError; }

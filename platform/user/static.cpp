@@ -1,7 +1,9 @@
-// The "Static" control: texts, rectangles and frames, etched lines, icons (an ordinal
-// title names a module icon, else a system one; the control takes the icon's size)
-// and owner drawing. Without SS_NOTIFY it lets the mouse through (HTTRANSPARENT);
-// with it a click sends STN_CLICKED.
+// The "Static" control: texts (one set wide kept in UTF-16, painted in the ANSI code
+// page), rectangles and frames, etched lines, icons (an ordinal title names a module
+// icon, else a system one; the control takes the icon's size) and owner drawing. Without SS_NOTIFY it lets the mouse
+// through (HTTRANSPARENT); with it a click sends STN_CLICKED.
+#include <optional>
+
 #include "platform/user/control_common.h"
 #include "platform/user/controls.h"
 #include "platform/user/icons.h"
@@ -13,6 +15,8 @@ namespace {
 struct StaticState : ControlState {
   HFONT font = nullptr;
   HICON icon = nullptr;
+  // The text as SetWindowTextW gave it; none after an ANSI one.
+  std::optional<WString> wide;
 };
 
 DWORD Type(const Window& w) { return w.style & SS_TYPEMASK; }
@@ -149,7 +153,18 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
+    case kSetTextWide:
+      if (Type(*w) == SS_ICON) return DefWindowProcA(window, message, wParam, lParam);
+      s->wide = lParam ? WString(reinterpret_cast<LPCWSTR>(lParam)) : WString();
+      w->text = ToAnsi(*s->wide);
+      Redraw(window);
+      return TRUE;
+    case kGetTextWide:
+      return s->wide ? WideTextOut(*s->wide, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+    case kGetTextLengthWide:
+      return s->wide ? static_cast<LRESULT>(s->wide->size()) : DefWindowProcA(window, message, wParam, lParam);
     case WM_SETTEXT: {
+      s->wide.reset();
       if (Type(*w) == SS_ICON) {
         HICON icon = IconOfTitle(*w, reinterpret_cast<LPCSTR>(lParam));
         if (icon) SetIcon(window, s, icon);

@@ -322,6 +322,55 @@ TEST(ListView, KeysArriveAsKeyDownAndMoveTheSelection) {
   EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 140);
 }
 
+WString WideTextOf(HWND list, int row, int column) {
+  WCHAR buffer[260] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 260;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return buffer;
+}
+
+// Rows keep UTF-16: the wide messages give back every character, the ANSI ones a
+// code-page form ("?" for what it lacks), in whichever form the text was put.
+TEST(ListView, ItemTextsKeepUtf16) {
+  FreshMachine machine;
+  HWND dialog = cctest::MakeDialog();
+  HWND list = MakeList(dialog, 0, 0, {"Name", "Comment"});
+  WString name = u"\x3A9mega";
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = name.data();
+  ASSERT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), 0);
+  WString comment = u"\x43A\x43B\x44E\x447 caf\xE9";
+  item.iSubItem = 1;
+  item.pszText = comment.data();
+  ASSERT_TRUE(SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item)));
+  AddRow(list, "caf\xE9");
+
+  EXPECT_EQ(WideTextOf(list, 0, 0), name);
+  EXPECT_EQ(WideTextOf(list, 0, 1), comment);
+  EXPECT_EQ(WideTextOf(list, 1, 0), u"caf\xE9");
+  EXPECT_EQ(TextOf(list, 0, 1), "???? caf\xE9");
+  EXPECT_EQ(winplat::Ui().ListView(list).rows[0].texts[0], "?mega");
+
+  WCHAR small[4] = {};
+  LVITEMW get{};
+  get.mask = LVIF_TEXT;
+  get.iItem = 0;
+  get.iSubItem = 1;
+  get.pszText = small;
+  get.cchTextMax = 4;
+  ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+  EXPECT_EQ(WString(small), u"\x43A\x43B\x44E") << "cut to fit and terminated";
+  get.pszText = name.data();
+  get.iSubItem = 0;
+  get.iItem = 1;
+  ASSERT_TRUE(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+  EXPECT_EQ(WideTextOf(list, 1, 0), name);
+}
+
 }  // namespace
 
 }  // namespace list_view_test

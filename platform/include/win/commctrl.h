@@ -120,6 +120,12 @@ typedef struct tagNMCUSTOMDRAWINFO {
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_SORTITEMSEX (LVM_FIRST + 81)
+// The wide forms: LVITEMW, whose texts the list keeps as UTF-16.
+#define LVM_GETITEMW (LVM_FIRST + 75)
+#define LVM_SETITEMW (LVM_FIRST + 76)
+#define LVM_INSERTITEMW (LVM_FIRST + 77)
+#define LVM_GETITEMTEXTW (LVM_FIRST + 115)
+#define LVM_SETITEMTEXTW (LVM_FIRST + 116)
 
 #define LVN_FIRST (0U - 100U)
 #define LVN_ITEMCHANGING (LVN_FIRST - 0)
@@ -149,6 +155,19 @@ typedef struct tagLVITEMA {
   LPARAM lParam;
   int iIndent;
 } LVITEMA, *LPLVITEMA;
+
+typedef struct tagLVITEMW {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+  int iIndent;
+} LVITEMW, *LPLVITEMW;
 
 typedef struct tagNMLISTVIEW {
   NMHDR hdr;
@@ -381,6 +400,7 @@ typedef struct tagTCITEMA {
 #define TTI_WARNING 2
 #define TTI_ERROR 3
 #define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<LONG_PTR>(-1)))
+#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1)))
 
 #define TTM_ACTIVATE (WM_USER + 1)
 #define TTM_ADDTOOLA (WM_USER + 4)

@@ -38,6 +38,35 @@ typedef struct tagOFNA {
 // 32-bit code knows as 76 bytes; the whole is 88 there).
 #define OPENFILENAME_SIZE_VERSION_400A (offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR))
 
+// OPENFILENAMEA with UTF-16 texts; lpstrFile's and lpstrFileTitle's sizes in characters.
+typedef struct tagOFNW {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCWSTR lpstrFilter;
+  LPWSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;
+  LPWSTR lpstrFile;
+  DWORD nMaxFile;
+  LPWSTR lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  LPCWSTR lpstrInitialDir;
+  LPCWSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCWSTR lpstrDefExt;
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;
+  LPCWSTR lpTemplateName;
+  void* pvReserved;
+  DWORD dwReserved;
+  DWORD FlagsEx;
+} OPENFILENAMEW, *LPOPENFILENAMEW;
+
+#define OPENFILENAME_SIZE_VERSION_400W (offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR))
+
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
 #define OFN_ENABLESIZING 0x00800000
@@ -61,5 +90,9 @@ typedef struct tagOFNA {
 // included, in the first two bytes of lpstrFile) when the path does not fit nMaxFile,
 // 0 when the user cancels.
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn);
+// GetOpenFileNameA with UTF-16 texts: lStructSize sizeof(OPENFILENAMEW) or
+// OPENFILENAME_SIZE_VERSION_400W; the answers are those of GetOpenFileNameA (ANSI
+// paths), the path and title given back in UTF-16.
+BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn);
 // Why this thread's last GetOpenFileNameA returned FALSE; 0 after a cancel or a success.
 DWORD WINAPI CommDlgExtendedError();

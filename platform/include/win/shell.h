@@ -71,6 +71,8 @@ typedef int(CALLBACK* BFFCALLBACK)(HWND window, UINT message, LPARAM lParam, LPA
 #define BFFM_INITIALIZED 1
 // wParam TRUE: lParam is a path (LPCSTR); FALSE: an item list.
 #define BFFM_SETSELECTIONA (0x0400 + 102)
+// BFFM_SETSELECTIONA with a UTF-16 path (LPCWSTR) when wParam is TRUE.
+#define BFFM_SETSELECTIONW (0x0400 + 103)
 
 // The resizable browser with its own "Make New Folder" button.
 #define BIF_NEWDIALOGSTYLE 0x00000040
@@ -87,6 +89,18 @@ struct BROWSEINFOA {
 };
 typedef BROWSEINFOA* LPBROWSEINFOA;
 
+struct BROWSEINFOW {
+  HWND hwndOwner;
+  LPCITEMIDLIST pidlRoot;
+  LPWSTR pszDisplayName;  // MAX_PATH characters
+  LPCWSTR lpszTitle;
+  UINT ulFlags;
+  BFFCALLBACK lpfn;
+  LPARAM lParam;
+  int iImage;
+};
+typedef BROWSEINFOW* LPBROWSEINFOW;
+
 // The folder browser. Nothing is shown: the browser window is made hidden, the callback
 // gets BFFM_INITIALIZED (a BFFM_SETSELECTIONA it sends is the first selection), and the
 // answer comes from the test (winplat::Ui().AnswerBrowse) or from ROOT/ui-script.txt
@@ -98,6 +112,9 @@ LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA info);
 // The path of an item list, into `path` (MAX_PATH characters); FALSE for a null list
 // or one that holds no path (`path` then empty).
 BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path);
+// The same with UTF-16 texts: the title given, the folder's name and path given back.
+LPITEMIDLIST WINAPI SHBrowseForFolderW(LPBROWSEINFOW info);
+BOOL WINAPI SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
 // The shell's allocator, which frees the item lists it returns (E_OUTOFMEMORY-style
 // failures only by fault injection: "SHGetMalloc").
 HRESULT WINAPI SHGetMalloc(IMalloc** allocator);

@@ -36,7 +36,7 @@ struct HeaderItemInfo {
 };
 
 struct ListRowInfo {
-  std::vector<std::string> texts;  // one per column
+  std::vector<std::string> texts;  // one per column, in the ANSI code page
   UINT state = 0;
   LPARAM lParam = 0;
 };

@@ -10,6 +10,7 @@
 #include "winplat/com.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"
+#include "winplat/transcript.h"
 #include "winplat/ui.h"
 
 namespace browse_test {
@@ -148,6 +149,38 @@ TEST(Browse, ItemListsAndTheAllocatorFail) {
   EXPECT_EQ(allocator, nullptr);
   EXPECT_EQ(SHGetMalloc(&allocator), S_OK);
   EXPECT_EQ(SHGetMalloc(nullptr), E_POINTER);
+}
+
+int CALLBACK SelectWideOnInit(HWND window, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED && data != 0) SendMessageA(window, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+
+// The wide browser: the title and a wide first selection taken, the folder's name and
+// path given back in UTF-16.
+TEST(Browse, WideCallGivesUtf16Texts) {
+  FreshMachine machine;
+  winplat::Ui().AnswerBrowse(std::string("D:\\Gr\xFC\xDF\\"));
+  WCHAR name[MAX_PATH] = u"unset";
+  const WCHAR* start = u"C:\\Start";
+  BROWSEINFOW info{};
+  info.lpszTitle = u"Folder";
+  info.pszDisplayName = name;
+  info.lpfn = SelectWideOnInit;
+  info.lParam = reinterpret_cast<LPARAM>(start);
+  winplat::Transcript().Clear();
+  LPITEMIDLIST list = SHBrowseForFolderW(&info);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(std::u16string(name), u"Gr\xFC\xDF");
+  WCHAR path[MAX_PATH] = u"";
+  ASSERT_TRUE(SHGetPathFromIDListW(list, path));
+  EXPECT_EQ(std::u16string(path), u"D:\\Gr\xFC\xDF\\");
+  CoTaskMemFree(list);
+  const std::vector<std::string> lines = winplat::Transcript().Texts("Browse");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("\"Folder\" selection \"C:\\Start\"", 0), 0u) << lines[0];
+  EXPECT_FALSE(SHGetPathFromIDListW(nullptr, path));
+  EXPECT_EQ(path[0], u'\0');
 }
 
 }  // namespace

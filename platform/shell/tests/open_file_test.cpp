@@ -199,6 +199,38 @@ TEST(OpenFile, TheExistenceFlagsTurnMissingFilesDownUntilAnAnswerFits) {
                                       call + " -> cancel unscripted"}));
 }
 
+// The wide dialog: the same answers, the path and title in UTF-16 (an ANSI path's
+// characters beyond ASCII included), its own two sizes, a path that does not fit.
+TEST(OpenFile, WideCallGivesUtf16Texts) {
+  FreshMachine machine;
+  winplat::Ui().AnswerOpenFile(std::string("C:\\Daten\\gr\xFC\xDF.txt"));
+  winplat::Ui().AnswerOpenFile(std::string("C:\\a.txt"));
+  winplat::Ui().AnswerOpenFile(std::string("C:\\long\\name.txt"));
+  WCHAR file[261] = u"";
+  WCHAR title[257] = u"unset";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(OPENFILENAMEW);
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = 260;
+  ofn.lpstrFileTitle = title;
+  ofn.nMaxFileTitle = 256;
+  ofn.lpstrTitle = u"Pick";
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(std::u16string(file), u"C:\\Daten\\gr\xFC\xDF.txt");
+  EXPECT_EQ(std::u16string(title), u"gr\xFC\xDF.txt");
+  ofn.lStructSize = sizeof(OPENFILENAMEW) + 4;
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+  ofn.lpstrFileTitle = nullptr;
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(std::u16string(file), u"C:\\a.txt");
+  ofn.nMaxFile = 5;
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+  EXPECT_EQ(file[0], 17) << "the characters needed, the terminator included";
+}
+
 }  // namespace
 
 }  // namespace open_file_test

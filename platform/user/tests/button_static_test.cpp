@@ -194,6 +194,25 @@ TEST(Statics, AnIconOrdinalNamesASystemIconAndSizesTheControl) {
   EXPECT_TRUE(marked);
 }
 
+// A text set wide comes back whole through the wide calls and in the code page through
+// the ANSI ones; an ANSI text set after it is the text again.
+TEST(Statics, AWideTextStaysWhole) {
+  FreshMachine machine;
+  HWND label = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(label, nullptr);
+  const WString text = u"\x3A9mega caf\xE9";
+  ASSERT_TRUE(SetWindowTextW(label, text.c_str()));
+  WCHAR wide[32] = {};
+  EXPECT_EQ(GetWindowTextLengthW(label), 10);
+  EXPECT_EQ(GetWindowTextW(label, wide, 32), 10);
+  EXPECT_EQ(WString(wide), text);
+  EXPECT_EQ(winplat::Ui().Text(label), "?mega caf\xE9");
+  SetWindowTextA(label, "plain");
+  EXPECT_EQ(GetWindowTextW(label, wide, 32), 5);
+  EXPECT_EQ(WString(wide), u"plain");
+  DestroyWindow(label);
+}
+
 }  // namespace
 
 }  // namespace button_static_test
