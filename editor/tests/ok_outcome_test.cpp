@@ -18,6 +18,7 @@
 #include "editor/password_page.h"
 #include "list_page_fixture.h"
 #include "settings_host.h"
+#include "testing/temp_dir.h"
 
 namespace ok_outcome_test {
 
