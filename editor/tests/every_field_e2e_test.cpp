@@ -32,11 +32,10 @@ using access_lists::Describe;
 using access_lists::SelectIn;
 using winplat::Ui;
 using List = SortedListEvaluatorBase;
+using saved_settings::kGroup;
+using saved_settings::kOmega;
+using saved_settings::kRussian;
 
-// Outside code page 1252, in UTF-8 as cfgshell reads them.
-const std::string kRussian = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // "Privet" in Cyrillic
-const std::string kGroup = "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0";    // "Gruppa" in Cyrillic
-const std::string kOmega = "\xCE\xA9mega";                                        // capital omega, "mega"
 // A client key's comment: "Omega" in Greek and "key" in Cyrillic.
 const std::string kKeyComment = kOmega + " \xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87";
 

@@ -19,6 +19,11 @@
 
 namespace saved_settings {
 
+// Texts outside code page 1252, in UTF-8 as cfgshell reads them.
+inline const std::string kRussian = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // "Privet" in Cyrillic
+inline const std::string kGroup = "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0";    // "Gruppa" in Cyrillic
+inline const std::string kOmega = "\xCE\xA9mega";                                        // capital omega, "mega"
+
 inline SettingsRoot& SettingsOf(SettingsHost& host) { return dynamic_cast<SettingsRoot&>(host.Store().RootNode()); }
 
 // Edit of a row on the list's page: the element its dialog edits.
