@@ -230,7 +230,6 @@ class Walker {
   explicit Walker(std::string part) : m_part(std::move(part)) {}
 
   int pages = 0;
-  int dialogs = 0;
 
   void Walk(RootEvaluator& window, Evaluator& node, const std::string& path) {
     const bool inside = Inside(path, m_part);
@@ -241,8 +240,9 @@ class Walker {
     }
     if (node.EditorState().m_navItem != nullptr) {
       SelectIn(window, node);
+      // An embedded page's fields are walked in the page that shows it.
       MemberMapPage* page = MemberMapPage::Of(node);
-      if (page != nullptr && inside) TabThrough(window, *page, path);
+      if (page != nullptr && inside && node.EditorState().m_nested == 0) TabThrough(window, *page, path);
     }
     if (auto* list = dynamic_cast<List*>(&node)) {
       if (list->EntryCount() == 0) {
@@ -250,7 +250,6 @@ class Walker {
         return;
       }
       Evaluator& entry = saved_settings::EditEntry(window, *list, 0);
-      ++dialogs;
       Walk(list->EntryRoot(), entry, path + ".1");
       Ui().Click(list->EntryRoot().Window().m_okButton);
       EXPECT_EQ(list->EntryEdit().mode, List::kNoEntryEdit) << path << ": the entry dialog took its values";
@@ -274,8 +273,11 @@ class Walker {
       links.insert(each->Links().begin(), each->Links().end());
       ExpectEnabled(*each, path);
     }
-    SetFocus(stops.front());
-    Ui().PumpUntilIdle();
+    // From the tree, past the window's own links, to the page's first field.
+    SetFocus(window.Window().m_navTree);
+    for (int i = 0; i < 4 && GetFocus() != stops.front() && !IsChild(stops.front(), GetFocus()); ++i) {
+      Ui().Press(VK_TAB);
+    }
     for (HWND stop : stops) {
       HWND focus = GetFocus();
       if (focus != stop && !IsChild(stop, focus)) {
@@ -408,7 +410,8 @@ TEST_P(EveryField, TabThroughEveryFieldChangesNothing) {
       // Check boxes passed over mark nothing modified, and OK waits for a change: the
       // tree is saved as OK would save it.
       EXPECT_FALSE(host->State().m_modified);
-      EXPECT_TRUE(host->Store().SaveToFile(CodePageText("C:\\settings.bin", 15, GetACP())));
+      const std::string file = "C:\\settings.bin";
+      EXPECT_TRUE(host->Store().SaveToFile(CodePageText(file.c_str(), file.size(), GetACP())));
     }
   }
   const std::string saved = File();
