@@ -287,8 +287,8 @@ class Walker {
       auto link = links.find(stop);
       if (link != links.end() && link->second->UsesOwnDialog()) {
         Open(*link->second, path);
-        // The event-list dialog's OK leaves the focus on a hidden window: the walk goes
-        // on from the link.
+        // Closing a dialog over the settings window can leave the focus on a hidden
+        // page's control: the walk goes on from the link.
         if (GetFocus() != stop) SetFocus(stop);
       }
       // An address field's parts are stops of their own.
