@@ -12,6 +12,14 @@
 
 namespace access_lists {
 
+// A window for a failure message: its class and text.
+inline std::string Describe(HWND window) {
+  if (window == nullptr) return "none";
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return std::string(name) + " \"" + winplat::Ui().Text(window) + "\"";
+}
+
 // A member's control or label on its element's page.
 inline HWND MemberControl(Evaluator& element, const char16_t* member) {
   return GetMemberWindow(dynamic_cast<MemberMapEvaluator&>(element).AccessMemberInfo(member), kControlWindow);

@@ -16,18 +16,12 @@ namespace dialog_keys_e2e_test {
 
 namespace {
 
+using access_lists::Describe;
 using access_lists::MemberControl;
 using access_lists::SelectIn;
 using access_lists::SelectList;
 using winplat::Ui;
 using List = SortedListEvaluatorBase;
-
-std::string Describe(HWND window) {
-  if (window == nullptr) return "none";
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return std::string(name) + " \"" + Ui().Text(window) + "\"";
-}
 
 // The focus after a key.
 HWND After(UINT key, unsigned modifiers = winplat::kNoModifiers) {

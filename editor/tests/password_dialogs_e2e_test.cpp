@@ -18,7 +18,7 @@
 #include "editor/password_page.h"
 #include "evaluators/password_evaluator.h"
 #include "list_page_fixture.h"
-#include "settings_host.h"
+#include "saved_settings_fixture.h"
 #include "testing/hex.h"
 #include "testing/judges.h"
 #include "testing/temp_dir.h"
@@ -30,22 +30,12 @@ namespace password_dialogs_e2e_test {
 namespace {
 
 using access_lists::MemberControl;
-using access_lists::SelectList;
+using saved_settings::EditEntry;
+using saved_settings::SettingsOf;
 using winplat::Ui;
 using List = SortedListEvaluatorBase;
 
 const char kUnrecognized[] = "Program terminated by unrecognized exception.";
-
-SettingsRoot& Settings(SettingsHost& host) { return dynamic_cast<SettingsRoot&>(host.Store().RootNode()); }
-
-// Edit of a row on the list's page: the element its dialog edits.
-Evaluator& Edit(RootEvaluator& window, List& list, int row) {
-  ListPage& page = SelectList(window, list);
-  SelectRow(page.ListView(), row);
-  Ui().Click(page.ButtonWindow(ListPage::kEditButton));
-  Ui().PumpUntilIdle();
-  return *list.EntryEdit().edited;
-}
 
 std::string StoredHex(PasswordEvaluator& password) {
   return qtest::Hex(password.CiphertextData(), password.CiphertextSize());
@@ -92,18 +82,13 @@ DialogRun RunPasswordDialog(HWND link, const std::string& password) {
   return run;
 }
 
-class PasswordDialogs : public ::testing::Test {
+class PasswordDialogs : public saved_settings::SavedSettingsTest {
  protected:
   void SetUp() override {
     CodecLog log;
     ASSERT_TRUE(NoCrtRandom::Init(log));
   }
   void TearDown() override { NoCrtRandom::Release(); }
-
-  std::string Shell(const std::string& script) { return RunCfgShell(m_machine.Root(), script); }
-  std::string File() const { return qtest::ReadFile(m_machine.Root() + "/drive_c/settings.bin"); }
-
-  winplat::testing::FreshMachine m_machine;
 };
 
 void WriteKeySetting(const char* name, const datavect<unsigned char>& bytes) {
@@ -133,9 +118,9 @@ TEST_F(PasswordDialogs, APasswordThatCannotBeSealedIsShownAndMended) {
   } cases[] = {
       {"proxy profile", "ProxyCipherKey", "Proxy password",
        "ReversiblePasswordEvaluator: [Error] Password key setting 'ProxyCipherKey' is not 16 bytes long",
-       [](SettingsHost& host) -> Evaluator& { return Edit(host.Root(), Settings(host).proxyProfiles, 0); },
+       [](SettingsHost& host) -> Evaluator& { return EditEntry(host.Root(), SettingsOf(host).proxyProfiles, 0); },
        u"proxyPassword",
-       [](SettingsHost& host) { Ui().Click(Settings(host).proxyProfiles.EntryRoot().Window().m_okButton); },
+       [](SettingsHost& host) { Ui().Click(SettingsOf(host).proxyProfiles.EntryRoot().Window().m_okButton); },
        "proxyProfiles.1.proxyPassword.Crypt",
        [](const std::string& crypt) {
          return qtest::PythonLine("envelope.py", "open " + KeyHex(PasswordKeyId::kProxyMac) + " " +
@@ -144,13 +129,13 @@ TEST_F(PasswordDialogs, APasswordThatCannotBeSealedIsShownAndMended) {
       {"a Windows group's share", "ShareCipherKey", "Password",
        "ReversiblePasswordEvaluator: [Error] Password key setting 'ShareCipherKey' is not 16 bytes long",
        [](SettingsHost& host) -> Evaluator& {
-         List& groups = Settings(host).access.winGroups;
-         auto& group = dynamic_cast<Group&>(Edit(host.Root(), groups, 0));
-         return Edit(groups.EntryRoot(), group.shares, 0);
+         List& groups = SettingsOf(host).access.winGroups;
+         auto& group = dynamic_cast<Group&>(EditEntry(host.Root(), groups, 0));
+         return EditEntry(groups.EntryRoot(), group.shares, 0);
        },
        u"password",
        [](SettingsHost& host) {
-         auto& groups = Settings(host).access.winGroups;
+         auto& groups = SettingsOf(host).access.winGroups;
          Ui().Click(groups.GetAt(0).shares.EntryRoot().Window().m_okButton);
          Ui().Click(groups.EntryRoot().Window().m_okButton);
        },
@@ -161,9 +146,9 @@ TEST_F(PasswordDialogs, APasswordThatCannotBeSealedIsShownAndMended) {
        }},
       {"virtual account", "VirtAccountMacKey", "Virtual account password",
        "IrreversiblePasswordEvaluator: [Error] Password key setting 'VirtAccountMacKey' is not 16 bytes long",
-       [](SettingsHost& host) -> Evaluator& { return Edit(host.Root(), Settings(host).access.virtAccounts, 0); },
+       [](SettingsHost& host) -> Evaluator& { return EditEntry(host.Root(), SettingsOf(host).access.virtAccounts, 0); },
        u"virtPassword",
-       [](SettingsHost& host) { Ui().Click(Settings(host).access.virtAccounts.EntryRoot().Window().m_okButton); },
+       [](SettingsHost& host) { Ui().Click(SettingsOf(host).access.virtAccounts.EntryRoot().Window().m_okButton); },
        "access.virtAccounts.1.virtPassword.Crypt",
        [](const std::string& crypt) {
          const std::string answer =

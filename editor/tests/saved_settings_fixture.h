@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,29 @@
 #include "winplat/transcript.h"
 
 namespace saved_settings {
+
+// Texts outside code page 1252, in UTF-8 as cfgshell reads them.
+inline const std::string kRussian = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // "Privet" in Cyrillic
+inline const std::string kGroup = "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0";    // "Gruppa" in Cyrillic
+inline const std::string kOmega = "\xCE\xA9mega";                                        // capital omega, "mega"
+
+inline SettingsRoot& SettingsOf(SettingsHost& host) { return dynamic_cast<SettingsRoot&>(host.Store().RootNode()); }
+
+// Edit of a row on the list's page: the element its dialog edits.
+inline Evaluator& EditEntry(RootEvaluator& window, SortedListEvaluatorBase& list, int row) {
+  ListPage& page = access_lists::SelectList(window, list);
+  SelectRow(page.ListView(), row);
+  winplat::Ui().Click(page.ButtonWindow(ListPage::kEditButton));
+  winplat::Ui().PumpUntilIdle();
+  return *list.EntryEdit().edited;
+}
+
+// The entry dialog's OK, which takes its values and closes it.
+inline void EntryTakes(SortedListEvaluatorBase& list) {
+  winplat::Ui().Click(list.EntryRoot().Window().m_okButton);
+  winplat::Ui().PumpUntilIdle();
+  EXPECT_EQ(list.EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit) << "the entry dialog took its values";
+}
 
 // A message box's transcript line: the caption's part before the text, the error icon after.
 inline constexpr char kBox[] = "Settings | ";
@@ -41,20 +65,23 @@ class SavedSettingsTest : public ::testing::Test {
     options.rect = {0, 0, 1000, 900};
     return options;
   }
-  static SettingsRoot& Settings(SettingsHost& host) { return dynamic_cast<SettingsRoot&>(host.Store().RootNode()); }
+  static SettingsRoot& Settings(SettingsHost& host) { return SettingsOf(host); }
+  // The settings window over C:\settings.bin; null when the file does not load or the
+  // window does not open.
+  static std::unique_ptr<SettingsHost> OpenFile() {
+    auto host = std::make_unique<SettingsHost>("C:\\settings.bin");
+    EXPECT_TRUE(host->Loaded());
+    if (!host->Loaded() || host->Open(Options()) == nullptr) return nullptr;
+    winplat::Ui().PumpUntilIdle();
+    return host;
+  }
   // The message bar of a window or entry dialog (the host runs without balloons).
   static std::string Bar(const SettingsWindowState& w) {
     return w.m_messageBar != nullptr && IsWindowVisible(w.m_messageBar) ? winplat::Ui().Text(w.m_messageBar) : "";
   }
   // Edit of a row on the list's page: the element its dialog edits.
   using List = SortedListEvaluatorBase;
-  static Evaluator& Edit(RootEvaluator& window, List& list, int row) {
-    ListPage& page = access_lists::SelectList(window, list);
-    SelectRow(page.ListView(), row);
-    winplat::Ui().Click(page.ButtonWindow(ListPage::kEditButton));
-    winplat::Ui().PumpUntilIdle();
-    return *list.EntryEdit().edited;
-  }
+  static Evaluator& Edit(RootEvaluator& window, List& list, int row) { return EditEntry(window, list, row); }
   static Evaluator& Add(RootEvaluator& window, List& list) {
     winplat::Ui().Click(access_lists::SelectList(window, list).ButtonWindow(ListPage::kAddButton));
     winplat::Ui().PumpUntilIdle();
