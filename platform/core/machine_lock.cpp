@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -79,7 +80,7 @@ void Watch(WaitWatch& w) {
     w.changed.wait(guard, [&] { return w.wait != 0 && w.wait != seen; });
     const uint64_t wait = seen = w.wait;
     if (w.changed.wait_until(guard, w.since + kPatience, [&] { return w.wait != wait; })) continue;
-    // The waiting thread keeps the descriptor open until its wait has ended here.
+    // The descriptor stays open while the wait is under way: its end takes w.lock.
     char record[64] = {};
     const ssize_t n = pread(w.fd, record, sizeof record - 1, 0);
     record[n > 0 ? n : 0] = 0;
@@ -99,9 +100,9 @@ WaitWatch* ProcessWatch() {
   static pid_t owner = 0;
   if (owner == getpid()) return watch;
   try {
-    auto* fresh = new WaitWatch;
+    auto fresh = std::make_unique<WaitWatch>();
     std::thread(Watch, std::ref(*fresh)).detach();
-    watch = fresh;
+    watch = fresh.release();
   } catch (const std::system_error&) {
     watch = nullptr;
   }
