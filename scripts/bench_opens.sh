@@ -16,16 +16,7 @@ jobs=${JOBS:-4}
 runs=${RUNS:-3}
 seconds=${SECONDS_EACH:-2}
 
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-mkdir -p "$build"
-log=$build/bench-opens-build.log
-echo "bench-opens: building open-bench and winplat-machine (Release) in $build; the whole log in $log"
-configure_and_build() {
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
-    cmake --build "$build" -j"$jobs" --target open-bench winplat-machine -- --no-print-directory
-}
-build_showing_steps "$log" configure_and_build || exit 1
+build_for_bench bench-opens open-bench winplat-machine || exit 1
 
 work=$(mktemp -d "$build/bench-opens-XXXXXX")
 trap 'rm -rf "$work"' EXIT
