@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run run-halvern run-trevalane test build build-test bench-ssh bench-archive bench-keygen bench-fsdb bench-hive fuzz clean
+.PHONY: setup run run-halvern run-trevalane test build build-test bench-ssh bench-archive bench-keygen bench-fsdb bench-hive bench-opens fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -84,6 +84,11 @@ bench-fsdb: setup
 # (build-bench/; not in ctest).
 bench-hive: setup
 	@JOBS=$(JOBS) bash scripts/bench_hive.sh
+
+# Files opened, written and closed by one process and by several, with handles held
+# elsewhere and by the process itself, timed (build-bench/; not in ctest).
+bench-opens: setup
+	@JOBS=$(JOBS) bash scripts/bench_opens.sh
 
 # One fuzz target on one core for a while (a clang build in build-fuzz/; not in ctest).
 fuzz: setup

@@ -12,18 +12,7 @@ source "$root/scripts/build_steps.sh"
 build=${BENCH_BUILD:-$root/build-bench}
 jobs=${JOBS:-4}
 
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-mkdir -p "$build"
-log=$build/bench-archive-build.log
-echo "bench-archive: building archive-builder, archive-unpack-bench and winplat-machine (Release) in $build;" \
-  "the whole log in $log"
-configure_and_build() {
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
-    cmake --build "$build" -j"$jobs" --target archive-builder archive-unpack-bench winplat-machine \
-      -- --no-print-directory
-}
-build_showing_steps "$log" configure_and_build || exit 1
+build_for_bench bench-archive archive-builder archive-unpack-bench winplat-machine || exit 1
 
 work=$(mktemp -d "$build/bench-archive-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -9,23 +9,13 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/build_steps.sh"
 build=${BENCH_BUILD:-$root/build-bench}
 jobs=${JOBS:-4}
 runs=${RUNS:-11}
 sizes=${SIZES:-1000 10000 100000}
 
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-mkdir -p "$build"
-log=$build/bench-fsdb-build.log
-echo "bench-fsdb: building KeypairGenerator (Release) in $build; the whole log in $log"
-# Each step the build takes is shown as it starts.
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
-       cmake --build "$build" -j"$jobs" --target KeypairGenerator -- --no-print-directory; } \
-     2>&1 | tee "$log" | { grep --line-buffered -E '^\[ *[0-9]+%\] ' || true; }; then
-  cat "$log" >&2
-  exit 1
-fi
+build_for_bench bench-fsdb KeypairGenerator || exit 1
 
 work=$(mktemp -d "$build/bench-fsdb-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -13,16 +13,7 @@ build=${BENCH_BUILD:-$root/build-bench}
 jobs=${JOBS:-4}
 runs=${RUNS:-201}
 
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-mkdir -p "$build"
-log=$build/bench-keygen-build.log
-echo "bench-keygen: building KeypairGenerator (Release) in $build; the whole log in $log"
-configure_and_build() {
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
-    cmake --build "$build" -j"$jobs" --target KeypairGenerator -- --no-print-directory
-}
-build_showing_steps "$log" configure_and_build || exit 1
+build_for_bench bench-keygen KeypairGenerator || exit 1
 
 work=$(mktemp -d "$build/bench-keygen-XXXXXX")
 trap 'rm -rf "$work"' EXIT

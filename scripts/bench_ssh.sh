@@ -23,16 +23,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-mkdir -p "$build"
-log=$build/bench-build.log
-echo "bench-ssh: building quassh-demo-server and quassh-demo-client (Release) in $build; the whole log in $log"
-configure_and_build() {
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache &&
-    cmake --build "$build" -j"$jobs" --target quassh-demo-server quassh-demo-client -- --no-print-directory
-}
-build_showing_steps "$log" configure_and_build || exit 1
+build_for_bench bench-ssh quassh-demo-server quassh-demo-client || exit 1
 
 work=$(mktemp -d "$build/bench-XXXXXX")
 pids=()

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <queue>
 #include <sstream>
 #include <string>
 
@@ -26,10 +28,15 @@ struct Entry {
   bool inheritable = false;
 };
 
+// Values below `next` are open or in `freed`; the lowest free value is the smaller of
+// freed's least and the first value from `next` on that is not open (imported handles
+// may sit anywhere).
 struct HandleTable {
   std::mutex lock;
   std::map<ULONG_PTR, Entry> objects;
   std::vector<HANDLE> imported;
+  std::priority_queue<ULONG_PTR, std::vector<ULONG_PTR>, std::greater<ULONG_PTR>> freed;
+  ULONG_PTR next = 4;
 };
 
 // WINPLAT_HANDLES: "value=kind:descriptor", comma-separated.
@@ -64,6 +71,8 @@ HandleTable& Table() {
         std::lock_guard<std::mutex> guard(t->lock);
         old.swap(t->objects);
         t->imported.clear();
+        t->freed = {};
+        t->next = 4;
       }
       // The objects die here, outside the lock (a file removes itself from the share table).
     });
@@ -77,10 +86,13 @@ HandleTable& Table() {
 HANDLE AddKernelHandle(std::shared_ptr<KernelObject> object, bool inheritable) {
   HandleTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
-  ULONG_PTR value = 4;
-  for (const auto& entry : t.objects) {
-    if (entry.first != value) break;
-    value += 4;
+  while (t.objects.count(t.next)) t.next += 4;
+  ULONG_PTR value = t.next;
+  if (!t.freed.empty() && t.freed.top() < value) {
+    value = t.freed.top();
+    t.freed.pop();
+  } else {
+    t.next += 4;
   }
   t.objects.emplace(value, Entry{std::move(object), inheritable});
   return reinterpret_cast<HANDLE>(value);
@@ -102,6 +114,8 @@ bool CloseKernelHandle(HANDLE handle) {
     if (it == t.objects.end()) return false;
     object = std::move(it->second.object);
     t.objects.erase(it);
+    const ULONG_PTR value = reinterpret_cast<ULONG_PTR>(handle);
+    if (value < t.next) t.freed.push(value);
   }
   return true;
 }

@@ -91,6 +91,8 @@ void FlushMachineFilesAtEnd();
 // that holds it may take it again. The lock file must be a regular file. When it cannot
 // be taken, Error() is the errno and every user fails its call with Code(), the
 // transcript naming the lock and why (Problem()): nothing is changed unserialized.
+// A wait longer than two seconds says once, on standard error and in the transcript,
+// which process holds the lock and in what state.
 class MachineLock {
  public:
   MachineLock();
