@@ -113,6 +113,27 @@ void MoveCaret(EditState* s, size_t to, bool extend) {
   if (!extend) s->anchor = to;
 }
 
+void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char c);
+
+bool ControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// The keys a multiline edit leaves to its dialog: Tab moves on (Ctrl+Tab types a tab),
+// Escape cancels and Enter presses the default button unless the edit wants returns
+// (Ctrl+Enter types a new line).
+bool LeftToDialog(const Window& w, const MSG* message) {
+  if (!message || message->message != WM_KEYDOWN) return false;
+  switch (message->wParam) {
+    case VK_TAB:
+      return !ControlDown();
+    case VK_ESCAPE:
+      return true;
+    case VK_RETURN:
+      return !(w.style & ES_WANTRETURN) && !ControlDown();
+    default:
+      return false;
+  }
+}
+
 void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT key) {
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const WString& text = s->text;
@@ -148,6 +169,10 @@ void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT k
       MoveCaret(s, starts[target] + std::min(column, LineLength(text, starts[target])), shift);
       break;
     }
+    case VK_TAB:
+      // Ctrl+Tab types no character; a multiline edit takes it as a tab.
+      if (Multi(*w) && ControlDown()) Character(window, w, s, '\t');
+      return;
     case VK_DELETE:
       if (w->style & ES_READONLY) break;
       if (s->anchor == s->caret && s->caret < text.size())
@@ -341,7 +366,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (Multi(*w)) code |= DLGC_WANTALLKEYS;
+      if (Multi(*w) && !LeftToDialog(*w, reinterpret_cast<const MSG*>(lParam))) code |= DLGC_WANTALLKEYS;
       return code;
     }
     case WM_SETTEXT:
