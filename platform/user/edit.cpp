@@ -12,6 +12,7 @@
 
 #include "platform/user/control_common.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "win/kernel.h"
 #include "win/kernel_memory.h"
 
@@ -117,21 +118,38 @@ void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char
 
 bool ControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
-// The keys a multiline edit leaves to its dialog: Tab moves on (Ctrl+Tab types a tab),
+// The dialog a multiline edit sits in, null for none.
+HWND DialogOfEdit(const Window& w) { return w.IsChild() && DialogOf(w.parent) ? w.parent : nullptr; }
+
+// In a dialog a multiline edit takes every key, so that its window procedure sees
+// them, and does the dialog's part itself: Tab moves on (Ctrl+Tab types a tab),
 // Escape cancels and Enter presses the default button unless the edit wants returns
 // (Ctrl+Enter types a new line).
-bool LeftToDialog(const Window& w, const MSG* message) {
-  if (!message || message->message != WM_KEYDOWN) return false;
-  switch (message->wParam) {
+bool DialogKey(HWND window, const Window& w, UINT key) {
+  const HWND dialog = Multi(w) ? DialogOfEdit(w) : nullptr;
+  if (!dialog) return false;
+  switch (key) {
     case VK_TAB:
-      return !ControlDown();
+      if (ControlDown()) return false;
+      SendMessageA(NavigationDialog(window), WM_NEXTDLGCTL, (GetKeyState(VK_SHIFT) & 0x8000) != 0, FALSE);
+      return true;
     case VK_ESCAPE:
+      DialogEscape(dialog);
       return true;
     case VK_RETURN:
-      return !(w.style & ES_WANTRETURN) && !ControlDown();
+      if (ControlDown() || (w.style & ES_WANTRETURN)) return false;
+      DialogEnter(dialog, window, 0);
+      return true;
     default:
       return false;
   }
+}
+
+// The characters of the keys a dialog took: no text of their own.
+bool DialogTookCharacter(const Window& w, char c) {
+  if (!Multi(w) || !DialogOfEdit(w)) return false;
+  if (ControlDown()) return false;
+  return c == '\t' || (c == '\r' && !(w.style & ES_WANTRETURN));
 }
 
 void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT key) {
@@ -237,6 +255,7 @@ void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char
     SendMessageA(window, c == 0x03 ? WM_COPY : c == 0x16 ? WM_PASTE : WM_CUT, 0, 0);
     return;
   }
+  if (DialogTookCharacter(*w, c)) return;
   if (w->style & ES_READONLY) {
     MessageBeep(0xFFFFFFFF);
     return;
@@ -366,7 +385,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (Multi(*w) && !LeftToDialog(*w, reinterpret_cast<const MSG*>(lParam))) code |= DLGC_WANTALLKEYS;
+      if (Multi(*w)) code |= DLGC_WANTALLKEYS;
       return code;
     }
     case WM_SETTEXT:
@@ -415,7 +434,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           return 0;
         }
       }
-      KeyDown(window, w, s, static_cast<UINT>(wParam));
+      if (!DialogKey(window, *w, static_cast<UINT>(wParam))) KeyDown(window, w, s, static_cast<UINT>(wParam));
       return 0;
     case EM_GETSEL: {
       const size_t start = SelStart(*s), end = SelEnd(*s);

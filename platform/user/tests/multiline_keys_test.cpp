@@ -76,6 +76,37 @@ TEST(MultilineEdits, DialogKeysLeaveOnlyTabsAndReturnsTheyAskFor) {
   uitest::SetDialogFunction(nullptr);
 }
 
+WNDPROC g_editProc;
+std::vector<WPARAM> g_keys;
+
+LRESULT CALLBACK KeySpy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN) g_keys.push_back(wParam);
+  return CallWindowProcA(g_editProc, window, message, wParam, lParam);
+}
+
+// A multiline edit on a child dialog page: its window procedure sees the dialog keys
+// first, and Tab goes on through the outer dialog's order.
+TEST(MultilineEdits, OnAPageTheEditSeesTheKeysAndTabGoesOnInTheWindow) {
+  FreshMachine machine;
+  Template outer(kDialogStyle, 200, 120, "outer");
+  outer.Item("Button", "OK", WS_VISIBLE | WS_TABSTOP, 5, 90, 40, 14, IDOK);
+  HWND dialog = CreateDialogIndirectParamA(nullptr, outer.Get(), nullptr, uitest::TestDialogProc, 0);
+  Template page(WS_CHILD | WS_VISIBLE | DS_CONTROL, 150, 80, "page");
+  page.Item("Edit", "", kMulti, 5, 5, 80, 30, kPlain);
+  HWND child = CreateDialogIndirectParamA(nullptr, page.Get(), dialog, uitest::TestDialogProc, 0);
+  ASSERT_NE(child, nullptr);
+  HWND edit = GetDlgItem(child, kPlain);
+  g_editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeySpy)));
+  g_keys.clear();
+  for (UINT key : {VK_RETURN, VK_ESCAPE, VK_TAB}) {
+    SetFocus(edit);
+    winplat::Ui().Press(key);
+  }
+  EXPECT_EQ(g_keys, (std::vector<WPARAM>{VK_RETURN, VK_ESCAPE, VK_TAB}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+  EXPECT_EQ(winplat::Ui().Text(edit), "");
+}
+
 // Out of a dialog nothing moves the focus on: Tab types a tab.
 TEST(MultilineEdits, OutOfADialogTabTypesATab) {
   FreshMachine machine;
