@@ -29,5 +29,13 @@ INT_PTR ModalDialogFromTemplate(HINSTANCE instance, const void* dialogTemplate, 
                                 DLGPROC procedure, LPARAM param);
 // Focuses a control as the dialog manager does: an edit's text is selected.
 void DialogSetFocus(HWND control);
+// Enter in a dialog: the focused push button (its dialog code `code`), else the
+// default one, else IDOK; a beep for a disabled one.
+void DialogEnter(HWND dialog, HWND focus, LRESULT code);
+// Escape in a dialog: IDCANCEL, a beep when its button is disabled.
+void DialogEscape(HWND dialog);
+// The window whose tab order holds `control`: its parent, or the outermost window
+// reached from it through control parents (child dialogs).
+HWND NavigationDialog(HWND control);
 
 }  // namespace winplat::user

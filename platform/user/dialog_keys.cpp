@@ -109,7 +109,9 @@ void Dispatch(MSG* message) {
   DispatchMessageA(message);
 }
 
-void PressEnter(HWND dialog, HWND focus, LRESULT code) {
+}  // namespace
+
+void DialogEnter(HWND dialog, HWND focus, LRESULT code) {
   if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && IsWindowEnabled(focus)) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(focus)), BN_CLICKED),
                  reinterpret_cast<LPARAM>(focus));
@@ -125,7 +127,7 @@ void PressEnter(HWND dialog, HWND focus, LRESULT code) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
-void PressEscape(HWND dialog) {
+void DialogEscape(HWND dialog) {
   HWND cancel = GetDlgItem(dialog, IDCANCEL);
   if (cancel && !IsWindowEnabled(cancel)) {
     MessageBeep(0);
@@ -134,7 +136,17 @@ void PressEscape(HWND dialog) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
 }
 
-}  // namespace
+HWND NavigationDialog(HWND control) {
+  std::shared_ptr<Window> c = Find(control);
+  if (!c || !c->IsChild()) return control;
+  std::shared_ptr<Window> at = Find(c->parent);
+  while (at && at->IsChild() && (at->exStyle & WS_EX_CONTROLPARENT)) {
+    std::shared_ptr<Window> parent = Find(at->parent);
+    if (!parent) break;
+    at = parent;
+  }
+  return at ? at->handle : nullptr;
+}
 
 }  // namespace winplat::user
 
@@ -231,10 +243,10 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG message) {
         return TRUE;
       }
       case VK_RETURN:
-        PressEnter(dialog, focus, code);
+        DialogEnter(dialog, focus, code);
         return TRUE;
       case VK_ESCAPE:
-        PressEscape(dialog);
+        DialogEscape(dialog);
         return TRUE;
       default:
         break;

@@ -47,11 +47,19 @@ HWND DefaultButton(HWND dialog) {
   return button && IsPushButton(DialogCode(button)) ? button : nullptr;
 }
 
-// Focus back into the dialog: the control that had it, else the first tab stop.
+// A control of the dialog that may take the focus: it and every window between it and
+// the dialog visible and enabled.
+bool Reachable(HWND dialog, HWND control) {
+  if (!control || !IsDescendant(dialog, control)) return false;
+  for (std::shared_ptr<Window> at = Find(control); at && at->handle != dialog; at = Find(at->parent))
+    if (!(at->style & WS_VISIBLE) || (at->style & WS_DISABLED)) return false;
+  return true;
+}
+
+// Focus back into the dialog: the control that had it last, else the first tab stop.
 void RestoreFocus(const std::shared_ptr<Window>& d) {
   HWND target = d->savedFocus;
-  if (!target || !Find(target) || !IsDescendant(d->handle, target))
-    target = GetNextDlgTabItem(d->handle, nullptr, FALSE);
+  if (!Reachable(d->handle, target)) target = GetNextDlgTabItem(d->handle, nullptr, FALSE);
   if (target) DialogSetFocus(target);
 }
 
@@ -134,6 +142,12 @@ LRESULT DialogDefaults(const std::shared_ptr<Window>& d, UINT message, WPARAM wP
 }  // namespace
 
 void FocusMovedInDialog(HWND control) {
+  // Every dialog the focus lies in remembers it, to give it back on its reactivation or
+  // its own focusing: what had the focus last, also when it leaves by a window disabled.
+  for (std::shared_ptr<Window> at = Find(control); at && at->IsChild();) {
+    at = Find(at->parent);
+    if (at && DialogOf(at)) at->savedFocus = control;
+  }
   std::shared_ptr<Window> c = Find(control);
   // A control's own window (a combo box's edit) stands for the control.
   while (c && c->IsChild() && !DialogOf(c->parent)) c = Find(c->parent);

@@ -12,6 +12,7 @@
 
 #include "platform/user/control_common.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "win/kernel.h"
 #include "win/kernel_memory.h"
 
@@ -113,6 +114,44 @@ void MoveCaret(EditState* s, size_t to, bool extend) {
   if (!extend) s->anchor = to;
 }
 
+void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char c);
+
+bool ControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// The dialog a multiline edit sits in, null for none.
+HWND DialogOfEdit(const Window& w) { return w.IsChild() && DialogOf(w.parent) ? w.parent : nullptr; }
+
+// In a dialog a multiline edit takes every key, so that its window procedure sees
+// them, and does the dialog's part itself: Tab moves on (Ctrl+Tab types a tab),
+// Escape cancels and Enter presses the default button unless the edit wants returns
+// (Ctrl+Enter types a new line).
+bool DialogKey(HWND window, const Window& w, UINT key) {
+  const HWND dialog = Multi(w) ? DialogOfEdit(w) : nullptr;
+  if (!dialog) return false;
+  switch (key) {
+    case VK_TAB:
+      if (ControlDown()) return false;
+      SendMessageA(NavigationDialog(window), WM_NEXTDLGCTL, (GetKeyState(VK_SHIFT) & 0x8000) != 0, FALSE);
+      return true;
+    case VK_ESCAPE:
+      DialogEscape(dialog);
+      return true;
+    case VK_RETURN:
+      if (ControlDown() || (w.style & ES_WANTRETURN)) return false;
+      DialogEnter(dialog, window, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The characters of the keys a dialog took: no text of their own.
+bool DialogTookCharacter(const Window& w, char c) {
+  if (!Multi(w) || !DialogOfEdit(w)) return false;
+  if (ControlDown()) return false;
+  return c == '\t' || (c == '\r' && !(w.style & ES_WANTRETURN));
+}
+
 void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT key) {
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const WString& text = s->text;
@@ -148,6 +187,10 @@ void KeyDown(HWND window, const std::shared_ptr<Window>& w, EditState* s, UINT k
       MoveCaret(s, starts[target] + std::min(column, LineLength(text, starts[target])), shift);
       break;
     }
+    case VK_TAB:
+      // Ctrl+Tab types no character; a multiline edit takes it as a tab.
+      if (Multi(*w) && ControlDown()) Character(window, w, s, '\t');
+      return;
     case VK_DELETE:
       if (w->style & ES_READONLY) break;
       if (s->anchor == s->caret && s->caret < text.size())
@@ -212,6 +255,7 @@ void Character(HWND window, const std::shared_ptr<Window>& w, EditState* s, char
     SendMessageA(window, c == 0x03 ? WM_COPY : c == 0x16 ? WM_PASTE : WM_CUT, 0, 0);
     return;
   }
+  if (DialogTookCharacter(*w, c)) return;
   if (w->style & ES_READONLY) {
     MessageBeep(0xFFFFFFFF);
     return;
@@ -390,7 +434,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           return 0;
         }
       }
-      KeyDown(window, w, s, static_cast<UINT>(wParam));
+      if (!DialogKey(window, *w, static_cast<UINT>(wParam))) KeyDown(window, w, s, static_cast<UINT>(wParam));
       return 0;
     case EM_GETSEL: {
       const size_t start = SelStart(*s), end = SelEnd(*s);

@@ -237,8 +237,9 @@ void Activate(HWND window, WORD how);
 // Destruction of the windows a thread's state points at.
 void ForgetWindow(HWND window);
 
-// A dialog's reaction to its focus moving onto a control (the default push button's
-// look follows push buttons); set by the dialog manager.
+// A dialog's reaction to its focus moving onto a control (the dialogs holding it
+// remember it, the default push button's look follows push buttons); set by the dialog
+// manager.
 void FocusMovedInDialog(HWND control);
 
 // The wide forms of WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH (SetWindowTextW ...):
