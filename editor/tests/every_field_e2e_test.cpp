@@ -167,12 +167,7 @@ void RunModal(const std::function<void()>& open, const std::function<void(HWND, 
 void TabRound(HWND dialog) {
   const HWND start = GetFocus();
   for (int i = 0; i < 40; ++i) {
-    const HWND from = GetFocus();
-    // The platform's multiline edit takes Tab as a character: the walk steps past it.
-    if ((GetWindowLongA(from, GWL_STYLE) & ES_MULTILINE) != 0)
-      SetFocus(GetNextDlgTabItem(dialog, from, FALSE));
-    else
-      Ui().Press(VK_TAB);
+    Ui().Press(VK_TAB);
     if (GetFocus() == start || !IsChild(dialog, GetFocus())) return;
   }
   ADD_FAILURE() << "Tab never came back to " << Describe(start);
@@ -287,9 +282,12 @@ class Walker {
       auto link = links.find(stop);
       if (link != links.end() && link->second->UsesOwnDialog()) {
         Open(*link->second, path);
-        // Closing a dialog over the settings window can leave the focus on a hidden
-        // page's control: the walk goes on from the link.
-        if (GetFocus() != stop) SetFocus(stop);
+        // Closing the dialog gives the focus back to its link.
+        if (GetFocus() != stop) {
+          ADD_FAILURE() << path << ": after its dialog the focus is on " << Describe(GetFocus()) << ", not "
+                        << Describe(stop);
+          SetFocus(stop);
+        }
       }
       // An address field's parts are stops of their own.
       for (int part = 0; part < 4 && (GetFocus() == stop || IsChild(stop, GetFocus())); ++part) Ui().Press(VK_TAB);
