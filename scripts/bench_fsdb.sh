@@ -24,8 +24,10 @@ mkdir "$work/generator"
 export WINPLAT_ROOT=$work/machine
 (cd "$work/generator" && "$build/keys/main/KeypairGenerator" > /dev/null)
 
-GENERATOR=$build/keys/main/KeypairGenerator WORK=$work RUNS=$runs SIZES=$sizes /usr/bin/python3 - <<'PY'
-import os, resource, shutil, statistics, subprocess, time, zlib
+GENERATOR=$build/keys/main/KeypairGenerator WORK=$work RUNS=$runs SIZES=$sizes PYTHONPATH="$root/scripts" /usr/bin/python3 - <<'PY'
+import os, zlib
+
+from bench_medians import alternating_medians
 
 generator, work = os.environ["GENERATOR"], os.environ["WORK"]
 runs, sizes = int(os.environ["RUNS"]), [int(n) for n in os.environ["SIZES"].split()]
@@ -53,28 +55,13 @@ stores = {0: prepared(0)}
 for n in sizes:
     stores[n] = prepared(n)
 
-def timed(extra):
-    shutil.copyfile(stores[extra], store)
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.monotonic()
-    subprocess.run([generator], check=True, cwd=os.path.join(work, "generator"), stdout=subprocess.DEVNULL)
-    wall = time.monotonic() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), wall
+medians = alternating_medians(stores, store, generator, os.path.join(work, "generator"), runs)
 
-samples = {n: [] for n in stores}
-for run in range(runs):
-    for n in stores:
-        samples[n].append(timed(n))
-
-def medians(n):
-    return statistics.median(s[0] for s in samples[n]), statistics.median(s[1] for s in samples[n])
-
-bare_cpu, bare_wall = medians(0)
+bare_cpu, bare_wall = medians[0]
 print("bench-fsdb: a generator run per store, %d runs each, alternating" % runs)
 print("bare store (%d bytes)              CPU median %.3f s, wall median %.3f s" % (len(bare), bare_cpu, bare_wall))
 for n in sizes:
-    cpu, wall = medians(n)
+    cpu, wall = medians[n]
     print("%7d extra entries (%9d bytes) CPU median %.3f s, wall median %.3f s; ratio to bare: CPU %.2f, wall %.2f"
           % (n, os.path.getsize(stores[n]), cpu, wall, cpu / bare_cpu, wall / bare_wall))
 PY

@@ -24,8 +24,10 @@ mkdir "$work/writer"
 export WINPLAT_ROOT=$work/machine
 (cd "$work/writer" && "$build/platform/tools/hive-bench-writer")
 
-WRITER=$build/platform/tools/hive-bench-writer WORK=$work RUNS=$runs SIZES=$sizes /usr/bin/python3 - <<'PY'
-import os, resource, shutil, statistics, subprocess, time, zlib
+WRITER=$build/platform/tools/hive-bench-writer WORK=$work RUNS=$runs SIZES=$sizes PYTHONPATH="$root/scripts" /usr/bin/python3 - <<'PY'
+import os, zlib
+
+from bench_medians import alternating_medians
 
 writer, work = os.environ["WRITER"], os.environ["WORK"]
 runs, sizes = int(os.environ["RUNS"]), [int(n) for n in os.environ["SIZES"].split()]
@@ -70,29 +72,14 @@ hives = {0: prepared(0)}
 for n in sizes:
     hives[n] = prepared(n)
 
-def timed(extra):
-    shutil.copyfile(hives[extra], hive)
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.monotonic()
-    subprocess.run([writer], check=True, cwd=os.path.join(work, "writer"), stdout=subprocess.DEVNULL)
-    wall = time.monotonic() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), wall
+medians = alternating_medians(hives, hive, writer, os.path.join(work, "writer"), runs)
 
-samples = {n: [] for n in hives}
-for run in range(runs):
-    for n in hives:
-        samples[n].append(timed(n))
-
-def medians(n):
-    return statistics.median(s[0] for s in samples[n]), statistics.median(s[1] for s in samples[n])
-
-bare_cpu, bare_wall = medians(0)
+bare_cpu, bare_wall = medians[0]
 print("bench-hive: a writer run per hive, %d runs each, alternating" % runs)
 print("bare hive (%d bytes)                          CPU median %.3f s, wall median %.3f s"
       % (os.path.getsize(hives[0]), bare_cpu, bare_wall))
 for n in sizes:
-    cpu, wall = medians(n)
+    cpu, wall = medians[n]
     print("%7d extra values and keys (%9d bytes) CPU median %.3f s, wall median %.3f s; ratio to bare: CPU %.2f, wall %.2f"
           % (n, os.path.getsize(hives[n]), cpu, wall, cpu / bare_cpu, wall / bare_wall))
 PY
