@@ -1,7 +1,7 @@
 // The share bytes of files and their gates (file_shares.h). Each kind of byte has a
 // range: a descriptor that can read holds the range's first byte shared; one open for
 // writing only (a file its user may not read) holds a byte of the range of its own,
-// exclusively. A check asks for the whole range.
+// exclusively. A check asks for whole ranges.
 #include "file_shares.h"
 
 #include <fcntl.h>
@@ -32,7 +32,8 @@ constexpr off_t kSlots = off_t{1} << 20;
 // only kOpen when it does and refuses neither. The kinds lie so that each question of
 // a check is one span: someone reads = kReading..kReadWrite, someone writes =
 // kReadWrite..kWriting, someone refuses readers = kNoReaders..kNoBoth, someone refuses
-// writers = kNoBoth..kNoWriters (..kImage with the programs run), open = kOpen..kNoWriters.
+// writers = kNoBoth..kNoWriters (..kImage counting the programs run), someone has it
+// open = kOpen..kNoWriters.
 enum Byte { kOpen, kReading, kReadWrite, kWriting, kNoReaders, kNoBoth, kNoWriters, kImage };
 using Kinds = unsigned;
 
