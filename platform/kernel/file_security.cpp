@@ -191,7 +191,11 @@ DWORD Refresh(Store& s, bool writing) {
   if (s.file.empty()) s.file = RootFile("meta/fs.db");
   const DWORD current = s.problem.empty() ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
   struct stat st;
-  if (!writing && s.read && stat(s.file.c_str(), &st) == 0 && StampOf(st) == s.stamp) return current;
+  if (!writing && s.read) {
+    if (stat(s.file.c_str(), &st) == 0 ? StampOf(st) == s.stamp
+                                       : errno == ENOENT && s.stamp == Stamp() && s.problem.empty())
+      return current;  // as it was, or missing still
+  }
   int fd = -1;
   if (const int error = OpenMachineFile(s.file, fd)) {
     if (error != ENOENT) return MachineFileFailure("read", s.file, error);

@@ -1,7 +1,7 @@
 // The share bytes of files and their gates (file_shares.h). Each kind of byte has a
 // range: a descriptor that can read holds the range's first byte shared; one open for
 // writing only (a file its user may not read) holds a byte of the range of its own,
-// exclusively. A check asks for the whole range.
+// exclusively. A check asks for whole ranges.
 #include "file_shares.h"
 
 #include <fcntl.h>
@@ -28,32 +28,62 @@ namespace {
 constexpr off_t kBase = 0x7fff000000000000;
 constexpr off_t kSlots = off_t{1} << 20;
 
-enum Byte { kOpen, kReading, kWriting, kNoReaders, kNoWriters, kImage };
+// An open holds the byte of what it does and the byte of what it refuses others, or
+// only kOpen when it does and refuses neither. The kinds lie so that each question of
+// a check is one span: someone reads = kReading..kReadWrite, someone writes =
+// kReadWrite..kWriting, someone refuses readers = kNoReaders..kNoBoth, someone refuses
+// writers = kNoBoth..kNoWriters (..kImage counting the programs run), someone has it
+// open = kOpen..kNoWriters.
+enum Byte { kOpen, kReading, kReadWrite, kWriting, kNoReaders, kNoBoth, kNoWriters, kImage };
+using Kinds = unsigned;
 
-off_t Start(Byte byte) { return kBase + byte * kSlots; }
+constexpr Kinds Span(Byte first, Byte last) { return (2u << last) - (1u << first); }
 
-// 1 when a description other than `fd`'s holds a byte of the range, 0 when none
-// does, -1 with errno when the locks cannot be read.
-int Held(int fd, Byte byte) {
+off_t Start(int byte) { return kBase + byte * kSlots; }
+
+// 1 when a description other than `fd`'s holds a byte of the kinds `first`..`last`, 0
+// when none does, -1 with errno when the locks cannot be read. `found`: the kind of the
+// first byte of the lock found, -1 when it starts before the ranges.
+int HeldIn(int fd, int first, int last, int& found) {
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
-  probe.l_start = Start(byte);
-  probe.l_len = kSlots;
+  probe.l_start = Start(first);
+  probe.l_len = (last - first + 1) * kSlots;
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return -1;
-  return probe.l_type != F_UNLCK ? 1 : 0;
+  if (probe.l_type == F_UNLCK) return 0;
+  found = probe.l_start < kBase ? -1 : static_cast<int>((probe.l_start - kBase) / kSlots);
+  return 1;
 }
 
-// 0, or the errno it cannot be taken with.
-int Lock(int fd, Byte byte) {
+// Held for a set of kinds: one look over the span from the first to the last, then
+// each run of them apart only when what it found is of a kind between them.
+int Held(int fd, Kinds kinds) {
+  if (kinds == 0) return 0;
+  const int first = __builtin_ctz(kinds), last = 31 - __builtin_clz(kinds);
+  int found = -1;
+  const int held = HeldIn(fd, first, last, found);
+  if (held <= 0 || (found >= 0 && (kinds >> found & 1))) return held;
+  for (int from = first; from <= last; ++from) {
+    if (!(kinds >> from & 1)) continue;
+    int to = from;
+    while (to < last && (kinds >> (to + 1) & 1)) ++to;
+    if (const int run = HeldIn(fd, from, to, found)) return run;
+    from = to;
+  }
+  return 0;
+}
+
+// 0, or the errno it cannot be taken with. A descriptor that cannot read (EBADF for a
+// shared lock) takes a byte of the range of its own.
+int Lock(int fd, int byte) {
   struct flock lock {};
   lock.l_whence = SEEK_SET;
   lock.l_len = 1;
-  if ((fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY) {
-    lock.l_type = F_RDLCK;
-    lock.l_start = Start(byte);
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
-  }
+  lock.l_type = F_RDLCK;
+  lock.l_start = Start(byte);
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  if (errno != EBADF) return errno;
   static std::atomic<uint64_t> next{static_cast<uint64_t>(getpid()) * 2654435761u};
   lock.l_type = F_WRLCK;
   for (int tries = 0; tries < 64; ++tries) {
@@ -101,11 +131,10 @@ int InheritedImageHold() {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether `path` names the file open as `fd`; `follow`: through links.
-bool Names(const std::string& path, int fd, bool follow) {
+// Whether `path` (not through a link at its end) names the file open as `fd`.
+bool Names(const std::string& path, int fd) {
   struct stat named, open;
-  return (follow ? stat(path.c_str(), &named) : lstat(path.c_str(), &named)) == 0 && fstat(fd, &open) == 0 &&
-         SameFile(named, open);
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && SameFile(named, open);
 }
 
 // 0, or the Windows code of the failure.
@@ -144,10 +173,11 @@ void FileGate::Let() {
   m_owned = m_locked = false;
 }
 
-DWORD FileGate::Take(int fd, const std::string& path) {
+DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path) {
   Let();
   if (DWORD code = TakeFlock(fd)) return code;
-  if (!Names(path, fd, true)) {
+  struct stat named;
+  if (stat(path.c_str(), &named) != 0 || !SameFile(named, opened)) {
     flock(fd, LOCK_UN);
     return kMoved;
   }
@@ -165,7 +195,7 @@ DWORD FileGate::Open(const std::string& path) {
       close(fd);
       return code;
     }
-    if (Names(path, fd, false)) {
+    if (Names(path, fd)) {
       m_fd = fd;
       m_owned = m_locked = true;
       return 0;
@@ -198,7 +228,7 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
     const bool aFirst = stA.st_dev != stB.st_dev ? stA.st_dev < stB.st_dev : stA.st_ino <= stB.st_ino;
     DWORD code = TakeFlock(aFirst ? fdA : fdB);
     if (!code && fdB != fdA) code = TakeFlock(aFirst ? fdB : fdA);
-    if (!code && Names(pathA, fdA, false) && Names(pathB, fdB, false)) {
+    if (!code && Names(pathA, fdA) && Names(pathB, fdB)) {
       a.m_fd = fdA;
       a.m_owned = a.m_locked = true;
       b.m_fd = fdB;
@@ -213,48 +243,39 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
   return ERROR_SHARING_VIOLATION;
 }
 
-DWORD SharesWithOpens(int fd, const OpenShare& wanted) {
-  const std::pair<bool, Byte> refusing[] = {
-      {wanted.read, kNoReaders},
-      {wanted.write, kNoWriters},
-      {!(wanted.share & FILE_SHARE_READ), kReading},
-      {!(wanted.share & FILE_SHARE_WRITE), kWriting},
-  };
-  for (const auto& [asks, byte] : refusing) {
-    if (!asks) continue;
-    const int held = Held(fd, byte);
-    if (held < 0) return FileErrorFromErrno(errno);
-    if (held) return ERROR_SHARING_VIOLATION;
-  }
-  return 0;
+DWORD SharesWithOpens(int fd, const OpenShare& wanted, bool image) {
+  Kinds refusing = 0;
+  if (wanted.read) refusing |= Span(kNoReaders, kNoBoth);
+  if (wanted.write) refusing |= Span(kNoBoth, kNoWriters);
+  if (image) refusing |= Span(kImage, kImage);
+  if (!(wanted.share & FILE_SHARE_READ)) refusing |= Span(kReading, kReadWrite);
+  if (!(wanted.share & FILE_SHARE_WRITE)) refusing |= Span(kReadWrite, kWriting);
+  const int held = Held(fd, refusing);
+  return held < 0 ? FileErrorFromErrno(errno) : held ? ERROR_SHARING_VIOLATION : 0;
 }
 
 DWORD NotOpenElsewhere(int fd) {
-  const int held = Held(fd, kOpen);
+  const int held = Held(fd, Span(kOpen, kNoWriters));
   return held < 0 ? FileErrorFromErrno(errno) : held ? ERROR_SHARING_VIOLATION : 0;
 }
 
 bool ImageHeldElsewhere(int fd, DWORD& error) {
-  const int held = Held(fd, kImage);
+  const int held = Held(fd, Span(kImage, kImage));
   error = held < 0 ? FileErrorFromErrno(errno) : 0;
   return held > 0;
 }
 
 DWORD HoldShare(int fd, const OpenShare& open) {
-  const std::pair<bool, Byte> holding[] = {
-      {true, kOpen},
-      {open.read, kReading},
-      {open.write, kWriting},
-      {!(open.share & FILE_SHARE_READ), kNoReaders},
-      {!(open.share & FILE_SHARE_WRITE), kNoWriters},
-  };
+  const bool shareRead = open.share & FILE_SHARE_READ, shareWrite = open.share & FILE_SHARE_WRITE;
+  const int doing = open.read && open.write ? kReadWrite : open.read ? kReading : open.write ? kWriting : -1;
+  const int refusing = !shareRead && !shareWrite ? kNoBoth : !shareRead ? kNoReaders : !shareWrite ? kNoWriters : -1;
   Holders& h = TheHolders();
   {
     std::lock_guard<std::mutex> guard(h.lock);
     h.fds.insert(fd);
   }
-  for (const auto& [holds, byte] : holding)
-    if (holds)
+  for (const int byte : {doing < 0 && refusing < 0 ? int{kOpen} : doing, refusing})
+    if (byte >= 0)
       if (const int error = Lock(fd, byte)) return FileErrorFromErrno(error);
   return 0;
 }

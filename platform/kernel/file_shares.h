@@ -1,13 +1,16 @@
 // What the processes of the machine hold of a file, kept on the file itself: open file
 // description locks (F_OFD_SETLK) on bytes far past the end of any real file, which the
 // kernel drops with the last descriptor of the open that took them; a process that ends
-// or is killed holds nothing. An open holds one byte for being open, one each for
-// reading and writing, and one each for refusing to share reading and writing; a
+// or is killed holds nothing. An open holds a byte for what it does (reading, writing
+// or both) and one for what it refuses others (reading, writing or both), or one for
+// being open when it does and refuses neither; a
 // program a process of the machine started holds its file's image byte through a
 // descriptor it inherited. Nothing machine-wide is read or written, and no open waits on
 // another file's opens. The file's gate (an flock of the file) makes a check and what it
 // allows (taking the bytes, a deletion, a replacement) one step for every process.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -30,11 +33,11 @@ class FileGate {
   FileGate(const FileGate&) = delete;
   FileGate& operator=(const FileGate&) = delete;
 
-  // Takes the gate of the file open as `fd` (kept the caller's): 0; kMoved, holding
-  // nothing, when `path` (its links followed) names another file or none by then; or
-  // the host's code when the gate cannot be taken.
+  // Takes the gate of the file open as `fd` (kept the caller's; `opened` its status):
+  // 0; kMoved, holding nothing, when `path` (its links followed) names another file or
+  // none by then; or the host's code when the gate cannot be taken.
   static constexpr DWORD kMoved = ~DWORD{0};
-  DWORD Take(int fd, const std::string& path);
+  DWORD Take(int fd, const struct stat& opened, const std::string& path);
   // Opens the regular file `path` names (not through a link at its end) and takes its
   // gate: 0, or the code it cannot (ERROR_FILE_NOT_FOUND when it is gone, or no longer
   // a regular file; the host's code when the gate cannot be taken).
@@ -52,9 +55,10 @@ class FileGate {
 };
 
 // What the other opens of the file, in this process or another, let an open do (`fd`
-// holding none of the bytes yet): 0, ERROR_SHARING_VIOLATION, or the host's code when
-// the file's locks cannot be read.
-DWORD SharesWithOpens(int fd, const OpenShare& wanted);
+// holding none of the bytes yet), and with `image`, whether no process of the machine
+// runs it as a program it started (ImageHeldElsewhere): 0, ERROR_SHARING_VIOLATION, or
+// the host's code when the file's locks cannot be read.
+DWORD SharesWithOpens(int fd, const OpenShare& wanted, bool image = false);
 // 0 when no open holds the file; else ERROR_SHARING_VIOLATION or the host's code.
 DWORD NotOpenElsewhere(int fd);
 // Whether a process of the machine runs the file as its program; the host's code

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "file_shares.h"
+#include "process_object.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
@@ -47,14 +48,13 @@ class FileObject : public KernelObject {
 // `fd`), in one step for every process: 0; FileGate::kMoved when the path has come to
 // name another file (or none) since the file was opened; ERROR_SHARING_VIOLATION; or
 // the host's code when the file's locks cannot be used.
-DWORD ClaimShare(int fd, const std::string& path, const OpenShare& open, bool created) {
+DWORD ClaimShare(int fd, const struct stat& st, const std::string& path, const OpenShare& open, bool created) {
   FileGate gate;
-  if (DWORD code = gate.Take(fd, path)) return code;
+  if (DWORD code = gate.Take(fd, st, path)) return code;
   // A running program's file is open for its image: it may be read, not written.
-  DWORD error = 0;
-  if (open.write && !created && IsRunningImage(fd, error)) return ERROR_SHARING_VIOLATION;
-  if (error) return error;
-  if (DWORD code = SharesWithOpens(fd, open)) return code;
+  const bool image = open.write && !created;
+  if (image && RunsHere(st)) return ERROR_SHARING_VIOLATION;
+  if (DWORD code = SharesWithOpens(fd, open, image)) return code;
   return HoldShare(fd, open);
 }
 
@@ -114,9 +114,11 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
   const bool ownerOnly = GrantsOwnerOnly(security);
   // Only files open: a device, a pipe or a socket of the host in the file's place is
   // refused before it is opened (opening one may block, or set the device going), and
-  // the open does not wait should one have taken the file's place since.
+  // the open does not wait should one have taken the file's place since. A regular file
+  // found by the path's lookup is looked at no more.
   struct stat st;
-  if (stat(host.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+  if (!(host.exists && S_ISREG(host.mode)) && stat(host.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode))
     return Fail(ERROR_ACCESS_DENIED);
   // A descriptor that can read wherever the file lets it: it holds the file's share
   // bytes shared (file_shares.h).
@@ -140,11 +142,17 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     int fd = -1;
     created = false;
     if (creating) {
-      fd = openAs(O_CREAT | O_EXCL);
-      created = fd >= 0;
-      if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) {
-        fd = openAs(0);
-        if (fd < 0 && errno == ENOENT) continue;  // deleted meanwhile: made anew
+      // A file the lookup found is most likely there still: it is opened first, and
+      // made only should it be gone.
+      const bool existing = host.exists && disposition != CREATE_NEW;
+      if (existing) fd = openAs(0);
+      if (!existing || (fd < 0 && errno == ENOENT)) {
+        fd = openAs(O_CREAT | O_EXCL);
+        created = fd >= 0;
+        if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) {
+          fd = openAs(0);
+          if (fd < 0 && errno == ENOENT) continue;  // deleted meanwhile: made anew
+        }
       }
     } else {
       fd = openAs(0);
@@ -153,12 +161,12 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
 
     // The read-only attribute is kept even where the host lets the user (root) write.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        fcntl(fd, F_SETFL, 0) != 0) {  // O_NONBLOCK is the only flag of these it had
       close(fd);
       return Fail(ERROR_ACCESS_DENIED);
     }
     object = std::make_shared<FileObject>(fd, read, write, host.path);
-    const DWORD refused = ClaimShare(fd, host.path, {read, write, share}, created);
+    const DWORD refused = ClaimShare(fd, st, host.path, {read, write, share}, created);
     if (refused == FileGate::kMoved) {
       object.reset();  // what was made is someone else's to keep or remove now
     } else if (refused) {

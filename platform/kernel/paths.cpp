@@ -354,6 +354,7 @@ HostPath MapToHost(const std::u16string& windowsPath, PathCall call) {
     if (lstat(exact.c_str(), &st) == 0) {
       result.path = exact;
       result.exists = true;
+      result.mode = st.st_mode;
       return result;
     }
     if (errno == ENOENT && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -361,6 +362,7 @@ HostPath MapToHost(const std::u16string& windowsPath, PathCall call) {
       const DWORD code = FindEntry(parent, parts.back(), found, st);
       if (code == ERROR_SHARING_VIOLATION) result.error = code;
       result.exists = code == 0;
+      if (result.exists) result.mode = st.st_mode;
       result.path = JoinHost(parent, code == 0 ? found : WideToHost(parts.back()));
       return result;
     }
@@ -381,6 +383,7 @@ HostPath MapToHost(const std::u16string& windowsPath, PathCall call) {
     if (result.error) continue;
     if (last) {
       result.exists = code == 0;
+      if (result.exists) result.mode = st.st_mode;
     } else if (code != 0 || (S_ISLNK(st.st_mode) && stat(folder.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) {
       // A link on the way counts as what it points to.
       result.error = ERROR_PATH_NOT_FOUND;

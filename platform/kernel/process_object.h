@@ -2,6 +2,7 @@
 // through its pidfd) or an in-process stand-in (a completion eventfd).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -48,6 +49,9 @@ class ProcessObject : public KernelObject {
 // The program file at `hostPath` is the image of `process` while it runs: it cannot be
 // deleted or written then (IsRunningImage, winplat/files.h).
 void RecordRunningImage(const std::string& hostPath, std::shared_ptr<ProcessObject> process);
+// Whether the file of `st` is this process's own image or that of a program it started
+// that still runs (IsRunningImage without the other processes of the machine).
+bool RunsHere(const struct stat& st);
 
 // The thread a process starts with: waits as its process does.
 class ThreadObject : public KernelObject {

@@ -146,18 +146,21 @@ void RecordRunningImage(const std::string& hostPath, std::shared_ptr<ProcessObje
   r.images.push_back({st.st_dev, st.st_ino, std::move(process)});
 }
 
+bool RunsHere(const struct stat& st) {
+  if (IsOwnImage(st)) return true;
+  RunningImages& r = Images();
+  std::lock_guard<std::mutex> guard(r.lock);
+  std::erase_if(r.images, [](const RunningImage& image) { return image.process->ExitCode().has_value(); });
+  for (const RunningImage& image : r.images)
+    if (image.device == st.st_dev && image.inode == st.st_ino) return true;
+  return false;
+}
+
 bool IsRunningImage(int fd, DWORD& error) {
   error = 0;
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
-  if (IsOwnImage(st)) return true;
-  {
-    RunningImages& r = Images();
-    std::lock_guard<std::mutex> guard(r.lock);
-    std::erase_if(r.images, [](const RunningImage& image) { return image.process->ExitCode().has_value(); });
-    for (const RunningImage& image : r.images)
-      if (image.device == st.st_dev && image.inode == st.st_ino) return true;
-  }
+  if (RunsHere(st)) return true;
   // A program of the host another process of the machine started holds its file.
   return ImageHeldElsewhere(fd, error);
 }

@@ -2,9 +2,9 @@
 // GetVolumeInformationA/W.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -40,11 +40,12 @@ std::string Trim(const std::string& text) {
 // "file system, flags, serial, label".
 Volume ParseDrive(const std::string& entry) {
   Volume volume;
-  std::vector<std::string> fields;
-  std::stringstream in(entry);
-  std::string field;
-  while (std::getline(in, field, ',')) fields.push_back(Trim(field));
-  fields.resize(4);
+  std::string fields[4];
+  for (size_t n = 0, start = 0; n < 4 && start <= entry.size(); ++n) {
+    const size_t comma = std::min(entry.find(',', start), entry.size());
+    fields[n] = Trim(entry.substr(start, comma - start));
+    start = comma + 1;
+  }
   volume.fileSystem = fields[0];
   volume.flags = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 0));
   volume.serial = static_cast<DWORD>(std::strtoul(fields[2].c_str(), nullptr, 0));

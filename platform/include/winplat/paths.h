@@ -44,6 +44,7 @@ struct HostPath {
                         // AUX, NUL, COM1-COM9, LPT1-LPT9 in any case, alone or before an
                         // extension ("lpt1.txt"), unless the path has a "\\?\" prefix.
                         // Only NUL is present: its path is /dev/null, the others' empty.
+  unsigned mode = 0;    // what lstat gave for the last component when it exists
 };
 HostPath MapToHost(const std::u16string& windowsPath, PathCall call = PathCall::kAnsi);
 

@@ -137,6 +137,9 @@ TEST_F(HeldFiles, AnotherProcesssOpenBindsEveryCallUntilItIsKilled) {
       {"40000000 3", {0, 0, 32, 0, 32, 32, 32, 32, 0}},      // writes, shares both
       {"0 0", {32, 32, 32, 32, 0, 32, 32, 32, 32}},          // neither, shares nothing
       {"80000000 3", {0, 0, 0, 0, 32, 32, 32, 32, 0}},       // reads, shares both
+      {"c0000000 3", {0, 0, 32, 0, 32, 32, 32, 32, 0}},      // reads and writes, shares both
+      {"80000000 2", {32, 0, 32, 32, 32, 32, 32, 32, 32}},   // reads, shares writing
+      {"40000000 1", {0, 32, 32, 32, 32, 32, 32, 32, 32}},   // writes, shares reading
   };
   const std::string meta = m_machine.Root() + "/meta", shares = meta + "/shares";
   struct Leftover {
