@@ -45,12 +45,14 @@ inline SOCKET Listener(USHORT* port) {
   return s;
 }
 
-// A loopback port nobody listens on (bound, then released).
+// A loopback port nobody listens on. Its socket stays bound, not listening, for the rest
+// of the process: a port released at once may be given to another socket of any
+// process meanwhile (a connection's own end too), and a connection to it would succeed.
 inline USHORT ClosedPort() {
-  USHORT port;
-  SOCKET s = Listener(&port);
-  closesocket(s);
-  return port;
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = Loopback(0);
+  EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  return PortOf(s);
 }
 
 // Both ends of one connection.
