@@ -52,10 +52,10 @@ std::string RawConnection::Receive(std::size_t n, double seconds) {
   return taken;
 }
 
-std::string RawConnection::ReceiveLine() {
+std::string RawConnection::ReceiveLine(double seconds) {
   std::string line;
   while (line.size() < 2 || line.substr(line.size() - 2) != "\r\n") {
-    const std::string byte = Receive(1);
+    const std::string byte = Receive(1, seconds);
     if (byte.empty()) break;
     line += byte;
   }

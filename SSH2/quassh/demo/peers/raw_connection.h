@@ -19,8 +19,8 @@ class RawConnection {
   void Send(const std::string& bytes) const;
   // n bytes, fewer when the peer closes or `seconds` pass first.
   std::string Receive(std::size_t n, double seconds = 20);
-  // Through the first CR LF.
-  std::string ReceiveLine();
+  // Through the first CR LF; each byte waited for up to `seconds`.
+  std::string ReceiveLine(double seconds = 20);
   // The payload of one clear packet; "" when the peer closed first.
   std::string ReceivePacket();
   // Whether the peer closes within `seconds`, with nothing more sent.

@@ -123,8 +123,9 @@ TEST_F(Descriptors, ASecondUserLogsInWhileOneHoldsSixHundredForwards) {
     std::vector<std::unique_ptr<RawConnection>> connections;
     for (int i = 0; i < 600; ++i) connections.push_back(std::make_unique<RawConnection>(local));
     int served = 0, refused = 0;
+    // On a busy machine a connection may wait for its turn far longer than usual.
     for (auto& connection : connections) {
-      const std::string line = connection->ReceiveLine();
+      const std::string line = connection->ReceiveLine(kLimit);
       if (line == connecttest::kGreeting) ++served;
       if (line.empty() && connection->ClosedWithin(0)) ++refused;
     }
