@@ -30,9 +30,10 @@ using ::testing::Not;
 constexpr uint64_t kStep = 1024;
 
 // Runs with ever more room, from none, until the installation fits: each run that does
-// not fit leaves the machine as it was, and its rollback fails nowhere. The exit codes
-// of the runs that failed.
-std::set<int> RunsOnAFillingDisk() {
+// not fit leaves the machine as it was, and its rollback fails nowhere. The room is
+// limited from the start, or from the first call of `fromCall` whose path holds
+// `fromPath` on. The exit codes of the runs that failed.
+std::set<int> RunsOnAFillingDisk(const std::string& fromCall = "", const std::string& fromPath = "") {
   const runtest::SmallPayload payload;
   std::set<int> codes;
   for (uint64_t room = 0;; room += kStep) {
@@ -40,7 +41,13 @@ std::set<int> RunsOnAFillingDisk() {
     runtest::Machine machine;
     winplat::Programs().UseDefaults();
     const steptest::MachineBefore before;
-    winplat::Faults().LimitDiskRoom(room);
+    if (fromCall.empty())
+      winplat::Faults().LimitDiskRoom(room);
+    else
+      winplat::Faults().OnCall(fromCall, fromPath, [room] {
+        winplat::Faults().LimitDiskRoom(room);
+        return true;
+      });
     const runtest::Run run = runtest::RunInstaller(runtest::kDefaultLine);
     winplat::Faults().Clear();
     if (run.code == 0) return codes;
@@ -64,6 +71,13 @@ TEST(HalvernFullDisk, EveryStepRollsBackWhole) {
   // the hive's new copy for the maker's key before them, the service less than the
   // association).
   EXPECT_EQ(RunsOnAFillingDisk(), (std::set<int>{106, 111, 112, 113}));
+}
+
+TEST(HalvernFullDisk, FromTheFilesOnEveryStepRollsBackWhole) {
+  // The disk fills up from the site's first file on: at a file (its write's failure
+  // reported as an exception, 150), a shortcut, the association, the in-process server
+  // and the uninstaller's registration.
+  EXPECT_EQ(RunsOnAFillingDisk("CreateFileA", "\\Quarvel Halvern\\"), (std::set<int>{105, 111, 112, 113, 150}));
 }
 
 }  // namespace
