@@ -11,6 +11,9 @@
 
 namespace bothtest {
 
+// The settings files' extension both products associate.
+inline const std::string kHsf = "HKLM\\SOFTWARE\\Classes\\.hsf";
+
 struct Product {
   const char* name;
   runtest::Run (*run)(const std::string& folder);

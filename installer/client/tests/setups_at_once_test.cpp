@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "installer/setup_guard.h"
 #include "installer/tests/installer_run.h"
 #include "installer/tests/killed_uninstall.h"
+#include "installer/tests/small_payload.h"
 #include "installer/tests/step_support.h"
 #include "testing/process.h"
 #include "testing/source_tree.h"
@@ -32,30 +32,12 @@ namespace setups_at_once_test {
 namespace {
 
 using bothtest::kClient;
+using bothtest::kHsf;
 using bothtest::kServer;
 using bothtest::Product;
 using ::testing::HasSubstr;
 
-const std::string kHsf = "HKLM\\SOFTWARE\\Classes\\.hsf";
 const std::string kClasses = "HKLM\\SOFTWARE\\Classes\\";
-
-// The server installer's own payload in place of its resources, so that its programs
-// run in other processes too.
-class ServerPayload {
- public:
-  ServerPayload() {
-    std::filesystem::create_directories(m_dir.File("BINARY"));
-    std::filesystem::copy_file(qtest::BuildFile("installer/main/payload.lzma"), m_dir.File("BINARY/130"));
-    std::filesystem::copy_file(qtest::BuildFile("installer/main/uninstaller.zlib"), m_dir.File("BINARY/110"));
-    setenv("WINPLAT_RESOURCE_DIR", m_dir.Path().c_str(), 1);
-  }
-  ~ServerPayload() { unsetenv("WINPLAT_RESOURCE_DIR"); }
-  ServerPayload(const ServerPayload&) = delete;
-  ServerPayload& operator=(const ServerPayload&) = delete;
-
- private:
-  qtest::TempDir m_dir{"payload"};
-};
 
 // A program started while a setup is held; its output on files.
 class Meanwhile {
@@ -126,7 +108,7 @@ struct Case {
 };
 
 TEST(SetupsAtOnce, EndAsIfRunOneAfterTheOther) {
-  const ServerPayload resources;
+  const runtest::BuiltPayload resources;
   const auto repairClient = [] { return kClient.install().code; };
   const auto repairServer = [] { return kServer.install().code; };
   const auto uninstallServer = [] { return MachineRun(killtest::EntryLine(kServer.entry)); };

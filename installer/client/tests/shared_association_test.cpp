@@ -27,10 +27,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string kHsf = "HKLM\\SOFTWARE\\Classes\\.hsf";
 const std::string kClasses = "HKLM\\SOFTWARE\\Classes\\";
 
 using bothtest::kClient;
+using bothtest::kHsf;
 using bothtest::kServer;
 using bothtest::Machine;
 using bothtest::Product;
