@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/standins/own_file.h"
+#include "platform/standins/server_class.h"
 #include "platform/standins/setup_turn.h"
 #include "platform/standins/standins.h"
 #include "win/win.h"
@@ -120,9 +121,14 @@ Outcome FromCode(DWORD code) {
   return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND ? Outcome::kDone : Outcome::kRetry;
 }
 
-// A module that is gone was unregistered before its file went.
+// The class of a module that is gone (deleted by hand) goes back by the module's own
+// rule, as its unregistration would have done.
+Outcome UnregisterMissingServer(const std::string& path) {
+  return UnregisterServerClass(path) >= 0 ? Outcome::kDone : Outcome::kRetry;
+}
+
 Outcome UnregisterServer(const std::string& path) {
-  if (Missing(path)) return Outcome::kDone;
+  if (Missing(path)) return UnregisterMissingServer(path);
   HMODULE module = LoadLibraryA(path.c_str());
   if (!module) return Outcome::kRetry;
   auto entry = reinterpret_cast<LONG(WINAPI*)()>(GetProcAddress(module, "DllUnregisterServer"));
