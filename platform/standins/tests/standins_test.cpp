@@ -550,6 +550,38 @@ TEST(Uninstaller, ItsOwnFileGoesLast) {
   }
 }
 
+// WININIT.INI's [Rename] lines.
+std::vector<std::string> RenameLines() {
+  std::vector<char> block(32767);
+  const DWORD length =
+      GetPrivateProfileSectionA("Rename", block.data(), static_cast<DWORD>(block.size()), "WININIT.INI");
+  std::vector<std::string> lines;
+  for (const char* line = block.data(); line < block.data() + length && *line; line += std::strlen(line) + 1)
+    lines.emplace_back(line);
+  return lines;
+}
+
+// On the 9x platform a deletion joins WININIT.INI's [Rename] in one write: a write that
+// fails (as a program killed in it would) leaves the other programs' lines as they were.
+TEST(Uninstaller, AFailedWininitWriteKeepsTheOtherLines) {
+  FreshMachine machine("win98");
+  WriteFile(machine, "A/uninst.exe", "a");
+  const std::vector<std::string> others = {"C:\\NEW.TXT=C:\\OLD.TXT", "NUL=C:\\OTHER.TMP"};
+  std::string block;
+  for (const std::string& line : others) block += line + '\0';
+  ASSERT_TRUE(WritePrivateProfileSectionA("Rename", block.c_str(), "WININIT.INI"));
+  winplat::Faults().Add("WritePrivateProfileSectionA", ERROR_DISK_FULL, 1, "WININIT");
+  EXPECT_EQ(winplat::ScheduleDeletion("C:\\A\\uninst.exe"), static_cast<DWORD>(ERROR_DISK_FULL));
+  winplat::Faults().Clear();
+  EXPECT_EQ(RenameLines(), others);
+  EXPECT_EQ(winplat::ScheduleDeletion("C:\\A\\uninst.exe"), 0u);
+  const std::vector<std::string> lines = RenameLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), others);
+  winplat::testing::Reboot();
+  EXPECT_FALSE(fs::exists(machine.Root() + "/drive_c/A/uninst.exe"));
+}
+
 // Two uninstallers moving their files out at once each take a name of their own in the
 // temporary folder: both files go, and the next start deletes both.
 TEST(Uninstaller, EachMovesItsFileToANameOfItsOwn) {
