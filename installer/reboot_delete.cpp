@@ -58,9 +58,10 @@ size_t BlockLength(const std::vector<std::string>& lines) {
   return length;
 }
 
-// Replaces [Rename] by the lines: the section deleted, then the block written.
+// Replaces [Rename] by the lines in one write, which replaces the section whole: a
+// program stopped meanwhile leaves the list as it was or as it is meant to be, never
+// without the other programs' lines.
 bool WriteRenameLines(const std::vector<std::string>& lines) {
-  if (!WritePrivateProfileStringA(kRenameSection, nullptr, nullptr, kWininit)) return false;
   std::string block;
   for (const std::string& line : lines) block.append(line.c_str(), line.size() + 1);
   block.push_back('\0');

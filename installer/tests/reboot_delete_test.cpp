@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "installer/reboot_delete.h"
 #include "testing/child_case.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
+#include "winplat/file_system.h"
+#include "winplat/paths.h"
 #include "winplat/testing.h"
 
 namespace reboot_delete_test {
@@ -208,7 +212,51 @@ CHILD_TEST(RebootDelete9x, Cases) {
   }
 }
 
-TEST(RebootDelete, Windows98KeepsWininitIni) { EXPECT_EQ(qtest::RunChild("RebootDelete9x.Cases", "win98"), 0); }
+// WININIT.INI's text.
+std::string WininitText() {
+  return qtest::FileText(winplat::MapToHost(winplat::WindowsFolder() + u"\\WININIT.INI").path);
+}
+
+// The list is replaced in one write: a write that fails (as a program killed in it
+// would) leaves the other programs' lines as they were, and one that succeeds leaves
+// one [Rename] among the file's other sections.
+CHILD_TEST(RebootDelete9x, AFailedWriteKeepsTheOtherLines) {
+  FreshMachine machine("win98");
+  MakeFile(kFile);
+  const std::vector<std::string> others = {"C:\\NEW.TXT=C:\\OLD.TXT", "NUL=C:\\OTHER.TMP"};
+  ASSERT_TRUE(WritePrivateProfileStringA("Before", "a", "1", "WININIT.INI"));
+  SetRenameLines(others);
+  ASSERT_TRUE(WritePrivateProfileStringA("After", "b", "2", "WININIT.INI"));
+  const std::string entry = "NUL=" + kShortFile;
+  struct Case {
+    const char* name;
+    std::function<bool()> change;
+    std::vector<std::string> done;  // the lines once it succeeded
+  } cases[] = {
+      {"a deletion scheduled", [] { return ScheduleDeleteOnReboot(kFile); }, {others[0], others[1], entry}},
+      {"a deletion taken back", [] { return ClearPendingDelete(kFile); }, others},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = RenameLines();
+    winplat::Faults().Add("WritePrivateProfileSectionA", ERROR_DISK_FULL, 1, "WININIT");
+    EXPECT_FALSE(c.change());
+    winplat::Faults().Clear();
+    EXPECT_EQ(RenameLines(), before);
+    EXPECT_TRUE(c.change());
+    EXPECT_EQ(RenameLines(), c.done);
+    const std::string text = WininitText();
+    EXPECT_EQ(text.find("[Rename]"), text.rfind("[Rename]")) << text;
+    EXPECT_NE(text.find("[Before]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[After]"), std::string::npos) << text;
+  }
+}
+
+TEST(RebootDelete, Windows98KeepsWininitIni) {
+  for (const char* name : {"RebootDelete9x.Cases", "RebootDelete9x.AFailedWriteKeepsTheOtherLines"}) {
+    EXPECT_EQ(qtest::RunChild(name, "win98"), 0) << name;
+  }
+}
 
 }  // namespace
 

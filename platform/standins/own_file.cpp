@@ -81,10 +81,8 @@ DWORD ScheduleIn9xList(const std::string& path) {
   }
   lines.append(entry.c_str(), entry.size() + 1);
   lines.push_back('\0');
-  if (!WritePrivateProfileStringA(kRename, nullptr, nullptr, kWininit) ||
-      !WritePrivateProfileSectionA(kRename, lines.c_str(), kWininit))
-    return GetLastError();
-  return ERROR_SUCCESS;
+  // One write, which replaces the section whole: no moment without the other lines.
+  return WritePrivateProfileSectionA(kRename, lines.c_str(), kWininit) ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // reports 0, 13 when something stayed, or 12 when the site is unknown: through the
 // handshake when its line names a mapping and an event that reached it (result in the
 // mapping, event set, exit code 1), else as its exit code. A run of its own (not an
-// installer's, "-unat") first waits its turn among the machine's setups (setup_turn.h).
+// installer's, "-unat") first waits its turn among the machine's setups (setup_turn.h);
+// an installer's works in its installer's turn, and stops before its next change once
+// that installer is gone (killed), reporting 13.
 //
 // Its own file cannot go while it runs (own_file.cpp): it goes last, after the site's
 // uninstall entry. While something stayed that another run may still remove (a change
@@ -19,7 +21,10 @@
 // exit code), handshake (the default), late (exit 1 first; a child it leaves behind
 // delivers the result), never (exit 1, no result); kill=N: the stand-in kills itself
 // before its Nth change, as a kill from outside would (in process it stops there and
-// ends with 137, a killed program's status).
+// ends with 137, a killed program's status); stop=N: a program stops itself (SIGSTOP)
+// before its Nth change, as a stop from outside would, and goes on at SIGCONT.
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -30,6 +35,7 @@
 #include <vector>
 
 #include "platform/standins/own_file.h"
+#include "platform/standins/server_class.h"
 #include "platform/standins/setup_turn.h"
 #include "platform/standins/standins.h"
 #include "win/win.h"
@@ -55,6 +61,22 @@ constexpr DWORD kKilled = 128 + SIGKILL;
 
 // How the in-process stand-in stops where a program is killed.
 struct Killed {};
+
+// How a run stops whose installer is gone.
+struct Stopped {};
+
+// The turn among the setups an installer's run works in: its installer's, the program
+// that started it. A killed installer's turn is gone (another setup may have it now),
+// though its uninstaller, a program of its own, goes on. Run in the installer's
+// process, the uninstaller cannot outlive it.
+class InstallerTurn {
+ public:
+  explicit InstallerTurn(bool watched) : m_installer(watched ? getppid() : 0) {}
+  bool Gone() const { return m_installer != 0 && getppid() != m_installer; }
+
+ private:
+  const pid_t m_installer;
+};
 
 // What became of one option: done (or nothing was left to do, or all that is left is not
 // the site's), stays for good (refused), or failed where another run may succeed.
@@ -120,9 +142,14 @@ Outcome FromCode(DWORD code) {
   return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND ? Outcome::kDone : Outcome::kRetry;
 }
 
-// A module that is gone was unregistered before its file went.
+// The class of a module that is gone (deleted by hand) goes back by the module's own
+// rule, as its unregistration would have done.
+Outcome UnregisterMissingServer(const std::string& path) {
+  return UnregisterServerClass(path) >= 0 ? Outcome::kDone : Outcome::kRetry;
+}
+
 Outcome UnregisterServer(const std::string& path) {
-  if (Missing(path)) return Outcome::kDone;
+  if (Missing(path)) return UnregisterMissingServer(path);
   HMODULE module = LoadLibraryA(path.c_str());
   if (!module) return Outcome::kRetry;
   auto entry = reinterpret_cast<LONG(WINAPI*)()>(GetProcAddress(module, "DllUnregisterServer"));
@@ -229,8 +256,14 @@ bool BelowMachineRoot(const std::string& path) {
 // One run of the uninstaller over a site's options.
 class Uninstall {
  public:
-  Uninstall(const std::string& site, const std::string& image, unsigned killAt, bool inProcess)
-      : m_entry(kUninstallKey + site), m_image(image), m_killAt(killAt), m_inProcess(inProcess) {}
+  Uninstall(const std::string& site, const std::string& image, unsigned killAt, unsigned stopAt, bool inProcess,
+            const InstallerTurn& turn)
+      : m_entry(kUninstallKey + site),
+        m_image(image),
+        m_killAt(killAt),
+        m_stopAt(stopAt),
+        m_inProcess(inProcess),
+        m_turn(turn) {}
 
   // 0, 12 or 13.
   DWORD Run() {
@@ -337,15 +370,22 @@ class Uninstall {
   }
 
   void BeforeChange() {
-    if (m_killAt == 0 || ++m_changes != m_killAt) return;
-    if (m_inProcess) throw Killed{};
-    std::raise(SIGKILL);
+    ++m_changes;
+    if (m_changes == m_killAt) {
+      if (m_inProcess) throw Killed{};
+      std::raise(SIGKILL);
+    }
+    if (m_changes == m_stopAt && !m_inProcess) std::raise(SIGSTOP);
+    // No change once the turn it works in is gone.
+    if (m_turn.Gone()) throw Stopped{};
   }
 
   const std::string m_entry;
   const std::string m_image;
   const unsigned m_killAt;
+  const unsigned m_stopAt;
   const bool m_inProcess;
+  const InstallerTurn& m_turn;
   unsigned m_changes = 0;
   OwnFile m_own;
   bool m_stayed = false;
@@ -372,15 +412,21 @@ DWORD UninstallerProgram(ProgramContext& context) {
     if (HANDLE h = HandleOption(argument, "-done=")) doneEvent = h;
     if (site.empty() && !argument.empty() && argument[0] != '-') site = argument;
   }
-  const auto killAt =
-      static_cast<unsigned>(std::strtoul(Programs().Setting("uninstaller", "kill").c_str(), nullptr, 10));
+  const InstallerTurn installer(installerRun && !context.inProcess);
+  const auto hook = [](const char* name) {
+    return static_cast<unsigned>(std::strtoul(Programs().Setting("uninstaller", name).c_str(), nullptr, 10));
+  };
   std::optional<SetupTurn> turn;
   if (!installerRun && turn.emplace().Code()) return turn->Code();
   DWORD result = kNoInformation;
   try {
-    if (!site.empty()) result = Uninstall(site, context.image, killAt, context.inProcess).Run();
+    if (!site.empty())
+      result = Uninstall(site, context.image, hook("kill"), hook("stop"), context.inProcess, installer).Run();
   } catch (const Killed&) {
     return kKilled;
+  } catch (const Stopped&) {
+    Transcript().Append("UninstallStopped", "its installer is gone");
+    result = kPartly;
   }
   std::string forced = Programs().Setting("uninstaller", "result");
   if (!forced.empty()) result = static_cast<DWORD>(std::strtoul(forced.c_str(), nullptr, 0));

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/standins/own_file.h"
@@ -324,6 +326,95 @@ TEST(CfgModule, SitesShareTheClassKey) {
   }
 }
 
+// The module the class key names ("" for no key) and the modules it replaced.
+std::pair<std::string, std::vector<std::string>> ClassServers() {
+  const std::string server = std::string(kClsidKey) + "\\InprocServer32";
+  std::pair<std::string, std::vector<std::string>> servers;
+  if (const auto value = winplat::Registry().GetValue(server, "")) {
+    servers.first = reinterpret_cast<const char*>(value->data.data());
+  }
+  if (const auto value = winplat::Registry().GetValue(server, "Replaced")) {
+    for (size_t at = 0; at < value->data.size() && value->data[at];) {
+      servers.second.emplace_back(reinterpret_cast<const char*>(value->data.data() + at));
+      at += servers.second.back().size() + 1;
+    }
+  }
+  return servers;
+}
+
+// Many sites in long folders: the list of replaced modules, however long, stays whole
+// through further registrations and removals.
+TEST(CfgModule, ALongListStaysWhole) {
+  FreshMachine machine;
+  const std::string folder = "Sites/" + std::string(150, 'f');
+  const auto module = [&](int site) {
+    std::string path = "C:\\" + folder + std::to_string(100 + site) + "\\HalvernCfgManip.dll";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  };
+  constexpr int kSites = 52;
+  std::vector<std::string> replaced;
+  for (int site = 0; site < kSites; ++site) {
+    WriteFile(machine, folder + std::to_string(100 + site) + "/HalvernCfgManip.dll", "x");
+    ASSERT_EQ(CallEntry(module(site).c_str(), "DllRegisterServer"), 0) << site;
+    if (site > 0) replaced.push_back(module(site - 1));
+  }
+  size_t bytes = 0;
+  for (const std::string& path : replaced) bytes += path.size() + 1;
+  ASSERT_GT(bytes, 8192u);
+  EXPECT_EQ(ClassServers(), std::make_pair(module(kSites - 1), replaced));
+  // Four sites go, the last ones first: the key goes back to each one's predecessor.
+  for (int site = kSites - 1; site >= kSites - 4; --site) {
+    ASSERT_EQ(CallEntry(module(site).c_str(), "DllUnregisterServer"), 0) << site;
+    ASSERT_EQ(
+        std::remove(
+            (machine.Root() + "/drive_c/" + folder + std::to_string(100 + site) + "/HalvernCfgManip.dll").c_str()),
+        0);
+  }
+  replaced.resize(kSites - 5);
+  EXPECT_EQ(ClassServers(), std::make_pair(module(kSites - 5), replaced));
+}
+
+// The site whose module was deleted by hand is removed through its uninstaller: the
+// class goes back by the module's rule (to the other site while it names the missing
+// module), and it goes with the last site.
+TEST(Uninstaller, HandsBackTheClassOfAMissingModule) {
+  struct Case {
+    const char* steps;  // +X registers site X, !X deletes its module, uX runs its uninstaller
+    const char* after;  // the site the key names; "" for no key
+  } cases[] = {{"+A +B !B uB", "A"}, {"+A +B !B uB uA", ""}, {"+A +B !B uA uB", ""}, {"+A +B !A uA uB", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    FreshMachine machine;
+    winplat::Programs().UseDefaults();
+    const auto module = [](char site) { return std::string("C:\\") + site + "\\HalvernCfgManip.dll"; };
+    const auto entry = [](char site) {
+      return std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + site;
+    };
+    for (const char site : std::string("AB")) {
+      WriteFile(machine, std::string(1, site) + "/HalvernCfgManip.dll", "x");
+      winplat::Registry().SetString("HKLM\\" + entry(site), "UninstallParam",
+                                    "\"-unregSvr=" + module(site) + "\" \"-delFile=" + module(site) +
+                                        "\" \"-delRegKey=HKEY_LOCAL_MACHINE\\" + entry(site) + "\"");
+    }
+    for (const char* step = c.steps; *step; step += step[2] ? 3 : 2) {
+      const char site = step[1];
+      if (step[0] == '+') {
+        EXPECT_EQ(CallEntry(module(site).c_str(), "DllRegisterServer"), 0);
+      }
+      if (step[0] == '!') {
+        ASSERT_EQ(std::remove((machine.Root() + "/drive_c/" + site + "/HalvernCfgManip.dll").c_str()), 0);
+      }
+      if (step[0] == 'u') {
+        EXPECT_EQ(Start(std::string("\"C:\\") + site + "\\uninst.exe\" " + site, FALSE).Wait(), 0u);
+        EXPECT_FALSE(winplat::Registry().Exists("HKLM\\" + entry(site)));
+      }
+    }
+    EXPECT_EQ(ClassServers().first, *c.after ? module(*c.after) : "");
+    EXPECT_EQ(winplat::Registry().Exists(kClsidKey), *c.after != 0);
+  }
+}
+
 // A site as the server installer leaves it, and its uninstall parameters.
 struct Site {
   explicit Site(FreshMachine& machine) : m_machine(machine) {
@@ -457,6 +548,38 @@ TEST(Uninstaller, ItsOwnFileGoesLast) {
     EXPECT_EQ(TemporaryFiles(machine).size(), c.left ? 1u : 0u);
     EXPECT_TRUE(site.Left().empty());
   }
+}
+
+// WININIT.INI's [Rename] lines.
+std::vector<std::string> RenameLines() {
+  std::vector<char> block(32767);
+  const DWORD length =
+      GetPrivateProfileSectionA("Rename", block.data(), static_cast<DWORD>(block.size()), "WININIT.INI");
+  std::vector<std::string> lines;
+  for (const char* line = block.data(); line < block.data() + length && *line; line += std::strlen(line) + 1)
+    lines.emplace_back(line);
+  return lines;
+}
+
+// On the 9x platform a deletion joins WININIT.INI's [Rename] in one write: a write that
+// fails (as a program killed in it would) leaves the other programs' lines as they were.
+TEST(Uninstaller, AFailedWininitWriteKeepsTheOtherLines) {
+  FreshMachine machine("win98");
+  WriteFile(machine, "A/uninst.exe", "a");
+  const std::vector<std::string> others = {"C:\\NEW.TXT=C:\\OLD.TXT", "NUL=C:\\OTHER.TMP"};
+  std::string block;
+  for (const std::string& line : others) block += line + '\0';
+  ASSERT_TRUE(WritePrivateProfileSectionA("Rename", block.c_str(), "WININIT.INI"));
+  winplat::Faults().Add("WritePrivateProfileSectionA", ERROR_DISK_FULL, 1, "WININIT");
+  EXPECT_EQ(winplat::ScheduleDeletion("C:\\A\\uninst.exe"), static_cast<DWORD>(ERROR_DISK_FULL));
+  winplat::Faults().Clear();
+  EXPECT_EQ(RenameLines(), others);
+  EXPECT_EQ(winplat::ScheduleDeletion("C:\\A\\uninst.exe"), 0u);
+  const std::vector<std::string> lines = RenameLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), others);
+  winplat::testing::Reboot();
+  EXPECT_FALSE(fs::exists(machine.Root() + "/drive_c/A/uninst.exe"));
 }
 
 // Two uninstallers moving their files out at once each take a name of their own in the
