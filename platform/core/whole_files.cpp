@@ -370,8 +370,8 @@ std::string HoldersText(const std::vector<Holder>& holders) {
   std::string text;
   for (const Holder& holder : holders)
     if (holder.bytes > 0)
-      text += std::to_string(holder.pid) + " " + std::to_string(holder.start) + " " + std::to_string(holder.bytes) +
-              "\n";
+      text +=
+          std::to_string(holder.pid) + " " + std::to_string(holder.start) + " " + std::to_string(holder.bytes) + "\n";
   return text.empty() ? text : kHoldersHeader + text + kHoldersEnd;
 }
 
