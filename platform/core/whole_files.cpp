@@ -522,7 +522,7 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
     const off_t lost = (target - now + 1) / 2;
     kept.bytes = std::max<off_t>(0, keep - lost);
     kept.largest = std::max(kept.largest, size);
-    if (lost > 0) {
+    if (lost != 0) {
       self.bytes = std::max<off_t>(0, self.bytes - lost);
       records = HoldersText(holders);
     }
