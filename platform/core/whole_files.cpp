@@ -10,10 +10,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +24,7 @@
 
 #include "win/win.h"
 #include "winplat/faults.h"
+#include "winplat/host_processes.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/transcript.h"
@@ -305,6 +309,108 @@ off_t FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
+// Who holds room in a reserve beyond its file: a header, then a line "<pid> <start>
+// <bytes>" for each process that holds room (claims not yet written or released, room
+// its writes kept), then ".", at the reserve's start. The rest of the reserve is zeros,
+// and zeros read as no holders, as in a reserve of an older machine. Each holder keeps
+// twice its bytes in the reserve (the larger file, and its larger reserve) while it
+// runs; one that no longer runs, or whose pid another process has now, holds nothing.
+struct Holder {
+  long long pid = 0;
+  unsigned long long start = 0;
+  off_t bytes = 0;
+};
+
+const char kHoldersHeader[] = "holders of room\n";
+const char kHoldersEnd[] = ".\n";
+constexpr size_t kMostHoldersText = 65536;
+
+// This process as a holder (its start time read once per process).
+Holder& Self(std::vector<Holder>& holders) {
+  static pid_t pid = 0;
+  static unsigned long long start = 0;
+  if (pid != getpid()) {
+    pid = getpid();
+    const std::optional<HostProcess> self = HostProcessInfo(pid);
+    start = self ? self->start : 0;
+  }
+  for (Holder& holder : holders)
+    if (holder.pid == pid && holder.start == start) return holder;
+  return holders.emplace_back(Holder{pid, start, 0});
+}
+
+// The holders the reserve `fd` records that still run; none when it records none or
+// its records cannot be read.
+std::vector<Holder> RunningHolders(int fd, off_t size) {
+  std::string text(static_cast<size_t>(std::min<off_t>(size, static_cast<off_t>(kMostHoldersText))), '\0');
+  const ssize_t n = pread(fd, text.data(), text.size(), 0);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  const size_t end = text.find(std::string("\n") + kHoldersEnd);
+  if (text.compare(0, sizeof kHoldersHeader - 1, kHoldersHeader) != 0 || end == std::string::npos) return {};
+  std::vector<Holder> holders;
+  const char* at = text.c_str() + sizeof kHoldersHeader - 1;
+  const char* const last = text.c_str() + end + 1;
+  while (at < last) {
+    Holder holder;
+    int used = 0;
+    long long bytes = 0;
+    if (std::sscanf(at, "%lld %llu %lld\n%n", &holder.pid, &holder.start, &bytes, &used) != 3 || used <= 0 ||
+        holder.pid <= 0 || bytes <= 0 || bytes > (std::numeric_limits<off_t>::max() >> 2))
+      return {};
+    at += used;
+    holder.bytes = static_cast<off_t>(bytes);
+    const std::optional<HostProcess> process = HostProcessInfo(holder.pid);
+    if (process && process->start == holder.start) holders.push_back(holder);
+  }
+  return holders;
+}
+
+// The records of `holders` that hold room; "" when none does.
+std::string HoldersText(const std::vector<Holder>& holders) {
+  std::string text;
+  for (const Holder& holder : holders)
+    if (holder.bytes > 0)
+      text +=
+          std::to_string(holder.pid) + " " + std::to_string(holder.start) + " " + std::to_string(holder.bytes) + "\n";
+  return text.empty() ? text : kHoldersHeader + text + kHoldersEnd;
+}
+
+// The size the reserve of a file of `size` bytes has for `holders` (recorded as `text`).
+off_t ReserveFor(off_t size, const std::vector<Holder>& holders, const std::string& text) {
+  off_t held = 0;
+  for (const Holder& holder : holders) held += holder.bytes;
+  return std::max(size + 2 * held, static_cast<off_t>(text.size()));
+}
+
+// Records `text` at the start of the reserve `fd`, now `size` bytes long, in room it
+// has: no records (a zero) for "", and none when they do not fit.
+void RecordHolders(int fd, off_t size, const std::string& text) {
+  const std::string written = text.empty() ? std::string(1, '\0') : text;
+  if (size >= static_cast<off_t>(written.size())) (void)!pwrite(fd, written.data(), written.size(), 0);
+}
+
+// Changes this process's holding in the reserve of `path` by `change` bytes (no lower
+// than none) and sizes the reserve for the file and the holders that still run: what
+// ended processes held goes. 0 or the errno; on failure the reserve and its records are
+// as they were.
+int ChangeHolding(const std::string& path, off_t change, bool make) {
+  const int fd = OpenReserve(path, 0600, make);
+  if (fd < 0) return errno;
+  struct stat st;
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  if (!error) {
+    std::vector<Holder> holders = RunningHolders(fd, st.st_size);
+    Holder& self = Self(holders);
+    self.bytes = std::max<off_t>(0, self.bytes + change);
+    const std::string text = HoldersText(holders);
+    const off_t target = ReserveFor(FileSize(path), holders, text);
+    error = ResizeReserve(fd, st.st_size, target);
+    if (!error) RecordHolders(fd, target, text);
+  }
+  close(fd);
+  return error;
+}
+
 // What this process's writes made a reserved file give up: room its reserve keeps, so
 // that a later write may grow the file back by as much on a full disk, as a rollback
 // writes back what an earlier step took away. Bounded by the largest size the process
@@ -345,11 +451,17 @@ void FlushMachineFilesAtEnd() {
   GiveBackKeptRooms(TheKeptRooms());
 }
 
-// The reserve holds the file's size, twice each claim not yet written or released and
-// twice the room each running process keeps: each write changes it by what it changes
-// of these, so that what others hold stays and nothing else does.
+// The reserve holds the file's size and twice what each running process holds: its
+// claims not yet written or released and the room it keeps. Each write sets it so from
+// the file's new size and the records of the holders that still run.
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable, uint64_t claimed,
                        std::string* failed) {
+  MachineLock machine;  // the records of the reserve's holders are the machine's
+  if (machine.Error()) {
+    if (failed) *failed = machine.Path();
+    errno = machine.Error();
+    return false;
+  }
   const off_t old = FileSize(path);
   const off_t size = static_cast<off_t>(text.size());
   const int fd = OpenReserve(path, mode);
@@ -379,8 +491,13 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   const off_t beyondClaims = grows - std::min<off_t>(grows, static_cast<off_t>(claimed));
   const off_t used = std::min(beyondClaims, kept.bytes);
   const off_t keep = std::max<off_t>(0, std::min(kept.bytes - used + shrinks, kept.largest - size));
+  std::vector<Holder> holders = error ? std::vector<Holder>() : RunningHolders(fd, held);
+  Holder& self = Self(holders);
+  const off_t before = self.bytes;
+  self.bytes = std::max<off_t>(keep, self.bytes - static_cast<off_t>(claimed) + keep - kept.bytes);
+  std::string records = HoldersText(holders);
   // Never smaller than the file (a reserve gone or short makes the difference up).
-  const off_t target = std::max(size, held + (size - old) - 2 * static_cast<off_t>(claimed) + 2 * (keep - kept.bytes));
+  const off_t target = ReserveFor(size, holders, records);
   // A reserve that grows takes its room before the write, one that shrinks gives it
   // back after.
   bool reserveFailed = error != 0;  // else the file's write, or a full disk
@@ -402,9 +519,18 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   }
   if (!error) {
     // What the reserve could not take back is not kept.
-    kept.bytes = std::max<off_t>(0, keep - (target - now + 1) / 2);
+    const off_t lost = (target - now + 1) / 2;
+    kept.bytes = std::max<off_t>(0, keep - lost);
     kept.largest = std::max(kept.largest, size);
+    if (lost != 0) {
+      self.bytes = std::max<off_t>(0, self.bytes - lost);
+      records = HoldersText(holders);
+    }
+  } else {
+    self.bytes = before;  // nothing written: the claims wait
+    records = HoldersText(holders);
   }
+  if (!reserveFailed) RecordHolders(fd, now, records);
   keptLock.unlock();
   close(fd);
   if (error && failed) *failed = reserveFailed ? ReservePath(path) : path;
@@ -421,31 +547,16 @@ bool ClaimReservedRoom(const std::string& path, uint64_t growth, std::string* fa
     return false;
   }
   if (failed) *failed = ReservePath(path);
-  const int fd = OpenReserve(path, 0600);
-  if (fd < 0) return false;
-  struct stat st;
-  int error = fstat(fd, &st) == 0 ? 0 : errno;
   // A reserve smaller than its file (or none yet) is made as large first.
-  const off_t base = std::max(st.st_size, FileSize(path));
-  if (!error) error = ResizeReserve(fd, st.st_size, base + 2 * static_cast<off_t>(growth));
-  close(fd);
-  errno = error;
-  return error == 0;
+  errno = ChangeHolding(path, static_cast<off_t>(growth), true);
+  return errno == 0;
 }
 
 void ReleaseReservedRoom(const std::string& path, uint64_t growth) {
   if (growth == 0) return;
   MachineLock lock;
   if (lock.Error()) return;
-  const int fd = OpenReserve(path, 0600, false);
-  if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0) {
-    // Never below the file it keeps room for.
-    const off_t keep = std::max(st.st_size - 2 * static_cast<off_t>(growth), FileSize(path));
-    if (keep < st.st_size) ResizeReserve(fd, st.st_size, keep);
-  }
-  close(fd);
+  ChangeHolding(path, -static_cast<off_t>(growth), false);  // never below the file
 }
 
 }  // namespace winplat

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "console_signals.h"
 #include "win/kernel.h"
 #include "winplat/machine.h"
 #include "winplat/modules.h"
@@ -28,6 +29,9 @@ namespace {
   // Linux keeps the low 8 bits; the transcript has the whole code.
   _exit(static_cast<int>(exitCode & 0xFF));
 }
+
+// Every program on the layer ends through ExitProcess on Ctrl+C and a closed console.
+[[maybe_unused]] const bool g_consoleSignals = (winplat::EndOnConsoleSignals(), true);
 
 }  // namespace
 

@@ -15,13 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "testing/child_case.h"
 #include "testing/judges.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/file_system.h"
+#include "winplat/host_processes.h"
 #include "winplat/machine.h"
+#include "winplat/paths.h"
 #include "winplat/testing.h"
 #include "winplat/whole_files.h"
 
@@ -228,6 +231,72 @@ TEST(WholeFiles, AReserveComesBackToItsFilesSize) {
   EXPECT_TRUE(winplat::WriteReservedFile(file, std::string(700, 'g'), 0600, false, 300));
   winplat::Faults().Clear();
   EXPECT_EQ(SizeOf(reserve), 700);
+}
+
+// Holds room in the reserve of the file named by its role (a claim of 300 bytes, and
+// 600 kept by a write that shrinks the file from 1000 bytes to 400), says so in
+// ROOT/held, and waits to be killed.
+CHILD_TEST(WholeFilesChild, Holder) {
+  const std::string file = qtest::ChildRole();
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 300));
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(400, 'h'), 0600));
+  qtest::WriteFile(winplat::RootFile("held"), "held");
+  qtest::WaitForContent(winplat::RootFile("never"), 120);
+}
+
+// What a killed process held (claims, room kept) goes at the next write of another
+// process: the reserve comes back to what the file and the running processes need.
+TEST(WholeFiles, WhatAKilledProcessHeldGoesAtTheNextWrite) {
+  winplat::testing::FreshMachine machine;
+  qtest::TempDir folder("killed");
+  const std::string file = folder.File("store"), reserve = file + ".reserve";
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(1000, 'a'), 0600));
+  ASSERT_TRUE(winplat::ClaimReservedRoom(file, 50));  // this process's, which stays
+  const pid_t holder = qtest::StartChild("WholeFilesChild.Holder", file);
+  ASSERT_EQ(qtest::WaitForContent(winplat::RootFile("held"), 120), "held");
+  EXPECT_EQ(SizeOf(reserve), 400 + 2 * (50 + 300 + 600));
+  ASSERT_EQ(kill(holder, SIGKILL), 0);
+  EXPECT_EQ(qtest::WaitChild(holder), -1);
+
+  ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(400, 'b'), 0600));
+  EXPECT_EQ(SizeOf(reserve), 400 + 2 * 50);
+  winplat::ReleaseReservedRoom(file, 50);
+  EXPECT_EQ(SizeOf(reserve), 400);
+}
+
+// The holders a reserve records count only while they run, a pid used again by another
+// process not; a reserve that records none (an older machine's) comes to its file's
+// size at the next write, never below it.
+TEST(WholeFiles, AReserveKeepsRoomForHoldersThatRunOnly) {
+  winplat::testing::FreshMachine machine;
+  qtest::TempDir folder("holders");
+  const std::string file = folder.File("store"), reserve = file + ".reserve";
+  qtest::Process running({"sleep", "60"}, "", "", "");
+  const std::optional<winplat::HostProcess> live = winplat::HostProcessInfo(running.Pid());
+  ASSERT_TRUE(live.has_value());
+  const auto record = [](long long pid, unsigned long long start, int bytes) {
+    return "holders of room\n" + std::to_string(pid) + " " + std::to_string(start) + " " + std::to_string(bytes) +
+           "\n.\n";
+  };
+  struct Case {
+    const char* name;
+    std::string reserve;
+    off_t after;  // the reserve's size after a write of the 1000-byte file
+  } cases[] = {
+      {"an older reserve, larger", std::string(5000, '\0'), 1000},
+      {"an older reserve, smaller", std::string(10, '\0'), 1000},
+      {"a holder that runs", record(running.Pid(), live->start, 700) + std::string(3000, '\0'), 1000 + 2 * 700},
+      {"its pid used again", record(running.Pid(), live->start + 1, 700) + std::string(3000, '\0'), 1000},
+      {"damaged records", "holders of room\n12 x 700\n.\n" + std::string(3000, '\0'), 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qtest::WriteFile(file, std::string(1000, 'a'));
+    qtest::WriteFile(reserve, c.reserve);
+    ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(1000, 'b'), 0600));
+    EXPECT_EQ(SizeOf(reserve), c.after);
+    EXPECT_EQ(qtest::ReadFile(file), std::string(1000, 'b'));
+  }
 }
 
 }  // namespace

@@ -28,16 +28,20 @@ std::string FollowLinks(const std::string& path);
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
 // WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", as large as
 // the file, larger only by the claims not yet written or released and the room running
-// processes keep, below). On a full disk, a write that does not make the file larger goes
-// into the reserve's room, and the reserve is taken again from the old file's; one that
-// does fails with ENOSPC, changing nothing, unless ClaimReservedRoom took room for its
-// growth before: `claimed`, the growth claimed for the changes this write carries. What
-// the write does not use of its claims goes back to the disk. What this process's
-// writes made the file give up stays in the reserve (up to what grows the file back to
-// the largest size the process saw it at): on a full disk the file may grow back by as
-// much, so that a rollback can write back what an earlier change took away; a file
-// grown back uses it up, and the rest goes back to the disk with the process's use of
-// the machine (FlushMachineFilesAtEnd). Faults().LimitDiskRoom counts these bytes too.
+// processes keep, below). The reserve records at its start who holds that room (pid and
+// start time): each write, claim and release sizes it for the file and the holders that
+// still run, so what a killed process held goes at the next one, and a reserve without
+// records (an older machine's) comes to the file's size. On a full disk, a write that
+// does not make the file larger goes into the reserve's room, and the reserve is taken
+// again from the old file's; one that does fails with ENOSPC, changing nothing, unless
+// ClaimReservedRoom took room for its growth before: `claimed`, the growth claimed for
+// the changes this write carries. What the write does not use of its claims goes back to
+// the disk. What this process's writes made the file give up stays in the reserve (up
+// to what grows the file back to the largest size the process saw it at): on a full
+// disk the file may grow back by as much, so that a rollback can write back what an
+// earlier change took away; a file grown back uses it up, and the rest goes back to the
+// disk with the process's use of the machine (FlushMachineFilesAtEnd).
+// Faults().LimitDiskRoom counts these bytes too.
 // A reserve that is not a regular file (a folder, a link, a pipe) is refused as
 // ReadFileWhole refuses one. On failure, `failed` (when given) is the path the errno is
 // about: the file or its reserve.

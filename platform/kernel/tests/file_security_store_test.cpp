@@ -3,11 +3,13 @@
 // transcript and is never written over; a store of earlier versions is still read. On
 // a full disk, what grows the store fails when it is made, what does not is written.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -16,6 +18,7 @@
 
 #include "testing/child_case.h"
 #include "testing/judges.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -405,6 +408,64 @@ TEST_F(FileSecurityStore, WhatWaitsKeepsItsRoom) {
   std::string problem;
   ASSERT_TRUE(winplat::ParseFileSecurityStore(ReadFile(m_store), entries, problem)) << problem;
   EXPECT_TRUE(entries.empty());
+}
+
+off_t SizeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Holds room in both reserves (the entry of a new file C:\Secured\ROLE.txt waiting for
+// its close, a registry value deleted), says so in ROOT/held and waits for its end.
+CHILD_TEST(FileSecurityStoreChild, Interrupted) {
+  const std::string path = "C:\\Secured\\" + qtest::ChildRole() + ".txt";
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueA(key, "Large"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string root = std::getenv("WINPLAT_ROOT");
+  WriteFile(root + "/held", "held");
+  qtest::WaitForContent(root + "/never", 120);
+}
+
+// Ctrl+C (and a closed console, and SIGTERM) ends a program as the console's default
+// handler does: through ExitProcess with STATUS_CONTROL_C_EXIT (0x3A on Linux), its
+// changes written and the room it held in the reserves given back at once.
+TEST_F(FileSecurityStore, ACtrlCGivesBackTheRoomAProgramHeld) {
+  const std::string hive = m_machine.Root() + "/registry/HKLM.hive", held = m_machine.Root() + "/held";
+  const struct {
+    int signal;
+    const char* name;
+  } signals[] = {{SIGINT, "interrupted"}, {SIGHUP, "hung-up"}, {SIGTERM, "terminated"}};
+  std::vector<std::string> ends;
+  for (const auto& s : signals) {
+    SCOPED_TRACE(s.name);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    const std::vector<BYTE> large(3000, 7);
+    ASSERT_EQ(RegSetValueExA(key, "Large", 0, REG_BINARY, large.data(), static_cast<DWORD>(large.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::remove(held.c_str());
+    const pid_t child = qtest::StartChild("FileSecurityStoreChild.Interrupted", s.name);
+    ASSERT_EQ(qtest::WaitForContent(held, 120), "held");
+    EXPECT_GT(SizeOf(hive + ".reserve"), SizeOf(hive));
+    EXPECT_GT(SizeOf(m_store + ".reserve"), SizeOf(m_store));
+
+    ASSERT_EQ(kill(child, s.signal), 0);
+    EXPECT_EQ(qtest::WaitChild(child), 0x3A);
+    std::vector<std::string> exits;
+    for (const auto& entry : winplat::testing::MachineTranscript())
+      if (entry.kind == "Exit") exits.push_back(entry.text);
+    ends.push_back("0xC000013A");
+    EXPECT_EQ(exits, ends);
+    const std::string path = std::string("C:\\Secured\\") + s.name + ".txt";
+    EXPECT_TRUE(OnDisk(m_store, std::u16string(path.begin(), path.end())));
+    EXPECT_EQ(SizeOf(hive + ".reserve"), SizeOf(hive));
+    EXPECT_EQ(SizeOf(m_store + ".reserve"), SizeOf(m_store));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
