@@ -80,12 +80,6 @@ class StoppedHolder {
   pid_t m_pid = -1;
 };
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 TEST(FileGates, AWaitOnAStoppedHolderNamesItOnce) {
   FreshMachine machine;
   StoppedHolder holder;
@@ -96,8 +90,8 @@ TEST(FileGates, AWaitOnAStoppedHolderNamesItOnce) {
             std::string::npos);
   EXPECT_EQ(holder.Release(), 0);
   EXPECT_EQ(qtest::WaitChild(opener), 0);
-  EXPECT_EQ(Count(qtest::FileText(RootFile("opener.err")), "waiting for C:\\G\\g.txt"), 1u);
-  EXPECT_EQ(Count(qtest::FileText(RootFile("transcript.log")), "waiting for C:\\G\\g.txt"), 1u);
+  EXPECT_EQ(qtest::Occurrences(qtest::FileText(RootFile("opener.err")), "waiting for C:\\G\\g.txt"), 1u);
+  EXPECT_EQ(qtest::Occurrences(qtest::FileText(RootFile("transcript.log")), "waiting for C:\\G\\g.txt"), 1u);
 }
 
 // Writes of the registry and of another file: 0, or the code of each.
