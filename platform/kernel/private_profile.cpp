@@ -142,8 +142,8 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
     if (winplat::PathIsLocked(winplat::WindowsPathOfHost(file.path), file.path)) return ERROR_SHARING_VIOLATION;
     struct stat st;
     winplat::FileGate gate;
-    const bool missing = lstat(path.c_str(), &st) != 0 && errno == ENOENT;
-    if (!missing && S_ISREG(st.st_mode)) {
+    const bool found = lstat(path.c_str(), &st) == 0, missing = !found && errno == ENOENT;
+    if (found && S_ISREG(st.st_mode)) {
       DWORD code = gate.Open(path, machine.Nested());
       if (code == ERROR_FILE_NOT_FOUND) return kAgain;
       if (!code) code = winplat::SharesWithOpens(gate.Fd(), {true, true, FILE_SHARE_READ | FILE_SHARE_WRITE});
