@@ -173,4 +173,10 @@ bool DropFileAccessOverride() {
   return syscall(SYS_capset, &header, data) == 0;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 }  // namespace qtest

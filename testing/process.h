@@ -53,6 +53,9 @@ std::string WaitForText(const std::string& path, const std::string& text, double
 // Waits up to `seconds` until the file holds anything; its content.
 std::string WaitForContent(const std::string& path, double seconds);
 
+// How often `part` is in `text`, the finds not overlapping.
+std::size_t Occurrences(const std::string& text, const std::string& part);
+
 }  // namespace qtest
 
 namespace qtest {

@@ -1,35 +1,27 @@
 // The machine's lock: a process-wide re-entrant mutex around an flock on a file of the
 // root, so that threads and processes of one machine take turns. A lock that cannot be
 // taken fails every user's call. Whoever takes it writes its pid and start time at the
-// start of the file; a wait that lasts longer than kPatience says once, on standard error
-// and in the transcript, which process holds the lock and in what state (a program
-// stopped while it holds it stops every other one), and goes on waiting.
+// start of the file; a wait that lasts says once (LongWaitNotice) which process holds the
+// lock and in what state (a program stopped while it holds it stops every other one),
+// and goes on waiting.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "winplat/host_processes.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
-#include "winplat/transcript.h"
 #include "winplat/whole_files.h"
 
 namespace winplat {
 
 namespace {
-
-constexpr auto kPatience = std::chrono::seconds(2);
 
 struct LockState {
   std::recursive_mutex mutex;
@@ -46,17 +38,6 @@ LockState& State() {
   return *state;
 }
 
-// The watch over this process's wait for the lock: one at a time, as the mutex lets one
-// thread wait. A thread of its own wakes at the wait's deadline.
-struct WaitWatch {
-  std::mutex lock;
-  std::condition_variable changed;
-  uint64_t wait = 0;  // the number of the wait under way; 0 when none
-  uint64_t waits = 0;
-  std::chrono::steady_clock::time_point since;
-  int fd = -1;
-};
-
 // "process 4711 (stopped)" for the record "4711 <start>" of a process that still runs;
 // "another process" when the record names none (a pid used again, a record not written
 // yet).
@@ -66,77 +47,24 @@ std::string HolderText(const std::string& record) {
   const std::optional<HostProcess> holder =
       std::sscanf(record.c_str(), "%lld %llu", &pid, &start) == 2 ? HostProcessInfo(pid) : std::nullopt;
   if (!holder || holder->start != start) return "another process";
-  const char* state = holder->state == 'T'   ? "stopped"
-                      : holder->state == 't' ? "traced"
-                      : holder->state == 'R' ? "running"
-                                             : "sleeping";
-  return "process " + std::to_string(pid) + " (" + state + ")";
+  return HostProcessText(pid, *holder);
 }
 
-void Watch(WaitWatch& w) {
-  std::unique_lock<std::mutex> guard(w.lock);
-  uint64_t seen = 0;
-  for (;;) {
-    w.changed.wait(guard, [&] { return w.wait != 0 && w.wait != seen; });
-    const uint64_t wait = seen = w.wait;
-    if (w.changed.wait_until(guard, w.since + kPatience, [&] { return w.wait != wait; })) continue;
-    // The descriptor stays open while the wait is under way: its end takes w.lock.
-    char record[64] = {};
-    const ssize_t n = pread(w.fd, record, sizeof record - 1, 0);
-    record[n > 0 ? n : 0] = 0;
-    guard.unlock();
-    const std::string text = "waiting for the machine's lock, held by " + HolderText(record);
-    std::fprintf(stderr, "winplat: %s\n", text.c_str());
-    Transcript().Append("Machine", text);
-    guard.lock();
-  }
-}
-
-// The watch of this process, its thread started on first use (again in a forked child,
-// which has no thread of its parent's); nullptr when no thread can be started. Called
-// under the mutex.
-WaitWatch* ProcessWatch() {
-  static WaitWatch* watch = nullptr;
-  static pid_t owner = 0;
-  if (owner == getpid()) return watch;
-  try {
-    auto fresh = std::make_unique<WaitWatch>();
-    std::thread(Watch, std::ref(*fresh)).detach();
-    watch = fresh.release();
-  } catch (const std::system_error&) {
-    watch = nullptr;
-  }
-  owner = getpid();
-  return watch;
-}
-
-// Takes the flock on fd: at once when it is free, else waiting under the watch; 0 or
-// the errno.
+// Takes the flock on fd: at once when it is free, else waiting under a notice that
+// names the holder; 0 or the errno.
 int Flock(int fd) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
   if (errno != EWOULDBLOCK && errno != EINTR) return errno;
-  WaitWatch* w = ProcessWatch();
-  if (w) {
-    {
-      std::lock_guard<std::mutex> guard(w->lock);
-      w->wait = ++w->waits;
-      w->since = std::chrono::steady_clock::now();
-      w->fd = fd;
-    }
-    w->changed.notify_one();
-  }
-  int error = 0;
+  // The descriptor stays open while the wait is under way.
+  const LongWaitNotice notice([fd] {
+    char record[64] = {};
+    const ssize_t n = pread(fd, record, sizeof record - 1, 0);
+    record[n > 0 ? n : 0] = 0;
+    return "waiting for the machine's lock, held by " + HolderText(record);
+  });
   while (flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) {
-      error = errno;
-      break;
-    }
-  if (w) {
-    std::lock_guard<std::mutex> guard(w->lock);
-    w->wait = 0;
-    w->fd = -1;
-  }
-  return error;
+    if (errno != EINTR) return errno;
+  return 0;
 }
 
 // Opens and locks the lock file: a regular file only, never a link, a folder or a pipe
@@ -175,6 +103,7 @@ const char kTaking[] = "take the machine's lock";
 MachineLock::MachineLock() {
   LockState& s = State();
   s.mutex.lock();
+  m_nested = s.depth > 0;
   if (s.depth++ == 0) {
     mkdir(RootFile("meta").c_str(), 0755);
     s.path = RootFile("meta/machine.lock");

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,11 +218,34 @@ void RemoveDeadTemporaries(const std::string& path) {
   closedir(dir);
 }
 
-bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable) {
+namespace {
+
+// Writes all of `text` at the descriptor's position; 0 or the errno (ENOSPC when the
+// disk takes no more).
+int WriteAll(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n == 0)
+      return ENOSPC;
+    else if (errno != EINTR)
+      return errno;
+  }
+  return 0;
+}
+
+// WriteFileWhole; with `onlyNew`, the new file takes the name only while nothing has
+// it (EEXIST otherwise, nothing written).
+bool WriteWhole(const std::string& path, const std::string& text, unsigned mode, bool durable, bool onlyNew) {
   // Only a file (or a link, which the rename replaces) is replaced: never a device, a
   // pipe or a folder in its place.
   struct stat st;
   const bool replaces = lstat(path.c_str(), &st) == 0;
+  if (replaces && onlyNew) {
+    errno = EEXIST;
+    return false;
+  }
   if (replaces && !IsReplaceableEntry(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return false;
@@ -236,18 +260,10 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
   }
   if (fd < 0) return false;
   int error = replaces && !S_ISLNK(st.st_mode) ? KeepOwner(fd, st) : 0;
-  for (size_t done = 0; done < text.size() && !error;) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n > 0)
-      done += static_cast<size_t>(n);
-    else if (n == 0)
-      error = ENOSPC;
-    else if (errno != EINTR)
-      error = errno;
-  }
+  if (!error) error = WriteAll(fd, text);
   if (durable && !error && SyncFailed(fd)) error = errno;
   if (close(fd) != 0 && !error) error = errno;
-  if (!error && rename(tmp.c_str(), path.c_str()) != 0) error = errno;
+  if (!error && (onlyNew ? RenameNoReplace(tmp, path) : rename(tmp.c_str(), path.c_str())) != 0) error = errno;
   if (durable && !error) error = SyncFolderOf(path);
   if (error) {
     unlink(tmp.c_str());
@@ -255,6 +271,36 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system that cannot: the file takes the new name by a link, which fails
+  // while the name is taken; a folder, which no link takes, is renamed.
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return -1;
+  if (S_ISDIR(st.st_mode)) return rename(from.c_str(), to.c_str());
+  if (link(from.c_str(), to.c_str()) != 0) return -1;
+  return unlink(from.c_str());
+}
+
+bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable) {
+  return WriteWhole(path, text, mode, durable, false);
+}
+
+bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigned mode) {
+  return WriteWhole(path, text, mode, false, true);
+}
+
+int RewriteOpenFile(int fd, const std::string& text) {
+  if (lseek(fd, 0, SEEK_SET) != 0) return errno;
+  if (const int error = WriteAll(fd, text)) return error;
+  while (ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+    if (errno != EINTR) return errno;
+  return SyncFailed(fd) ? errno : 0;
 }
 
 bool WriteFileWhole(const std::string& path, const std::string& text) { return WriteFileWhole(path, text, 0666); }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "file_shares.h"
 #include "win/win.h"
@@ -33,6 +35,30 @@ DWORD Unheld(const winplat::FileGate& gate, bool image) {
   return error;
 }
 
+// Deletes the file once: 0, its code, or FileGate::kBusy when its gate was busy under
+// the machine's lock (it is waited for outside the lock, and all looked at again).
+DWORD DeleteOnce(const winplat::HostPath& host, const std::u16string& name) {
+  using namespace winplat;
+  struct stat st;
+  if (!host.exists || lstat(host.path.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
+  if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (PathIsLocked(FullWindowsPath(name), host.path)) return ERROR_SHARING_VIOLATION;
+  // The store's entry goes with the file, under the machine's lock; under the file's
+  // gate, no open of any process comes between the check and the deletion.
+  MachineLock machine;
+  if (machine.Error()) return machine.Code();
+  FileGate gate;
+  if (S_ISREG(st.st_mode)) {
+    if (DWORD code = gate.Open(host.path, machine.Nested())) return code;
+    if (DWORD code = Unheld(gate, true)) return code;
+  }
+  const std::u16string full = WindowsPathOfHost(host.path);
+  if (DWORD code = CheckFileSecurityStoreFor(full)) return code;
+  if (unlink(host.path.c_str()) != 0) return FileErrorFromErrno(errno);
+  ForgetFileSecurity(full);  // the file is gone: its entry goes, now or with the next flush
+  return 0;
+}
+
 }  // namespace
 
 BOOL WINAPI DeleteFileA(LPCSTR fileName) {
@@ -42,32 +68,21 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   std::u16string name = AnsiToWide(fileName);
   HostPath host = MapToHost(name);
   if (host.error) return Fail(host.error);
-  struct stat st;
-  if (!host.exists || lstat(host.path.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
-  if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (PathIsLocked(FullWindowsPath(name), host.path)) return Fail(ERROR_SHARING_VIOLATION);
-  // The store's entry goes with the file, under the machine's lock; under the file's
-  // gate, no open of any process comes between the check and the deletion.
-  MachineLock machine;
-  if (machine.Error()) return Fail(machine.Code());
-  FileGate gate;
-  if (S_ISREG(st.st_mode)) {
-    if (DWORD code = gate.Open(host.path)) return Fail(code);
-    if (DWORD code = Unheld(gate, true)) return Fail(code);
-  }
-  const std::u16string full = WindowsPathOfHost(host.path);
-  if (DWORD code = CheckFileSecurityStoreFor(full)) return Fail(code);
-  if (unlink(host.path.c_str()) != 0) return Fail(FileErrorFromErrno(errno));
-  ForgetFileSecurity(full);  // the file is gone: its entry goes, now or with the next flush
-  return TRUE;
+  DWORD code;
+  while ((code = DeleteOnce(host, name)) == FileGate::kBusy) FileGate::AwaitFree(host.path);
+  return code ? Fail(code) : TRUE;
 }
 
 namespace winplat {
 
-DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD flags) {
-  if (existingFileName == nullptr || *existingFileName == '\0' || *newFileName == '\0' ||
-      (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
-    return ERROR_INVALID_PARAMETER;
+namespace {
+
+// The move once: 0, its code, FileGate::kBusy with the gates `busy` found busy under the
+// machine's lock (waited for outside it), or kAgain when a file took the free target's
+// name meanwhile; then all is looked at again.
+constexpr DWORD kAgain = FileGate::kMoved;
+
+DWORD MoveOnce(const char* existingFileName, const char* newFileName, DWORD flags, std::vector<std::string>& busy) {
   const std::u16string fromName = AnsiToWide(existingFileName), toName = AnsiToWide(newFileName);
   HostPath from = MapToHost(fromName), to = MapToHost(toName);
   if (from.error) return from.error;
@@ -87,8 +102,9 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
     to.path = to.path.substr(0, to.path.rfind('/') + 1) + WideToHost(spelled.substr(spelled.rfind(u'\\') + 1));
     to.exists = to.path == from.path;
   }
-  bool gateTo = false;
+  bool gateTo = false, found = false;
   if (to.exists && lstat(to.path.c_str(), &st) == 0 && from.path != to.path) {
+    found = true;
     if (!replace) return ERROR_ALREADY_EXISTS;
     if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (PathIsLocked(FullWindowsPath(toName), to.path)) return ERROR_SHARING_VIOLATION;
@@ -100,18 +116,25 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   MachineLock machine;
   if (machine.Error()) return machine.Code();
   FileGate fromGate, toGate;
-  if (DWORD code = gateFrom && gateTo ? FileGate::OpenBoth(fromGate, from.path, toGate, to.path)
-                   : gateFrom         ? fromGate.Open(from.path)
-                   : gateTo           ? toGate.Open(to.path)
-                                      : 0)
+  const bool wait = machine.Nested();
+  if (DWORD code = gateFrom && gateTo ? FileGate::OpenBoth(fromGate, from.path, toGate, to.path, wait)
+                   : gateFrom         ? fromGate.Open(from.path, wait)
+                   : gateTo           ? toGate.Open(to.path, wait)
+                                      : 0) {
+    if (code == FileGate::kBusy) busy = {gateFrom ? from.path : "", gateTo ? to.path : ""};
     return code;
+  }
   if (DWORD code = gateFrom ? Unheld(fromGate, false) : 0) return code;
   if (DWORD code = gateTo ? Unheld(toGate, true) : 0) return code;
   // The store's room for a longer name is taken before the rename: a rename on a full
   // disk fails whole, or the security goes with the file.
   if (DWORD code = ClaimFileSecurityMove(fromFull, toFull)) return code;
-  const int moved = replace ? rename(from.path.c_str(), to.path.c_str())
-                            : renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
+  // A target missing at the look is taken only while still free: a file made meanwhile
+  // (and held) is replaced, if at all, as a target found.
+  const bool vacant = !found && from.path != to.path;
+  const int moved =
+      replace && !vacant ? rename(from.path.c_str(), to.path.c_str()) : RenameNoReplace(from.path, to.path);
+  if (moved != 0 && errno == EEXIST && replace) return kAgain;
   if (moved != 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : FileErrorFromErrno(errno);
 
   // The stored security goes with the file; what the replaced file had goes.
@@ -129,6 +152,25 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
     }
   }
   return ERROR_SUCCESS;
+}
+
+// How often a move starts again when its target's name is taken meanwhile.
+constexpr int kMoveTries = 1000;
+
+}  // namespace
+
+DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD flags) {
+  if (existingFileName == nullptr || *existingFileName == '\0' || *newFileName == '\0' ||
+      (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
+    return ERROR_INVALID_PARAMETER;
+  for (int tries = 0; tries < kMoveTries; ++tries) {
+    std::vector<std::string> busy;
+    const DWORD code = MoveOnce(existingFileName, newFileName, flags, busy);
+    if (code != kAgain && code != FileGate::kBusy) return code;
+    for (const std::string& path : busy)
+      if (!path.empty()) FileGate::AwaitFree(path);
+  }
+  return ERROR_SHARING_VIOLATION;
 }
 
 }  // namespace winplat

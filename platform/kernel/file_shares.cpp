@@ -14,10 +14,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include "win/win.h"
 #include "winplat/files.h"
+#include "winplat/host_processes.h"
 #include "winplat/paths.h"
 
 namespace winplat {
@@ -137,8 +139,23 @@ bool Names(const std::string& path, int fd) {
   return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && SameFile(named, open);
 }
 
-// 0, or the Windows code of the failure.
-DWORD TakeFlock(int fd) {
+// Who holds the gate of the file open as `fd`: "process 4711 (stopped)".
+std::string GateHolder(int fd) {
+  struct stat st;
+  std::optional<std::string> holder;
+  if (fstat(fd, &st) == 0) holder = FlockHolderText(st.st_dev, st.st_ino);
+  return holder ? *holder : "a process that cannot be named";
+}
+
+// Takes the gate of the file open as `fd` at `path`: 0, FileGate::kBusy without `wait`
+// when another holds it, or the Windows code of the failure. A wait that lasts names
+// the holder.
+DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
+  if (!wait) return FileGate::kBusy;
+  const std::string name = WideToAnsi(WindowsPathOfHost(path));
+  const LongWaitNotice notice([fd, name] { return "waiting for " + name + ", held by " + GateHolder(fd); });
   while (flock(fd, LOCK_EX) != 0)
     if (errno != EINTR) return FileErrorFromErrno(errno);
   return 0;
@@ -175,7 +192,7 @@ void FileGate::Let() {
 
 DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path) {
   Let();
-  if (DWORD code = TakeFlock(fd)) return code;
+  if (DWORD code = TakeFlock(fd, path)) return code;
   struct stat named;
   if (stat(path.c_str(), &named) != 0 || !SameFile(named, opened)) {
     flock(fd, LOCK_UN);
@@ -186,12 +203,12 @@ DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path)
   return 0;
 }
 
-DWORD FileGate::Open(const std::string& path) {
+DWORD FileGate::Open(const std::string& path, bool wait) {
   Let();
   for (int tries = 0; tries < kGateTries; ++tries) {
     int fd = -1;
     if (DWORD code = OpenRegular(path, fd)) return code;
-    if (DWORD code = TakeFlock(fd)) {
+    if (DWORD code = TakeFlock(fd, path, wait)) {
       close(fd);
       return code;
     }
@@ -206,7 +223,7 @@ DWORD FileGate::Open(const std::string& path) {
   return ERROR_SHARING_VIOLATION;
 }
 
-DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB) {
+DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB, bool wait) {
   a.Let();
   b.Let();
   for (int tries = 0; tries < kGateTries; ++tries) {
@@ -226,8 +243,8 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
     // In the order of device and inode, so that of two processes gating the same two
     // files, none holds one and waits for the other.
     const bool aFirst = stA.st_dev != stB.st_dev ? stA.st_dev < stB.st_dev : stA.st_ino <= stB.st_ino;
-    DWORD code = TakeFlock(aFirst ? fdA : fdB);
-    if (!code && fdB != fdA) code = TakeFlock(aFirst ? fdB : fdA);
+    DWORD code = TakeFlock(aFirst ? fdA : fdB, aFirst ? pathA : pathB, wait);
+    if (!code && fdB != fdA) code = TakeFlock(aFirst ? fdB : fdA, aFirst ? pathB : pathA, wait);
     if (!code && Names(pathA, fdA) && Names(pathB, fdB)) {
       a.m_fd = fdA;
       a.m_owned = a.m_locked = true;
@@ -241,6 +258,11 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
     if (code) return code;
   }
   return ERROR_SHARING_VIOLATION;
+}
+
+void FileGate::AwaitFree(const std::string& path) {
+  FileGate gate;
+  (void)gate.Open(path);
 }
 
 DWORD SharesWithOpens(int fd, const OpenShare& wanted, bool image) {

@@ -7,7 +7,10 @@
 // program a process of the machine started holds its file's image byte through a
 // descriptor it inherited. Nothing machine-wide is read or written, and no open waits on
 // another file's opens. The file's gate (an flock of the file) makes a check and what it
-// allows (taking the bytes, a deletion, a replacement) one step for every process.
+// allows (taking the bytes, a deletion, a replacement) one step for every process. A
+// wait on a gate that lasts names the process that holds it (LongWaitNotice); a call
+// under the machine's lock does not wait on a gate (kBusy), so that a program stopped
+// in a file's gate holds up only the users of that file.
 #pragma once
 
 #include <sys/stat.h>
@@ -40,11 +43,17 @@ class FileGate {
   DWORD Take(int fd, const struct stat& opened, const std::string& path);
   // Opens the regular file `path` names (not through a link at its end) and takes its
   // gate: 0, or the code it cannot (ERROR_FILE_NOT_FOUND when it is gone, or no longer
-  // a regular file; the host's code when the gate cannot be taken).
-  DWORD Open(const std::string& path);
+  // a regular file; the host's code when the gate cannot be taken). Without `wait`,
+  // kBusy at once, holding nothing, when another holds the gate.
+  static constexpr DWORD kBusy = ~DWORD{0} - 1;
+  DWORD Open(const std::string& path, bool wait = true);
   // Takes the gates of two files, in an order every process keeps; the same file
   // twice is gated once. 0, or Open's code.
-  static DWORD OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB);
+  static DWORD OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB, bool wait = true);
+  // Waits, holding nothing, until the gate of the file `path` names is free (at once
+  // when it names none): for a call that found it busy (kBusy) and let the machine's
+  // lock go, before it starts again.
+  static void AwaitFree(const std::string& path);
   int Fd() const { return m_fd; }
 
  private:

@@ -1,7 +1,9 @@
 // INI files as Windows keeps them: "[section]" lines, each followed by its lines up to
 // the next section. Lines stay as written (a section may hold one key many times, as
 // WININIT.INI's [Rename] does); files are written with CR LF.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -67,13 +69,25 @@ Lines ReadLines(const HostPath& file) {
   return lines;
 }
 
-// Replaces the file whole, with the permissions it had (less the umask's).
-bool WriteLines(const std::string& path, const Lines& lines, unsigned mode) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  if (winplat::WriteFileWhole(path, text, mode)) return true;
-  SetLastError(winplat::FileErrorFromErrno(errno));
-  return false;
+// What a change of an INI file answers besides 0 and the Windows codes: its gate was
+// busy under the machine's lock (it is waited for outside it), or the file came or went
+// meanwhile; then it is looked at again.
+constexpr DWORD kBusy = winplat::FileGate::kBusy;
+constexpr DWORD kAgain = winplat::FileGate::kMoved;
+constexpr int kChangeTries = 1000;
+
+// Writes the file gated as `gated` in its place, so that the handles that hold it open
+// and its other names see the change: 0, kAgain when `path` names another file, or the
+// code of the failure.
+DWORD WriteInPlace(int gated, const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return winplat::FileErrorFromErrno(errno);
+  struct stat named, held;
+  int error = fstat(fd, &named) == 0 && fstat(gated, &held) == 0 ? 0 : errno;
+  const bool same = !error && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  if (same) error = winplat::RewriteOpenFile(fd, text);
+  close(fd);
+  return error ? winplat::FileErrorFromErrno(error) : same ? 0 : kAgain;
 }
 
 bool IsSectionLine(const std::string& line) {
@@ -98,7 +112,10 @@ std::pair<size_t, size_t> FindSection(const Lines& lines, const std::string& sec
 
 // Reads, changes and writes an INI file, under the machine's lock so that the changes
 // of its processes to one file follow each other; false with the last error on
-// failure. A file that exists but cannot be read is left as it is.
+// failure. A file that exists but cannot be read is left as it is. A file nobody holds
+// open is replaced whole (a crash leaves the old one or the new one); one that handles
+// hold open, or that has other names (links), is written in its place, so that each of
+// them sees the change. A file missing at the look is made only while its name is free.
 template <typename Change>
 BOOL ChangeFile(const char* call, const char* section, const char* fileName, Change change) {
   if (auto code = winplat::Faults().Check(call, fileName ? fileName : "")) {
@@ -116,40 +133,46 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
   }
   // A link is written through: what it names changes, the link stays.
   const std::string path = winplat::FollowLinks(file.path);
-  winplat::MachineLock machine;
-  if (machine.Error()) {
-    SetLastError(machine.Code());  // the transcript names the lock
-    return FALSE;
-  }
-  // The file is written as an open for writing would: not past a handle that refuses
-  // to share it, nor with the read-only attribute. Under the file's gate, no open of
-  // any process comes between the check and the file's replacement.
-  if (winplat::PathIsLocked(winplat::WindowsPathOfHost(file.path), file.path)) {
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return FALSE;
-  }
-  struct stat st;
-  winplat::FileGate gate;
-  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    DWORD code = gate.Open(path);
-    if (!code) code = winplat::SharesWithOpens(gate.Fd(), {true, true, FILE_SHARE_READ | FILE_SHARE_WRITE});
-    if (code) {
-      SetLastError(code);
-      return FALSE;
+  const auto once = [&]() -> DWORD {
+    winplat::MachineLock machine;
+    if (machine.Error()) return machine.Code();  // the transcript names the lock
+    // The file is written as an open for writing would: not past a handle that refuses
+    // to share it, nor with the read-only attribute. Under the file's gate, no open of
+    // any process comes between the check and the file's change.
+    if (winplat::PathIsLocked(winplat::WindowsPathOfHost(file.path), file.path)) return ERROR_SHARING_VIOLATION;
+    struct stat st;
+    winplat::FileGate gate;
+    const bool found = lstat(path.c_str(), &st) == 0, missing = !found && errno == ENOENT;
+    if (found && S_ISREG(st.st_mode)) {
+      DWORD code = gate.Open(path, machine.Nested());
+      if (code == ERROR_FILE_NOT_FOUND) return kAgain;
+      if (!code) code = winplat::SharesWithOpens(gate.Fd(), {true, true, FILE_SHARE_READ | FILE_SHARE_WRITE});
+      if (code) return code;
     }
+    if (stat(path.c_str(), &st) == 0 && winplat::HasReadOnlyAttribute(st.st_mode)) return ERROR_ACCESS_DENIED;
+    Lines lines;
+    unsigned mode;
+    if (int error = ReadLines(path, lines, mode)) return winplat::FileErrorFromErrno(error);
+    change(lines);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    if (missing)
+      return winplat::WriteNewFileWhole(path, text, mode) ? 0
+             : errno == EEXIST                            ? kAgain
+                                                          : winplat::FileErrorFromErrno(errno);
+    if (gate.Fd() >= 0 && (st.st_nlink > 1 || winplat::NotOpenElsewhere(gate.Fd()) != 0))
+      return WriteInPlace(gate.Fd(), path, text);
+    return winplat::WriteFileWhole(path, text, mode) ? 0 : winplat::FileErrorFromErrno(errno);
+  };
+  for (int tries = 0; tries < kChangeTries; ++tries) {
+    const DWORD code = once();
+    if (code == kBusy) winplat::FileGate::AwaitFree(path);
+    if (code == kBusy || code == kAgain) continue;
+    if (code) SetLastError(code);
+    return code ? FALSE : TRUE;
   }
-  if (stat(path.c_str(), &st) == 0 && winplat::HasReadOnlyAttribute(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  Lines lines;
-  unsigned mode;
-  if (int error = ReadLines(path, lines, mode)) {
-    SetLastError(winplat::FileErrorFromErrno(error));
-    return FALSE;
-  }
-  change(lines);
-  return WriteLines(path, lines, mode) ? TRUE : FALSE;
+  SetLastError(ERROR_SHARING_VIOLATION);
+  return FALSE;
 }
 
 // The section's lines, with a "[section]" line added at the end when it is missing.

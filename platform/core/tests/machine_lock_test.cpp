@@ -58,12 +58,6 @@ struct Children {
   }
 };
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 TEST(MachineLockWait, AStoppedHolderIsNamedOnceAndTheWaitGoesOn) {
   FreshMachine machine;
   Children children;
@@ -85,8 +79,8 @@ TEST(MachineLockWait, AStoppedHolderIsNamedOnceAndTheWaitGoesOn) {
   EXPECT_EQ(qtest::WaitChild(children.writer), 0);
   children.writer = -1;
 
-  EXPECT_EQ(Count(qtest::FileText(RootFile("writer.err")), "waiting for the machine's lock"), 1u);
-  EXPECT_EQ(Count(qtest::FileText(RootFile("transcript.log")), "waiting for the machine's lock"), 1u);
+  EXPECT_EQ(qtest::Occurrences(qtest::FileText(RootFile("writer.err")), "waiting for the machine's lock"), 1u);
+  EXPECT_EQ(qtest::Occurrences(qtest::FileText(RootFile("transcript.log")), "waiting for the machine's lock"), 1u);
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quarvel\\LockWait", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
   char value[16] = {};

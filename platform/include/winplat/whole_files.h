@@ -26,6 +26,16 @@ std::string FollowLinks(const std::string& path);
 // after it. A file replaced keeps its owner and group; one whose owner cannot be kept
 // (another user's, written by one who may not give files away) fails with EACCES.
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable = false);
+// WriteFileWhole of a file that is not there: the new file takes the name in one step
+// only while nothing has it, else the write fails with EEXIST, changing nothing.
+bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigned mode);
+// rename(), never over an entry: -1 with EEXIST when `to` names one. Where the file
+// system cannot, a file takes the new name by a link and leaves the old one.
+int RenameNoReplace(const std::string& from, const std::string& to);
+// Writes `text` into the file open for writing as `fd`, in its place (every descriptor of
+// it sees the change): from its start, cut to the text's length, on the disk at the
+// end; 0 or the errno.
+int RewriteOpenFile(int fd, const std::string& text);
 // WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", as large as
 // the file, larger only by the claims not yet written or released and the room running
 // processes keep, below). The reserve records at its start who holds that room (pid and
@@ -110,9 +120,12 @@ class MachineLock {
   std::string Problem() const;
   // The lock file's path.
   const std::string& Path() const { return m_path; }
+  // Whether this thread held the lock already: letting this one go lets go nothing.
+  bool Nested() const { return m_nested; }
 
  private:
   int m_error = 0;
+  bool m_nested = false;
   std::string m_path;
 };
 

@@ -1,5 +1,5 @@
-// Files held by one process while another deletes, replaces or opens them: a file open
-// without sharing is never deleted nor replaced under its holder, however the calls of
+// Files held by one process while another deletes, replaces, writes or opens them: a file
+// open without sharing is never deleted nor replaced under its holder, however the calls of
 // the two interleave; a program stopped while it holds files (and the machine's lock)
 // holds up no other program's opens; a child forked without exec holds nothing.
 #include <gtest/gtest.h>
@@ -67,6 +67,18 @@ TEST(HeldRaces, AFileOpenWithoutSharingIsNeverDeletedNorReplaced) {
        [] {
          WriteFile(RootFile("drive_c/new.txt"), "replacement");
          return MoveFileExA("C:\\new.txt", "C:\\race.txt", MOVEFILE_REPLACE_EXISTING);
+       }},
+      // Onto a name found missing: the file made meanwhile is the one the call meets.
+      {"replace a missing file",
+       [] {
+         DeleteFileA("C:\\race.txt");
+         WriteFile(RootFile("drive_c/new.txt"), "replacement");
+         return MoveFileExA("C:\\new.txt", "C:\\race.txt", MOVEFILE_REPLACE_EXISTING);
+       }},
+      {"write a missing INI file",
+       [] {
+         DeleteFileA("C:\\race.txt");
+         return WritePrivateProfileStringA("s", "k", "v", "C:\\race.txt");
        }},
   };
   for (const Case& c : cases) {

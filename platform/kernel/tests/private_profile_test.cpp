@@ -1,6 +1,7 @@
 // Private-profile (INI) writes: a file that exists but cannot be read fails the write
-// with the host's cause and is left as it was; one file's read-modify-writes follow
-// each other across the processes of the machine, so that none is lost.
+// with the host's cause and is left as it was; a file held open or linked is written in
+// its place; one file's read-modify-writes follow each other across the processes of
+// the machine, so that none is lost.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,6 +127,55 @@ TEST(PrivateProfileWrite, LinksAreWrittenThrough) {
   ASSERT_EQ(lstat((c + "t.ini").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadFile(c + "real.ini"), "[s]\r\nk=v\r\n");
+}
+
+// Writes "b=2" into [s] of C:\G\x.ini.
+CHILD_TEST(PrivateProfileChild, WriteB) {
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "b", "2", "C:\\G\\x.ini")) << GetLastError();
+}
+
+// What the handle reads from the start of the file.
+std::string ReadThrough(HANDLE file) {
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_BEGIN), 0u);
+  char text[256] = {};
+  DWORD read = 0;
+  EXPECT_TRUE(::ReadFile(file, text, sizeof text - 1, &read, nullptr)) << GetLastError();
+  return std::string(text, read);
+}
+
+// A file another handle holds open is changed in its place: the holder reads the change,
+// and what it writes after it stays.
+TEST(PrivateProfileWrite, AFileHeldOpenIsWrittenInItsPlace) {
+  FreshMachine machine;
+  ASSERT_TRUE(CreateDirectoryA("C:\\G", nullptr)) << GetLastError();
+  const std::string file = machine.Root() + "/drive_c/G/x.ini";
+  WriteFile(file, "[s]\r\na=1\r\n");
+  HANDLE held = CreateFileA("C:\\G\\x.ini", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_EQ(qtest::RunChild("PrivateProfileChild.WriteB"), 0);
+  EXPECT_EQ(ReadThrough(held), "[s]\r\na=1\r\nb=2\r\n");
+  DWORD written = 0;
+  ASSERT_EQ(SetFilePointer(held, 0, nullptr, FILE_END), 15u);
+  EXPECT_TRUE(::WriteFile(held, "c=3\r\n", 5, &written, nullptr)) << GetLastError();
+  EXPECT_EQ(ReadThrough(held), "[s]\r\na=1\r\nb=2\r\nc=3\r\n");
+  EXPECT_TRUE(CloseHandle(held));
+  EXPECT_EQ(ReadFile(file), "[s]\r\na=1\r\nb=2\r\nc=3\r\n");
+}
+
+// A file of two names stays one file: both names see the change.
+TEST(PrivateProfileWrite, ALinkedFileStaysOneFile) {
+  FreshMachine machine;
+  const std::string c = machine.Root() + "/drive_c/";
+  WriteFile(c + "x.ini", kText);
+  ASSERT_EQ(link((c + "x.ini").c_str(), (c + "y.ini").c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA("old", "b", "3", "C:\\x.ini")) << GetLastError();
+  struct stat x, y;
+  ASSERT_EQ(stat((c + "x.ini").c_str(), &x), 0);
+  ASSERT_EQ(stat((c + "y.ini").c_str(), &y), 0);
+  EXPECT_EQ(x.st_ino, y.st_ino);
+  EXPECT_EQ(x.st_nlink, 2u);
+  EXPECT_EQ(ReadFile(c + "y.ini"), "[old]\r\na=1\r\nb=3\r\n");
 }
 
 CHILD_TEST(PrivateProfileChild, Writer) {
