@@ -296,6 +296,16 @@ bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigne
 }
 
 int RewriteOpenFile(int fd, const std::string& text) {
+  // The room for a longer text is taken first: a full disk or a size limit then leaves
+  // the old text whole.
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  if (static_cast<off_t>(text.size()) > st.st_size) {
+    if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(text.size()))) {
+      (void)!ftruncate(fd, st.st_size);
+      return error;
+    }
+  }
   if (lseek(fd, 0, SEEK_SET) != 0) return errno;
   if (const int error = WriteAll(fd, text)) return error;
   while (ftruncate(fd, static_cast<off_t>(text.size())) != 0)

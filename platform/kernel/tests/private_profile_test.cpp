@@ -3,10 +3,12 @@
 // its place; one file's read-modify-writes follow each other across the processes of
 // the machine, so that none is lost.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,6 +178,24 @@ TEST(PrivateProfileWrite, ALinkedFileStaysOneFile) {
   EXPECT_EQ(x.st_ino, y.st_ino);
   EXPECT_EQ(x.st_nlink, 2u);
   EXPECT_EQ(ReadFile(c + "y.ini"), "[old]\r\na=1\r\nb=3\r\n");
+}
+
+// A write in place that the disk has no room for (here a size limit) fails and leaves
+// the old text whole.
+CHILD_TEST(PrivateProfileChild, WriterUnderASizeLimit) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit = {sizeof kText + 8, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  EXPECT_FALSE(WritePrivateProfileStringA("old", "b", std::string(200, 'v').c_str(), "C:\\x.ini"));
+}
+
+TEST(PrivateProfileWrite, AnInPlaceWriteWithoutRoomKeepsTheOldText) {
+  FreshMachine machine;
+  const std::string c = machine.Root() + "/drive_c/";
+  WriteFile(c + "x.ini", kText);
+  ASSERT_EQ(link((c + "x.ini").c_str(), (c + "y.ini").c_str()), 0);
+  EXPECT_EQ(qtest::WaitChild(qtest::StartChild("PrivateProfileChild.WriterUnderASizeLimit")), 0);
+  EXPECT_EQ(ReadFile(c + "x.ini"), kText);
 }
 
 CHILD_TEST(PrivateProfileChild, Writer) {
