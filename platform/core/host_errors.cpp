@@ -40,6 +40,8 @@ DWORD FileErrorFromErrno(int error) {
     case EBUSY:
     case ETXTBSY:
       return ERROR_SHARING_VIOLATION;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
     default:
       return ERROR_GEN_FAILURE;
   }

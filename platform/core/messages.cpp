@@ -69,6 +69,7 @@ const MessageEntry kMessages[] = {
 // what went wrong rather than a bare number.
 const MessageEntry kLayerMessages[] = {
     {13, "The data is not in a valid form."},
+    {17, "The file cannot be moved to another drive or file system."},
     {18, "There are no more files."},
     {19, "The file system is read-only."},
     {24, "The length given does not fit the data."},

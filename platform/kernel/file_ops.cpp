@@ -90,6 +90,8 @@ DWORD MoveOnce(const char* existingFileName, const char* newFileName, DWORD flag
   struct stat st;
   if (!from.exists || lstat(from.path.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
   if (!IsReplaceableEntry(st.st_mode) && !S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  // A folder keeps its name while a file below it is open or runs.
+  if (DWORD code = S_ISDIR(st.st_mode) ? FolderInUse(from.path) : 0) return code;
   if (PathIsLocked(FullWindowsPath(fromName), from.path)) return ERROR_SHARING_VIOLATION;
   const bool gateFrom = S_ISREG(st.st_mode);
   const std::u16string fromFull = WindowsPathOfHost(from.path), toFull = WindowsPathOfHost(to.path);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <mutex>
 #include <optional>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "win/win.h"
 #include "winplat/files.h"
@@ -34,14 +37,43 @@ constexpr off_t kSlots = off_t{1} << 20;
 // only kOpen when it does and refuses neither. The kinds lie so that each question of
 // a check is one span: someone reads = kReading..kReadWrite, someone writes =
 // kReadWrite..kWriting, someone refuses readers = kNoReaders..kNoBoth, someone refuses
-// writers = kNoBoth..kNoWriters (..kImage counting the programs run), someone has it
-// open = kOpen..kNoWriters.
+// writers = kNoBoth..kNoWriters, someone has it open = kOpen..kNoWriters; the programs
+// run are looked at apart (ImageHeld).
 enum Byte { kOpen, kReading, kReadWrite, kWriting, kNoReaders, kNoBoth, kNoWriters, kImage };
 using Kinds = unsigned;
 
 constexpr Kinds Span(Byte first, Byte last) { return (2u << last) - (1u << first); }
 
 off_t Start(int byte) { return kBase + byte * kSlots; }
+
+// The image bytes, the last kind, reach past any process id: a program's hold is the
+// byte at the id of the process it was started as (kImage's first byte while that is
+// not known yet), and counts only while that process lives, whoever inherited it since.
+constexpr off_t kImageSlots = off_t{1} << 23;  // pid_max is at most 2^22
+
+// 1 when a description other than `fd`'s holds the image byte of a process that lives
+// (or of one not known), 0 when none does, -1 with errno when the locks cannot be read.
+int ImageHeld(int fd) {
+  // Each lock of a process that has ended splits what is left to look at in two.
+  std::vector<std::pair<off_t, off_t>> spans{{0, kImageSlots}};
+  for (int looks = 0; !spans.empty(); ++looks) {
+    if (looks == 4096) return 1;  // too many to tell: held
+    const auto [from, to] = spans.back();
+    spans.pop_back();
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = Start(kImage) + from;
+    probe.l_len = to - from;
+    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return -1;
+    if (probe.l_type == F_UNLCK) continue;
+    const off_t slot = probe.l_start - Start(kImage);
+    if (slot <= 0 || probe.l_len != 1 || kill(static_cast<pid_t>(slot), 0) == 0 || errno != ESRCH) return 1;
+    if (from < slot) spans.emplace_back(from, slot);
+    if (slot + 1 < to) spans.emplace_back(slot + 1, to);
+  }
+  return 0;
+}
 
 // 1 when a description other than `fd`'s holds a byte of the kinds `first`..`last`, 0
 // when none does, -1 with errno when the locks cannot be read. `found`: the kind of the
@@ -269,10 +301,10 @@ DWORD SharesWithOpens(int fd, const OpenShare& wanted, bool image) {
   Kinds refusing = 0;
   if (wanted.read) refusing |= Span(kNoReaders, kNoBoth);
   if (wanted.write) refusing |= Span(kNoBoth, kNoWriters);
-  if (image) refusing |= Span(kImage, kImage);
   if (!(wanted.share & FILE_SHARE_READ)) refusing |= Span(kReading, kReadWrite);
   if (!(wanted.share & FILE_SHARE_WRITE)) refusing |= Span(kReadWrite, kWriting);
-  const int held = Held(fd, refusing);
+  int held = Held(fd, refusing);
+  if (held == 0 && image) held = ImageHeld(fd);
   return held < 0 ? FileErrorFromErrno(errno) : held ? ERROR_SHARING_VIOLATION : 0;
 }
 
@@ -282,7 +314,7 @@ DWORD NotOpenElsewhere(int fd) {
 }
 
 bool ImageHeldElsewhere(int fd, DWORD& error) {
-  const int held = Held(fd, Span(kImage, kImage));
+  const int held = ImageHeld(fd);
   error = held < 0 ? FileErrorFromErrno(errno) : 0;
   return held > 0;
 }
@@ -320,6 +352,19 @@ int HoldImage(const std::string& path) {
     return -1;
   }
   return fd;
+}
+
+void HoldImageFor(int fd, pid_t pid) {
+  if (pid <= 0 || pid >= kImageSlots) return;  // the first byte stays
+  struct flock lock {};
+  lock.l_whence = SEEK_SET;
+  lock.l_len = 1;
+  lock.l_type = F_RDLCK;
+  lock.l_start = Start(kImage) + pid;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return;
+  lock.l_type = F_UNLCK;
+  lock.l_start = Start(kImage);
+  fcntl(fd, F_OFD_SETLK, &lock);
 }
 
 std::string ImageHoldEntry(int fd) { return std::string(kImageHold) + "=" + std::to_string(fd); }

@@ -5,12 +5,13 @@
 // or both) and one for what it refuses others (reading, writing or both), or one for
 // being open when it does and refuses neither; a
 // program a process of the machine started holds its file's image byte through a
-// descriptor it inherited. Nothing machine-wide is read or written, and no open waits on
-// another file's opens. The file's gate (an flock of the file) makes a check and what it
-// allows (taking the bytes, a deletion, a replacement) one step for every process. A
-// wait on a gate that lasts names the process that holds it (LongWaitNotice); a call
-// under the machine's lock does not wait on a gate (kBusy), so that a program stopped
-// in a file's gate holds up only the users of that file.
+// descriptor it inherited, for as long as the process it was started as lives. Nothing
+// machine-wide is read or written, and no open waits on another file's opens. The
+// file's gate (an flock of the file) makes a check and what it allows (taking the
+// bytes, a deletion, a replacement) one step for every process. A wait on a gate that
+// lasts names the process that holds it (LongWaitNotice); a call under the machine's
+// lock does not wait on a gate (kBusy), so that a program stopped in a file's gate
+// holds up only the users of that file.
 #pragma once
 
 #include <sys/stat.h>
@@ -83,6 +84,10 @@ void CloseHeld(int fd);
 // that runs it to inherit (the caller closes its own copy once the child runs); -1
 // with errno when the file cannot be opened or locked.
 int HoldImage(const std::string& path);
+// Moves the hold of `fd` (HoldImage's, shared with the child) to the child's process
+// `pid`: the file is then held only while that process lives, not by what it starts
+// and leaves running. Kept as it was when it cannot be moved.
+void HoldImageFor(int fd, pid_t pid);
 // The environment entry that names the inherited descriptor to the child.
 std::string ImageHoldEntry(int fd);
 // This process's inherited image descriptor is kept from the children it starts.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "file_shares.h"
@@ -26,6 +27,10 @@ namespace {
 
 constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | 0x0001u;    // FILE_READ_DATA
 constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | 0x0006u;  // FILE_WRITE_DATA, FILE_APPEND_DATA
+// Access to the file's data besides reading and writing it: running it (FILE_EXECUTE),
+// deleting it and whatever may be had. An open without any (for the file's size or
+// attributes) takes no part in share checks.
+constexpr DWORD kDataAccess = kReadAccess | kWriteAccess | GENERIC_EXECUTE | 0x0020u | DELETE | MAXIMUM_ALLOWED;
 
 class FileObject : public KernelObject {
  public:
@@ -97,6 +102,8 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
   const bool read = (access & kReadAccess) != 0;
   const bool write = (access & kWriteAccess) != 0;
   if (disposition == TRUNCATE_EXISTING && !write) return Fail(ERROR_INVALID_PARAMETER);
+  // Such an open needs no read permission either; one that would truncate takes part.
+  const bool attributesOnly = (access & kDataAccess) == 0 && disposition != CREATE_ALWAYS;
 
   HostPath host = MapToHost(name, call);
   if (host.device && !host.path.empty()) return OpenNullDevice(host.path, read, write);
@@ -130,6 +137,9 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     int fd = open(host.path.c_str(), flags | extra | (reading ? mode : O_RDWR), ownerOnly ? 0600 : 0666);
     if (fd < 0 && !reading && errno == EACCES)
       fd = open(host.path.c_str(), flags | extra | mode, ownerOnly ? 0600 : 0666);
+    // A file its user may not read is still looked at through a path descriptor.
+    if (fd < 0 && attributesOnly && !(extra & O_CREAT) && errno == EACCES)
+      fd = open(host.path.c_str(), O_PATH | (flags & (O_CLOEXEC | O_NOFOLLOW)));
     return fd;
   };
 
@@ -160,12 +170,15 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     if (fd < 0) return Fail(errno == ENXIO ? ERROR_ACCESS_DENIED : FileErrorFromErrno(errno));
 
     // The read-only attribute is kept even where the host lets the user (root) write.
+    const int status = fcntl(fd, F_GETFL);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) ||
-        fcntl(fd, F_SETFL, 0) != 0) {  // O_NONBLOCK is the only flag of these it had
+        status < 0 ||
+        ((status & O_PATH) == 0 && fcntl(fd, F_SETFL, 0) != 0)) {  // O_NONBLOCK is the only flag of these it had
       close(fd);
       return Fail(ERROR_ACCESS_DENIED);
     }
     object = std::make_shared<FileObject>(fd, read, write, host.path);
+    if (attributesOnly) break;
     const DWORD refused = ClaimShare(fd, st, host.path, {read, write, share}, created);
     if (refused == FileGate::kMoved) {
       object.reset();  // what was made is someone else's to keep or remove now
@@ -209,6 +222,27 @@ bool PathIsLocked(const std::u16string& full, const std::string& host) {
     }
   }
   return false;
+}
+
+DWORD FolderInUse(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::recursive_directory_iterator end;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+       !error && it != end; it.increment(error)) {
+    std::error_code statusError;
+    if (it->symlink_status(statusError).type() != fs::file_type::regular) continue;
+    const char* path = it->path().c_str();
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path, O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES) fd = open(path, O_WRONLY | flags);
+    if (fd < 0) continue;  // gone, or not to be opened by this user: nobody's to tell
+    DWORD code = NotOpenElsewhere(fd);
+    if (code == 0 && IsRunningImage(fd, code)) code = ERROR_SHARING_VIOLATION;
+    close(fd);
+    if (code) return code == ERROR_SHARING_VIOLATION ? ERROR_ACCESS_DENIED : code;
+  }
+  return 0;
 }
 
 bool HasReadOnlyAttribute(unsigned mode) { return !S_ISDIR(mode) && !(mode & S_IWUSR); }

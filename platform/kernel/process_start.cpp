@@ -139,7 +139,9 @@ DWORD StartChild(const std::u16string& line, const Image& image, bool inherit, H
   if (arguments.empty()) arguments.push_back(image.host.path);
 
   // The program's file is held while it runs: the child inherits a descriptor that holds
-  // its image byte (the image this process inherited it keeps to itself).
+  // its image byte, at the child's process id once it is known, so that what the child
+  // starts and leaves running holds nothing (the image this process inherited it keeps
+  // to itself).
   KeepImageHoldFromChildren();
   const int imageHold = HoldImage(image.host.path);
   if (imageHold < 0) return FileErrorFromErrno(errno);
@@ -177,6 +179,7 @@ DWORD StartChild(const std::u16string& line, const Image& image, bool inherit, H
   pid_t pid = 0;
   int error = posix_spawn(&pid, image.host.path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (!error) HoldImageFor(imageHold, pid);
   close(imageHold);
   if (error) return error == ENOEXEC ? ERROR_BAD_EXE_FORMAT : FileErrorFromErrno(error);
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));

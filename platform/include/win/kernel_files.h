@@ -9,6 +9,7 @@
 
 #define ERROR_TOO_MANY_OPEN_FILES 4L
 #define ERROR_GEN_FAILURE 31L
+#define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_WRITE_PROTECT 19L
 #define ERROR_NEGATIVE_SEEK 131L
 #define ERROR_FILENAME_EXCED_RANGE 206L
@@ -19,6 +20,7 @@
 #define FILE_APPEND_DATA 0x00000004u
 #define FILE_WRITE_EA 0x00000010u
 #define FILE_DELETE_CHILD 0x00000040u
+#define FILE_READ_ATTRIBUTES 0x00000080u
 #define FILE_WRITE_ATTRIBUTES 0x00000100u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
@@ -51,6 +53,9 @@ typedef struct _OVERLAPPED* LPOVERLAPPED;
 // only the current user, SYSTEM and the Administrators is its owner's alone (mode
 // 0600); otherwise the process umask applies. CREATE_ALWAYS and OPEN_ALWAYS
 // set 183 when the file was already there, else 0.
+// An open without access to the data (neither reading, writing, running nor deleting
+// it: for its size or attributes) other than by CREATE_ALWAYS neither checks nor
+// records share access, and needs no permission to read the file.
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition, DWORD flagsAndAttributes,
                           HANDLE templateFile);

@@ -33,7 +33,9 @@ DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLen
 // alone (on every platform): renames at once, in one step (rename(2)); the stored
 // security goes with the file; write-through puts the folder's entry on the disk. Fails
 // (FALSE) with 2 or 3, 183 (the target exists and may not be replaced), 5 (the target
-// is a folder or read-only; either is a host pipe, socket or device), 32 (either file
-// open or locked), 87 (other flags). At the next start, a pending rename or deletion
-// leaves a host pipe, socket or device alone.
+// is a folder or read-only; either is a host pipe, socket or device; a folder with a
+// file below it that a handle of any process has open, or that runs), 32 (either file
+// open or locked), 17 (another drive or host file system: nothing is copied), 87
+// (other flags, MOVEFILE_COPY_ALLOWED among them). At the next start, a pending rename
+// or deletion leaves a host pipe, socket or device alone.
 BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);

@@ -26,6 +26,11 @@ bool HasReadOnlyAttribute(unsigned mode);
 // file may be renamed but not deleted or written. `error` gets the host's code when
 // that cannot be told (then false).
 bool IsRunningImage(int fd, DWORD& error);
+// 0 when no file below the host folder `folder` is open (by a handle that takes part in
+// share checks) or runs as a program, in any process of the machine; else
+// ERROR_ACCESS_DENIED, or the host's code when that cannot be told. Nothing keeps a
+// file from being opened after the look.
+DWORD FolderInUse(const std::string& folder);
 // True when a fault rule locks the path (its full Windows form or host path).
 bool PathIsLocked(const std::u16string& fullPath, const std::string& hostPath);
 

@@ -104,6 +104,25 @@ const Attempt kAttempts[] = {
     {"profile write", [] { return WritePrivateProfileStringA("s", "k", "v", kHeld) ? DWORD{0} : GetLastError(); }},
 };
 
+// Without root's power over files, a file its user may neither read nor write: it is
+// opened for its size alone, and for nothing more.
+CHILD_TEST(HeldFilesChild, SizeOfAFileNotToBeRead) {
+  ASSERT_TRUE(qtest::DropFileAccessOverride());
+  for (const DWORD access : {DWORD{0}, DWORD{FILE_READ_ATTRIBUTES}, DWORD{FILE_READ_ATTRIBUTES | SYNCHRONIZE}}) {
+    HANDLE file = CreateFileA(kHeld, access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << access << ": " << GetLastError();
+    EXPECT_EQ(GetFileSize(file, nullptr), 12u) << access;
+    char byte = 0;
+    DWORD done = 0;
+    EXPECT_FALSE(ReadFile(file, &byte, 1, &done, nullptr)) << access;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << access;
+    CloseHandle(file);
+  }
+  EXPECT_EQ(Open(GENERIC_READ, kShareAll), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(CreateFileA("C:\\none.ini", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 class HeldFiles : public ::testing::Test {
  protected:
   void SetUp() override { WriteFile(m_machine.Root() + "/drive_c/held.ini", "[s]\r\nk=old\r\n"); }
@@ -132,14 +151,15 @@ TEST_F(HeldFiles, AnotherProcesssOpenBindsEveryCallUntilItIsKilled) {
     const char* role;          // access and share mode in hex
     std::vector<DWORD> codes;  // of kAttempts, in order
   } holders[] = {
-      {"c0000000 0", {32, 32, 32, 32, 32, 32, 32, 32, 32}},  // reads and writes, shares nothing
-      {"80000000 1", {0, 32, 0, 32, 32, 32, 32, 32, 32}},    // reads, shares reading
-      {"40000000 3", {0, 0, 32, 0, 32, 32, 32, 32, 0}},      // writes, shares both
-      {"0 0", {32, 32, 32, 32, 0, 32, 32, 32, 32}},          // neither, shares nothing
-      {"80000000 3", {0, 0, 0, 0, 32, 32, 32, 32, 0}},       // reads, shares both
-      {"c0000000 3", {0, 0, 32, 0, 32, 32, 32, 32, 0}},      // reads and writes, shares both
-      {"80000000 2", {32, 0, 32, 32, 32, 32, 32, 32, 32}},   // reads, shares writing
-      {"40000000 1", {0, 32, 32, 32, 32, 32, 32, 32, 32}},   // writes, shares reading
+      {"c0000000 0", {32, 32, 32, 32, 0, 32, 32, 32, 32}},  // reads and writes, shares nothing
+      {"80000000 1", {0, 32, 0, 32, 0, 32, 32, 32, 32}},    // reads, shares reading
+      {"40000000 3", {0, 0, 32, 0, 0, 32, 32, 32, 0}},      // writes, shares both
+      {"0 0", {0, 0, 0, 0, 0, 0, 0, 0, 0}},                 // neither: takes no part
+      {"80 0", {0, 0, 0, 0, 0, 0, 0, 0, 0}},                // its attributes alone
+      {"80000000 3", {0, 0, 0, 0, 0, 32, 32, 32, 0}},       // reads, shares both
+      {"c0000000 3", {0, 0, 32, 0, 0, 32, 32, 32, 0}},      // reads and writes, shares both
+      {"80000000 2", {32, 0, 32, 32, 0, 32, 32, 32, 32}},   // reads, shares writing
+      {"40000000 1", {0, 32, 32, 32, 0, 32, 32, 32, 32}},   // writes, shares reading
   };
   const std::string meta = m_machine.Root() + "/meta", shares = meta + "/shares";
   struct Leftover {
@@ -195,8 +215,8 @@ TEST_F(HeldFiles, AFileItsHoldersMayOnlyReadOrOnlyWriteIsHeldToo) {
     std::vector<const char*> holders;
     std::vector<DWORD> codes;  // of the first five kAttempts
   } cases[] = {
-      {0444, {"80000000 0 drop"}, {32, 5, 32, 5, 32}},  // read-only: written by none
-      {0200, {"40000000 3 drop", "40000000 3 drop"}, {0, 0, 32, 0, 32}},
+      {0444, {"80000000 0 drop"}, {32, 5, 32, 5, 0}},  // read-only: written by none
+      {0200, {"40000000 3 drop", "40000000 3 drop"}, {0, 0, 32, 0, 0}},
   };
   const std::string held = m_machine.Root() + "/drive_c/held.ini";
   for (const Case& c : cases) {
@@ -217,6 +237,58 @@ TEST_F(HeldFiles, AFileItsHoldersMayOnlyReadOrOnlyWriteIsHeldToo) {
   }
 }
 
+// An open for the file's size or attributes alone neither checks nor records share
+// access: sharing nothing, it binds no other open of this process (those of the others
+// are in the table above), and it needs no permission to read the file.
+TEST_F(HeldFiles, AnOpenForTheSizeAloneTakesNoPartInSharing) {
+  for (const DWORD access : {DWORD{0}, DWORD{FILE_READ_ATTRIBUTES}}) {
+    HANDLE size = CreateFileA(kHeld, access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(size, INVALID_HANDLE_VALUE) << access << ": " << GetLastError();
+    EXPECT_EQ(GetFileSize(size, nullptr), 12u) << access;
+    HANDLE alone = CreateFileA(kHeld, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(alone, INVALID_HANDLE_VALUE) << access << ": " << GetLastError();
+    // A second such open, sharing nothing, while one reads and writes sharing nothing.
+    HANDLE again = CreateFileA(kHeld, access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE) << access << ": " << GetLastError();
+    CloseHandle(again);
+    CloseHandle(alone);
+    EXPECT_EQ(kAttempts[6].run(), 0u) << access << ": delete";
+    CloseHandle(size);
+  }
+  const std::string held = m_machine.Root() + "/drive_c/held.ini";
+  ASSERT_EQ(chmod(held.c_str(), 0), 0);
+  EXPECT_EQ(qtest::RunChild("HeldFilesChild.SizeOfAFileNotToBeRead"), 0);
+  ASSERT_EQ(chmod(held.c_str(), 0644), 0);
+}
+
+// A program ends, and what it started runs on: the program's file is free as on Windows.
+TEST_F(HeldFiles, AProgramsFileIsFreeOnceItEndsThoughWhatItStartedRuns) {
+  const std::string pid = m_machine.Root() + "/sleeper.pid";
+  mkdir((m_machine.Root() + "/drive_c/T").c_str(), 0755);
+  WriteFile(m_machine.Root() + "/drive_c/T/starter.exe",
+            "#!/bin/sh\nsleep 600 </dev/null >/dev/null 2>&1 &\necho $! > '" + pid + ".new'\nmv '" + pid + ".new' '" +
+                pid + "'\n");
+  char line[] = "C:\\T\\starter.exe";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  const pid_t sleeper = std::atoi(qtest::WaitForContent(pid, 120).c_str());
+  ASSERT_GT(sleeper, 0);
+  struct Ender {
+    pid_t pid;
+    ~Ender() { kill(pid, SIGKILL); }
+  } ender{sleeper};
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  ASSERT_EQ(kill(sleeper, 0), 0);
+  HANDLE written = CreateFileA("C:\\T\\starter.exe", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(written, INVALID_HANDLE_VALUE) << GetLastError();
+  CloseHandle(written);
+  EXPECT_TRUE(DeleteFileA("C:\\T\\starter.exe")) << GetLastError();
+}
+
 // A program another process started: its file is neither deleted nor written while it
 // runs (renaming it is allowed, as on Windows); once it is killed, it is.
 TEST_F(HeldFiles, AProgramAnotherProcessStartedIsInUse) {
@@ -235,10 +307,14 @@ TEST_F(HeldFiles, AProgramAnotherProcessStartedIsInUse) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_TRUE(MoveFileExA("C:\\T\\server.exe", "C:\\T\\server.old", 0));
   EXPECT_FALSE(DeleteFileA("C:\\T\\server.old"));
+  // Its folder keeps its name.
+  EXPECT_FALSE(MoveFileExA("C:\\T", "C:\\U", 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   // Killed, the program holds nothing; its starter still runs.
   ASSERT_EQ(kill(server, SIGKILL), 0);
   for (int i = 0; i < 1200 && kill(server, 0) == 0 && DeleteFileA("C:\\T\\server.old") == FALSE; ++i) usleep(100000);
   EXPECT_EQ(GetFileAttributesA("C:\\T\\server.old"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(MoveFileExA("C:\\T", "C:\\U", 0)) << GetLastError();
   Release(child);
 }
 

@@ -103,6 +103,52 @@ TEST_F(Replace, OpenFilesAreNotRenamed) {
   EXPECT_EQ(Get("old"), "stale");
 }
 
+// A folder keeps its name while a file below it is open, whatever the handle shares; an
+// open for a file's size or attributes alone takes no part.
+TEST_F(Replace, FoldersWithOpenFilesBelowKeepTheirNames) {
+  const DWORD both = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  struct Case {
+    const char* what;
+    DWORD access;
+    DWORD share;
+    DWORD error;
+  } cases[] = {
+      {"read, sharing nothing", GENERIC_READ, 0, ERROR_ACCESS_DENIED},
+      {"read and write, sharing all", GENERIC_READ | GENERIC_WRITE, both, ERROR_ACCESS_DENIED},
+      {"its attributes alone", FILE_READ_ATTRIBUTES, 0, 0},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(Host("G"));
+    fs::create_directories(Host("F/sub"));
+    Put("F/sub/a.txt", "text");
+    HANDLE handle = CreateFileA("C:\\F\\sub\\a.txt", c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << c.what;
+    SetLastError(0);
+    EXPECT_EQ(MoveFileExA("C:\\F", "C:\\G", 0), c.error == 0) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+    CloseHandle(handle);
+    if (c.error) {
+      EXPECT_TRUE(MoveFileExA("C:\\F", "C:\\G", 0)) << c.what << ": " << GetLastError();
+    }
+    EXPECT_EQ(Get("G/sub/a.txt"), "text") << c.what;
+  }
+}
+
+// Another host file system: nothing is copied, the file stays where it was.
+TEST_F(Replace, AnotherFileSystemIsNotTheSameDevice) {
+  struct stat here, there;
+  if (stat(Host("").c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no other file system at /dev/shm";
+  const std::string name = "moved-" + std::to_string(getpid());
+  Put("new", "fresh");
+  for (const DWORD flags : {DWORD{0}, DWORD{MOVEFILE_REPLACE_EXISTING}}) {
+    EXPECT_FALSE(MoveFileExA("C:\\new", ("Z:\\dev\\shm\\" + name).c_str(), flags)) << flags;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE)) << flags;
+  }
+  EXPECT_EQ(Get("new"), "fresh");
+  EXPECT_FALSE(fs::exists("/dev/shm/" + name));
+}
+
 TEST_F(Replace, LinksAtTheTarget) {
   // A hard-linked name gets the new file; the other name keeps the old one.
   Put("old", "stale");
