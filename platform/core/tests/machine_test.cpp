@@ -290,7 +290,7 @@ CHILD_TEST(MachineRootChild, MakeUnderAFileSizeLimit) {
 }
 
 // A making cut short leaves the machine's folders without machine.ini: the next
-// program makes the machine again, keeping what the user put there first.
+// program makes the machine again, keeping the answers the user put there first.
 TEST(MachineProfile, AMakingCutShortIsMadeAgain) {
   FreshMachine machine;
   qtest::TempDir scratch("cut-short");
@@ -298,22 +298,29 @@ TEST(MachineProfile, AMakingCutShortIsMadeAgain) {
   struct Case {
     const char* role;
     int status;
-  } cases[] = {{"killed", -1}, {"failing", 1}};
+    bool answers;  // ui-script.txt written before
+  } cases[] = {{"killed", -1, false}, {"failing", 1, false}, {"killed", -1, true}};
   for (const Case& c : cases) {
-    const std::string root = scratch.File(c.role);
+    const std::string root = scratch.File(std::string(c.role) + (c.answers ? "-answered" : ""));
+    std::vector<std::string> expected = {"machine.ini"};
     ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
-    qtest::WriteFile(root + "/ui-script.txt", script);
+    if (c.answers) {
+      qtest::WriteFile(root + "/ui-script.txt", script);
+      expected.push_back("ui-script.txt");
+    }
     setenv("WINPLAT_ROOT", root.c_str(), 1);
-    EXPECT_EQ(qtest::RunChild("MachineRootChild.MakeUnderAFileSizeLimit", c.role), c.status) << c.role;
-    EXPECT_TRUE(std::filesystem::is_directory(root + "/drive_c/WINDOWS")) << c.role;
-    EXPECT_FALSE(std::filesystem::exists(root + "/machine.ini")) << c.role;
-    EXPECT_EQ(qtest::RunChild("MachineRootChild.UseProfile", "Administrator"), 0) << c.role;
+    EXPECT_EQ(qtest::RunChild("MachineRootChild.MakeUnderAFileSizeLimit", c.role), c.status) << root;
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/drive_c/WINDOWS")) << root;
+    EXPECT_FALSE(std::filesystem::exists(root + "/machine.ini")) << root;
+    EXPECT_EQ(qtest::RunChild("MachineRootChild.UseProfile", "Administrator"), 0) << root;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(root))
       if (entry.is_regular_file()) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"machine.ini", "ui-script.txt"})) << c.role;
-    EXPECT_EQ(qtest::ReadFile(root + "/ui-script.txt"), script) << c.role;
+    EXPECT_EQ(names, expected) << root;
+    if (c.answers) {
+      EXPECT_EQ(qtest::ReadFile(root + "/ui-script.txt"), script) << root;
+    }
   }
   setenv("WINPLAT_ROOT", machine.Root().c_str(), 1);
 }
