@@ -62,7 +62,8 @@ for round in $(seq "$rounds"); do
     echo "round $round: both runs ended 0, each set of eight whole"
   else
     failures=$((failures + 1))
-    printf 'round %s: %s\n' "$round" "${problems[@]}"
+    echo "round $round:"
+    printf '  %s\n' "${problems[@]}"
   fi
   rm -rf "$logs"
 done
