@@ -13,6 +13,17 @@ function(quarvel_write_if_changed file text)
   file(RENAME ${file}.${tag}.tmp ${file})
 endfunction()
 
+# quarvel_configure_file(<input> <output>): configure_file(<input> <output> @ONLY), the
+# output written as quarvel_write_if_changed writes: two configures of one tree at once
+# (configure_file shares one temporary name between them) leave it whole.
+function(quarvel_configure_file input output)
+  get_filename_component(input ${input} ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${input})
+  file(READ ${input} _quarvel_template)
+  string(CONFIGURE "${_quarvel_template}" _quarvel_text @ONLY)
+  quarvel_write_if_changed(${output} "${_quarvel_text}")
+endfunction()
+
 # quarvel_library(<target> [SUBFOLDERS_ONLY] [DIRS <subfolders>...] [DEPS <targets>...]
 #                  [TEST_DEPS <targets>...] [TESTS_ALONE <files>...] [TEST_SHARDS <n>])
 # One static library per folder: every .cpp/.c of the folder and of its topic
