@@ -10,7 +10,7 @@ LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccac
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run run-halvern run-trevalane test build build-test bench-ssh bench-archive bench-keygen bench-fsdb bench-hive bench-opens fuzz clean
+.PHONY: setup run run-halvern run-trevalane test build build-halvern build-trevalane build-test bench-ssh bench-archive bench-keygen bench-fsdb bench-hive bench-opens fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -20,17 +20,23 @@ build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target KeypairGenerator -- --no-print-directory
 
-# Keys of an earlier run are moved aside into out-<date>/, never overwritten.
+# Keys of an earlier run are moved aside into out-<date>/, never overwritten. Runs at
+# once in one checkout take turns (a lock on out/): each moves the earlier keys aside,
+# then makes its own eight.
 run: build
 	@mkdir -p out
-	@earlier=$$(cd out && ls -d $(KEYS) 2>/dev/null); \
+	@exec 9<out && flock 9 && \
+	earlier=$$(cd out && ls -d $(KEYS) 2>/dev/null); \
 	if [ -n "$$earlier" ]; then \
-	  aside=out-$$(date +%Y-%m-%d-%H%M%S); n=1; \
-	  while [ -e $$aside ]; do n=$$((n + 1)); aside=out-$$(date +%Y-%m-%d-%H%M%S)-$$n; done; \
-	  mkdir $$aside && (cd out && mv $$earlier ../$$aside/) && \
+	  stamp=out-$$(date +%Y-%m-%d-%H%M%S); aside=$$stamp; n=1; \
+	  while ! mkdir $$aside 2>/dev/null; do \
+	    [ -e $$aside ] || { mkdir $$aside; exit 1; }; \
+	    n=$$((n + 1)); aside=$$stamp-$$n; \
+	  done; \
+	  for key in $$earlier; do [ ! -e out/$$key ] || mv out/$$key $$aside/ || exit 1; done; \
 	  echo "make run: the keys of the earlier run are now in $$aside/"; \
-	fi
-	@cd out && ../$(BUILD)/keys/main/KeypairGenerator
+	fi; \
+	cd out && ../$(BUILD)/keys/main/KeypairGenerator 9<&-
 
 # The server installer in the machine of WINPLAT_ROOT (else the default one), then
 # what it did there. ARGS replaces the installer's arguments, written as on a Windows
@@ -38,9 +44,7 @@ run: build
 # scripts/run_installer.sh); the recipe hands it over in single quotes, untouched.
 HALVERN_ARGS := "-installDir=C:\Program Files\Quarvel Halvern" -acceptEULA
 RUN_ARGS = '$(subst ','\'',$(if $(filter command line environment,$(origin ARGS)),$(value ARGS),$(1)))'
-run-halvern: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target HalvernInstaller winplat-machine -- --no-print-directory
+run-halvern: setup build-halvern
 	@BUILD=$(BUILD) INSTALLER=installer/main/HalvernInstaller \
 	  KEYS='HKLM\SOFTWARE\Quarvel|HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall|HKLM\SOFTWARE\Classes\.hsf|HKLM\SOFTWARE\Classes\Quarvel.Halvern.4.28.Settings|HKLM\SOFTWARE\Classes\CLSID\{6F1C2B4E-93A7-4D8E-B5F0-2C7A9E41D3B8}' \
 	  ARGS_TEXT=$(call RUN_ARGS,$(HALVERN_ARGS)) bash scripts/run_installer.sh
@@ -48,12 +52,16 @@ run-halvern: setup
 # The client installer in the machine of WINPLAT_ROOT (else the default one), then what
 # it did there. ARGS replaces the installer's arguments, as for run-halvern.
 TREVALANE_ARGS := "-installDir=C:\Program Files\Quarvel Trevalane" -acceptEULA
-run-trevalane: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target TrevalaneInstaller winplat-machine -- --no-print-directory
+run-trevalane: setup build-trevalane
 	@BUILD=$(BUILD) INSTALLER=installer/client/main/TrevalaneInstaller \
 	  KEYS='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Trevalane|HKLM\SOFTWARE\Classes\.kpf|HKLM\SOFTWARE\Classes\.hsf|HKLM\SOFTWARE\Classes\Quarvel.Trevalane.4.29.Profile|HKLM\SOFTWARE\Classes\Quarvel.Trevalane.4.29.Settings' \
 	  ARGS_TEXT=$(call RUN_ARGS,$(TREVALANE_ARGS)) bash scripts/run_installer.sh
+
+# The installers and the machine tool for make run-*.
+build-halvern build-trevalane: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target $(if $(filter build-halvern,$@),HalvernInstaller,TrevalaneInstaller) \
+	  winplat-machine -- --no-print-directory
 
 build-test: setup
 	@cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON $(LAUNCH) >/dev/null

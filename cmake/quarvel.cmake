@@ -1,3 +1,29 @@
+# quarvel_write_if_changed(<file> <text>): a file the configure writes, written only when
+# its text changed, through a temporary renamed over it: a configure of an up-to-date tree
+# touches nothing, so builds running beside it find nothing stale and no file half written.
+function(quarvel_write_if_changed file text)
+  if(EXISTS ${file})
+    file(READ ${file} old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  string(RANDOM LENGTH 12 tag)
+  file(WRITE ${file}.${tag}.tmp "${text}")
+  file(RENAME ${file}.${tag}.tmp ${file})
+endfunction()
+
+# quarvel_configure_file(<input> <output>): configure_file(<input> <output> @ONLY), the
+# output written as quarvel_write_if_changed writes: two configures of one tree at once
+# (configure_file shares one temporary name between them) leave it whole.
+function(quarvel_configure_file input output)
+  get_filename_component(input ${input} ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${input})
+  file(READ ${input} _quarvel_template)
+  string(CONFIGURE "${_quarvel_template}" _quarvel_text @ONLY)
+  quarvel_write_if_changed(${output} "${_quarvel_text}")
+endfunction()
+
 # quarvel_library(<target> [SUBFOLDERS_ONLY] [DIRS <subfolders>...] [DEPS <targets>...]
 #                  [TEST_DEPS <targets>...] [TESTS_ALONE <files>...] [TEST_SHARDS <n>])
 # One static library per folder: every .cpp/.c of the folder and of its topic
@@ -119,8 +145,7 @@ function(_quarvel_test_batches program files out)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${u})
         string(APPEND text "#include \"${rel}\"\n")
       endforeach()
-      file(WRITE ${unit}.new "${text}")
-      configure_file(${unit}.new ${unit} COPYONLY)
+      quarvel_write_if_changed(${unit} "${text}")
       set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${program}_unit_${number}.checked)
       add_custom_command(OUTPUT ${stamp}
         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/check_unity.py --stamp ${stamp} ${unit_files}
@@ -218,8 +243,7 @@ function(quarvel_write_manifest file)
     string(REPLACE "=" "\t" u "${u}")
     string(APPEND lines "unbuilt\t${u}\n")
   endforeach()
-  file(WRITE ${file}.new "${lines}")
-  configure_file(${file}.new ${file} COPYONLY)
+  quarvel_write_if_changed(${file} "${lines}")
 endfunction()
 
 # quarvel_zlib_pack(<output> <input> [DEPENDS <targets or files>...]): a build step that

@@ -4,8 +4,9 @@
 `make run-halvern`, `make run-trevalane` and `make build-test` configure at every run;
 a file the configure wrote anew (a payload file, a generated source) would re-pack and
 relink the installers each time. Each configuration of the make targets is made in a
-fresh folder, then configured again: only CMake's own files and the texts the configure
-compares before copying (`*.new`, `*.in`) may be written the second time.
+fresh folder, then configured again: only CMake's own files may be written the second
+time. The files the configure generates (sources, lists) are written only when their text
+changed, so two `make run` at once in one checkout find nothing stale in each other's tree.
 """
 import os
 import subprocess
@@ -31,7 +32,7 @@ def build_inputs(folder):
   for where, folders, files in os.walk(folder):
     folders[:] = [f for f in folders if f != 'CMakeFiles']
     for name in files:
-      if name in CMAKES_OWN or name.endswith(('.new', '.in')):
+      if name in CMAKES_OWN:
         continue
       path = os.path.join(where, name)
       times[os.path.relpath(path, folder)] = os.stat(path).st_mtime_ns

@@ -28,10 +28,11 @@ machine=$build/platform/tools/winplat-machine
 installer=$build/$INSTALLER
 root=${WINPLAT_ROOT:-${XDG_STATE_HOME:-$HOME/.local/state}/winplat/default}
 export WINPLAT_ROOT=$root
-# Only a missing or empty root is made: a machine's files are never made over.
-if [ ! -e "$root" ] || [ -z "$(ls -A "$root" 2>/dev/null)" ]; then
-  "$machine" create "$root" >/dev/null || exit 1
-elif [ ! -f "$root/machine.ini" ]; then
+# The machine's first use makes it where the root holds none yet (missing, empty, holding
+# only ui-script.txt, or a making cut short); a machine's files are never made over. The
+# transcript's length before the run is kept.
+transcript_lines=$(set -o pipefail; "$machine" transcript | wc -l) || exit 1
+if [ ! -f "$root/machine.ini" ]; then
   echo "run_installer: $root holds a machine without its machine.ini; restore it, or start from an empty folder" >&2
   exit 1
 fi
@@ -45,7 +46,6 @@ host_path() {
   printf '%s/drive_c/%s' "$root" "${rest//\\//}"
 }
 
-transcript_lines=$("$machine" transcript 2>/dev/null | wc -l)
 echo "== $installer $*"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

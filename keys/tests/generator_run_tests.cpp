@@ -528,6 +528,22 @@ std::map<std::string, std::string> Contents(const std::string& folder) {
 TEST_F(Generator, AFailedRunKeepsTheEarlierSet) {
   Generate();
   const std::map<std::string, std::string> earlier = Contents(Work());
+  // A run under a file-size limit of nothing, started by `start` ("exec" and the
+  // program). Standard error through a pipe, which the limit does not reach.
+  const auto limited = [this](const std::string& start) {
+    Outcome run;
+    run.err = Shell("cd " + qtest::Quote(Work()) + " && umask 022 && (ulimit -f 0; " + start + " " +
+                    qtest::Quote(m_program) + ") 2>&1 >/dev/null; echo $?");
+    const size_t end = run.err.rfind('\n', run.err.size() - 2) + 1;
+    run.exitCode = std::stoi(run.err.substr(end));
+    run.err.erase(end);
+    return run;
+  };
+  // The first file's security takes its room in the machine's store when the file is
+  // made: the first write refused is the store's.
+  const std::string tooLarge =
+      "ERROR: Error saving keypair to file. CreateFile() failed with the following error: The file would grow "
+      "beyond the size limit.\n";
   struct Case {
     const char* what;
     std::function<Outcome()> run;
@@ -543,21 +559,10 @@ TEST_F(Generator, AFailedRunKeepsTheEarlierSet) {
          return run;
        },
        "ERROR: CreateFileA() failed: Windows error: 5: Access is denied.\n"},
-      // Standard error through a pipe, which the limit does not reach.
-      {"a file-size limit",
-       [this] {
-         Outcome run;
-         run.err = Shell("cd " + qtest::Quote(Work()) + " && umask 022 && (trap '' XFSZ; ulimit -f 0; exec " +
-                         qtest::Quote(m_program) + ") 2>&1 >/dev/null; echo $?");
-         const size_t end = run.err.rfind('\n', run.err.size() - 2) + 1;
-         run.exitCode = std::stoi(run.err.substr(end));
-         run.err.erase(end);
-         return run;
-       },
-       // The first file's security takes its room in the machine's store when the file is
-       // made: the first write refused is the store's.
-       "ERROR: Error saving keypair to file. CreateFile() failed with the following error: The file would grow "
-       "beyond the size limit.\n"},
+      {"a file-size limit, its signal ignored", [&] { return limited("trap '' XFSZ; exec"); }, tooLarge},
+      // The program is not ended by the limit's signal: its write fails, as on Windows.
+      {"a file-size limit, its signal as the host has it", [&] { return limited("exec env --default-signal=XFSZ"); },
+       tooLarge},
   };
   for (const Case& c : cases) {
     const Outcome run = c.run();

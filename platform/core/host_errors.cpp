@@ -1,10 +1,24 @@
 // The Win32 codes of the host's errno values, shared by every area that touches files.
 #include <cerrno>
+#include <csignal>
 
 #include "win/win.h"
 #include "winplat/paths.h"
 
 namespace winplat {
+
+namespace {
+
+// A write past the host's file-size limit fails with EFBIG, which the calls answer as a
+// file too large, as a write past a limit fails on Windows; by default the host would
+// end the program (SIGXFSZ). Set as every program of the machine starts, and kept by
+// the Linux programs it starts.
+[[maybe_unused]] const bool g_fileSizeLimitFailsWrites = [] {
+  std::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
+
+}  // namespace
 
 DWORD FileErrorFromErrno(int error) {
   switch (error) {

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -186,19 +187,38 @@ std::string ProfileValuesProblem(const Ini& profile) {
   return "";
 }
 
-bool IsEmptyFolder(const std::string& path) {
-  DIR* dir = opendir(path.c_str());
+// What a root may hold before its machine is made there: files the user puts there
+// first (the answers of the first program's dialogs).
+const char* const kFilesBeforeTheMachine[] = {"ui-script.txt"};
+
+// Marks a machine being made, from the start until machine.ini, its last file, is in
+// place: a root holding it without machine.ini is a making cut short (a program killed,
+// a full disk, a file-size limit), where no program has run yet.
+const char* const kUnfinishedMark = "machine.unfinished";
+
+// Whether a machine is to be made in `root`, a folder: it holds no machine.ini, and
+// nothing but files put there before the machine, or a making cut short.
+bool HoldsNoMachine(const std::string& root) {
+  struct stat st;
+  if (lstat((root + "/machine.ini").c_str(), &st) == 0) return false;
+  if (lstat((root + "/" + kUnfinishedMark).c_str(), &st) == 0) return true;
+  DIR* dir = opendir(root.c_str());
   if (dir == nullptr) return false;
-  bool empty = true;
-  while (const dirent* entry = readdir(dir))
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
+  bool none = true;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (std::find(std::begin(kFilesBeforeTheMachine), std::end(kFilesBeforeTheMachine), name) ==
+        std::end(kFilesBeforeTheMachine))
+      none = false;
+  }
   closedir(dir);
-  return empty;
+  return none;
 }
 
-// Makes the machine from the default profile when its root is missing or an empty
-// folder, one process at a time (an flock on the folder). A root that holds anything is
-// a machine's, never made over: without machine.ini, the profile's read refuses it.
+// Makes the machine from the default profile when its root holds none, one process at
+// a time (an flock on the folder). A root that holds anything else is a machine's, never
+// made over: without machine.ini, the profile's read refuses it.
 void MakeMissingMachine(const std::string& root) {
   MakeFolders(root);
   const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -206,7 +226,7 @@ void MakeMissingMachine(const std::string& root) {
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
   try {
-    if (IsEmptyFolder(root)) CreateMachine(root, kDefaultProfile);
+    if (HoldsNoMachine(root)) CreateMachine(root, kDefaultProfile);
   } catch (...) {
     close(fd);
     throw;
@@ -318,6 +338,15 @@ void CreateMachine(const std::string& root, const std::string& profile) {
   std::string text = ProfileText(profile);
   if (text.empty()) throw std::runtime_error("winplat: unknown profile " + profile);
   MakeFolders(root);
+  // A new machine is marked unfinished until its machine.ini is written, last.
+  const std::string mark = root + "/" + kUnfinishedMark;
+  struct stat st;
+  const bool fresh = lstat((root + "/machine.ini").c_str(), &st) != 0;
+  if (fresh) {
+    const int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("winplat: cannot create " + mark + ": " + std::strerror(errno));
+    close(fd);
+  }
   Ini ini;
   ini.Parse(text);
   for (const auto& folder : ini.Keys("folders")) MakeFolders(root + "/" + folder);
@@ -328,6 +357,7 @@ void CreateMachine(const std::string& root, const std::string& profile) {
   }
   ini.Set("machine", "profile", profile);
   WriteAtomically(root + "/machine.ini", ini.Format());
+  if (fresh) unlink(mark.c_str());  // another maker may have taken it already
 }
 
 const std::string& RootPath() {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -260,14 +262,65 @@ TEST(MachineProfile, AMachineWithoutItsProfileIsRefusedNotMadeOver) {
     std::remove(file.c_str());
   }
 
-  // A missing root, and an empty folder, are made from the default profile.
+  // A missing root, an empty folder, and one holding only the answers for the first
+  // program's dialogs, written before the machine, are made from the default profile.
   qtest::TempDir scratch("roots");
-  const std::string empty = scratch.File("empty");
+  const std::string empty = scratch.File("empty"), answers = scratch.File("answers");
+  const std::string script = "dialog \"Setup\": click 1\n";
   ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
-  for (const std::string& root : {scratch.File("missing/default"), empty}) {
+  ASSERT_EQ(mkdir(answers.c_str(), 0755), 0);
+  qtest::WriteFile(answers + "/ui-script.txt", script);
+  for (const std::string& root : {scratch.File("missing/default"), empty, answers}) {
     setenv("WINPLAT_ROOT", root.c_str(), 1);
     EXPECT_EQ(qtest::RunChild("MachineRootChild.UseProfile", "Administrator"), 0) << root;
     EXPECT_TRUE(std::filesystem::is_regular_file(root + "/machine.ini")) << root;
+  }
+  EXPECT_EQ(qtest::ReadFile(answers + "/ui-script.txt"), script);
+  setenv("WINPLAT_ROOT", machine.Root().c_str(), 1);
+}
+
+// A process that makes the machine of WINPLAT_ROOT under a file-size limit that
+// machine.ini outgrows: ended by the limit's signal ("killed"), or failing its write.
+CHILD_TEST(MachineRootChild, MakeUnderAFileSizeLimit) {
+  if (qtest::ChildRole() == "killed") std::signal(SIGXFSZ, SIG_DFL);
+  const rlimit limit = {1024, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  winplat::ProfileValue("identity", "user");
+  ADD_FAILURE() << "a machine was made past the limit";
+}
+
+// A making cut short leaves the machine's folders without machine.ini: the next
+// program makes the machine again, keeping the answers the user put there first.
+TEST(MachineProfile, AMakingCutShortIsMadeAgain) {
+  FreshMachine machine;
+  qtest::TempDir scratch("cut-short");
+  const std::string script = "messagebox: yes\n";
+  struct Case {
+    const char* role;
+    int status;
+    bool answers;  // ui-script.txt written before
+  } cases[] = {{"killed", -1, false}, {"failing", 1, false}, {"killed", -1, true}};
+  for (const Case& c : cases) {
+    const std::string root = scratch.File(std::string(c.role) + (c.answers ? "-answered" : ""));
+    std::vector<std::string> expected = {"machine.ini"};
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+    if (c.answers) {
+      qtest::WriteFile(root + "/ui-script.txt", script);
+      expected.push_back("ui-script.txt");
+    }
+    setenv("WINPLAT_ROOT", root.c_str(), 1);
+    EXPECT_EQ(qtest::RunChild("MachineRootChild.MakeUnderAFileSizeLimit", c.role), c.status) << root;
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/drive_c/WINDOWS")) << root;
+    EXPECT_FALSE(std::filesystem::exists(root + "/machine.ini")) << root;
+    EXPECT_EQ(qtest::RunChild("MachineRootChild.UseProfile", "Administrator"), 0) << root;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected) << root;
+    if (c.answers) {
+      EXPECT_EQ(qtest::ReadFile(root + "/ui-script.txt"), script) << root;
+    }
   }
   setenv("WINPLAT_ROOT", machine.Root().c_str(), 1);
 }
