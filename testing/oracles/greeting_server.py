@@ -21,7 +21,7 @@ def serve(conn):
 listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 listener.bind(("127.0.0.1", 0))
-listener.listen(128)
+listener.listen(1024)  # 600 clients may come at once
 print("port %d" % listener.getsockname()[1], flush=True)
 while True:
     conn, _ = listener.accept()
