@@ -127,6 +127,8 @@ bool EntryEditor::Remove(Evaluator& entry, int32_t row) {
   m_list.EraseEntryAt(static_cast<uint32_t>(index));
   m_host.MarkModified();
   m_host.FocusRows();
+  // The removed row was the selected one: Edit and Remove have nothing to act on.
+  m_host.UpdateButtons();
   return true;
 }
 

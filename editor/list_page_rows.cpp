@@ -19,6 +19,15 @@ int FirstSelectedRow(HWND listView) {
   return static_cast<int>(SendMessageA(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+// The element a row shows (its LPARAM); null for a row out of range.
+Evaluator* RowElement(HWND listView, int row) {
+  LVITEMW item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  if (!SendMessageW(listView, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+  return reinterpret_cast<Evaluator*>(item.lParam);
+}
+
 }  // namespace
 
 void ListPage::ShowEditor() {
@@ -86,17 +95,29 @@ void ListPage::RefreshControls(int mode) {
     if (m_list.HasDefaultEntry()) m_list.NewCommit();
   }
   if (m_listView == nullptr) return;
+  // The selected entry stays selected while it is listed; mode 0 keeps the entries.
+  const int selectedRow = FirstSelectedRow(m_listView);
+  const Evaluator* selected = mode == 0 && selectedRow != -1 ? RowElement(m_listView, selectedRow) : nullptr;
   SendMessageA(m_listView, LVM_DELETEALLITEMS, 0, 0);
   const uint32_t count = m_list.EntryCount();
   for (uint32_t i = 0; i < count; ++i) InsertListItem(m_list.EntryAt(i));
-  if (m_sortState.hdr.hwndFrom == nullptr) return;
-  // SortListViewColumn flips the column's direction: flip it first to keep it.
-  HDITEMA column = {};
-  column.mask = HDI_LPARAM;
-  SendMessageA(m_sortState.hdr.hwndFrom, HDM_GETITEMA, m_sortState.iItem, reinterpret_cast<LPARAM>(&column));
-  column.lParam = ~column.lParam;
-  SendMessageA(m_sortState.hdr.hwndFrom, HDM_SETITEMA, m_sortState.iItem, reinterpret_cast<LPARAM>(&column));
-  SortListViewColumn(m_sortState, m_listView, CompareListViewRows, true);
+  if (m_sortState.hdr.hwndFrom != nullptr) {
+    // SortListViewColumn flips the column's direction: flip it first to keep it.
+    HDITEMA column = {};
+    column.mask = HDI_LPARAM;
+    SendMessageA(m_sortState.hdr.hwndFrom, HDM_GETITEMA, m_sortState.iItem, reinterpret_cast<LPARAM>(&column));
+    column.lParam = ~column.lParam;
+    SendMessageA(m_sortState.hdr.hwndFrom, HDM_SETITEMA, m_sortState.iItem, reinterpret_cast<LPARAM>(&column));
+    SortListViewColumn(m_sortState, m_listView, CompareListViewRows, true);
+  }
+  for (int row = 0; selected != nullptr && row < RowCount(m_listView); ++row) {
+    if (RowElement(m_listView, row) != selected) continue;
+    LVITEMA item = {};
+    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(m_listView, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    break;
+  }
+  UpdateButtons();
 }
 
 void ListPage::ShowStoredRows() {
@@ -104,13 +125,7 @@ void ListPage::ShowStoredRows() {
   std::set<const Evaluator*> entries;
   for (uint32_t i = 0; i < m_list.EntryCount(); ++i) entries.insert(&m_list.EntryAt(i));
   std::vector<Evaluator*> rows;
-  for (int row = 0; row < RowCount(m_listView); ++row) {
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    SendMessageW(m_listView, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    rows.push_back(reinterpret_cast<Evaluator*>(item.lParam));
-  }
+  for (int row = 0; row < RowCount(m_listView); ++row) rows.push_back(RowElement(m_listView, row));
   // Entries another change added or took out: the rows are made again.
   if (rows.size() != entries.size() || std::set<const Evaluator*>(rows.begin(), rows.end()) != entries) {
     RefreshControls(0);

@@ -87,7 +87,7 @@ bool MemberMapPage::ReadControl(bool check, MemberInfo& member, const WString& t
     case kMemberByteEnum: {
       // The whole text, as the language reads a value; while typing the field waits.
       uint32_t value = 0;
-      if (!NumberFromText(text, value, message)) {
+      if (!NumberFromText(text, value, message, &member)) {
         if (!check) return false;
         break;
       }

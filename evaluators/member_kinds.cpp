@@ -225,7 +225,21 @@ void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, Exp
   }
 }
 
-bool NumberFromText(const WString& text, uint32_t& number, WString& message) {
+bool TakesNumbers(const MemberInfo& member) {
+  return member.m_kind == kMemberWord32 || member.m_kind == kMemberByte || member.m_kind == kMemberWord32Enum ||
+         member.m_kind == kMemberByteEnum;
+}
+
+WString BeyondRangeRefusal(const MemberInfo& member) {
+  constexpr uint64_t kBeyond = uint64_t{UINT32_MAX} + 1;
+  WString message;
+  if (member.m_validators.Get() != nullptr && !member.m_validators->CheckNumberChain(member, true, kBeyond, message) &&
+      !message.empty())
+    return message;
+  return RangeValidator::Refusal(0, UINT32_MAX);
+}
+
+bool NumberFromText(const WString& text, uint32_t& number, WString& message, const MemberInfo* member) {
   // As Evaluate reads a value: only a digit or '+' begins a number.
   const WString value = TrimWhitespace(text);
   bool read = !value.empty() && (value.front() == u'+' || (value.front() >= u'0' && value.front() <= u'9'));
@@ -233,7 +247,7 @@ bool NumberFromText(const WString& text, uint32_t& number, WString& message) {
   try {
     if (read) RootEvaluator::EvaluateNumber(value, result);
   } catch (const NumberRangeErr& error) {
-    message = error.Message();
+    message = member != nullptr ? BeyondRangeRefusal(*member) : error.Message();
     return false;
   } catch (const EvaluationErr&) {
     read = false;

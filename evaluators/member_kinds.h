@@ -19,11 +19,20 @@ using UsedEnumerations = std::map<WString, const EnumInfo*>;
 // from `value` once read.
 void ApplyMemberValue(const MemberInfo& member, const ParseContext& context, ExpressionResult& value);
 
+// Whether the member is a word or a byte, an enumeration of either too.
+bool TakesNumbers(const MemberInfo& member);
+
+// The refusal of a number above 2^32 - 1 given to a number member: that of the member's
+// own range, as a smaller number out of it gets, else the language's ("between 0 and
+// 0xffffffff").
+WString BeyondRangeRefusal(const MemberInfo& member);
+
 // The number a word or byte member takes from a field's text: the whole text as an
 // instruction's value gives it (white space around it, decimal, 0x hexadecimal or
-// leading-0 octal digits). A number above 2^32 - 1 gives false and the language's range
-// refusal in `message`; any other text, an empty one too, false and the field's refusal.
-bool NumberFromText(const WString& text, uint32_t& number, WString& message);
+// leading-0 octal digits). A number above 2^32 - 1 gives false and the range refusal in
+// `message`: `member`'s BeyondRangeRefusal, the language's without one; any other text,
+// an empty one too, false and the field's refusal.
+bool NumberFromText(const WString& text, uint32_t& number, WString& message, const MemberInfo* member = nullptr);
 
 // Whether the code page of a code-page string member (or of an encrypted string's plain
 // text) can carry `text`: false, with the reason naming the first character it cannot

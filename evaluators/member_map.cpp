@@ -50,7 +50,12 @@ void CheckValuesQuery(const MemberInfo& member, const WString& memberName, const
 
 // A primitive member set from the rest of the line.
 void SetPrimitive(const MemberInfo& member, const WString& memberName, ParseContext& context, RootEvaluator& root) {
-  context.EvaluateArgument();
+  try {
+    context.EvaluateArgument();
+  } catch (const NumberRangeErr&) {
+    if (TakesNumbers(member)) context.RaiseError(BeyondRangeRefusal(member));
+    throw;
+  }
   // The value is the context's own; an encrypted string's plain text is wiped in it.
   ExpressionResult& value = const_cast<ExpressionResult&>(context.Result());
   if (member.m_valuesQuery.Length() != 0) CheckValuesQuery(member, memberName, context, root, value);

@@ -39,15 +39,18 @@ void ParseContext::EvaluateArgument() {
   try {
     m_root.Evaluate(m_rest, m_result, 1);
   } catch (const EvaluationErr& error) {
-    RaiseError(m_maskFrom == WString::npos ? error.Message() : MaskedMessage(error.Message()));
+    const WString message = m_maskFrom == WString::npos ? error.Message() : MaskedMessage(error.Message());
+    if (dynamic_cast<const NumberRangeErr*>(&error) != nullptr) throw NumberRangeErr(ErrorText(message));
+    RaiseError(message);
   }
 }
 
-void ParseContext::RaiseError(const WString& message) const {
+void ParseContext::RaiseError(const WString& message) const { throw EvaluationErr(ErrorText(message)); }
+
+WString ParseContext::ErrorText(const WString& message) const {
   WString text(m_evaluatorName);
   text += u": ";
   if (!m_input.empty())
     text += u"Input '" + (m_maskFrom == WString::npos ? m_input : MaskedLine(m_input, m_maskFrom)) + u"': ";
-  text += message;
-  throw EvaluationErr(text);
+  return text + message;
 }

@@ -26,7 +26,8 @@ class ParseContext {
   // Throws "Missing verb" when the verb is empty and the separator is not "(".
   void SplitVerb(const WCHAR* separators);
   // Evaluates the rest as a value (context 1) into the result; an error is raised
-  // again with this context's prefix (masked, see MaskFrom, when the line holds a secret).
+  // again with this context's prefix (masked, see MaskFrom, when the line holds a secret),
+  // a NumberRangeErr as one, so that a member can answer with its own range.
   void EvaluateArgument();
   // From unit `position` on, the line holds a secret: messages show the line with
   // "********" in its place, and errors of evaluating the rest show no quoted text and
@@ -35,6 +36,8 @@ class ParseContext {
   // Throws EvaluationErr: name + ": " + ("Input '" + line + "': " when the line is
   // not empty) + message.
   [[noreturn]] void RaiseError(const WString& message) const;
+  // The text RaiseError throws.
+  WString ErrorText(const WString& message) const;
 
   WCHAR Separator() const { return m_separator; }
   const WString& Verb() const { return m_verb; }

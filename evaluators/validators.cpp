@@ -14,7 +14,7 @@ Validator::~Validator() {
 
 bool Validator::CheckBinary(const MemberInfo&, bool, StrRef, WString&) { return true; }
 bool Validator::CheckString(const MemberInfo&, bool, const WString&, WString&) { return true; }
-bool Validator::CheckNumber(const MemberInfo&, bool, uint32_t, WString&) { return true; }
+bool Validator::CheckNumber(const MemberInfo&, bool, uint64_t, WString&) { return true; }
 bool Validator::CheckBoolean(const MemberInfo&, bool, BYTE, WString&) { return true; }
 
 template <class Check>
@@ -35,7 +35,7 @@ bool Validator::CheckStringChain(const MemberInfo& member, bool final, const WSt
   return WalkChain([&](Validator& v) { return v.CheckString(member, final, value, message); }, message);
 }
 
-bool Validator::CheckNumberChain(const MemberInfo& member, bool final, uint32_t value, WString& message) {
+bool Validator::CheckNumberChain(const MemberInfo& member, bool final, uint64_t value, WString& message) {
   return WalkChain([&](Validator& v) { return v.CheckNumber(member, final, value, message); }, message);
 }
 
@@ -46,7 +46,7 @@ bool Validator::CheckBooleanChain(const MemberInfo& member, bool final, BYTE val
 RangeValidator::RangeValidator(uint32_t min, uint32_t max, Validator* orElse, Validator* andThen)
     : Validator(orElse, andThen), m_min(min), m_max(max) {}
 
-bool RangeValidator::CheckNumber(const MemberInfo&, bool final, uint32_t value, WString& message) {
+bool RangeValidator::CheckNumber(const MemberInfo&, bool final, uint64_t value, WString& message) {
   if (!final || (value >= m_min && value <= m_max)) return true;
   message = Refusal(m_min, m_max);
   return false;
@@ -103,7 +103,7 @@ bool ConditionValidator::CheckBinary(const MemberInfo& member, bool, StrRef, WSt
 bool ConditionValidator::CheckString(const MemberInfo& member, bool, const WString&, WString&) {
   return !ConditionHoldsFor(member);
 }
-bool ConditionValidator::CheckNumber(const MemberInfo& member, bool, uint32_t, WString&) {
+bool ConditionValidator::CheckNumber(const MemberInfo& member, bool, uint64_t, WString&) {
   return !ConditionHoldsFor(member);
 }
 bool ConditionValidator::CheckBoolean(const MemberInfo& member, bool, BYTE, WString&) {

@@ -24,8 +24,8 @@ class Validator : public RefCountedBase {
   virtual bool CheckBinary(const MemberInfo& member, bool final, StrRef value, WString& message);
   // Kinds 7, 8 and 9, before conversion.
   virtual bool CheckString(const MemberInfo& member, bool final, const WString& value, WString& message);
-  // Kinds 2 to 6.
-  virtual bool CheckNumber(const MemberInfo& member, bool final, uint32_t value, WString& message);
+  // Kinds 2 to 6. A value above 32 bits is a number as written that no member holds.
+  virtual bool CheckNumber(const MemberInfo& member, bool final, uint64_t value, WString& message);
   // Kind 1 (0 or 1).
   virtual bool CheckBoolean(const MemberInfo& member, bool final, BYTE value, WString& message);
 
@@ -34,7 +34,7 @@ class Validator : public RefCountedBase {
   // message is that of the last check that rejected.
   bool CheckBinaryChain(const MemberInfo& member, bool final, StrRef value, WString& message);
   bool CheckStringChain(const MemberInfo& member, bool final, const WString& value, WString& message);
-  bool CheckNumberChain(const MemberInfo& member, bool final, uint32_t value, WString& message);
+  bool CheckNumberChain(const MemberInfo& member, bool final, uint64_t value, WString& message);
   bool CheckBooleanChain(const MemberInfo& member, bool final, BYTE value, WString& message);
 
  private:
@@ -50,7 +50,7 @@ class Validator : public RefCountedBase {
 class RangeValidator : public Validator {
  public:
   RangeValidator(uint32_t min, uint32_t max, Validator* orElse = nullptr, Validator* andThen = nullptr);
-  bool CheckNumber(const MemberInfo& member, bool final, uint32_t value, WString& message) override;
+  bool CheckNumber(const MemberInfo& member, bool final, uint64_t value, WString& message) override;
   // The refusal of a number outside min..max.
   static WString Refusal(uint32_t min, uint32_t max);
 
@@ -97,6 +97,6 @@ class ConditionValidator : public Validator {
   explicit ConditionValidator(Validator* orElse = nullptr, Validator* andThen = nullptr);
   bool CheckBinary(const MemberInfo& member, bool final, StrRef value, WString& message) override;
   bool CheckString(const MemberInfo& member, bool final, const WString& value, WString& message) override;
-  bool CheckNumber(const MemberInfo& member, bool final, uint32_t value, WString& message) override;
+  bool CheckNumber(const MemberInfo& member, bool final, uint64_t value, WString& message) override;
   bool CheckBoolean(const MemberInfo& member, bool final, BYTE value, WString& message) override;
 };

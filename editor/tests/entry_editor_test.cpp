@@ -504,7 +504,8 @@ TEST_F(EntryEditorTest, Remove) {
   EXPECT_TRUE(host.log.empty());
 
   ASSERT_TRUE(editor.Remove(list.EntryAt(0), 0));
-  EXPECT_EQ(host.log, (std::vector<std::string>{"delete 0", "modified", "focus"}));
+  // The removed row was the selected one: the buttons follow.
+  EXPECT_EQ(host.log, (std::vector<std::string>{"delete 0", "modified", "focus", "buttons"}));
   EXPECT_EQ(Ask("server.bindings.All.port"), "2222\r\n");
 
   host = LogHost();

@@ -1,7 +1,8 @@
 // Every field of the settings as a user meets it: a file made with cfgshell that fills
-// every list of the tree, with texts outside the ANSI code page and passwords set, is
-// opened in the settings window; every page and the first entry of every list, in its
-// entry dialog and the dialogs nested in it, is walked with the Tab key; the key,
+// every list of the tree, with texts outside the ANSI code page and passwords set, and
+// an entry added to each list of the settings window with its Add, is opened in the
+// settings window; every page and every entry of every list, in its entry dialog and
+// the dialogs nested in it, is walked with the Tab key; the key,
 // password and event-list dialogs are opened from their links with Space, walked and
 // closed; then the window's OK saves the file, byte for byte the loaded one.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "editor/key_list_page.h"
 #include "editor/password_page.h"
 #include "evaluators/client_key_list.h"
+#include "evaluators/evaluation_err.h"
 #include "evaluators/password_evaluator.h"
 #include "saved_settings_fixture.h"
 #include "testing/keygen_keys.h"
@@ -41,14 +43,20 @@ const std::string kKeyComment = kOmega + " \xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// cfgshell lines adding one entry to `list`, its members from "name value" lines;
+// cfgshell lines filling the new entry of `list`, its members from "name value" lines;
 // `nested` gets the new entry's path and adds lines that fill its own lists.
-std::string Entry(const std::string& list, const std::vector<std::string>& members,
-                  const std::function<std::string(const std::string&)>& nested = {}) {
+std::string NewEntry(const std::string& list, const std::vector<std::string>& members,
+                     const std::function<std::string(const std::string&)>& nested = {}) {
   std::string lines;
   for (const std::string& member : members) lines += list + ".New." + member + "\n";
   if (nested) lines += nested(list + ".New");
-  return lines + list + ".NewCommit\n";
+  return lines;
+}
+
+// The same lines, the entry added to the list.
+std::string Entry(const std::string& list, const std::vector<std::string>& members,
+                  const std::function<std::string(const std::string&)>& nested = {}) {
+  return NewEntry(list, members, nested) + list + ".NewCommit\n";
 }
 
 // The accept rules of a listen or server-to-client rule: an IP and a DNS-name rule.
@@ -119,6 +127,42 @@ std::string FilledSettings() {
                                "virtPassword.Set \"virtual\"", "useDefaultWinAccount 0", "winAccount \"ops\""})) +
          EntryLists("access.winGroups.1") + EntryLists("access.winAccounts.1") + EntryLists("access.virtGroups.1") +
          EntryLists("access.virtAccounts.1");
+}
+
+// What an entry added with a list's Add is given while its dialog is open, by the list's
+// path: other names than the file's entries, every field enabled, its own lists filled.
+// Empty for a list without one.
+std::string AddedEntry(const std::string& list) {
+  const auto lists = [](const std::string& entry) { return EntryLists(entry); };
+  if (list == "server.bindings") return NewEntry(list, {"interface 10.2.3.4", "port 2022"});
+  if (list == "domainOrder") return NewEntry(list, {"domain " + Quoted(kOmega), "priority 6"});
+  if (list == "proxyProfiles")
+    return NewEntry(list, {"profileName " + Quoted(kRussian), "proxyType 2", "proxyHost \"added.example\"",
+                           "proxyUsername " + Quoted(kRussian), "proxyPassword.Set \"added\""});
+  if (list == "access.hosts.ipRules")
+    return NewEntry(list, {"ipRule.ip 10.8.0.0", "ipRule.sigBits 16", "desc " + Quoted(kOmega)});
+  if (list == "access.hosts.dnsNameRules") return NewEntry(list, {"dnsNameRule.dnsName \"*.added.example\""});
+  if (list == "access.winGroups")
+    return NewEntry(list,
+                    {"groupType domain", "winDomain \"CORP\"", "group " + Quoted(kOmega), "priority 7",
+                     "limitSessions sessionsWithProcesses"},
+                    lists);
+  if (list == "access.virtGroups")
+    return NewEntry(list,
+                    {"group " + Quoted(kRussian), "winAccount \"ops\"", "limitSessions sessionsWithProcesses",
+                     "permitExecRequests 0"},
+                    lists);
+  if (list == "access.winAccounts")
+    return NewEntry(list,
+                    AccountMembers({"winAccount " + Quoted(kOmega), "winDomain \"CORP\"", "specifyGroup 1",
+                                    "groupType local", "group " + Quoted(kRussian)}),
+                    lists);
+  if (list == "access.virtAccounts")
+    return NewEntry(list,
+                    AccountMembers({"virtAccount " + Quoted(kRussian), "group " + Quoted(kGroup),
+                                    "virtPassword.Set \"added\"", "useDefaultWinAccount 0", "winAccount \"ops\""}),
+                    lists);
+  return "";
 }
 
 // The parts of the tree each test walks; together they are the whole tree.
@@ -226,7 +270,9 @@ class Walker {
 
   int pages = 0;
 
-  void Walk(RootEvaluator& window, Evaluator& node, const std::string& path) {
+  // `first`: the node is reached through first entries only, whose lists the settings
+  // walked fill; another entry may hold a list left empty (a default entry's).
+  void Walk(RootEvaluator& window, Evaluator& node, const std::string& path, bool first = true) {
     const bool inside = Inside(path, m_part);
     if (!inside && !OnTheWayTo(path, m_part)) return;
     if (node.UsesOwnDialog()) {
@@ -241,16 +287,19 @@ class Walker {
     }
     if (auto* list = dynamic_cast<List*>(&node)) {
       if (list->EntryCount() == 0) {
-        ADD_FAILURE() << path << " is empty in the settings walked";
+        if (first) ADD_FAILURE() << path << " is empty in the settings walked";
         return;
       }
-      Evaluator& entry = saved_settings::EditEntry(window, *list, 0);
-      Walk(list->EntryRoot(), entry, path + ".1");
-      Ui().Click(list->EntryRoot().Window().m_okButton);
-      EXPECT_EQ(list->EntryEdit().mode, List::kNoEntryEdit) << path << ": the entry dialog took its values";
+      // Every entry: the file's own and those added with Add.
+      for (uint32_t row = 0; row < list->EntryCount(); ++row) {
+        Evaluator& entry = saved_settings::EditEntry(window, *list, static_cast<int>(row));
+        Walk(list->EntryRoot(), entry, path + "." + std::to_string(row + 1), first && row == 0);
+        Ui().Click(list->EntryRoot().Window().m_okButton);
+        EXPECT_EQ(list->EntryEdit().mode, List::kNoEntryEdit) << path << ": the entry dialog took its values";
+      }
       return;
     }
-    for (MemberInfo* member : NestedMembers(node)) Walk(window, *member->m_nested, Child(path, *member));
+    for (MemberInfo* member : NestedMembers(node)) Walk(window, *member->m_nested, Child(path, *member), first);
   }
 
  private:
@@ -306,13 +355,20 @@ class Walker {
   // The settings walked enable every field: none is passed over. A group enables
   // either its exec request prefix or SCP: each is walked in one of the two groups.
   static void ExpectEnabled(MemberMapPage& page, const std::string& path) {
-    static const std::set<std::string> kExclusive = {"access.winGroups.1: permitScp",
-                                                     "access.virtGroups.1: execReqPrefix"};
+    static const std::set<std::string> kExclusive = {"access.winGroups.N: permitScp",
+                                                     "access.virtGroups.N: execReqPrefix"};
+    // The entries of a list alike: their numbers as N.
+    std::string entries;
+    for (size_t at = 0; at < path.size(); ++at) {
+      const bool number = path[at] >= '0' && path[at] <= '9' && at > 0 && path[at - 1] == '.';
+      entries += number ? 'N' : path[at];
+      while (number && at + 1 < path.size() && path[at + 1] >= '0' && path[at + 1] <= '9') ++at;
+    }
     for (MemberInfo* member : OrderedMembers(page.Section().GetMemberMap())) {
       HWND control = GetMemberWindow(*member, kControlWindow);
-      const std::string field = path + ": " + Child("", *member);
+      const std::string field = entries + ": " + Child("", *member);
       EXPECT_TRUE(control == nullptr || IsWindowEnabled(control) || kExclusive.count(field) != 0)
-          << field << " is disabled in the settings walked";
+          << path << ": " << Child("", *member) << " is disabled in the settings walked";
     }
   }
 
@@ -338,6 +394,12 @@ class Walker {
   std::set<Evaluator*> m_opened;
 };
 
+// The values set by the language shown again in the pages of an entry dialog.
+void ShowValues(Evaluator& node) {
+  node.RefreshControls(0);
+  for (MemberInfo* member : NestedMembers(node)) ShowValues(*member->m_nested);
+}
+
 class EveryField : public saved_settings::SavedSettingsTest, public ::testing::WithParamInterface<const char*> {
  protected:
   static void SetUpTestSuite() {
@@ -348,11 +410,49 @@ class EveryField : public saved_settings::SavedSettingsTest, public ::testing::W
       s_key.clear();
     }
   }
-  // The filled settings file, made once: cfgshell's bytes.
+  // Adds an entry to each list of the settings window as a user does: the list's Add, the
+  // entry's values set while its dialog is open (AddedEntry), the dialog's OK.
+  static void AddEntries(RootEvaluator& window, Evaluator& node, const std::string& path) {
+    if (node.UsesOwnDialog()) return;
+    if (auto* list = dynamic_cast<List*>(&node)) {
+      const std::string lines = AddedEntry(path);
+      if (lines.empty()) {
+        ADD_FAILURE() << path << ": no entry to add to it";
+        return;
+      }
+      const uint32_t before = list->EntryCount();
+      Evaluator& pending = Add(window, *list);
+      for (size_t at = 0, end = 0; at < lines.size(); at = end + 1) {
+        end = lines.find('\n', at);
+        try {
+          window.Process(Utf8ToWide(lines.substr(at, end - at)));
+        } catch (const EvaluationErr& error) {
+          ADD_FAILURE() << WideToUtf8(error.Message());
+        }
+      }
+      ShowValues(pending);
+      saved_settings::EntryTakes(*list);
+      EXPECT_EQ(list->EntryCount(), before + 1) << path;
+      if (list->EntryEdit().mode == List::kNoEntryEdit) return;
+      ADD_FAILURE() << path << ": " << Bar(list->EntryRoot().Window());
+      Ui().Click(list->EntryRoot().Window().m_cancelButton);
+      return;
+    }
+    for (MemberInfo* member : NestedMembers(node)) AddEntries(window, *member->m_nested, Child(path, *member));
+  }
+
+  // The filled settings file, made once: cfgshell's file with an entry added to each
+  // list in the settings window, saved by its OK.
   std::string MadeFilled() {
     if (s_filled.empty()) {
       qtest::WriteFile(m_machine.Root() + "/drive_c/client.pub", s_key);
-      s_filled = Made(FilledSettings());
+      if (Made(FilledSettings()).empty()) return "";
+      std::unique_ptr<SettingsHost> host = OpenFile();
+      if (host == nullptr) return "";
+      AddEntries(host->Root(), Settings(*host), "");
+      OkTakes(*host);
+      host.reset();
+      s_filled = File();
     } else {
       qtest::WriteFile(m_machine.Root() + "/drive_c/settings.bin", s_filled);
     }

@@ -3,10 +3,12 @@
 // at once, and do nothing while a dialog is open; header clicks sort; rows are striped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "access_list_helpers.h"
 #include "editor/keyboard_hooks.h"
 #include "editor/list_page.h"
 #include "list_page_fixture.h"
@@ -207,6 +209,85 @@ TEST_F(ListPageCommandsTest, OnlyClicksOfItsOwnButtonsCount) {
   EXPECT_EQ(Bindings().EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_TRUE(w.State().m_editingEnabled);
+}
+
+// Edit, Copy and Remove are enabled exactly while a row is selected, whichever road
+// changed the rows: the Query tab (its selected entry stays selected while it is listed),
+// Remove and Add.
+TEST_F(ListPageCommandsTest, ButtonsFollowTheSelection) {
+  const std::vector<bool> chosen = {true, true, true, true};
+  const std::vector<bool> none = {true, false, false, false};
+  const auto query = [&](const std::vector<std::string>& lines) {
+    SendMessageA(w.window, WM_COMMAND, MAKEWPARAM(kQueryTabCommand, 1), 0);
+    Ui().PumpUntilIdle();
+    for (const std::string& line : lines) {
+      SetFocus(w.State().m_queryInput);
+      Ui().Type(line);
+      Ui().Press(VK_RETURN);
+    }
+    EXPECT_EQ(Ui().RichEdit(w.State().m_queryResults).text.find("Evaluator: Input"), std::string::npos);
+    SendMessageA(w.window, WM_COMMAND, MAKEWPARAM(kConfigurationTabCommand, 1), 0);
+    Ui().PumpUntilIdle();
+  };
+  const auto add = [&](const char* port) {
+    Ui().Click(page->ButtonWindow(ListPage::kAddButton));
+    auto& pending = dynamic_cast<MemberMapEvaluator&>(*Bindings().PendingElement());
+    access_lists::TypeOver(GetMemberWindow(pending.AccessMemberInfo(u"port"), kControlWindow), port);
+    Ui().Click(Bindings().EntryRoot().Window().m_okButton);
+    Ui().PumpUntilIdle();
+    ASSERT_EQ(Bindings().EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+  };
+  // The path of the entry a row shows, by the row's port.
+  const auto entry = [&](const std::string& port) {
+    const std::vector<std::string> ports = Ports();
+    const auto row = static_cast<int>(std::find(ports.begin(), ports.end(), port) - ports.begin());
+    const int32_t index = Bindings().IndexOfElement(RowElement(row));
+    return "server.bindings." + std::to_string(Bindings().EntryIdAt(static_cast<uint32_t>(index)));
+  };
+  const auto remove = [&] { Ui().Click(page->ButtonWindow(ListPage::kRemoveButton)); };
+  const struct {
+    const char* road;
+    const char* selectBefore;  // the port of the row selected first; null: none
+    std::function<void()> act;
+    bool keeps;  // the entry selected before is selected after
+  } cases[] = {
+      {"another entry changed", "80", [&] { query({entry("2222") + ".port 2223"}); }, true},
+      {"the selected entry changed", "2223", [&] { query({entry("2223") + ".port 2224"}); }, true},
+      {"an entry added", "80",
+       [&] {
+         query({"server.bindings.New.port 4444", "server.bindings.NewCommit"});
+       },
+       true},
+      {"the selected entry erased", "80", [&] { query({"server.bindings.Erase(port == 80)"}); }, false},
+      {"nothing selected", nullptr, [&] { query({entry("2224") + ".port 2222"}); }, false},
+      {"Remove", "4444", remove, false},
+      {"Add", "2222", [&] { add("5555"); }, true},
+      {"Add without a selection", nullptr, [&] { add("6666"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    const std::vector<std::string> ports = Ports();
+    const auto found = c.selectBefore == nullptr ? ports.end() : std::find(ports.begin(), ports.end(), c.selectBefore);
+    ASSERT_EQ(found == ports.end(), c.selectBefore == nullptr);
+    const int row = found == ports.end() ? -1 : static_cast<int>(found - ports.begin());
+    SelectRow(ListView(), row);
+    Evaluator* before = row < 0 ? nullptr : RowElement(row);
+    EXPECT_EQ(ButtonsEnabled(*page), before != nullptr ? chosen : none);
+    c.act();
+    const int after = SelectedRow(ListView());
+    if (c.keeps) {
+      EXPECT_NE(after, -1);
+      if (after != -1) EXPECT_EQ(RowElement(after), before);
+    } else {
+      EXPECT_EQ(after, -1);
+    }
+    EXPECT_EQ(ButtonsEnabled(*page), after != -1 ? chosen : none);
+    // Edit without a selection does nothing, and says nothing.
+    if (after == -1) {
+      Ui().Click(page->ButtonWindow(ListPage::kEditButton));
+      EXPECT_EQ(Bindings().EntryEdit().mode, SortedListEvaluatorBase::kNoEntryEdit);
+    }
+  }
 }
 
 TEST_F(ListPageSortingTest, HeaderClicksSortReverseAndSurviveARefresh) {

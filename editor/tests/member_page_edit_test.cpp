@@ -210,6 +210,46 @@ TEST_F(MemberPageEdit, ReadBackPerKind) {
   EXPECT_FALSE(page.ReadControl(true, s.AccessMemberInfo(u"enabled"), u"1", Control(s, u"enabled")));
 }
 
+// A number beyond 32 bits read from a field is refused as a smaller number out of the
+// member's range is, with the words the language refuses it with: the member's own range
+// where it has one, else the range of 32 bits.
+TEST_F(MemberPageEdit, ANumberBeyond32BitsMeetsTheMembersRange) {
+  DemoWindow demo;
+  ASSERT_NE(demo.window, nullptr);
+  DemoPages& s = demo.section;
+  MemberMapPage& page = demo.Page();
+  const std::string own = "The value must be between 1 and 9999.";
+  const std::string wide = "The value must be between 0 and 0xffffffff.";
+  const struct {
+    const char16_t* member;
+    const char16_t* text;
+    std::string refusal;
+  } cases[] = {
+      {u"count", u"10000", own},  // a smaller number
+      {u"count", u"99999999999", own},  {u"count", u"4294967296", own},
+      {u"count", u"0x100000000", own},  {u"count", u"0XFFFFFFFFFFFFFFFFFFFF", own},
+      {u"count", u"040000000000", own}, {u"ratio", u"99999999999", wide},  // no range of its own
+      {u"ratio", u"0x100000000", wide},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(WString(c.member)) + " '" + WideToUtf8(WString(c.text)) + "'");
+    MemberInfo& member = s.AccessMemberInfo(c.member);
+    EXPECT_FALSE(page.ReadControl(true, member, c.text, Control(s, c.member)));
+    EXPECT_EQ(ShownError(demo.State()).second, c.refusal + " (" + WideToUtf8(WString(c.member)) + ")");
+    demo::DemoSection probe;
+    RootEvaluator probeRoot(probe);
+    std::string language = "(no error)";
+    try {
+      probe.Process(WString(c.member) + u" " + c.text, probeRoot);
+    } catch (const EvaluationErr& error) {
+      language = WideToUtf8(error.Message());
+    }
+    EXPECT_EQ(language, "MemberMapEvaluator: Input '" + WideToUtf8(WString(c.member)) + " " +
+                            WideToUtf8(WString(c.text)) + "': " + c.refusal);
+  }
+  EXPECT_EQ(s.count, 100u);
+}
+
 TEST_F(MemberPageEdit, TypingWritesOnlyWhileTheControlHasTheFocus) {
   DemoWindow demo;
   ASSERT_NE(demo.window, nullptr);

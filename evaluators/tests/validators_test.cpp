@@ -29,7 +29,7 @@ TEST(Validators, Checks) {
     Validator* v;
     bool final;
     const char16_t* text;  // null: a number check
-    uint32_t number;
+    uint64_t number;
     bool accepted;
     const char16_t* message;
   } rows[] = {
@@ -37,6 +37,8 @@ TEST(Validators, Checks) {
       {small.Get(), true, nullptr, 10000, false, kRange9999},
       {small.Get(), true, nullptr, 1, true, u""},
       {small.Get(), true, nullptr, 9999, true, u""},
+      {small.Get(), true, nullptr, 4294967296ull, false, kRange9999},  // beyond 32 bits: its own range
+      {wide.Get(), true, nullptr, 4294967296ull, false, u"The value must be between 1 and 0xffffffff."},
       {small.Get(), false, nullptr, 0, true, u""},
       {wide.Get(), true, nullptr, 0, false, u"The value must be between 1 and 0xffffffff."},
       {wide.Get(), true, nullptr, 4294967295u, true, u""},
