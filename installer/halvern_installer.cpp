@@ -135,6 +135,7 @@ void Install(const CodePageText& settingsFile, bool& startControlPanel) {
     PrintError(kEulaMissing);
     throw SilentExit(140);
   }
+  RefuseFolderOffMachineDrives(options.m_installDir.Str());
   options.NormalizeInstallDir();
   const SetupGuard guard;
   const std::string folder = options.m_installDir.Str();
