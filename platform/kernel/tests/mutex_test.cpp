@@ -131,6 +131,23 @@ std::vector<std::string> WaitNotices() {
   return notices;
 }
 
+// Waits on the mutex on another thread while `holder` holds it: the wait says once that
+// it waits for `holder` in `state`; once the holder is killed, it takes the mutex.
+void ExpectTheWaitNames(HANDLE mutex, pid_t holder, const std::string& state) {
+  winplat::Transcript().Clear();
+  DWORD result = WAIT_FAILED;
+  std::thread waiter([&] {
+    result = WaitForSingleObject(mutex, INFINITE);
+    if (!ReleaseMutex(mutex)) result = WAIT_FAILED;
+  });
+  EXPECT_THAT(WaitNotices(), ::testing::ElementsAre("waiting for the mutex Global\\Mutex.Test, held by process " +
+                                                    std::to_string(holder) + " (" + state + ")"));
+  kill(holder, SIGKILL);
+  qtest::WaitChild(holder);
+  waiter.join();
+  EXPECT_EQ(result, WAIT_OBJECT_0);
+}
+
 // A wait that lasts says once which process holds the mutex and in what state: a program
 // of the machine stopped while it owns it, and a host process that holds its file's lock.
 TEST(Mutex, AWaitThatLastsNamesTheHolder) {
@@ -140,21 +157,8 @@ TEST(Mutex, AWaitThatLastsNamesTheHolder) {
   const pid_t owner = qtest::StartChild("MutexChild.Owner");
   ASSERT_EQ(qtest::WaitForContent(RootFile("owned"), 120), "owned");
   ASSERT_EQ(kill(owner, SIGSTOP), 0);
-  // Each waiter takes the mutex and lets it go.
-  DWORD result = WAIT_FAILED;
-  const auto wait = [&] {
-    result = WaitForSingleObject(mutex, INFINITE);
-    if (!ReleaseMutex(mutex)) result = WAIT_FAILED;
-  };
-  std::thread waiter(wait);
-  EXPECT_THAT(WaitNotices(), ::testing::ElementsAre("waiting for the mutex Global\\Mutex.Test, held by process " +
-                                                    std::to_string(owner) + " (stopped)"));
-  kill(owner, SIGKILL);
-  qtest::WaitChild(owner);
-  waiter.join();
-  EXPECT_EQ(result, WAIT_OBJECT_0);
+  ExpectTheWaitNames(mutex, owner, "stopped");
 
-  winplat::Transcript().Clear();
   const int fd = open(MutexFile("MUTEX.TEST").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   int locked[2];
@@ -171,13 +175,7 @@ TEST(Mutex, AWaitThatLastsNamesTheHolder) {
   char byte = 0;
   ASSERT_EQ(read(locked[0], &byte, 1), 1);
   close(locked[0]);
-  std::thread hostWaiter(wait);
-  EXPECT_THAT(WaitNotices(), ::testing::ElementsAre("waiting for the mutex Global\\Mutex.Test, held by process " +
-                                                    std::to_string(host) + " (sleeping)"));
-  kill(host, SIGKILL);
-  qtest::WaitChild(host);
-  hostWaiter.join();
-  EXPECT_EQ(result, WAIT_OBJECT_0);
+  ExpectTheWaitNames(mutex, host, "sleeping");
   CloseHandle(mutex);
 }
 
