@@ -121,7 +121,7 @@ std::string DefaultInstallFolder(const std::vector<InstalledSite>& sites) {
   return Join(GetProgramFilesFolder(), kProductFullName);
 }
 
-// The machine's part of the installation, in the setups' turn; throws to end, the
+// What the installation changes on the machine, in the setups' turn; throws to end, the
 // machine rolled back.
 void ChangeMachine(const CodePageText& settingsFile) {
   InstallOptions& options = InstallOptions::Global();
