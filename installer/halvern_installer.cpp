@@ -121,22 +121,10 @@ std::string DefaultInstallFolder(const std::vector<InstalledSite>& sites) {
   return Join(GetProgramFilesFolder(), kProductFullName);
 }
 
-// Steps 5 onwards of the run, after the command line and the checks; throws to end.
-void Install(const CodePageText& settingsFile, bool& startControlPanel) {
+// What the installation changes on the machine, in the setups' turn; throws to end, the
+// machine rolled back.
+void ChangeMachine(const CodePageText& settingsFile) {
   InstallOptions& options = InstallOptions::Global();
-  if (options.m_interactive) {
-    std::vector<InstalledSite> sites = ReadInstalledSites(kProductWord);
-    options.m_installDir = Ansi(DefaultInstallFolder(sites));
-    InstallerDialogParams params{&options.m_acceptEula, &options.m_installDir, &startControlPanel, &sites};
-    const int result = DialogStandIn<InstallerDialogParams>::Run(
-        params, [&] { return InstallerDialog::Run(InstallerDialogProc, &params); });
-    if (result != IDOK) throw SilentExit(202);
-  } else if (!options.m_acceptEula) {
-    PrintError(kEulaMissing);
-    throw SilentExit(140);
-  }
-  RefuseFolderOffMachineDrives(options.m_installDir.Str());
-  options.NormalizeInstallDir();
   const SetupGuard guard;
   const std::string folder = options.m_installDir.Str();
 
@@ -180,11 +168,6 @@ void Install(const CodePageText& settingsFile, bool& startControlPanel) {
   if (const DWORD code = RunAndWait(command, true, false)) throw SilentExit(static_cast<int>(code));
   SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 
-  const std::string completed = std::string(kProductFullName) + " " + kProductVersion + " installation completed.";
-  if (options.m_interactive)
-    MessageBoxA(nullptr, (completed + "\n").c_str(), "Installation Completed", MB_ICONINFORMATION);
-  PrintLine(completed);
-
   server.Commit();
   service.Commit();
   uninstaller.Commit();
@@ -194,6 +177,31 @@ void Install(const CodePageText& settingsFile, bool& startControlPanel) {
   uninstallerFile.Commit();
   archive.Commit();
   security.Commit();
+}
+
+// Steps 5 onwards of the run, after the command line and the checks; throws to end.
+// The completion box waits for the user after the turn is given up.
+void Install(const CodePageText& settingsFile, bool& startControlPanel) {
+  InstallOptions& options = InstallOptions::Global();
+  if (options.m_interactive) {
+    std::vector<InstalledSite> sites = ReadInstalledSites(kProductWord);
+    options.m_installDir = Ansi(DefaultInstallFolder(sites));
+    InstallerDialogParams params{&options.m_acceptEula, &options.m_installDir, &startControlPanel, &sites};
+    const int result = DialogStandIn<InstallerDialogParams>::Run(
+        params, [&] { return InstallerDialog::Run(InstallerDialogProc, &params); });
+    if (result != IDOK) throw SilentExit(202);
+  } else if (!options.m_acceptEula) {
+    PrintError(kEulaMissing);
+    throw SilentExit(140);
+  }
+  RefuseFolderOffMachineDrives(options.m_installDir.Str());
+  options.NormalizeInstallDir();
+  ChangeMachine(settingsFile);
+
+  const std::string completed = std::string(kProductFullName) + " " + kProductVersion + " installation completed.";
+  if (options.m_interactive)
+    MessageBoxA(nullptr, (completed + "\n").c_str(), "Installation Completed", MB_ICONINFORMATION);
+  PrintLine(completed);
   if (options.m_interactive && startControlPanel) StartControlPanel();
 }
 

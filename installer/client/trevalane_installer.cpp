@@ -100,8 +100,9 @@ void ChooseOptions(CmdLine& cmdLine, Choices& choices) {
   options.NormalizeInstallDir();
 }
 
-// The steps, from the earlier installation's removal to the last commit.
-void Install(const Choices& choices) {
+// The steps, from the earlier installation's removal to the last commit, in the
+// setups' turn; throws to end, the machine rolled back.
+void ChangeMachine(const Choices& choices) {
   const SetupGuard guard;
   InstallOptions& options = InstallOptions::Global();
   const std::string folder = options.m_installDir.Str();
@@ -204,7 +205,13 @@ void Install(const Choices& choices) {
   for (auto& step : componentFolders) step->Commit();
   if (plainFolder) plainFolder->Commit();
   security.Commit();
+}
 
+// The installation, then the completion box (and the client) after the turn is given up.
+void Install(const Choices& choices) {
+  ChangeMachine(choices);
+  const InstallOptions& options = InstallOptions::Global();
+  const std::string version = ProductVersion;
   const std::string completed = "Quarvel Trevalane " + version + " installation completed";
   if (options.m_interactive) {
     MessageBoxA(nullptr, (completed + ".\n").c_str(), "Installation Completed", MB_ICONINFORMATION);

@@ -1,6 +1,7 @@
 #include "winplat/host_processes.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -63,6 +64,13 @@ std::optional<std::string> FlockHolderText(dev_t device, ino_t inode) {
     if (const std::optional<HostProcess> holder = HostProcessInfo(pid)) return HostProcessText(pid, *holder);
   }
   return std::nullopt;
+}
+
+std::string FlockHolderName(int fd) {
+  struct stat st;
+  std::optional<std::string> holder;
+  if (fstat(fd, &st) == 0) holder = FlockHolderText(st.st_dev, st.st_ino);
+  return holder ? *holder : "a process that cannot be named";
 }
 
 namespace {

@@ -278,10 +278,7 @@ void LoadProfileLocked(MachineState& st) {
       st.profileError == ERROR_REGISTRY_CORRUPT
           ? "the machine's profile " + file + " is damaged (" + st.profileProblem + "); it is not used"
           : "cannot read the machine's profile " + file + ": " + st.profileProblem;
-  std::fprintf(stderr, "winplat: %s (error %u)\n", what.c_str(), static_cast<unsigned>(st.profileError));
-  Transcript().Append("Machine", what);
-  std::fflush(nullptr);
-  _exit(static_cast<int>(st.profileError & 0xFF));
+  StopForMachineFile(what, st.profileError);
 }
 
 // Finds the root on first use. A program without a usable root cannot go on: it stops

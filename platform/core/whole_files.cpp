@@ -195,9 +195,20 @@ DWORD MachineFileFailure(const std::string& doing, const std::string& path, int 
   return FileErrorFromErrno(error);
 }
 
+std::string MachineFileDamagedText(const std::string& path, const std::string& problem) {
+  return "the machine file " + path + " is damaged (" + problem + "); it is not used";
+}
+
 DWORD MachineFileDamaged(const std::string& path, const std::string& problem) {
-  Transcript().Append("Machine", "the machine file " + path + " is damaged (" + problem + "); it is not used");
+  Transcript().Append("Machine", MachineFileDamagedText(path, problem));
   return ERROR_REGISTRY_CORRUPT;
+}
+
+void StopForMachineFile(const std::string& what, DWORD code) {
+  std::fprintf(stderr, "winplat: %s (error %u)\n", what.c_str(), static_cast<unsigned>(code));
+  Transcript().Append("Machine", what);
+  std::fflush(nullptr);
+  _exit(static_cast<int>(code & 0xFF));
 }
 
 void RemoveDeadTemporaries(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/kernel/object_names.h"
@@ -17,6 +18,7 @@
 #include "winplat/clock.h"
 #include "winplat/faults.h"
 #include "winplat/handles.h"
+#include "winplat/host_processes.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 
@@ -192,9 +194,12 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   }
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  std::optional<winplat::LongWaitNotice> notice;  // ends before the object can go
   for (;;) {
     object->PollFeeds();
     if (object->TryTake()) return WAIT_OBJECT_0;
+    if (!notice)
+      if (std::function<std::string()> describe = object->LongWaitText()) notice.emplace(std::move(describe));
     int timeout = -1;
     if (milliseconds != INFINITE) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -171,14 +171,6 @@ bool Names(const std::string& path, int fd) {
   return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && SameFile(named, open);
 }
 
-// Who holds the gate of the file open as `fd`: "process 4711 (stopped)".
-std::string GateHolder(int fd) {
-  struct stat st;
-  std::optional<std::string> holder;
-  if (fstat(fd, &st) == 0) holder = FlockHolderText(st.st_dev, st.st_ino);
-  return holder ? *holder : "a process that cannot be named";
-}
-
 // Takes the gate of the file open as `fd` at `path`: 0, FileGate::kBusy without `wait`
 // when another holds it, or the Windows code of the failure. A wait that lasts names
 // the holder.
@@ -187,7 +179,7 @@ DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
   if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
   if (!wait) return FileGate::kBusy;
   const std::string name = WideToAnsi(WindowsPathOfHost(path));
-  const LongWaitNotice notice([fd, name] { return "waiting for " + name + ", held by " + GateHolder(fd); });
+  const LongWaitNotice notice([fd, name] { return "waiting for " + name + ", held by " + FlockHolderName(fd); });
   while (flock(fd, LOCK_EX) != 0)
     if (errno != EINTR) return FileErrorFromErrno(errno);
   return 0;

@@ -11,7 +11,9 @@
 
 #include "platform/user_base/message_box_answers.h"
 #include "platform/user_base/ui_script.h"
+#include "win/kernel.h"
 #include "win/user_message_box.h"
+#include "winplat/faults.h"
 #include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/transcript.h"
@@ -110,6 +112,10 @@ std::optional<int> TakeQueuedMessageBoxAnswer() {
 int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   const std::string c = caption ? caption : "Error";
   const std::string t = text ? text : "";
+  if (auto code = winplat::Faults().Check("MessageBoxA", c)) {
+    SetLastError(*code);
+    return 0;
+  }
   char flags[16];
   std::snprintf(flags, sizeof flags, "0x%08X", static_cast<unsigned>(type));
   winplat::Transcript().Append("MessageBox", c + " | " + t + " | " + flags);

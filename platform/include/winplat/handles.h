@@ -6,8 +6,10 @@
 // descriptor it came with; the table takes them in on first use.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,9 @@ class KernelObject {
   // auto-reset event is reset by the waiter that takes it).
   virtual int WaitDescriptor() const { return -1; }
   virtual bool TryTake() { return false; }
+  // For objects another process holds (named mutexes): what a wait that lasts says
+  // (LongWaitNotice), called while the wait is under way; empty for the others.
+  virtual std::function<std::string()> LongWaitText() { return {}; }
   // Objects that can cross into a child process: the kind it rebuilds them as
   // ("event", "autoevent", "mapping") and the descriptor it receives; null and -1
   // for the others.

@@ -27,6 +27,8 @@ std::string HostProcessText(long long pid, const HostProcess& process);
 // inode), as /proc/locks lists it: a process of the machine or any other of the host;
 // nullopt when none can be named (no holder listed, or its process not to be seen).
 std::optional<std::string> FlockHolderText(dev_t device, ino_t inode);
+// FlockHolderText of the file open as `fd`, else "a process that cannot be named".
+std::string FlockHolderName(int fd);
 
 // A wait that may last: once it has lasted two seconds, a thread of the process says
 // once, on standard error ("winplat: <text>") and in the transcript, what `describe`

@@ -85,6 +85,11 @@ DWORD MachineFileFailure(const std::string& doing, const std::string& path, int 
 // A machine file read but damaged (`problem`, why) is neither used nor written over: the
 // transcript names it and why; 1015 (ERROR_REGISTRY_CORRUPT).
 DWORD MachineFileDamaged(const std::string& path, const std::string& problem);
+std::string MachineFileDamagedText(const std::string& path, const std::string& problem);
+// A machine file without which the program cannot go on stops it: standard error
+// ("winplat: <what> (error <code>)") and the transcript ("Machine") say `what`, and
+// `code` is the exit code (Linux keeps its low 8 bits).
+[[noreturn]] void StopForMachineFile(const std::string& what, DWORD code);
 // Removes the temporaries "<path>.tmp.<pid>[.<n>]" of this user whose process no longer
 // runs.
 void RemoveDeadTemporaries(const std::string& path);

@@ -1,18 +1,27 @@
 // Mutexes: the owning thread may take one again and alone releases it; a named one is
-// one mutex for every process of the machine, freed when its owner ends or is killed.
+// one mutex for every process of the machine, freed when its owner ends or is killed,
+// and a wait on it that lasts names its holder.
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/child_case.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/hex.h"
 #include "winplat/testing.h"
+#include "winplat/transcript.h"
 
 namespace mutex_test {
 
@@ -101,6 +110,85 @@ TEST(Mutex, ANamedOneIsTheMachinesUntilItsOwnerLetsGoOrIsKilled) {
       EXPECT_EQ(qtest::WaitChild(child), 0);
     }
   }
+  CloseHandle(mutex);
+}
+
+// The machine's file of the named mutex.
+std::string MutexFile(const std::string& key) {
+  return RootFile("objects/mutex-" + winplat::Hex(key.data(), key.size()));
+}
+
+// The "Machine" lines of the transcript that say what a wait on the mutex waits for,
+// once one is there or a minute has passed.
+std::vector<std::string> WaitNotices() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  std::vector<std::string> notices;
+  while (notices.empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const std::string& text : winplat::Transcript().Texts("Machine"))
+      if (text.starts_with("waiting for the mutex ")) notices.push_back(text);
+  }
+  return notices;
+}
+
+// Waits on the mutex on another thread while `holder` holds it: the wait says once that
+// it waits for `holder` in `state`; once the holder is killed, it takes the mutex.
+void ExpectTheWaitNames(HANDLE mutex, pid_t holder, const std::string& state) {
+  winplat::Transcript().Clear();
+  DWORD result = WAIT_FAILED;
+  std::thread waiter([&] {
+    result = WaitForSingleObject(mutex, INFINITE);
+    if (!ReleaseMutex(mutex)) result = WAIT_FAILED;
+  });
+  EXPECT_THAT(WaitNotices(), ::testing::ElementsAre("waiting for the mutex Global\\Mutex.Test, held by process " +
+                                                    std::to_string(holder) + " (" + state + ")"));
+  kill(holder, SIGKILL);
+  qtest::WaitChild(holder);
+  waiter.join();
+  EXPECT_EQ(result, WAIT_OBJECT_0);
+}
+
+// A wait that lasts says once which process holds the mutex and in what state: a program
+// of the machine stopped while it owns it, and a host process that holds its file's lock.
+TEST(Mutex, AWaitThatLastsNamesTheHolder) {
+  FreshMachine machine;
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, kName);
+  ASSERT_NE(mutex, nullptr);
+  const pid_t owner = qtest::StartChild("MutexChild.Owner");
+  ASSERT_EQ(qtest::WaitForContent(RootFile("owned"), 120), "owned");
+  ASSERT_EQ(kill(owner, SIGSTOP), 0);
+  ExpectTheWaitNames(mutex, owner, "stopped");
+
+  const int fd = open(MutexFile("MUTEX.TEST").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int locked[2];
+  ASSERT_EQ(pipe(locked), 0);
+  const pid_t host = fork();
+  if (host == 0) {
+    flock(fd, LOCK_EX);
+    (void)!write(locked[1], "l", 1);
+    pause();
+    _exit(0);
+  }
+  close(fd);
+  close(locked[1]);
+  char byte = 0;
+  ASSERT_EQ(read(locked[0], &byte, 1), 1);
+  close(locked[0]);
+  ExpectTheWaitNames(mutex, host, "sleeping");
+  CloseHandle(mutex);
+}
+
+// A file made under a narrow umask is still every user's to open.
+TEST(Mutex, ItsFileIsEveryUsersToOpen) {
+  FreshMachine machine;
+  const mode_t old = umask(077);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, kName);
+  umask(old);
+  ASSERT_NE(mutex, nullptr);
+  struct stat st;
+  ASSERT_EQ(stat(MutexFile("MUTEX.TEST").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
   CloseHandle(mutex);
 }
 
