@@ -61,26 +61,61 @@ void CheckExistingTarget(const std::string& path, int flags) {
   throw SilentExit(kExitTargetRefused);
 }
 
+// The full form of a path (relative to the working folder); the path itself when the
+// call fails.
+std::string FullPath(const std::string& path) {
+  char buffer[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  return length > 0 && length < sizeof buffer ? std::string(buffer, length) : path;
+}
+
 }  // namespace
+
+void RefuseFolderOffMachineDrives(const std::string& folder) {
+  if (folder.empty()) return;
+  const std::string full = FullPath(folder);
+  char root[MAX_PATH] = {};
+  if (!GetVolumePathNameA(full.c_str(), root, sizeof root) || GetDriveTypeA(root) != DRIVE_REMOTE) return;
+  const std::string text = "Target directory '" + full +
+                           "' is not on one of this computer's own drives, where it could not be uninstalled; "
+                           "choose a folder on the machine's drives (such as C:\\)";
+  if (InstallOptions::Global().m_interactive)
+    MessageBoxA(nullptr, (text + ".").c_str(), "Invalid Target Directory", MB_ICONERROR);
+  PrintLine(text + ", aborting");
+  throw SilentExit(kExitTargetRefused);
+}
 
 CreateDirectoryStep::CreateDirectoryStep(const std::string& path, SECURITY_ATTRIBUTES* security, int flags)
     : m_path(path) {
   AppendUninstallOption("delDir", m_path);
 
+  // A parent whose removal is still pending was made by a run that was killed before it
+  // recorded the folder (see below): this run takes it over as its own.
   const std::string parent = SplitPath(Ansi(m_path), '\\').first.Str();
-  if (IsCreatableParent(parent, m_path) && !IsExistingFolder(parent) && !(flags & kNoParents)) {
+  if (IsCreatableParent(parent, m_path) && !(flags & kNoParents) &&
+      (!IsExistingFolder(parent) || IsDeletionPending(parent))) {
     m_parentStep = std::make_unique<CreateDirectoryStep>(parent, (flags & kParentsDefaultSecurity) ? nullptr : security,
-                                                         flags & ~kMustBeEmpty);
+                                                         (flags & ~kMustBeEmpty) | kParent);
   }
 
   if (PathExists(Ansi(m_path))) {
-    Commit();
+    InstallStep::Commit();
     CheckExistingTarget(m_path, flags);
-  } else if (CreateDirectoryA(m_path.c_str(), security)) {
-    m_created = true;
-  } else {
-    const std::string text =
-        "Unable to create target directory '" + m_path + "': " + FormatWindowsError(GetLastError()).Str();
+    // A parent taken over keeps its pending removal until the commit; the folder itself
+    // is this run's now.
+    m_removalPending = (flags & kParent) != 0;
+    if (!m_removalPending) ClearPendingDelete(m_path);
+    return;
+  }
+  // The removal at the next start is scheduled before the folder is made, so that a run
+  // killed before its uninstall entry holds the folder leaves no folder that nothing
+  // removes; the commit takes it off again. Where a path that does not exist yet cannot
+  // be scheduled (9x), it is scheduled once the folder is there.
+  m_removalPending = ScheduleDeleteOnReboot(m_path);
+  if (!CreateDirectoryA(m_path.c_str(), security)) {
+    const DWORD error = GetLastError();
+    if (m_removalPending) TakeBackDeleteOnReboot(m_path);
+    const std::string text = "Unable to create target directory '" + m_path + "': " + FormatWindowsError(error).Str();
     if (InstallOptions::Global().m_interactive) {
       MessageBoxA(nullptr, text.c_str(), "Directory Creation Failed", MB_ICONERROR);
       throw SilentExit(kExitCreateFailedInteractive);
@@ -88,14 +123,19 @@ CreateDirectoryStep::CreateDirectoryStep(const std::string& path, SECURITY_ATTRI
     PrintLine(text);
     throw SilentExit(kExitCreateFailed);
   }
-  ClearPendingDelete(m_path);
+  m_created = true;
+  if (!m_removalPending) m_removalPending = ScheduleDeleteOnReboot(m_path);
 }
 
 CreateDirectoryStep::~CreateDirectoryStep() {
-  if (RollsBack() && m_created) RemoveOnRollback(RemovalKind::kDirectory, m_path);
+  if (!RollsBack() || !m_created) return;
+  // Taken off first: a removal that fails is scheduled again.
+  if (m_removalPending) TakeBackDeleteOnReboot(m_path);
+  RemoveOnRollback(RemovalKind::kDirectory, m_path);
 }
 
 void CreateDirectoryStep::Commit() {
   InstallStep::Commit();
+  if (m_removalPending && TakeBackDeleteOnReboot(m_path)) m_removalPending = false;
   if (m_parentStep) m_parentStep->Commit();
 }

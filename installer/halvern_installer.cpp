@@ -194,6 +194,7 @@ void Install(const CodePageText& settingsFile, bool& startControlPanel) {
     PrintError(kEulaMissing);
     throw SilentExit(140);
   }
+  RefuseFolderOffMachineDrives(options.m_installDir.Str());
   options.NormalizeInstallDir();
   ChangeMachine(settingsFile);
 

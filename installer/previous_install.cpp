@@ -37,8 +37,19 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 DWORD RandomWord(CryptoPP::RandomNumberGenerator& random) { return static_cast<DWORD>(random.GenerateWord32()); }
 
-// A new folder in `temp` that only SYSTEM and the administrators can reach; its path.
-std::string MakePrivateFolder(const std::string& temp, CryptoPP::RandomNumberGenerator& random) {
+// Schedules the deletion of a copy at the next restart, then that of its folder after
+// it, before the copy (or the folder) is made: a restart deletes in order, so a run
+// killed at any point leaves nothing that the restart does not remove. False where a
+// path that does not exist yet cannot be scheduled (9x): the copy is scheduled once
+// written.
+bool ScheduleCopyAndFolder(const std::string& target) {
+  return ScheduleDeleteOnReboot(target) && ScheduleDeleteOnReboot(target.substr(0, target.rfind('\\')));
+}
+
+// A new folder in `temp` that only SYSTEM and the administrators can reach, for the copy
+// `name`, whose deletion `scheduled` says ScheduleCopyAndFolder scheduled; its path.
+std::string MakePrivateFolder(const std::string& temp, const std::string& name, CryptoPP::RandomNumberGenerator& random,
+                              bool& scheduled) {
   LocalSystemSid system;
   AdministratorsSid administrators;
   const TrusteeEntry systemTrustee(TRUSTEE_IS_WELL_KNOWN_GROUP, system.Ptr());
@@ -56,24 +67,31 @@ std::string MakePrivateFolder(const std::string& temp, CryptoPP::RandomNumberGen
 
   DWORD error = ERROR_ALREADY_EXISTS;
   for (int i = 0; i < kFolderTries && error == ERROR_ALREADY_EXISTS; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "uninst-%08X", static_cast<unsigned>(RandomWord(random)));
-    const std::string folder = Join(temp, name);
+    char folderName[32];
+    std::snprintf(folderName, sizeof folderName, "uninst-%08X", static_cast<unsigned>(RandomWord(random)));
+    const std::string folder = Join(temp, folderName);
+    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) continue;  // another's, not to schedule
+    scheduled = ScheduleCopyAndFolder(Join(folder, name));
     if (CreateDirectoryA(folder.c_str(), &attributes)) return folder;
     error = GetLastError();
+    if (scheduled) {
+      TakeBackDeleteOnReboot(Join(folder, name));
+      TakeBackDeleteOnReboot(folder);
+    }
   }
   Fail("Copying uninstaller to temporary path failed: CreateDirectoryA() failed: " + FormatWindowsError(error).Str());
 }
 
-// Writes the embedded uninstaller to `target` and schedules its deletion.
-void WriteUninstallerCopy(const std::string& target, int resource) {
+// Writes the embedded uninstaller to `target` and, unless that was `scheduled` before,
+// schedules its deletion.
+void WriteUninstallerCopy(const std::string& target, int resource, bool scheduled) {
   try {
     WriteResourceToFile(target, resource);
   } catch (const InstallError&) {
     DeleteFileA(target.c_str());  // what a failed write left, if it can go
     throw;
   }
-  if (!ScheduleDeleteOnReboot(target))
+  if (!scheduled && !ScheduleDeleteOnReboot(target))
     throw InstallError("MoveFileEx() failed: " + FormatWindowsError(GetLastError()).Str());
 }
 
@@ -111,7 +129,8 @@ std::string CopyUninstallerToPrivateFolder(int resource) {
   if (temp.empty())
     Fail("Getting temporary path failed: GetTemporaryPath() failed: " + FormatWindowsError(GetLastError()).Str());
   CryptoPP::AutoSeededRandomPool random;
-  const std::string folder = MakePrivateFolder(temp, random);
+  bool scheduled = false;
+  const std::string folder = MakePrivateFolder(temp, kUninstallerName, random, scheduled);
   std::string target = Join(folder, kUninstallerName);
   std::string error;
   bool written = false;
@@ -119,10 +138,18 @@ std::string CopyUninstallerToPrivateFolder(int resource) {
     if (retry > 0) {
       char name[32];
       std::snprintf(name, sizeof name, "uninst%04u.exe", static_cast<unsigned>(RandomWord(random) % 9999));
+      // The failed copy's deletions give way to the next one's, the file's before the
+      // folder's.
+      const std::string failed = target;
       target = Join(folder, name);
+      if (scheduled) {
+        TakeBackDeleteOnReboot(failed);
+        TakeBackDeleteOnReboot(folder);
+      }
+      scheduled = ScheduleCopyAndFolder(target);
     }
     try {
-      WriteUninstallerCopy(target, resource);
+      WriteUninstallerCopy(target, resource, scheduled);
       written = true;
     } catch (const InstallError& e) {
       error = e.what();
@@ -130,10 +157,17 @@ std::string CopyUninstallerToPrivateFolder(int resource) {
   }
   // The folder goes after the files scheduled in it; an empty one at once.
   if (!written) {
-    if (!RemoveDirectoryA(folder.c_str())) ScheduleDeleteOnReboot(folder);
+    if (RemoveDirectoryA(folder.c_str())) {
+      if (scheduled) {
+        TakeBackDeleteOnReboot(target);
+        TakeBackDeleteOnReboot(folder);
+      }
+    } else {
+      ScheduleDeleteOnReboot(folder);
+    }
     Fail("Copying uninstaller to temporary path failed: " + error);
   }
-  ScheduleDeleteOnReboot(folder);
+  if (!scheduled) ScheduleDeleteOnReboot(folder);
   return target;
 }
 

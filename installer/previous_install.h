@@ -28,7 +28,8 @@ std::string ReadSiteVersion(const std::string& site);
 // Where an uninstaller older than version 4.07 runs from: the embedded uninstaller
 // (resource `resource`) written as "uninst.exe" into a new private folder of the temporary
 // folder (a random name; SYSTEM and Administrators only), both scheduled for deletion
-// at the next restart. A failed write tries "uninstNNNN.exe" (a random number below
+// at the next restart (on NT before they are made, so that a kill leaves nothing the
+// restart does not remove). A failed write tries "uninstNNNN.exe" (a random number below
 // 9999) up to ten times. Throws AException "Getting temporary path failed: ..." or
 // "Copying uninstaller to temporary path failed: ..."; a packed uninstaller that does
 // not inflate throws its own error.

@@ -95,24 +95,48 @@ bool ScheduleOn9x(const std::string& path) {
   return WriteRenameLines(lines);
 }
 
-// Takes the scheduled deletions of the path (its short form) off pairs of source and
-// target; an empty target is a deletion. True when one was taken off.
-bool EraseDeletions(std::vector<std::string>& strings, const std::string& shortPath) {
+// The path in the list's terms: the short form of an existing path, or, with `missing`,
+// for one where nothing is (a deletion scheduled before its folder was made), its full
+// form.
+struct ListedPath {
+  ListedPath(const std::string& path, bool missing) {
+    if (ShortPath(path, shortPath) || !missing) return;
+    shortPath.clear();
+    char buffer[kShortPathRoom] = {};
+    const DWORD length = GetFullPathNameA(path.c_str(), kShortPathRoom, buffer, nullptr);
+    if (length > 0 && length < kShortPathRoom && GetFileAttributesA(buffer) == INVALID_FILE_ATTRIBUTES)
+      fullPath.assign(buffer, length);
+  }
+  bool Empty() const { return shortPath.empty() && fullPath.empty(); }
+  // Whether a source of the list ("\??\C:\...") names this path: by short forms, or by
+  // full forms when neither exists.
+  bool Names(const std::string& listed) const {
+    std::string source = listed;
+    if (source.rfind("\\??\\", 0) == 0) source[1] = '\\';
+    std::string sourceShort;
+    if (ShortPath(source, sourceShort)) {
+      if (sourceShort.rfind("\\\\?\\", 0) == 0) sourceShort.erase(0, 4);
+      return !shortPath.empty() && SameText(shortPath, sourceShort);
+    }
+    if (source.rfind("\\\\?\\", 0) == 0) source.erase(0, 4);
+    return !fullPath.empty() && SameText(fullPath, source);
+  }
+
+  std::string shortPath, fullPath;
+};
+
+// Takes the scheduled deletions of the path off pairs of source and target; an empty
+// target is a deletion. True when one was taken off.
+bool EraseDeletions(std::vector<std::string>& strings, const std::vector<ListedPath>& paths) {
   bool erased = false;
   for (size_t i = 0; i + 1 < strings.size();) {
-    if (strings[i + 1].empty()) {
-      std::string source = strings[i];
-      if (source.rfind("\\??\\", 0) == 0) source[1] = '\\';
-      std::string sourceShort;
-      if (ShortPath(source, sourceShort)) {
-        if (sourceShort.rfind("\\\\?\\", 0) == 0) sourceShort.erase(0, 4);
-        if (SameText(shortPath, sourceShort)) {
-          strings.erase(strings.begin() + static_cast<std::ptrdiff_t>(i),
-                        strings.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-          erased = true;
-          continue;
-        }
-      }
+    bool named = false;
+    for (const ListedPath& path : paths) named = named || path.Names(strings[i]);
+    if (strings[i + 1].empty() && named) {
+      strings.erase(strings.begin() + static_cast<std::ptrdiff_t>(i),
+                    strings.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      erased = true;
+      continue;
     }
     i += 2;
   }
@@ -123,20 +147,31 @@ bool EraseDeletions(std::vector<std::string>& strings, const std::string& shortP
 // written whole. It is written only over the value it was made from, read again just
 // before, so that an entry another program added meanwhile is kept (the setups of the
 // machine take turns: SetupGuard).
-bool ClearOnNt(const std::string& path) {
+// `dropEmpty`: a list left empty goes, as it was before anything was scheduled.
+// `failed`, when given, says whether the shorter list could not be written.
+bool ClearOnNt(const std::vector<ListedPath>& listed, bool dropEmpty, bool* failed = nullptr) {
+  if (failed) *failed = false;
   try {
-    std::string shortPath;
-    if (!ShortPath(path, shortPath)) return false;
     std::vector<std::string> read = ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations);
     for (int attempt = 0; attempt < kEditTries; ++attempt) {
       std::vector<std::string> strings = read;
-      if (!EraseDeletions(strings, shortPath)) return false;
+      if (!EraseDeletions(strings, listed)) return false;
       std::vector<std::string> now = ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations);
       if (now != read) {
         read = std::move(now);
         continue;
       }
-      WriteRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations, strings);
+      if (failed) *failed = true;
+      if (!strings.empty() || !dropEmpty) {
+        WriteRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations, strings);
+      } else {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+        const LONG code = RegDeleteValueA(key, kPendingOperations);
+        RegCloseKey(key);
+        if (code != ERROR_SUCCESS) return false;
+      }
+      if (failed) *failed = false;
       return true;
     }
     return false;
@@ -163,6 +198,44 @@ bool ScheduleDeleteOnReboot(const std::string& path) {
   return OsVersionCache::Instance()->IsNt() ? ScheduleOnNt(path) : ScheduleOn9x(path);
 }
 
+bool IsDeletionPending(const std::string& path) {
+  if (!OsVersionCache::Instance()->IsNt()) {
+    std::string shortPath;
+    if (!ShortPath(path, shortPath)) return false;
+    for (const std::string& line : RenameLines())
+      if (SameText(line, "NUL=" + shortPath)) return true;
+    return false;
+  }
+  try {
+    const ListedPath listed(path, false);
+    std::vector<std::string> strings = ReadRegistryMultiText(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations);
+    return !listed.Empty() && EraseDeletions(strings, {listed});
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool ClearPendingDelete(const std::string& path) {
-  return OsVersionCache::Instance()->IsNt() ? ClearOnNt(path) : ClearOn9x(path);
+  const ListedPath listed(path, false);
+  if (!OsVersionCache::Instance()->IsNt()) return ClearOn9x(path);
+  return !listed.Empty() && ClearOnNt({listed}, false);
+}
+
+bool TakeBackDeleteOnReboot(const std::string& path) {
+  if (!OsVersionCache::Instance()->IsNt()) return ClearOn9x(path);
+  // Paths whose taking back failed (the list could not be written), taken back with a
+  // later one once nothing is at them any more.
+  static std::vector<std::string> owed;
+  std::vector<ListedPath> listed = {ListedPath(path, true)};
+  for (const std::string& other : owed)
+    if (const ListedPath gone(other, true); !gone.fullPath.empty()) listed.push_back(gone);
+  std::erase_if(listed, [](const ListedPath& one) { return one.Empty(); });
+  if (listed.empty()) return false;
+  bool failed = false;
+  const bool done = ClearOnNt(listed, true, &failed);
+  if (failed)
+    owed.push_back(path);
+  else
+    owed.clear();
+  return done;
 }

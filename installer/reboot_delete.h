@@ -13,7 +13,17 @@
 // section would reach 32,767 bytes).
 bool ScheduleDeleteOnReboot(const std::string& path);
 
+// Whether a deletion of the path is scheduled, compared as ClearPendingDelete does; false
+// also when the schedule cannot be read.
+bool IsDeletionPending(const std::string& path);
+
 // Removes every scheduled deletion of the path, comparing short (8.3) forms without
 // regard to case; renames are left alone. True when one was found and removed; false
 // otherwise, also on every failure (a path that does not exist has no short form).
 bool ClearPendingDelete(const std::string& path);
+// Takes back what ScheduleDeleteOnReboot scheduled for a path the run made, as
+// ClearPendingDelete does; on NT also once nothing is at the path (scheduled before it
+// was made, or removed since), comparing full paths with the scheduled sources where
+// nothing is either. A list it leaves empty goes, as it was before anything was
+// scheduled.
+bool TakeBackDeleteOnReboot(const std::string& path);

@@ -96,6 +96,7 @@ void ChooseOptions(CmdLine& cmdLine, Choices& choices) {
     PrintErrorLine("read the EULA, then supply -acceptEULA for unattended installation.");
     throw SilentExit(140);
   }
+  RefuseFolderOffMachineDrives(options.m_installDir.Str());
   options.NormalizeInstallDir();
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/dialog_stand_in.h"
+#include "installer/installer_dialog.h"
 #include "installer/tests/installer_run.h"
 #include "installer/tests/step_support.h"
 #include "testing/temp_dir.h"
@@ -118,6 +120,40 @@ TEST(HalvernInstallerSites, AnOldInstallationRunsAFreshUninstaller) {
   }
 }
 
+// The private folders of the temporary folder.
+std::vector<std::string> PrivateFolders() {
+  char temp[MAX_PATH] = {};
+  EXPECT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((std::string(temp) + "uninst-*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do found.push_back(data.cFileName);
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  return found;
+}
+
+// A run killed while it makes that folder and its copy (before the folder, the copy or
+// their scheduling) leaves nothing there once the machine restarts.
+TEST(HalvernInstallerSites, AKilledRunLeavesNoPrivateFolder) {
+  runtest::Machine machine;
+  winplat::Programs().UseDefaults();
+  ASSERT_EQ(RunInstaller(kDefaultLine).code, 0);
+  winplat::Registry().SetString(kEntry, "Version", "4.06");
+  winplat::testing::KillPoints kills("kills");
+  for (const char* call : {"CreateDirectoryA", "CreateFileA", "MoveFileExA"}) kills.At(call, "\\uninst-");
+  ASSERT_EQ(RunInstaller(kDefaultLine).code, 0);
+  winplat::Faults().Clear();
+  ASSERT_GE(kills.Taken().size(), 3u);
+  for (size_t n = 0; n < kills.Taken().size(); ++n) {
+    SCOPED_TRACE("killed before " + kills.Taken()[n]);
+    kills.Restore(n);
+    winplat::testing::Reboot();
+    EXPECT_THAT(PrivateFolders(), IsEmpty());
+  }
+}
+
 // A second installation removes the first through its uninstaller and puts back the
 // same machine, once restarted, but for two things: the maker's key, which now exists,
 // gets the list of SOFTWARE, and the links hold the times of their new targets.
@@ -199,6 +235,68 @@ TEST(HalvernInstallerSites, FoldersOffTheMachineFail) {
     const runtest::Run run = RunInstaller(line);
     EXPECT_EQ(run.code, 102);
     EXPECT_THAT(run.out, Not(HasSubstr(kCompleted)));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(host.Path()));
+}
+
+// The working folder of the process set for a case, the earlier one back after it.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) : m_earlier(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(m_earlier); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path m_earlier;
+};
+
+// A folder on the drive that shows the host's files, or on a share, where the
+// uninstaller deletes nothing, is refused before anything is made: named so, relative
+// (the working folder is on the host's drive), chosen in the dialog.
+TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
+  qtest::TempDir host("host");
+  std::string hostFolder = "Z:" + std::string(host.Path()) + "/x";
+  std::replace(hostFolder.begin(), hostFolder.end(), '/', '\\');
+  struct Case {
+    const char* what;
+    std::string folder;
+    bool inDialog;
+    std::string named;  // in the refusal
+  } cases[] = {
+      {"the host's drive", hostFolder, false, hostFolder},
+      {"relative", "x", false, hostFolder},
+      {"a share, chosen in the dialog", "\\\\srv\\share\\Halvern", true, "\\\\srv\\share\\Halvern"},
+      {"the host's drive, chosen in the dialog", hostFolder, true, hostFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runtest::Machine machine;
+    machine.machine.SetProfileValue("drives", "host", "Z");
+    std::filesystem::create_directories(winplat::RootFile("unc/srv/share"));
+    winplat::Programs().UseDefaults();
+    const steptest::MachineBefore before;
+    winplat::Transcript().Clear();
+    const WorkingFolder working(host.Path());
+    DialogStandIn<InstallerDialogParams>::Set([&](InstallerDialogParams& params) {
+      *params.acceptEula = true;
+      *params.installDir = CodePageText(c.folder, 0, kTextAll, GetACP());
+      return IDOK;
+    });
+    const runtest::Run run = RunInstaller(c.inDialog ? "" : " \"-installDir=" + c.folder + "\" -acceptEULA");
+    DialogStandIn<InstallerDialogParams>::Set(nullptr);
+    EXPECT_EQ(run.code, 103);
+    const std::string refusal = "Target directory '" + c.named +
+                                "' is not on one of this computer's own drives, where it could not be uninstalled; "
+                                "choose a folder on the machine's drives (such as C:\\)";
+    EXPECT_THAT(Lines(run.out), ElementsAre(refusal + ", aborting"));
+    if (c.inDialog) {
+      EXPECT_THAT(winplat::Transcript().Texts("MessageBox"),
+                  ElementsAre("Invalid Target Directory | " + refusal + ". | 0x00000010"));
+    }
+    EXPECT_THAT(runtest::Left(before), IsEmpty());
   }
   EXPECT_TRUE(std::filesystem::is_empty(host.Path()));
 }

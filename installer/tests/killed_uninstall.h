@@ -55,15 +55,7 @@ inline std::optional<DWORD> RunEntry(const std::string& entry) {
 }
 
 // Puts the machine's root back as a snapshot (winplat::SnapshotMachine) holds it.
-inline void Restore(const std::string& snapshot) {
-  winplat::FlushMachineFiles();
-  for (const auto& entry : std::filesystem::directory_iterator(winplat::RootPath()))
-    if (entry.path().filename() != "tmp" && entry.path().filename() != "objects")
-      std::filesystem::remove_all(entry.path());
-  std::filesystem::copy(snapshot, winplat::RootPath(),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
-  winplat::ResetInProcessState();
-}
+inline void Restore(const std::string& snapshot) { winplat::testing::RestoreMachine(snapshot); }
 
 // On the machine in force, with `before` taken before `install`: installs, then for
 // each change of the uninstaller in turn kills it before that change, runs it again

@@ -1,4 +1,5 @@
 // Test access to the registry by full path, without access checks.
+#include <algorithm>
 #include <cstring>
 
 #include "hive_text.h"
@@ -113,6 +114,7 @@ RegistryAccess& Registry() {
 
 std::vector<std::string> MultiStrings(const std::vector<BYTE>& data) {
   std::vector<std::string> strings;
+  if (std::all_of(data.begin(), data.end(), [](BYTE b) { return b == 0; })) return strings;  // an empty list
   size_t end = data.size();
   if (end > 0 && data[end - 1] == 0) --end;
   std::string current;

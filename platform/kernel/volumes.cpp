@@ -146,6 +146,15 @@ BOOL WINAPI GetVolumePathNameW(LPCWSTR fileName, LPWSTR volumePathName, DWORD bu
                              &winplat::ToWide);
 }
 
+UINT WINAPI GetDriveTypeA(LPCSTR rootPathName) {
+  using namespace winplat;
+  const std::u16string given = rootPathName ? AnsiToWide(rootPathName) : RootOf(FullWindowsPath(u"."));
+  const std::u16string root = RootOf(FullWindowsPath(given));
+  if (given.empty() || given.back() != u'\\' || !SamePathText(FullWindowsPath(given), root) || !VolumeOfPath(root))
+    return DRIVE_NO_ROOT_DIR;
+  return root[0] == u'\\' || root[0] == HostDriveLetter() ? DRIVE_REMOTE : DRIVE_FIXED;
+}
+
 BOOL WINAPI GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize,
                                   LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength, LPDWORD fileSystemFlags,
                                   LPSTR fileSystemNameBuffer, DWORD fileSystemNameSize) {

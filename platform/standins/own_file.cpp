@@ -32,10 +32,14 @@ bool Missing(const std::string& path) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
 
-// A name taken in the temporary folder, on the drive of `path`: the file made there, new
-// and empty, so that no other program takes the same; "" when none could be made or the
-// temporary folder is on another drive (a file moves only within its volume).
-std::string MoveTarget(const std::string& path) {
+// A name taken in the temporary folder, on the drive of `path`: its deletion at the next
+// start scheduled first, then the file made there, new and empty, so that no other
+// program takes the same and a kill in between leaves no file that nothing deletes. ""
+// when none could be made or the temporary folder is on another drive (a file moves
+// only within its volume); `code` is the scheduling's failure (5: the name is taken
+// unscheduled, this user may not schedule).
+std::string MoveTarget(const std::string& path, DWORD& code) {
+  code = ERROR_SUCCESS;
   char temp[MAX_PATH + 1] = {};
   const DWORD n = GetTempPathA(sizeof temp, temp);
   if (n == 0 || n >= sizeof temp || n < 3 || temp[1] != ':' || path.size() < 3 || path[1] != ':' ||
@@ -43,16 +47,23 @@ std::string MoveTarget(const std::string& path) {
     return "";
   for (int i = 1; i < 100000; ++i) {
     const std::string name = std::string(temp) + "~un" + std::to_string(i) + ".tmp";  // an 8.3 name
+    if (!Missing(name)) continue;
+    code = ScheduleDeletion(name);
+    if (code != ERROR_SUCCESS && code != ERROR_ACCESS_DENIED) return "";
     HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       CloseHandle(file);
       return name;
     }
+    // Made meanwhile by another uninstaller, which deletes it at the next start as well.
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED &&
-        error != ERROR_SHARING_VIOLATION)
+        error != ERROR_SHARING_VIOLATION) {
+      code = ERROR_SUCCESS;
       return "";
+    }
   }
+  code = ERROR_SUCCESS;
   return "";
 }
 
@@ -125,20 +136,21 @@ void OwnFile::Schedule(const std::function<void()>& beforeChange) {
   paths.insert(paths.end(), m_folders.begin(), m_folders.end());
   beforeChange();
   // The name taken and its deletion scheduled at once: one change.
-  m_moveTo = MoveTarget(m_file);
-  if (!m_moveTo.empty()) paths.insert(paths.begin(), m_moveTo);
-  for (size_t i = 0; i < paths.size(); ++i) {
-    const std::string& path = paths[i];
-    if (i > 0) beforeChange();
-    const DWORD code = ScheduleDeletion(path);
-    if (code == ERROR_ACCESS_DENIED) return;  // not this user's to schedule
-    if (code != ERROR_SUCCESS) {
-      m_failed = true;
-      if (!m_moveTo.empty()) DeleteFileA(m_moveTo.c_str());  // the file stays where it is
-      m_moveTo.clear();
-      Transcript().Append("UninstallStayed", "cannot schedule " + path + ": " + std::to_string(code));
-      return;
-    }
+  DWORD code = ERROR_SUCCESS;
+  m_moveTo = MoveTarget(m_file, code);
+  std::string failed = code == ERROR_SUCCESS ? "" : "the temporary name";
+  for (size_t i = 0; code == ERROR_SUCCESS && i < paths.size(); ++i) {
+    if (i > 0 || !m_moveTo.empty()) beforeChange();
+    code = ScheduleDeletion(paths[i]);
+    failed = paths[i];
+  }
+  if (code == ERROR_ACCESS_DENIED) return;  // not this user's to schedule
+  if (code != ERROR_SUCCESS) {
+    m_failed = true;
+    if (!m_moveTo.empty()) DeleteFileA(m_moveTo.c_str());  // the file stays where it is
+    m_moveTo.clear();
+    Transcript().Append("UninstallStayed", "cannot schedule " + failed + ": " + std::to_string(code));
+    return;
   }
   m_scheduled = true;
 }

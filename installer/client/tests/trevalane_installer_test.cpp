@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "installer/client/client_texts.h"
 #include "installer/client/trevalane_installer.h"
 #include "installer/tests/step_support.h"
+#include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
 #include "winplat/programs.h"
@@ -103,6 +106,23 @@ void ExpectLink(const std::string& path, const std::string& target, const std::s
   EXPECT_EQ(link->description, description);
   EXPECT_EQ(link->iconLocation, target);
   EXPECT_EQ(link->iconIndex, icon);
+}
+
+// A folder on the drive that shows the host's files, where the uninstaller deletes
+// nothing, is refused before anything is made.
+TEST(TrevalaneInstaller, AFolderOnTheHostDriveIsRefused) {
+  const qtest::TempDir host("host");
+  std::string folder = "Z:" + std::string(host.Path()) + "/T";
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  FreshMachine machine("xp-admin");
+  const steptest::MachineBefore before;
+  const steptest::Outcome outcome = Install("\"-installDir=" + folder + "\" -acceptEULA");
+  EXPECT_EQ(outcome.exit, 103);
+  EXPECT_EQ(outcome.printed, "Target directory '" + folder +
+                                 "' is not on one of this computer's own drives, where it could not be "
+                                 "uninstalled; choose a folder on the machine's drives (such as C:\\), aborting\n");
+  EXPECT_THAT(before.Diff(), ::testing::IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_empty(host.Path()));
 }
 
 TEST(TrevalaneInstaller, ForAllUsers) {

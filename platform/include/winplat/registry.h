@@ -102,7 +102,8 @@ RegistryAccess& Registry();
 DWORD DeleteKeyTree(const std::string& fullPath);
 
 // The strings of a REG_MULTI_SZ value's bytes: each ends in a zero and one more zero
-// ends the list; an empty string inside the list is kept.
+// ends the list; an empty string inside the list is kept. Zeros alone ("\0", "\0\0",
+// as programs write an emptied list) hold no string.
 std::vector<std::string> MultiStrings(const std::vector<BYTE>& data);
 // The bytes of a REG_MULTI_SZ value holding `strings`.
 std::vector<BYTE> MultiData(const std::vector<std::string>& strings);

@@ -1,6 +1,7 @@
 // Testing API of the layer: a throw-away machine per test.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,30 @@ using winplat::Services;
 // A restart of the current machine as far as files go: pending renames and deletions
 // are carried out (WININIT.INI's [Rename] on the 9x platform).
 void Reboot();
+
+// Puts the current machine's root back as SnapshotMachine copied it to `folder`; what
+// this process keeps of the machine in memory is dropped (ResetInProcessState).
+void RestoreMachine(const std::string& folder);
+
+// The machine as a program killed at a call leaves it: each call of a function named by
+// At (Faults().OnCall, until Faults().Clear) snapshots the machine before the call acts,
+// into the machine's scratch folder tmp/<name>. Restore(n) puts the n-th (from 0) back.
+class KillPoints {
+ public:
+  explicit KillPoints(const std::string& name);
+  KillPoints(const KillPoints&) = delete;
+  KillPoints& operator=(const KillPoints&) = delete;
+
+  // Every call of `function` whose argument holds `match` (without regard to case).
+  void At(const std::string& function, const std::string& match);
+  // The points met, in order ("MoveFileExA #2").
+  const std::vector<std::string>& Taken() const { return *m_taken; }
+  void Restore(size_t n) const;
+
+ private:
+  std::string m_folder;
+  std::shared_ptr<std::vector<std::string>> m_taken = std::make_shared<std::vector<std::string>>();
+};
 
 // The fields of the shortcut file at a Windows path; nullopt when it is missing or is
 // not a shortcut.

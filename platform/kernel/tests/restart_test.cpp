@@ -70,6 +70,22 @@ TEST(PendingRenames, DeleteAtRestartPerProfile) {
   EXPECT_FALSE(MoveFileExA("C:\\x", "C:\\y", MOVEFILE_DELAY_UNTIL_REBOOT));
 }
 
+// A list another program emptied (written as zeros alone) takes a new deletion as a pair
+// of its own, which the restart carries out.
+TEST(PendingRenames, AnEmptiedListTakesNewDeletions) {
+  for (const std::vector<BYTE>& emptied : {std::vector<BYTE>{0}, std::vector<BYTE>{0, 0}}) {
+    FreshMachine machine;
+    const std::string file = machine.Root() + "/drive_c/Program Files/a.txt";
+    TouchHost(file);
+    ASSERT_TRUE(winplat::Registry().SetValue(kSessionManager, "PendingFileRenameOperations", REG_MULTI_SZ, emptied));
+    EXPECT_TRUE(Pending().empty());
+    ASSERT_TRUE(MoveFileExA("C:\\Program Files\\a.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    EXPECT_EQ(Pending(), (std::vector<std::string>{"\\??\\C:\\Program Files\\a.txt", ""}));
+    machine.Reboot();
+    EXPECT_FALSE(std::filesystem::exists(file)) << emptied.size() << " zeros";
+  }
+}
+
 // A section's block as GetPrivateProfileSectionA gives it.
 std::string Section(const char* section, const char* file, DWORD size = 32767, DWORD* result = nullptr) {
   std::vector<char> buffer(size + 1, '#');
@@ -231,6 +247,28 @@ TEST(Volumes, PathsAndInformation) {
   char tiny[4];
   EXPECT_FALSE(GetVolumeInformationA("C:\\", nullptr, 0, nullptr, nullptr, nullptr, tiny, sizeof tiny));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
+}
+
+TEST(Volumes, DriveTypes) {
+  struct Case {
+    const char* host;  // the profile's [drives] host
+    const char* root;
+    UINT type;
+  } cases[] = {
+      {"Z", "C:\\", DRIVE_FIXED},
+      {"Z", "D:\\", DRIVE_FIXED},
+      {"Z", "Z:\\", DRIVE_REMOTE},
+      {"none", "Z:\\", DRIVE_NO_ROOT_DIR},
+      {"H", "H:\\", DRIVE_REMOTE},
+      {"Z", "\\\\srv\\share\\", DRIVE_REMOTE},
+      {"Z", "C:\\WINDOWS\\", DRIVE_NO_ROOT_DIR},
+      {"Z", "Q:\\", DRIVE_NO_ROOT_DIR},
+  };
+  for (const Case& c : cases) {
+    FreshMachine machine("xp-admin+with-fat-d");
+    machine.SetProfileValue("drives", "host", c.host);
+    EXPECT_EQ(GetDriveTypeA(c.root), c.type) << c.root << " with the host drive " << c.host;
+  }
 }
 
 TEST(Volumes, ExportedFromWindows2000On) {

@@ -550,6 +550,32 @@ TEST(Uninstaller, ItsOwnFileGoesLast) {
   }
 }
 
+// A kill while the uninstaller takes its name in the temporary folder, before each call
+// that makes or schedules it, leaves nothing once the uninstaller runs again from its
+// entry and the machine restarts; on the 9x platform (WININIT.INI) too.
+TEST(Uninstaller, KilledWhileTakingItsTemporaryName) {
+  for (const char* profile : {"xp-admin", "win98"}) {
+    SCOPED_TRACE(profile);
+    FreshMachine machine(profile);
+    Site site(machine);
+    site.Register("");
+    winplat::testing::KillPoints kills("kills");
+    for (const char* call : {"CreateFileA", "MoveFileExA"}) kills.At(call, "~un");
+    ASSERT_EQ(site.Again(), 0u);
+    winplat::Faults().Clear();
+    ASSERT_EQ(kills.Taken().size(), 2u);
+    for (size_t n = 0; n < kills.Taken().size(); ++n) {
+      SCOPED_TRACE("killed before " + kills.Taken()[n]);
+      kills.Restore(n);
+      winplat::Programs().UseDefaults();
+      EXPECT_EQ(site.Again(), 0u);
+      winplat::testing::Reboot();
+      EXPECT_TRUE(site.Left().empty()) << ::testing::PrintToString(site.Left());
+      EXPECT_TRUE(TemporaryFiles(machine).empty()) << ::testing::PrintToString(TemporaryFiles(machine));
+    }
+  }
+}
+
 // WININIT.INI's [Rename] lines.
 std::vector<std::string> RenameLines() {
   std::vector<char> block(32767);
