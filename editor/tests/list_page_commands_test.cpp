@@ -276,8 +276,8 @@ TEST_F(ListPageCommandsTest, ButtonsFollowTheSelection) {
     c.act();
     const int after = SelectedRow(ListView());
     if (c.keeps) {
-      EXPECT_NE(after, -1);
-      if (after != -1) EXPECT_EQ(RowElement(after), before);
+      ASSERT_NE(after, -1);
+      EXPECT_EQ(RowElement(after), before);
     } else {
       EXPECT_EQ(after, -1);
     }
