@@ -198,6 +198,8 @@ LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWO
                              LPDWORD dataSize) {
   return Guarded([&]() -> LONG {
     (void)reserved;
+    if (auto code = winplat::Faults().Check("RegQueryValueExA", valueName ? valueName : ""))
+      return static_cast<LONG>(*code);
     OpenKey open;
     if (LONG code = KeyOf(key, open)) return code;
     if (open.predefined && open.hive.empty()) return ERROR_FILE_NOT_FOUND;

@@ -375,6 +375,21 @@ TEST(CfgModule, ALongListStaysWhole) {
   EXPECT_EQ(ClassServers(), std::make_pair(module(kSites - 5), replaced));
 }
 
+// A list of replaced modules that cannot be read is neither written over by a shorter
+// one nor lost: the registration fails and the class stays as it was.
+TEST(CfgModule, AListThatCannotBeReadFailsTheRegistration) {
+  FreshMachine machine;
+  for (const char* site : {"A", "B", "C"}) WriteFile(machine, std::string("S") + site + "/HalvernCfgManip.dll", "x");
+  ASSERT_EQ(CallEntry("C:\\SA\\HalvernCfgManip.dll", "DllRegisterServer"), 0);
+  ASSERT_EQ(CallEntry("C:\\SB\\HalvernCfgManip.dll", "DllRegisterServer"), 0);
+  const auto before = ClassServers();
+  ASSERT_EQ(before.second.size(), 1u);
+  winplat::Faults().Add("RegQueryValueExA", ERROR_NOT_ENOUGH_MEMORY, 0, "Replaced");
+  EXPECT_EQ(CallEntry("C:\\SC\\HalvernCfgManip.dll", "DllRegisterServer"), static_cast<LONG>(0x80070008));
+  winplat::Faults().Clear();
+  EXPECT_EQ(ClassServers(), before);
+}
+
 // The site whose module was deleted by hand is removed through its uninstaller: the
 // class goes back by the module's rule (to the other site while it names the missing
 // module), and it goes with the last site.
