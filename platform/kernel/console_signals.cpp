@@ -1,15 +1,18 @@
-// The console's signals: the handler only writes a byte to a pipe (all a handler may
-// safely do); a thread that waits on the pipe calls ExitProcess.
+// The console's signals: the handler only writes the signal's number to a pipe (all a
+// handler may safely do); a thread that waits on the pipe runs the program's console
+// control handlers and, when none takes the event, calls ExitProcess.
 #include "console_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "win/kernel.h"
 
@@ -24,6 +27,17 @@ int g_pipe[2] = {-1, -1};
 pid_t g_owner = 0;  // the process whose thread waits on the pipe
 volatile sig_atomic_t g_ending = 0;
 
+struct Handlers {
+  std::mutex lock;
+  std::vector<PHANDLER_ROUTINE> routines;  // in the order added
+  bool ignoreControlC = false;
+};
+
+Handlers& TheHandlers() {
+  static Handlers* const handlers = new Handlers;
+  return *handlers;
+}
+
 void OnSignal(int signal) {
   const int saved = errno;
   if (getpid() != g_owner || g_ending) {
@@ -32,18 +46,54 @@ void OnSignal(int signal) {
     raise(signal);
   } else {
     g_ending = 1;
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     (void)!write(g_pipe[1], &byte, 1);
   }
   errno = saved;
 }
 
-void WaitForSignal() {
-  char byte = 0;
-  ssize_t n = 0;
-  while ((n = read(g_pipe[0], &byte, 1)) < 0 && errno == EINTR) {
+// Ctrl+C is CTRL_C_EVENT, a closed console CTRL_CLOSE_EVENT, SIGTERM a shutdown.
+DWORD EventOf(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return CTRL_C_EVENT;
+    case SIGHUP:
+      return CTRL_CLOSE_EVENT;
+    default:
+      return CTRL_SHUTDOWN_EVENT;
   }
-  if (n == 1) ExitProcess(kControlCExit);
+}
+
+// Whether the program's handlers take the event, the last added asked first.
+bool Handled(DWORD event) {
+  std::vector<PHANDLER_ROUTINE> routines;
+  {
+    Handlers& h = TheHandlers();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (event == CTRL_C_EVENT && h.ignoreControlC) return true;
+    routines = h.routines;
+  }
+  for (auto it = routines.rbegin(); it != routines.rend(); ++it)
+    if ((*it)(event)) return true;
+  return false;
+}
+
+void WaitForSignals() {
+  for (;;) {
+    char byte = 0;
+    ssize_t n = 0;
+    while ((n = read(g_pipe[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    if (n != 1) return;
+    const DWORD event = EventOf(static_cast<unsigned char>(byte));
+    // Only Ctrl+C and Ctrl+Break may be taken; the other events end the process after
+    // the handlers ran.
+    if (Handled(event) && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
+      g_ending = 0;
+      continue;
+    }
+    ExitProcess(kControlCExit);
+  }
 }
 
 }  // namespace
@@ -53,7 +103,7 @@ void EndOnConsoleSignals() {
   std::call_once(once, [] {
     if (pipe2(g_pipe, O_CLOEXEC) != 0) return;
     try {
-      std::thread(WaitForSignal).detach();
+      std::thread(WaitForSignals).detach();
     } catch (const std::system_error&) {
       close(g_pipe[0]);
       close(g_pipe[1]);
@@ -73,3 +123,23 @@ void EndOnConsoleSignals() {
 }
 
 }  // namespace winplat
+
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
+  winplat::Handlers& h = winplat::TheHandlers();
+  std::lock_guard<std::mutex> guard(h.lock);
+  if (handler == nullptr) {
+    h.ignoreControlC = add != FALSE;
+    return TRUE;
+  }
+  if (add) {
+    h.routines.push_back(handler);
+    return TRUE;
+  }
+  const auto found = std::find(h.routines.rbegin(), h.routines.rend(), handler);
+  if (found == h.routines.rend()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  h.routines.erase(std::next(found).base());
+  return TRUE;
+}

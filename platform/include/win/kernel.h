@@ -31,6 +31,19 @@ DWORD WINAPI GetCurrentThreadId();
 [[noreturn]] void WINAPI ExitProcess(UINT exitCode);
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 
+// Console control: Ctrl+C, a closed console, a shutdown. Handlers run on a thread of
+// their own, the last added first; when none returns TRUE (and always for the events
+// after CTRL_C_EVENT and CTRL_BREAK_EVENT), the process ends as ExitProcess(0xC000013A).
+// SetConsoleCtrlHandler(NULL, TRUE) makes the process ignore CTRL_C_EVENT. Removing a
+// handler that was not added fails with 87.
+#define CTRL_C_EVENT 0
+#define CTRL_BREAK_EVENT 1
+#define CTRL_CLOSE_EVENT 2
+#define CTRL_LOGOFF_EVENT 5
+#define CTRL_SHUTDOWN_EVENT 6
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD ctrlType);
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
+
 // Code pages.
 #define CP_ACP 0
 #define CP_OEMCP 1

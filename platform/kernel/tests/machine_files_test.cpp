@@ -18,6 +18,7 @@
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/file_system.h"
+#include "winplat/paths.h"
 #include "winplat/programs.h"
 #include "winplat/testing.h"
 #include "winplat/whole_files.h"
