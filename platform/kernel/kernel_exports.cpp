@@ -22,6 +22,7 @@ void RegisterKernelModules() {
                                      {"MoveFileExA", Export(&MoveFileExA)},
                                      {"GetVolumePathNameA", Export(&GetVolumePathNameA), IsNt5OrLater},
                                      {"GetVolumePathNameW", Export(&GetVolumePathNameW), IsNt5OrLater},
+                                     {"CreateHardLinkA", Export(&CreateHardLinkA), IsNt5OrLater},
                                  });
 }
 
