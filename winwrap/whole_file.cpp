@@ -3,6 +3,7 @@
 #include "win/advapi.h"
 #include "win/errors.h"
 #include "win/kernel.h"
+#include "winwrap/console_end_hold.h"
 
 #include <cryptopp/cryptlib.h>
 
@@ -103,12 +104,16 @@ void RemoveDeadTemporaries(const CodePageText& path) {
   FindClose(find);
 }
 
+// A new name for a temporary beside `path`: "<name>~<pid>-<n>.tmp".
+std::string TemporaryName(const CodePageText& path) {
+  return path.Str() + "~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(g_nextTemporary++) + ".tmp";
+}
+
 // Makes a new temporary beside `path`: its handle, and its name in `temporary`.
 HANDLE CreateTemporary(const CodePageText& path, const WholeFileOptions& options, LPSECURITY_ATTRIBUTES security,
                        CodePageText& temporary) {
   for (int tries = 0;; ++tries) {
-    const std::string name =
-        path.Str() + "~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(g_nextTemporary++) + ".tmp";
+    const std::string name = TemporaryName(path);
     HANDLE handle =
         CreateFileA(name.c_str(), GENERIC_WRITE, options.shareMode, security, CREATE_NEW, options.attributes, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -149,6 +154,20 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+typedef BOOL(WINAPI* CreateHardLinkFunction)(LPCSTR, LPCSTR, LPSECURITY_ATTRIBUTES);
+
+// Bound by name once per process: systems before Windows 2000 lack it.
+CreateHardLinkFunction CreateHardLinkEntryPoint() {
+  static const CreateHardLinkFunction function = [] {
+    HMODULE kernel = LoadLibraryA("kernel32.dll");
+    return kernel ? reinterpret_cast<CreateHardLinkFunction>(GetProcAddress(kernel, "CreateHardLinkA")) : nullptr;
+  }();
+  return function;
+}
+
+// Whether a code of a file call says the name holds nothing.
+bool NothingThere(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
 }  // namespace
 
 WholeFileBatch::~WholeFileBatch() { RemoveTemporaries(); }
@@ -172,7 +191,59 @@ void WholeFileBatch::Add(const CodePageText& path, const BYTE* data, size_t size
     if (!temporary.Str().empty()) DeleteFileA(temporary.Data());
     throw;
   }
-  m_pending.push_back({path, temporary, options.overwrite, handle});
+  m_pending.push_back({path, temporary, options.overwrite, handle, {options.trustees.begin(), options.trustees.end()}});
+}
+
+CodePageText WholeFileBatch::Keep(const Pending& pending) {
+  CodePageText name(pending.path.CodePage());
+  if (const CreateHardLinkFunction link = CreateHardLinkEntryPoint()) {
+    for (int tries = 0;; ++tries) {
+      const std::string second = TemporaryName(pending.path);
+      if (link(second.c_str(), pending.path.Data(), nullptr))
+        return CodePageText(second.data(), second.size(), pending.path.CodePage());
+      const DWORD code = GetLastError();
+      if (NothingThere(code)) return name;
+      if (code == ERROR_ALREADY_EXISTS && tries + 1 < kTemporaryTries) continue;
+      // A volume that keeps one name per file: a copy stands in.
+      if (code != ERROR_INVALID_FUNCTION && code != ERROR_NOT_SUPPORTED) Throw(u"CreateHardLinkA()", code);
+      break;
+    }
+  }
+  CryptoPP::SecByteBlock bytes;
+  try {
+    bytes = ReadWholeFile2(pending.path, 0xFFFFFFFFu, true);
+  } catch (const RUDuv::FileException& e) {
+    if (NothingThere(e.GetCode())) return name;
+    throw;
+  }
+  WholeFileOptions options;
+  options.trustees = pending.trustees;
+  try {
+    // On the disk, with its security, before the name changes.
+    const HANDLE copy = WriteTemporary(pending.path, bytes.data(), bytes.size(), options, name);
+    const bool flushed = FlushFileBuffers(copy) != FALSE;
+    const DWORD code = GetLastError();
+    CloseHandle(copy);
+    if (!flushed) Throw(u"FlushFileBuffers()", code);
+  } catch (...) {
+    if (!name.Str().empty()) DeleteFileA(name.Data());
+    throw;
+  }
+  return name;
+}
+
+void WholeFileBatch::PutBack(size_t renamed, const std::vector<CodePageText>& kept) {
+  // The kept file of the name whose rename failed: the name still holds its file.
+  if (kept.size() > renamed && !kept[renamed].Str().empty()) DeleteFileA(kept[renamed].Data());
+  // As far as it can: a name that cannot be put back keeps its new file, and its kept
+  // file stays for the next writer.
+  while (renamed-- > 0) {
+    const CodePageText& path = m_pending[renamed].path;
+    if (kept[renamed].Str().empty())
+      DeleteFileA(path.Data());
+    else
+      MoveFileExA(kept[renamed].Data(), path.Data(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
 }
 
 void WholeFileBatch::Commit() {
@@ -189,22 +260,34 @@ void WholeFileBatch::Commit() {
     CloseHandle(pending.handle);
     pending.handle = INVALID_HANDLE_VALUE;
   }
-  while (!m_pending.empty()) {
-    const Pending& pending = m_pending.front();
-    // The last rename into a folder writes through: the folder's new entries, and the
-    // security the renames moved, reach the disk with it.
-    const std::string folder = FolderOf(pending.path.Str());
-    const bool last = std::none_of(m_pending.begin() + 1, m_pending.end(), [&](const Pending& later) {
-      return lstrcmpiA(FolderOf(later.path.Str()).c_str(), folder.c_str()) == 0;
-    });
-    const DWORD flags = (last ? MOVEFILE_WRITE_THROUGH : 0) | (pending.overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExA(pending.temporary.Data(), pending.path.Data(), flags)) {
-      const DWORD code = GetLastError();
-      RemoveTemporaries();
-      Throw(u"MoveFileExA()", code);
+  // From the first rename to the last kept file gone, the console's end waits.
+  const ConsoleEndHold hold;
+  std::vector<CodePageText> kept;  // of each name renamed, and of the one being renamed
+  size_t renamed = 0;
+  try {
+    for (; renamed < m_pending.size(); ++renamed) {
+      const Pending& pending = m_pending[renamed];
+      // When the last rename fails, no name changed by it.
+      const bool last = renamed + 1 == m_pending.size();
+      kept.push_back(last ? CodePageText(pending.path.CodePage()) : Keep(pending));
+      // The last rename into a folder writes through: the folder's new entries, and the
+      // security the renames moved, reach the disk with it.
+      const std::string folder = FolderOf(pending.path.Str());
+      const bool lastHere = std::none_of(m_pending.begin() + renamed + 1, m_pending.end(), [&](const Pending& later) {
+        return lstrcmpiA(FolderOf(later.path.Str()).c_str(), folder.c_str()) == 0;
+      });
+      const DWORD flags = (lastHere ? MOVEFILE_WRITE_THROUGH : 0) | (pending.overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+      if (!MoveFileExA(pending.temporary.Data(), pending.path.Data(), flags)) Throw(u"MoveFileExA()", GetLastError());
     }
-    m_pending.erase(m_pending.begin());
+  } catch (...) {
+    PutBack(renamed, kept);
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(renamed));
+    RemoveTemporaries();
+    throw;
   }
+  m_pending.clear();
+  for (const CodePageText& name : kept)
+    if (!name.Str().empty()) DeleteFileA(name.Data());
 }
 
 void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options) {

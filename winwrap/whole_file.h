@@ -41,6 +41,15 @@ struct WholeFileOptions {
 // rename into each folder writes through, which puts that folder's new entries on the
 // disk). Until Commit the names keep what they held; a failure removes the temporaries
 // not yet renamed, as does the end of an uncommitted batch.
+//
+// Commit changes the names together or not at all. Before a rename replaces a file
+// (but the last one's), the file is kept under a temporary name as above: a second
+// name of it (CreateHardLinkA), else, where the system or the volume has no links, a
+// copy with the protection of the file that replaces it. When a rename, or keeping a
+// file, fails, the files replaced before it go back to their names, last first, the
+// names that held nothing are removed, and Commit throws; on success the kept files
+// go. The console's end waits until Commit is done (ConsoleEndHold). A killed Commit
+// leaves its kept files as temporaries, which the next writer of the name removes.
 class WholeFileBatch {
  public:
   WholeFileBatch() = default;
@@ -53,8 +62,10 @@ class WholeFileBatch {
   // RUDuv::FileException naming "CreateFileA()" or "WriteFile()" (a short write stores
   // 112), or WException naming the call when the protection cannot be built.
   void Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options);
-  // Throws RUDuv::FileException naming "FlushFileBuffers()" (no name changed yet) or
-  // "MoveFileExA()" (the names renamed before it keep their new files).
+  // Throws RUDuv::FileException naming "FlushFileBuffers()", the call that could not
+  // keep a replaced file ("CreateHardLinkA()"; for a copy "CreateFileA()", "ReadFile()",
+  // "WriteFile()", "FlushFileBuffers()") or "MoveFileExA()"; the names then hold what
+  // they held before.
   void Commit();
 
  private:
@@ -63,7 +74,13 @@ class WholeFileBatch {
     CodePageText temporary;
     bool overwrite;
     HANDLE handle;  // the temporary, open until Commit
+    std::vector<FileTrustee> trustees;
   };
+  // Keeps the file at the pending name: the kept file's name, empty when the name
+  // holds none.
+  CodePageText Keep(const Pending& pending);
+  // Puts back the files of the first `renamed` names.
+  void PutBack(size_t renamed, const std::vector<CodePageText>& kept);
   void RemoveTemporaries();
   std::vector<Pending> m_pending;
 };
