@@ -10,8 +10,9 @@ judges the eight files by the public key each holds: the SSH2 file as ssh-keygen
 reads it, the hex record, the client keypair file, the server keypair file opened as
 testing/oracles/key_blob_seal.py opens it. A set is mixed when a keypair's four files
 hold different keys, or when some files hold the run's keys and others the earlier
-run's. Prints the runs that did not end within 60 s (then killed), the mixed sets and
-the exit codes seen; exits 1 when a run hung or a set was mixed.
+run's. Prints the runs that did not end within 60 s (then killed), the runs that left a
+mixed set (one they did not find so) and the exit codes seen; exits 1 when a run hung
+or mixed a set.
 """
 import base64
 import collections
@@ -105,6 +106,7 @@ def main():
     for run in range(runs):
         sent = rng.choice([signal.SIGINT, signal.SIGTERM, signal.SIGHUP])
         delay = rng.uniform(0, usual * 1.1)
+        before = {name for name in os.listdir(work) if "~" in name}
         process = start()
         time.sleep(delay)
         process.send_signal(sent)
@@ -116,19 +118,20 @@ def main():
             process.wait()
         keys = keys_of(work)
         fault = mixed(keys, earlier)
-        if fault:
+        # A mixed set left as it was found is the mix of an earlier run.
+        if fault and keys != earlier:
             mixes.append("run %d (%s after %.3f s): %s" % (run + 1, signal.Signals(sent).name, delay, fault))
-        leftovers += any("~" in name for name in os.listdir(work))
+        leftovers += any("~" in name and name not in before for name in os.listdir(work))
         earlier = keys
     subprocess.run(["rm", "-rf", base])
 
     print("interrupted_keygen: %d runs, a run's usual time %.3f s" % (runs, usual))
     print("runs that did not end within %d s: %d" % (LIMIT, hung))
-    print("mixed sets: %d" % len(mixes))
+    print("runs that left a mixed set: %d" % len(mixes))
     for line in mixes:
         print("  " + line)
     print("exit codes: " + ", ".join("%d: %d runs" % (code, n) for code, n in sorted(codes.items())))
-    print("runs that left temporaries for the next one: %d" % leftovers)
+    print("runs that left temporaries of their own for the next one: %d" % leftovers)
     return 1 if hung or mixes else 0
 
 
