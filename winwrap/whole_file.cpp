@@ -232,9 +232,22 @@ CodePageText WholeFileBatch::Keep(const Pending& pending) {
   return name;
 }
 
+void WholeFileBatch::Discard(const std::vector<CodePageText>& kept, size_t from) {
+  // Each renamed over the next, the last deleted: one deletion, which puts the change
+  // of the stored security on the disk at once, where a rename's waits for it.
+  const CodePageText* previous = nullptr;
+  for (size_t i = from; i < kept.size(); ++i) {
+    if (kept[i].Str().empty()) continue;
+    if (previous && !MoveFileExA(previous->Data(), kept[i].Data(), MOVEFILE_REPLACE_EXISTING))
+      DeleteFileA(previous->Data());
+    previous = &kept[i];
+  }
+  if (previous) DeleteFileA(previous->Data());
+}
+
 void WholeFileBatch::PutBack(size_t renamed, const std::vector<CodePageText>& kept) {
-  // The kept file of the name whose rename failed: the name still holds its file.
-  if (kept.size() > renamed && !kept[renamed].Str().empty()) DeleteFileA(kept[renamed].Data());
+  // The names not renamed still hold their files.
+  Discard(kept, renamed);
   // As far as it can: a name that cannot be put back keeps its new file, and its kept
   // file stays for the next writer.
   while (renamed-- > 0) {
@@ -247,11 +260,24 @@ void WholeFileBatch::PutBack(size_t renamed, const std::vector<CodePageText>& ke
 }
 
 void WholeFileBatch::Commit() {
+  // The files the renames replace are kept first (but the last's: when its rename
+  // fails, it changed nothing), so that the flush below puts their security on the
+  // disk with the temporaries'.
+  std::vector<CodePageText> kept;
+  try {
+    for (size_t i = 0; i + 1 < m_pending.size(); ++i) kept.push_back(Keep(m_pending[i]));
+  } catch (...) {
+    Discard(kept, 0);
+    RemoveTemporaries();
+    throw;
+  }
+  kept.emplace_back(m_pending.empty() ? GetACP() : m_pending.back().path.CodePage());
   // Every temporary on the disk before the first rename; the first flush writes the
   // security of them all.
   for (Pending& pending : m_pending) {
     if (!FlushFileBuffers(pending.handle)) {
       const DWORD code = GetLastError();
+      Discard(kept, 0);
       RemoveTemporaries();
       Throw(u"FlushFileBuffers()", code);
     }
@@ -262,14 +288,10 @@ void WholeFileBatch::Commit() {
   }
   // From the first rename to the last kept file gone, the console's end waits.
   const ConsoleEndHold hold;
-  std::vector<CodePageText> kept;  // of each name renamed, and of the one being renamed
   size_t renamed = 0;
   try {
     for (; renamed < m_pending.size(); ++renamed) {
       const Pending& pending = m_pending[renamed];
-      // When the last rename fails, no name changed by it.
-      const bool last = renamed + 1 == m_pending.size();
-      kept.push_back(last ? CodePageText(pending.path.CodePage()) : Keep(pending));
       // The last rename into a folder writes through: the folder's new entries, and the
       // security the renames moved, reach the disk with it.
       const std::string folder = FolderOf(pending.path.Str());
@@ -286,8 +308,7 @@ void WholeFileBatch::Commit() {
     throw;
   }
   m_pending.clear();
-  for (const CodePageText& name : kept)
-    if (!name.Str().empty()) DeleteFileA(name.Data());
+  Discard(kept, 0);
 }
 
 void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options) {

@@ -42,14 +42,15 @@ struct WholeFileOptions {
 // disk). Until Commit the names keep what they held; a failure removes the temporaries
 // not yet renamed, as does the end of an uncommitted batch.
 //
-// Commit changes the names together or not at all. Before a rename replaces a file
-// (but the last one's), the file is kept under a temporary name as above: a second
-// name of it (CreateHardLinkA), else, where the system or the volume has no links, a
-// copy with the protection of the file that replaces it. When a rename, or keeping a
-// file, fails, the files replaced before it go back to their names, last first, the
-// names that held nothing are removed, and Commit throws; on success the kept files
-// go. The console's end waits until Commit is done (ConsoleEndHold). A killed Commit
-// leaves its kept files as temporaries, which the next writer of the name removes.
+// Commit changes the names together or not at all. First, each file the renames will
+// replace (but the last one's) is kept under a temporary name as above, before the
+// flush, which puts its security on the disk: a second name of it (CreateHardLinkA),
+// else, where the system or the volume has no links, a copy with the protection of the
+// file that replaces it. When a rename, or keeping a file, fails, the files replaced
+// before it go back to their names, last first, the names that held nothing are
+// removed, and Commit throws; on success the kept files go. The console's end waits
+// from the first rename until Commit is done (ConsoleEndHold). A killed Commit leaves
+// its kept files as temporaries, which the next writer of the name removes.
 class WholeFileBatch {
  public:
   WholeFileBatch() = default;
@@ -79,7 +80,10 @@ class WholeFileBatch {
   // Keeps the file at the pending name: the kept file's name, empty when the name
   // holds none.
   CodePageText Keep(const Pending& pending);
-  // Puts back the files of the first `renamed` names.
+  // Removes the kept files from the `from`-th on (as far as it can: one held open by
+  // another program stays for the next writer).
+  static void Discard(const std::vector<CodePageText>& kept, size_t from);
+  // Puts back the files of the first `renamed` names and removes the other kept files.
   void PutBack(size_t renamed, const std::vector<CodePageText>& kept);
   void RemoveTemporaries();
   std::vector<Pending> m_pending;

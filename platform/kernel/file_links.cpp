@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -13,6 +14,7 @@
 #include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/paths.h"
+#include "winplat/security.h"
 #include "winplat/whole_files.h"
 
 namespace {
@@ -47,11 +49,14 @@ DWORD LinkOnce(const std::u16string& newName, const std::u16string& existingName
   if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;  // a folder, a link, a device
   if (lstat(to.path.c_str(), &st) == 0) return ERROR_ALREADY_EXISTS;
   // A link shares its file's security: the new name gets the stored entry before it
-  // exists, so that it is never seen without it.
+  // exists, so that it is never seen without it; as a new file's, the entry reaches the
+  // disk with the next flush, its room taken now.
   std::optional<KeySecurity> security;
   if (DWORD code = StoredFileSecurity(fromFull, security)) return code;
   if (security) {
-    if (DWORD code = StoreFileSecurity(toFull, *security)) return code;
+    std::vector<BYTE> descriptor = SelfRelativeDescriptor(*security);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.data(), FALSE};
+    if (DWORD code = RecordNewFileSecurity(toFull, &attributes, false)) return code;
   }
   if (link(from.path.c_str(), to.path.c_str()) != 0) {
     const int error = errno;

@@ -253,8 +253,8 @@ TEST(BatchCommit, ConsoleEndsWaitForTheCommit) {
 }
 
 // A kill inside the commit: the names renamed before it hold the new files, the others
-// the old ones; the temporaries not renamed and the kept files of the names renamed
-// stay, the kept ones as private as their files, until the next writer of each name.
+// the old ones; the temporaries not renamed and the kept files stay, the kept ones as
+// private as their files, until the next writer of each name.
 TEST(BatchCommit, AKilledCommitsLeftoversGoWithTheNextWriter) {
   winplat::testing::FreshMachine machine;
   const std::string host = machine.Root() + "/drive_c/w";
@@ -272,7 +272,7 @@ TEST(BatchCommit, AKilledCommitsLeftoversGoWithTheNextWriter) {
     EXPECT_NE(qtest::RunChild("BatchCommitChild.Signalled", role), 0) << role;
     EXPECT_EQ(SetState(host), left[k]) << role;
     // Beside the four names: a temporary of each name not renamed, a kept file of each
-    // replaced name renamed and of the name being renamed (not of the last).
+    // name that held a file (but the last).
     std::vector<std::string> leftovers;
     for (const std::string& name : Listing(host)) {
       if (name.find('~') == std::string::npos) continue;
@@ -284,7 +284,7 @@ TEST(BatchCommit, AKilledCommitsLeftoversGoWithTheNextWriter) {
     for (size_t j = 0; j < kNames.size(); ++j) {
       const std::string mode = IsPrivate(kNames[j]) ? "600" : "644";
       if (j >= k) expected.push_back("new " + kNames[j] + " " + mode);
-      if (j <= k && j + 1 < kNames.size() && kNames[j] != "fresh") expected.push_back("old " + kNames[j] + " " + mode);
+      if (j + 1 < kNames.size() && kNames[j] != "fresh") expected.push_back("old " + kNames[j] + " " + mode);
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(leftovers, expected) << role;

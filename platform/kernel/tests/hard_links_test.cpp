@@ -64,7 +64,9 @@ TEST_F(HardLinks, BothNamesAreOneFileWithOneSecurity) {
   ASSERT_EQ(stat(Host("SECOND").c_str(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);
   EXPECT_EQ(a.st_nlink, 2u);
-  // The new name has the file's security, on the disk at once.
+  // The new name has the file's security at once, on the disk with the next flush.
+  EXPECT_EQ(winplat::StoredFileSecurity(u"C:\\SECOND"), owners);
+  ASSERT_EQ(winplat::FlushFileSecurity(), 0u);
   EXPECT_EQ(Stored("C:\\SECOND"), owners);
   EXPECT_EQ(Stored("C:\\first"), owners);
 
@@ -101,6 +103,15 @@ TEST_F(HardLinks, WhatIsRefused) {
       {"the file locked", [] { winplat::Faults().LockFile("C:\\first"); }, "C:\\second", "C:\\first",
        ERROR_SHARING_VIOLATION},
       {"an injected fault", [] { winplat::Faults().Add("CreateHardLinkA", ERROR_DISK_FULL, 1, "second"); },
+       "C:\\second", "C:\\first", ERROR_DISK_FULL},
+      {"no room for the security of a private file",
+       [] {
+         winplat::KeySecurity owners;
+         owners.control = SE_DACL_PRESENT | SE_DACL_PROTECTED;
+         owners.dacl = {{ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_ALL, winplat::SidFromText("S-1-5-32-544")}};
+         ASSERT_EQ(winplat::StoreFileSecurity(u"C:\\first", owners), 0u);
+         winplat::Faults().LimitDiskRoom(0);
+       },
        "C:\\second", "C:\\first", ERROR_DISK_FULL},
   };
   for (const Case& c : cases) {
