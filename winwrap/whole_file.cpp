@@ -260,6 +260,10 @@ void WholeFileBatch::PutBack(size_t renamed, const std::vector<CodePageText>& ke
 }
 
 void WholeFileBatch::Commit() {
+  if (m_pending.empty()) return;
+  // Until the kept files are gone, the console's end waits: no end of the process
+  // comes between two renames, nor between a call and the machine's files it changes.
+  const ConsoleEndHold hold;
   // The files the renames replace are kept first (but the last's: when its rename
   // fails, it changed nothing), so that the flush below puts their security on the
   // disk with the temporaries'.
@@ -271,7 +275,7 @@ void WholeFileBatch::Commit() {
     RemoveTemporaries();
     throw;
   }
-  kept.emplace_back(m_pending.empty() ? GetACP() : m_pending.back().path.CodePage());
+  kept.emplace_back(m_pending.back().path.CodePage());
   // Every temporary on the disk before the first rename; the first flush writes the
   // security of them all.
   for (Pending& pending : m_pending) {
@@ -286,8 +290,6 @@ void WholeFileBatch::Commit() {
     CloseHandle(pending.handle);
     pending.handle = INVALID_HANDLE_VALUE;
   }
-  // From the first rename to the last kept file gone, the console's end waits.
-  const ConsoleEndHold hold;
   size_t renamed = 0;
   try {
     for (; renamed < m_pending.size(); ++renamed) {

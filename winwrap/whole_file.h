@@ -49,8 +49,8 @@ struct WholeFileOptions {
 // file that replaces it. When a rename, or keeping a file, fails, the files replaced
 // before it go back to their names, last first, the names that held nothing are
 // removed, and Commit throws; on success the kept files go. The console's end waits
-// from the first rename until Commit is done (ConsoleEndHold). A killed Commit leaves
-// its kept files as temporaries, which the next writer of the name removes.
+// until Commit is done (ConsoleEndHold). A killed Commit leaves its kept files as
+// temporaries, which the next writer of the name removes.
 class WholeFileBatch {
  public:
   WholeFileBatch() = default;
