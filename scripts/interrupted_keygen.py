@@ -5,7 +5,8 @@
 
 Makes a machine and a folder in a new temporary folder (under TMPDIR), writes a first
 set there, then starts PROGRAM there RUNS times (150 unless given), each sent one of
-SIGINT, SIGTERM, SIGHUP at a random moment of a run's usual time. After each run it
+SIGINT, SIGTERM, SIGHUP at a random moment of a run's usual time (SEED=n gives another
+sequence of signals and moments). After each run it
 judges the eight files by the public key each holds: the SSH2 file as ssh-keygen -i
 reads it, the hex record, the client keypair file, the server keypair file opened as
 testing/oracles/key_blob_seal.py opens it. A set is mixed when a keypair's four files
@@ -102,7 +103,7 @@ def main():
         raise SystemExit("interrupted_keygen: the uninterrupted run left " + mixed(earlier, earlier))
 
     hung, mixes, codes, leftovers = 0, [], collections.Counter(), 0
-    rng = random.Random(int(os.environ.get("SEED", "86")))
+    rng = random.Random(int(os.environ.get("SEED", "1")))
     for run in range(runs):
         sent = rng.choice([signal.SIGINT, signal.SIGTERM, signal.SIGHUP])
         delay = rng.uniform(0, usual * 1.1)
