@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,36 +220,51 @@ TEST(BatchCommit, KeptFilesAreAsPrivateAsTheFilesTheyKeep) {
 }
 
 // A batch committed in a child of the test, over the earlier set of C:\w; the role is
-// "<name> <signal>": at the rename of that name the child gets the signal.
+// "<name> <signal>": at the rename of that name the child gets the signal, or with
+// " after a failure", the rename fails and the child gets the signal once Commit threw.
 CHILD_TEST(BatchCommitChild, Signalled) {
-  const std::string role = qtest::ChildRole();
-  const std::string name = role.substr(0, role.find(' '));
-  const int signal = std::stoi(role.substr(role.find(' ') + 1));
+  std::istringstream role(qtest::ChildRole());
+  std::string name, failure;
+  int signal = 0;
+  role >> name >> signal >> failure;
+  // Ends a child that would wait for ever (exit 142).
+  alarm(60);
   WholeFileBatch batch;
   AddNewSet(batch, "C:\\w");
-  winplat::Faults().OnCall("MoveFileExA", "\\" + name + "~", [signal] {
+  if (failure.empty()) {
+    winplat::Faults().OnCall("MoveFileExA", "\\" + name + "~", [signal] {
+      raise(signal);
+      return true;
+    });
+    batch.Commit();
+  } else {
+    winplat::Faults().Add("MoveFileExA", ERROR_ACCESS_DENIED, 1, "\\" + name + "~");
+    EXPECT_EQ(Failure([&] { batch.Commit(); }), "MoveFileExA(): 5");
     raise(signal);
-    return true;
-  });
-  batch.Commit();
+  }
   // Until the end under way ends the process.
   for (;;) pause();
 }
 
 // A console signal at any rename: the commit ends first, then the process, with the
-// console's code; the new set is whole.
+// console's code; the new set is whole. After a commit that failed, a signal ends the
+// process at once, the earlier set whole.
 TEST(BatchCommit, ConsoleEndsWaitForTheCommit) {
   winplat::testing::FreshMachine machine;
   const std::string host = machine.Root() + "/drive_c/w";
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  for (size_t k = 0; k < kNames.size(); ++k) {
-    const std::string role = kNames[k] + " " + std::to_string(signals[k % 3]);
+  for (size_t k = 0; k <= kNames.size(); ++k) {
+    const bool failing = k == kNames.size();
+    const std::string role =
+        (failing ? "pub" : kNames[k]) + " " + std::to_string(signals[k % 3]) + (failing ? " after a failure" : "");
     fs::remove_all(host);
     fs::create_directory(host);
     WriteEarlierSet("C:\\w");
     EXPECT_EQ(qtest::RunChild("BatchCommitChild.Signalled", role), 0x3A) << role;
-    EXPECT_EQ(SetState(host), kNewState) << role;
-    EXPECT_EQ(Listing(host), (std::vector<std::string>{"fresh", "key", "pub", "secret"})) << role;
+    EXPECT_EQ(SetState(host), failing ? kEarlierState : kNewState) << role;
+    EXPECT_EQ(Listing(host), failing ? (std::vector<std::string>{"key", "pub", "secret"})
+                                     : (std::vector<std::string>{"fresh", "key", "pub", "secret"}))
+        << role;
   }
 }
 
