@@ -15,6 +15,10 @@ struct Holds {
   bool ending = false;
 };
 
+// The holds of this thread: one inside another never waits for the end, which waits
+// for the outer one.
+thread_local unsigned t_held = 0;
+
 // Never destroyed: the end may come while static objects go.
 Holds& TheHolds() {
   static Holds* const holds = new Holds;
@@ -40,12 +44,14 @@ ConsoleEndHold::ConsoleEndHold() {
   Holds& h = TheHolds();
   std::unique_lock<std::mutex> guard(h.lock);
   // The end under way ends the process while this thread waits.
-  h.changed.wait(guard, [&h] { return !h.ending; });
+  if (t_held == 0) h.changed.wait(guard, [&h] { return !h.ending; });
   ++h.count;
+  ++t_held;
 }
 
 ConsoleEndHold::~ConsoleEndHold() {
   Holds& h = TheHolds();
   std::lock_guard<std::mutex> guard(h.lock);
+  --t_held;
   if (--h.count == 0) h.changed.notify_all();
 }

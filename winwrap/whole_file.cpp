@@ -154,17 +154,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-typedef BOOL(WINAPI* CreateHardLinkFunction)(LPCSTR, LPCSTR, LPSECURITY_ATTRIBUTES);
-
-// Bound by name once per process: systems before Windows 2000 lack it.
-CreateHardLinkFunction CreateHardLinkEntryPoint() {
-  static const CreateHardLinkFunction function = [] {
-    HMODULE kernel = LoadLibraryA("kernel32.dll");
-    return kernel ? reinterpret_cast<CreateHardLinkFunction>(GetProcAddress(kernel, "CreateHardLinkA")) : nullptr;
-  }();
-  return function;
-}
-
 // Whether a code of a file call says the name holds nothing.
 bool NothingThere(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
@@ -194,94 +183,60 @@ void WholeFileBatch::Add(const CodePageText& path, const BYTE* data, size_t size
   m_pending.push_back({path, temporary, options.overwrite, handle, {options.trustees.begin(), options.trustees.end()}});
 }
 
-CodePageText WholeFileBatch::Keep(const Pending& pending) {
-  CodePageText name(pending.path.CodePage());
-  if (const CreateHardLinkFunction link = CreateHardLinkEntryPoint()) {
-    for (int tries = 0;; ++tries) {
-      const std::string second = TemporaryName(pending.path);
-      if (link(second.c_str(), pending.path.Data(), nullptr))
-        return CodePageText(second.data(), second.size(), pending.path.CodePage());
-      const DWORD code = GetLastError();
-      if (NothingThere(code)) return name;
-      if (code == ERROR_ALREADY_EXISTS && tries + 1 < kTemporaryTries) continue;
-      // A volume that keeps one name per file: a copy stands in.
-      if (code != ERROR_INVALID_FUNCTION && code != ERROR_NOT_SUPPORTED) Throw(u"CreateHardLinkA()", code);
-      break;
-    }
-  }
-  CryptoPP::SecByteBlock bytes;
+std::optional<CryptoPP::SecByteBlock> WholeFileBatch::Keep(const Pending& pending) {
   try {
-    bytes = ReadWholeFile2(pending.path, 0xFFFFFFFFu, true);
+    return ReadWholeFile2(pending.path, 0xFFFFFFFFu, true);
   } catch (const RUDuv::FileException& e) {
-    if (NothingThere(e.GetCode())) return name;
+    if (NothingThere(e.GetCode())) return std::nullopt;
     throw;
   }
-  WholeFileOptions options;
-  options.trustees = pending.trustees;
-  try {
-    // On the disk, with its security, before the name changes.
-    const HANDLE copy = WriteTemporary(pending.path, bytes.data(), bytes.size(), options, name);
-    const bool flushed = FlushFileBuffers(copy) != FALSE;
-    const DWORD code = GetLastError();
-    CloseHandle(copy);
-    if (!flushed) Throw(u"FlushFileBuffers()", code);
-  } catch (...) {
-    if (!name.Str().empty()) DeleteFileA(name.Data());
-    throw;
-  }
-  return name;
 }
 
-void WholeFileBatch::Discard(const std::vector<CodePageText>& kept, size_t from) {
-  // Each renamed over the next, the last deleted: one deletion, which puts the change
-  // of the stored security on the disk at once, where a rename's waits for it.
-  const CodePageText* previous = nullptr;
-  for (size_t i = from; i < kept.size(); ++i) {
-    if (kept[i].Str().empty()) continue;
-    if (previous && !MoveFileExA(previous->Data(), kept[i].Data(), MOVEFILE_REPLACE_EXISTING))
-      DeleteFileA(previous->Data());
-    previous = &kept[i];
-  }
-  if (previous) DeleteFileA(previous->Data());
-}
-
-void WholeFileBatch::PutBack(size_t renamed, const std::vector<CodePageText>& kept) {
-  // The names not renamed still hold their files.
-  Discard(kept, renamed);
-  // As far as it can: a name that cannot be put back keeps its new file, and its kept
-  // file stays for the next writer.
+void WholeFileBatch::PutBack(size_t renamed, const std::vector<std::optional<CryptoPP::SecByteBlock>>& kept) {
+  // As far as it can, last first: a name that cannot be put back keeps its new file.
   while (renamed-- > 0) {
-    const CodePageText& path = m_pending[renamed].path;
-    if (kept[renamed].Str().empty())
-      DeleteFileA(path.Data());
-    else
-      MoveFileExA(kept[renamed].Data(), path.Data(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const Pending& pending = m_pending[renamed];
+    if (!kept[renamed]) {
+      DeleteFileA(pending.path.Data());
+      continue;
+    }
+    WholeFileOptions options;
+    options.trustees = pending.trustees;
+    CodePageText temporary(pending.path.CodePage());
+    try {
+      const HANDLE handle =
+          WriteTemporary(pending.path, kept[renamed]->data(), kept[renamed]->size(), options, temporary);
+      const bool flushed = FlushFileBuffers(handle) != FALSE;
+      CloseHandle(handle);
+      if (flushed &&
+          MoveFileExA(temporary.Data(), pending.path.Data(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        continue;
+    } catch (...) {
+    }
+    if (!temporary.Str().empty()) DeleteFileA(temporary.Data());
   }
 }
 
 void WholeFileBatch::Commit() {
   if (m_pending.empty()) return;
-  // Until the kept files are gone, the console's end waits: no end of the process
-  // comes between two renames, nor between a call and the machine's files it changes.
+  // Until the names are all renamed, or all put back, the console's end waits: no end
+  // of the process comes between two renames.
   const ConsoleEndHold hold;
-  // The files the renames replace are kept first (but the last's: when its rename
-  // fails, it changed nothing), so that the flush below puts their security on the
-  // disk with the temporaries'.
-  std::vector<CodePageText> kept;
+  // What the renames replace, read before any name changes; a batch of one needs none:
+  // its one rename changes its name or not.
+  std::vector<std::optional<CryptoPP::SecByteBlock>> kept;
   try {
-    for (size_t i = 0; i + 1 < m_pending.size(); ++i) kept.push_back(Keep(m_pending[i]));
+    if (m_pending.size() > 1)
+      for (const Pending& pending : m_pending) kept.push_back(Keep(pending));
   } catch (...) {
-    Discard(kept, 0);
     RemoveTemporaries();
     throw;
   }
-  kept.emplace_back(m_pending.back().path.CodePage());
   // Every temporary on the disk before the first rename; the first flush writes the
   // security of them all.
   for (Pending& pending : m_pending) {
     if (!FlushFileBuffers(pending.handle)) {
       const DWORD code = GetLastError();
-      Discard(kept, 0);
       RemoveTemporaries();
       Throw(u"FlushFileBuffers()", code);
     }
@@ -290,27 +245,28 @@ void WholeFileBatch::Commit() {
     CloseHandle(pending.handle);
     pending.handle = INVALID_HANDLE_VALUE;
   }
-  size_t renamed = 0;
-  try {
-    for (; renamed < m_pending.size(); ++renamed) {
-      const Pending& pending = m_pending[renamed];
-      // The last rename into a folder writes through: the folder's new entries, and the
-      // security the renames moved, reach the disk with it.
-      const std::string folder = FolderOf(pending.path.Str());
-      const bool lastHere = std::none_of(m_pending.begin() + renamed + 1, m_pending.end(), [&](const Pending& later) {
-        return lstrcmpiA(FolderOf(later.path.Str()).c_str(), folder.c_str()) == 0;
-      });
-      const DWORD flags = (lastHere ? MOVEFILE_WRITE_THROUGH : 0) | (pending.overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
-      if (!MoveFileExA(pending.temporary.Data(), pending.path.Data(), flags)) Throw(u"MoveFileExA()", GetLastError());
-    }
-  } catch (...) {
-    PutBack(renamed, kept);
-    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(renamed));
-    RemoveTemporaries();
-    throw;
+  for (size_t renamed = 0; renamed < m_pending.size(); ++renamed) {
+    const Pending& pending = m_pending[renamed];
+    // The last rename into a folder writes through: the folder's new entries, and the
+    // security the renames moved, reach the disk with it.
+    const std::string folder = FolderOf(pending.path.Str());
+    const bool lastHere = std::none_of(m_pending.begin() + renamed + 1, m_pending.end(), [&](const Pending& later) {
+      return lstrcmpiA(FolderOf(later.path.Str()).c_str(), folder.c_str()) == 0;
+    });
+    const DWORD flags = (lastHere ? MOVEFILE_WRITE_THROUGH : 0) | (pending.overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExA(pending.temporary.Data(), pending.path.Data(), flags)) continue;
+    const DWORD code = GetLastError();
+    // A rename whose write-through failed took place: its name is put back too.
+    if (GetFileAttributesA(pending.temporary.Data()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND)
+      ++renamed;
+    // The temporaries not renamed go first: their room serves the names put back.
+    for (size_t i = renamed; i < m_pending.size(); ++i) DeleteFileA(m_pending[i].temporary.Data());
+    if (!kept.empty()) PutBack(renamed, kept);
+    m_pending.clear();
+    Throw(u"MoveFileExA()", code);
   }
   m_pending.clear();
-  Discard(kept, 0);
 }
 
 void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options) {

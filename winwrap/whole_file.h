@@ -4,6 +4,7 @@
 
 #include <cryptopp/secblock.h>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -42,15 +43,14 @@ struct WholeFileOptions {
 // disk). Until Commit the names keep what they held; a failure removes the temporaries
 // not yet renamed, as does the end of an uncommitted batch.
 //
-// Commit changes the names together or not at all. First, each file the renames will
-// replace (but the last one's) is kept under a temporary name as above, before the
-// flush, which puts its security on the disk: a second name of it (CreateHardLinkA),
-// else, where the system or the volume has no links, a copy with the protection of the
-// file that replaces it. When a rename, or keeping a file, fails, the files replaced
-// before it go back to their names, last first, the names that held nothing are
-// removed, and Commit throws; on success the kept files go. The console's end waits
-// until Commit is done (ConsoleEndHold). A killed Commit leaves its kept files as
-// temporaries, which the next writer of the name removes.
+// Commit changes the names together or not at all. A batch of more than one file
+// reads, before the first rename, what each of its names holds, and keeps it in memory
+// (wiped when it goes). When a rename fails, the temporaries not renamed go, the names
+// renamed get their earlier bytes back (each written whole as above, with the
+// protection the batch gives the name), last first, the names that held nothing are
+// removed, and Commit throws. The console's end waits until Commit is done
+// (ConsoleEndHold). A killed Commit leaves the names renamed so far with their new
+// files and the temporaries not renamed, nothing more.
 class WholeFileBatch {
  public:
   WholeFileBatch() = default;
@@ -63,10 +63,9 @@ class WholeFileBatch {
   // RUDuv::FileException naming "CreateFileA()" or "WriteFile()" (a short write stores
   // 112), or WException naming the call when the protection cannot be built.
   void Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options);
-  // Throws RUDuv::FileException naming "FlushFileBuffers()", the call that could not
-  // keep a replaced file ("CreateHardLinkA()"; for a copy "CreateFileA()", "ReadFile()",
-  // "WriteFile()", "FlushFileBuffers()") or "MoveFileExA()"; the names then hold what
-  // they held before.
+  // Throws RUDuv::FileException naming the call that could not read a replaced file
+  // ("CreateFileA()", "GetFileSize()", "ReadFile()"), "FlushFileBuffers()" or
+  // "MoveFileExA()"; the names then hold what they held before.
   void Commit();
 
  private:
@@ -77,14 +76,10 @@ class WholeFileBatch {
     HANDLE handle;  // the temporary, open until Commit
     std::vector<FileTrustee> trustees;
   };
-  // Keeps the file at the pending name: the kept file's name, empty when the name
-  // holds none.
-  CodePageText Keep(const Pending& pending);
-  // Removes the kept files from the `from`-th on (as far as it can: one held open by
-  // another program stays for the next writer).
-  static void Discard(const std::vector<CodePageText>& kept, size_t from);
-  // Puts back the files of the first `renamed` names and removes the other kept files.
-  void PutBack(size_t renamed, const std::vector<CodePageText>& kept);
+  // What the pending name holds; nullopt when it holds no file.
+  static std::optional<CryptoPP::SecByteBlock> Keep(const Pending& pending);
+  // Gives the first `renamed` names what they held before.
+  void PutBack(size_t renamed, const std::vector<std::optional<CryptoPP::SecByteBlock>>& kept);
   void RemoveTemporaries();
   std::vector<Pending> m_pending;
 };

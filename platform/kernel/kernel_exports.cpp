@@ -22,7 +22,6 @@ void RegisterKernelModules() {
                                      {"MoveFileExA", Export(&MoveFileExA)},
                                      {"GetVolumePathNameA", Export(&GetVolumePathNameA), IsNt5OrLater},
                                      {"GetVolumePathNameW", Export(&GetVolumePathNameW), IsNt5OrLater},
-                                     {"CreateHardLinkA", Export(&CreateHardLinkA), IsNt5OrLater},
                                  });
 }
 

@@ -1,6 +1,6 @@
 // A batch's Commit changes its names together: a failure part way puts back what it
-// replaced, the console's end waits for it, and what a kill inside it leaves goes with
-// the next writer.
+// replaced, the console's end waits for it, and a kill inside it leaves nothing of the
+// earlier files beside the names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,15 +131,15 @@ struct Place {
   const char* host;    // below the machine's root
 };
 const Place kPlaces[] = {
-    {"hard links", "xp-admin", "C:\\w", "drive_c/w"},
-    {"copies on a system without links", "nt4-sp6-admin", "C:\\w", "drive_c/w"},
-    {"copies on a FAT volume", "xp-admin+with-fat-d", "D:\\w", "drive_d/w"},
+    {"stored security", "xp-admin", "C:\\w", "drive_c/w"},
+    {"Windows NT 4.0", "nt4-sp6-admin", "C:\\w", "drive_c/w"},
+    {"a FAT volume", "xp-admin+with-fat-d", "D:\\w", "drive_d/w"},
 };
 
 TEST(BatchCommit, AFailurePartWayPutsBackWhatItReplaced) {
   struct Case {
     const char* what;
-    std::string failing;  // the name whose rename, or keeping, fails
+    std::string failing;  // the name whose rename, or reading, fails
     std::function<void()> fault;
     std::string failure;
   };
@@ -148,9 +148,8 @@ TEST(BatchCommit, AFailurePartWayPutsBackWhatItReplaced) {
     cases.push_back({"the rename of ", name,
                      [name] { winplat::Faults().Add("MoveFileExA", ERROR_ACCESS_DENIED, 1, "\\" + name + "~"); },
                      "MoveFileExA(): 5"});
-  cases.push_back({"a full disk as the file is kept, ", "pub",
-                   [] { winplat::Faults().Add("CreateHardLinkA", ERROR_DISK_FULL, 1, "\\pub~"); },
-                   "CreateHardLinkA(): 112"});
+  cases.push_back({"a file that cannot be read, ", "key",
+                   [] { winplat::Faults().Add("ReadFile", ERROR_LOCK_VIOLATION, 1); }, "ReadFile(): 33"});
   for (const Place& place : kPlaces) {
     winplat::testing::FreshMachine machine(place.profile);
     const std::string host = machine.Root() + "/" + place.host;
@@ -160,8 +159,6 @@ TEST(BatchCommit, AFailurePartWayPutsBackWhatItReplaced) {
     const std::vector<std::string> modes = {Mode(host + "/key"), Mode(host + "/pub")};
     const std::vector<std::string> stored = StoredEntries(machine.Root());
     for (const Case& c : cases) {
-      const bool linked = std::string(place.profile) == "xp-admin";
-      if (c.failure.rfind("CreateHardLinkA", 0) == 0 && !linked) continue;
       const std::string what = std::string(place.what) + ": " + c.what + c.failing;
       {
         WholeFileBatch batch;
@@ -182,40 +179,6 @@ TEST(BatchCommit, AFailurePartWayPutsBackWhatItReplaced) {
     batch.Commit();
     EXPECT_EQ(SetState(host), kNewState) << place.what;
     EXPECT_EQ(Listing(host), (std::vector<std::string>{"fresh", "key", "pub", "secret"})) << place.what;
-  }
-}
-
-// While the last file is renamed, the others' replaced files are kept, as private as
-// they were, on the disk; the last one has none kept.
-TEST(BatchCommit, KeptFilesAreAsPrivateAsTheFilesTheyKeep) {
-  for (const Place& place : kPlaces) {
-    winplat::testing::FreshMachine machine(place.profile);
-    const std::string host = machine.Root() + "/" + place.host;
-    fs::create_directory(host);
-    WriteEarlierSet(place.folder);
-    const std::optional<winplat::KeySecurity> keySecurity =
-        winplat::StoredFileSecurity(winplat::AnsiToWide((std::string(place.folder) + "\\key").c_str()));
-    EXPECT_EQ(keySecurity.has_value(), std::string(place.host).rfind("drive_c", 0) == 0) << place.what;
-    std::vector<std::string> kept;
-    std::vector<std::string> keptEntries;
-    winplat::Faults().OnCall("MoveFileExA", "\\secret~", [&] {
-      for (const std::string& name : Listing(host)) {
-        if (name.find('~') == std::string::npos || qtest::ReadFile(host + "/" + name).rfind("old ", 0) != 0) continue;
-        kept.push_back(qtest::ReadFile(host + "/" + name) + " " + Mode(host + "/" + name));
-        for (const std::string& line : StoredEntries(machine.Root()))
-          if (line.find(name) != std::string::npos) keptEntries.push_back(line.substr(line.find(' ') + 1));
-      }
-      return true;
-    });
-    WholeFileBatch batch;
-    AddNewSet(batch, place.folder);
-    batch.Commit();
-    winplat::Faults().Clear();
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, (std::vector<std::string>{"old key 600", "old pub 644"})) << place.what;
-    if (keySecurity) {
-      EXPECT_EQ(keptEntries, std::vector<std::string>{winplat::FormatKeySecurity(*keySecurity)}) << place.what;
-    }
   }
 }
 
@@ -269,8 +232,8 @@ TEST(BatchCommit, ConsoleEndsWaitForTheCommit) {
 }
 
 // A kill inside the commit: the names renamed before it hold the new files, the others
-// the old ones; the temporaries not renamed and the kept files stay, the kept ones as
-// private as their files, until the next writer of each name.
+// the old ones; the temporaries not renamed stay, as private as their files, until the
+// next writer of each name; no copy of an earlier file lies beside them.
 TEST(BatchCommit, AKilledCommitsLeftoversGoWithTheNextWriter) {
   winplat::testing::FreshMachine machine;
   const std::string host = machine.Root() + "/drive_c/w";
@@ -287,8 +250,7 @@ TEST(BatchCommit, AKilledCommitsLeftoversGoWithTheNextWriter) {
     WriteEarlierSet("C:\\w");
     EXPECT_NE(qtest::RunChild("BatchCommitChild.Signalled", role), 0) << role;
     EXPECT_EQ(SetState(host), left[k]) << role;
-    // Beside the four names: a temporary of each name not renamed, a kept file of each
-    // name that held a file (but the last).
+    // Beside the four names: a temporary of each name not renamed.
     std::vector<std::string> leftovers;
     for (const std::string& name : Listing(host)) {
       if (name.find('~') == std::string::npos) continue;
@@ -300,7 +262,6 @@ TEST(BatchCommit, AKilledCommitsLeftoversGoWithTheNextWriter) {
     for (size_t j = 0; j < kNames.size(); ++j) {
       const std::string mode = IsPrivate(kNames[j]) ? "600" : "644";
       if (j >= k) expected.push_back("new " + kNames[j] + " " + mode);
-      if (j + 1 < kNames.size() && kNames[j] != "fresh") expected.push_back("old " + kNames[j] + " " + mode);
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(leftovers, expected) << role;

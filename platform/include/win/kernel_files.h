@@ -126,13 +126,3 @@ DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
 // Deletes a file (a link: the link itself). Fails (FALSE) with 2, 3, 5 (a folder, a
 // read-only file, a host pipe, socket or device), 32 (the file is open or locked).
 BOOL WINAPI DeleteFileA(LPCSTR fileName);
-// A second name, `fileName`, of the file `existingFileName` (Windows 2000 and later: a
-// program that must start on earlier systems finds it with GetProcAddress). Both names
-// are one file: its bytes, and the security the machine stores for it, which the new
-// name gets at once, on the disk with the next flush (as a new file's: FlushFileBuffers,
-// CloseHandle of a file). Fails (FALSE) with 2 or 3, 183 (the new name is taken), 5 (a
-// folder or a link at the existing name), 17 (another volume), 1 (a volume other than
-// NTFS, or a host file system that keeps one name per file), 32 (the file is locked),
-// 112 (no room for the new name's security), 87 (a name missing, or security
-// attributes given).
-BOOL WINAPI CreateHardLinkA(LPCSTR fileName, LPCSTR existingFileName, LPSECURITY_ATTRIBUTES securityAttributes);
