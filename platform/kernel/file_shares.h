@@ -5,7 +5,8 @@
 // or both) and one for what it refuses others (reading, writing or both), or one for
 // being open when it does and refuses neither; a
 // program a process of the machine started holds its file's image byte through a
-// descriptor it inherited, for as long as the process it was started as lives. Nothing
+// descriptor it inherited, for as long as the process it was started as lives (that
+// process by its id and start time: not another that has its id since). Nothing
 // machine-wide is read or written, and no open waits on another file's opens. The
 // file's gate (an flock of the file) makes a check and what it allows (taking the
 // bytes, a deletion, a replacement) one step for every process. A wait on a gate that
@@ -86,7 +87,8 @@ void CloseHeld(int fd);
 int HoldImage(const std::string& path);
 // Moves the hold of `fd` (HoldImage's, shared with the child) to the child's process
 // `pid`: the file is then held only while that process lives, not by what it starts
-// and leaves running. Kept as it was when it cannot be moved.
+// and leaves running, nor by a process that has its id later. Let go when the child
+// has ended already; kept as it was when it cannot be moved.
 void HoldImageFor(int fd, pid_t pid);
 // The environment entry that names the inherited descriptor to the child.
 std::string ImageHoldEntry(int fd);

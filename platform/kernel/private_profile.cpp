@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,10 @@ void EraseSection(Lines& lines, const std::string& section) {
 
 std::string KeyOf(const std::string& line) { return Trim(line.substr(0, line.find('='))); }
 
+// A line as GetPrivateProfileSectionA gives it: trimmed, ended at its first zero byte
+// (which would otherwise end the block there); empty lines are no entries.
+std::string EntryOf(const std::string& line) { return Trim(line.substr(0, line.find('\0'))); }
+
 }  // namespace
 
 DWORD WINAPI GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWORD size, LPCSTR fileName) {
@@ -209,9 +214,7 @@ DWORD WINAPI GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWO
   if (range.first == std::string::npos) return 0;
   DWORD used = 0;
   for (size_t i = range.first; i < range.second; ++i) {
-    // A line of the block ends at its first zero byte, which would otherwise end the
-    // block there.
-    std::string line = Trim(lines[i].substr(0, lines[i].find('\0')));
+    const std::string line = EntryOf(lines[i]);
     if (line.empty()) continue;
     if (size < 2 || used + line.size() + 2 > size) {
       // Cut at a line: the lines that fit, then zeros, and the size less 2.
@@ -266,5 +269,23 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR st
       }
     }
     lines.insert(lines.begin() + static_cast<long>(range.second), line);
+  });
+}
+
+BOOL winplat::ChangeProfileSection(const char* section, const char* fileName,
+                                   const std::function<void(std::vector<std::string>&)>& change) {
+  return ChangeFile("WritePrivateProfileSectionA", section, fileName, [&](Lines& lines) {
+    Lines entries;
+    const auto range = FindSection(lines, section);
+    for (size_t i = range.first; i != std::string::npos && i < range.second; ++i)
+      if (std::string entry = EntryOf(lines[i]); !entry.empty()) entries.push_back(std::move(entry));
+    change(entries);
+    if (entries.empty()) {
+      EraseSection(lines, section);
+      return;
+    }
+    const auto kept = SectionForWriting(lines, section);
+    lines.erase(lines.begin() + static_cast<long>(kept.first), lines.begin() + static_cast<long>(kept.second));
+    lines.insert(lines.begin() + static_cast<long>(kept.first), entries.begin(), entries.end());
   });
 }
