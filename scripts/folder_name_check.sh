@@ -3,11 +3,13 @@
 # blank, an apostrophe and a non-ASCII letter, beside a folder named like the part
 # before the blank: make run, make test's preamble with a few test programs (TESTS, a
 # ctest regex), make bench-fsdb with RUNS=1 and a small store, and make run-halvern.
-# Each must end 0, and every file and folder outside the clone must be as it was (the
-# temporary folder, also named so, included). The default machine is the clone's own
-# (XDG_STATE_HOME inside it). Builds build/, build-test/ and build-bench/ in the clone
-# (the compile cache serves them); not in ctest: it takes many minutes. COMMIT=rev
-# checks another commit of this checkout; KEEP=1 keeps the folders for a look.
+# Each must end 0, and every file and folder outside the clone must be as it was, the
+# temporary folder (named with a blank and a non-ASCII letter: an apostrophe in TMPDIR
+# stops CMake's compiler check, whatever the project) left empty. The default machine
+# is the clone's own (XDG_STATE_HOME inside it). Builds build/, build-test/ and
+# build-bench/ in the clone (the compile cache serves them); not in ctest: it takes
+# many minutes. COMMIT=rev checks another commit of this checkout; KEEP=1 keeps the
+# folders for a look.
 set -u
 source=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-3}
@@ -23,12 +25,13 @@ else
 fi
 clone="$base/Ærø copy's"
 # What a path split at the blank, or cut at the apostrophe, would name.
-mkdir -p "$base/Ærø/build-test/machine" "$base/Ærø copy/out" "$base/copy's" "$base/tmp Ærø's"
+mkdir -p "$base/Ærø/build-test/machine" "$base/Ærø copy/out" "$base/copy's" "$base/tmp Ærø"
 echo 'a file of the folder beside the clone' > "$base/Ærø/notes.txt"
 echo 'a file of the folder beside the clone' > "$base/Ærø/build-test/machine/kept"
 echo 'another' > "$base/Ærø copy/out/kept"
 
-# Every entry below the base but the clone: its type, mode, size, time and digest.
+# Every entry below the base but the clone: its type and mode; a file's size, time and
+# digest too.
 snapshot() {
   /usr/bin/python3 - "$base" "$clone" <<'EOF'
 import hashlib, os, stat, sys
@@ -38,7 +41,10 @@ for top, folders, files in os.walk(base):
   for name in folders + sorted(files):
     path = os.path.join(top, name)
     info = os.lstat(path)
-    line = "%s %o %d %d" % (os.path.relpath(path, base), info.st_mode, info.st_size, info.st_mtime_ns)
+    line = "%s %o" % (os.path.relpath(path, base), info.st_mode)
+    # A folder's time tells only that something came and went (the temporary folder's).
+    if not stat.S_ISDIR(info.st_mode):
+      line += " %d %d" % (info.st_size, info.st_mtime_ns)
     if stat.S_ISREG(info.st_mode):
       with open(path, "rb") as f:
         line += " " + hashlib.sha256(f.read()).hexdigest()
@@ -54,7 +60,7 @@ step() {
   echo "== $*"
   # The clone's own machine and temporary folder; nothing of a make around this one.
   if ! (cd "$clone" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL XDG_STATE_HOME="$clone/state" \
-    TMPDIR="$base/tmp Ærø's" "$@" > "$logs/step.log" 2>&1); then
+    TMPDIR="$base/tmp Ærø" "$@" > "$logs/step.log" 2>&1); then
     tail -40 "$logs/step.log"
     failures+=("$* failed")
   fi
