@@ -13,7 +13,9 @@
 set -u
 source=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-3}
-tests=${TESTS:-'^(include_check|host_drive_off|picture_recipe|keys_tests|winwrap_tests)$'}
+# Test programs that run the Makefile, the scripts and README's recipes with the
+# clone's paths (most test programs build shell lines of their own, not checked here).
+tests=${TESTS:-'^(include_check|host_drive_off|picture_recipe|ssh_demo_recipe|quarvel_testing_tests)$'}
 commit=$(git -C "$source" rev-parse "${COMMIT:-HEAD}^{commit}") || exit 1
 
 base=$(mktemp -d "${TMPDIR:-/tmp}/folder-name-check-XXXXXX") || exit 1
