@@ -43,7 +43,8 @@ const char kUsage[] =
     "         [--keepalive S] [--response-timeout S] [--rekey-seconds S] [--rekey-bytes N] [--no-rekey]\n"
     "         [--auth-timeout S] [--version-text T] [--test-version] [--verbose]\n"
     "         [--local-forward [127.0.0.1:]PORT:HOST:HOSTPORT]... [--remote-forward [BIND:]PORT:HOST:HOSTPORT]...\n"
-    "         (COMMAND... | --no-command) | --help\n";
+    "         (COMMAND... | --no-command)\n"
+    "       quassh-demo-client --help\n";
 
 const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
 const std::uint64_t kQueuedMessages = 100000;
