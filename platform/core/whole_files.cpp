@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -336,12 +337,19 @@ bool TakeRoom(uint64_t bytes) {
   return false;
 }
 
+// Whether the file system of `fd` has `bytes` free, as far as it says: growth beyond
+// is refused before a block is allocated.
+bool FreeRoomFor(int fd, uint64_t bytes) {
+  struct statvfs st;
+  return fstatvfs(fd, &st) != 0 || st.f_frsize == 0 || bytes / st.f_frsize <= st.f_bfree;
+}
+
 // Makes the reserve `fd`, now `from` bytes long, `to` bytes long, its blocks allocated;
 // 0 or the errno (the reserve keeps its size then).
 int ResizeReserve(int fd, off_t from, off_t to) {
   if (to > from) {
     const uint64_t more = static_cast<uint64_t>(to - from);
-    if (!TakeRoom(more)) return ENOSPC;
+    if (!FreeRoomFor(fd, more) || !TakeRoom(more)) return ENOSPC;
     if (const int error = posix_fallocate(fd, 0, to)) {
       Faults().GiveDiskRoom(more);
       (void)!ftruncate(fd, from);  // blocks allocated before the failure go again
@@ -391,6 +399,9 @@ struct Holder {
 const char kHoldersHeader[] = "holders of room\n";
 const char kHoldersEnd[] = ".\n";
 constexpr size_t kMostHoldersText = 65536;
+// The most room the records of a reserve hold in all: more is no disk's, and a file
+// with twice as much beside it still has a size.
+constexpr off_t kMostHeld = std::numeric_limits<off_t>::max() >> 2;
 
 // This process as a holder (its start time read once per process).
 Holder& Self(std::vector<Holder>& holders) {
@@ -406,8 +417,9 @@ Holder& Self(std::vector<Holder>& holders) {
   return holders.emplace_back(Holder{pid, start, 0});
 }
 
-// The holders the reserve `fd` records that still run; none when it records none or
-// its records cannot be read.
+// The holders the reserve `fd` records that still run, one for each process (its
+// records added up); none when it records none or its records cannot be read or hold
+// more than kMostHeld.
 std::vector<Holder> RunningHolders(int fd, off_t size) {
   std::string text(static_cast<size_t>(std::min<off_t>(size, static_cast<off_t>(kMostHoldersText))), '\0');
   const ssize_t n = pread(fd, text.data(), text.size(), 0);
@@ -417,17 +429,26 @@ std::vector<Holder> RunningHolders(int fd, off_t size) {
   std::vector<Holder> holders;
   const char* at = text.c_str() + sizeof kHoldersHeader - 1;
   const char* const last = text.c_str() + end + 1;
+  off_t total = 0;
   while (at < last) {
     Holder holder;
     int used = 0;
     long long bytes = 0;
     if (std::sscanf(at, "%lld %llu %lld\n%n", &holder.pid, &holder.start, &bytes, &used) != 3 || used <= 0 ||
-        holder.pid <= 0 || bytes <= 0 || bytes > (std::numeric_limits<off_t>::max() >> 2))
+        holder.pid <= 0 || bytes <= 0 || bytes > kMostHeld - total)
       return {};
     at += used;
-    holder.bytes = static_cast<off_t>(bytes);
+    total += static_cast<off_t>(bytes);
     const std::optional<HostProcess> process = HostProcessInfo(holder.pid);
-    if (process && process->start == holder.start) holders.push_back(holder);
+    if (!process || process->start != holder.start) continue;
+    const auto same =
+        std::find_if(holders.begin(), holders.end(), [&](const Holder& h) { return h.pid == holder.pid; });
+    if (same != holders.end()) {
+      same->bytes += static_cast<off_t>(bytes);
+    } else {
+      holder.bytes = static_cast<off_t>(bytes);
+      holders.push_back(holder);
+    }
   }
   return holders;
 }
@@ -445,7 +466,7 @@ std::string HoldersText(const std::vector<Holder>& holders) {
 // The size the reserve of a file of `size` bytes has for `holders` (recorded as `text`).
 off_t ReserveFor(off_t size, const std::vector<Holder>& holders, const std::string& text) {
   off_t held = 0;
-  for (const Holder& holder : holders) held += holder.bytes;
+  for (const Holder& holder : holders) held = std::min(kMostHeld, held + holder.bytes);
   return std::max(size + 2 * held, static_cast<off_t>(text.size()));
 }
 
@@ -468,7 +489,7 @@ int ChangeHolding(const std::string& path, off_t change, bool make) {
   if (!error) {
     std::vector<Holder> holders = RunningHolders(fd, st.st_size);
     Holder& self = Self(holders);
-    self.bytes = std::max<off_t>(0, self.bytes + change);
+    self.bytes = std::clamp<off_t>(self.bytes + std::clamp(change, -kMostHeld, kMostHeld), 0, kMostHeld);
     const std::string text = HoldersText(holders);
     const off_t target = ReserveFor(FileSize(path), holders, text);
     error = ResizeReserve(fd, st.st_size, target);
@@ -531,6 +552,7 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   }
   const off_t old = FileSize(path);
   const off_t size = static_cast<off_t>(text.size());
+  const off_t claims = static_cast<off_t>(std::min<uint64_t>(claimed, kMostHeld));
   const int fd = OpenReserve(path, mode);
   if (fd < 0) {
     if (failed) *failed = ReservePath(path);
@@ -555,13 +577,17 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   // Growth beyond the claims comes out of the room kept, as far as it goes; what the
   // file gives up is kept, up to what grows it back to the largest size seen.
   const off_t grows = std::max<off_t>(0, size - old), shrinks = std::max<off_t>(0, old - size);
-  const off_t beyondClaims = grows - std::min<off_t>(grows, static_cast<off_t>(claimed));
+  const off_t beyondClaims = grows - std::min(grows, claims);
   const off_t used = std::min(beyondClaims, kept.bytes);
   const off_t keep = std::max<off_t>(0, std::min(kept.bytes - used + shrinks, kept.largest - size));
   std::vector<Holder> holders = error ? std::vector<Holder>() : RunningHolders(fd, held);
+  // A reserve without the room its records say its holders keep (records changed by
+  // hand, a reserve cut short): what it lacks, not the file, refuses a write that finds
+  // no room.
+  const bool reserveShort = held < ReserveFor(old, holders, HoldersText(holders));
   Holder& self = Self(holders);
   const off_t before = self.bytes;
-  self.bytes = std::max<off_t>(keep, self.bytes - static_cast<off_t>(claimed) + keep - kept.bytes);
+  self.bytes = std::clamp<off_t>(self.bytes - claims + keep - kept.bytes, keep, kMostHeld);
   std::string records = HoldersText(holders);
   // Never smaller than the file (a reserve gone or short makes the difference up).
   const off_t target = ReserveFor(size, holders, records);
@@ -600,13 +626,19 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   if (!reserveFailed) RecordHolders(fd, now, records);
   keptLock.unlock();
   close(fd);
-  if (error && failed) *failed = reserveFailed ? ReservePath(path) : path;
+  const bool noRoom = error == ENOSPC || error == EDQUOT;
+  if (error && failed) *failed = reserveFailed || (noRoom && reserveShort) ? ReservePath(path) : path;
   errno = error;
   return error == 0;
 }
 
 bool ClaimReservedRoom(const std::string& path, uint64_t growth, std::string* failed) {
   if (growth == 0) return true;
+  if (growth > static_cast<uint64_t>(kMostHeld)) {
+    if (failed) *failed = ReservePath(path);
+    errno = ENOSPC;
+    return false;
+  }
   MachineLock lock;  // the reserve is the machine's: claims of several processes add up
   if (lock.Error()) {
     if (failed) failed->clear();
@@ -623,7 +655,7 @@ void ReleaseReservedRoom(const std::string& path, uint64_t growth) {
   if (growth == 0) return;
   MachineLock lock;
   if (lock.Error()) return;
-  ChangeHolding(path, -static_cast<off_t>(growth), false);  // never below the file
+  ChangeHolding(path, -static_cast<off_t>(std::min<uint64_t>(growth, kMostHeld)), false);  // never below the file
 }
 
 }  // namespace winplat

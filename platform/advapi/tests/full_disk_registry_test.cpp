@@ -1,6 +1,7 @@
 // The registry on a full disk: a change that makes a hive larger fails with 112 and
 // changes nothing; one that does not (a deletion, a value no longer than before)
 // succeeds, and every hive stays whole.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,9 +10,12 @@
 #include <string>
 
 #include "testing/judges.h"
+#include "testing/process.h"
 #include "win/win.h"
 #include "winplat/file_system.h"
+#include "winplat/host_processes.h"
 #include "winplat/testing.h"
+#include "winplat/transcript.h"
 
 namespace full_disk_registry_test {
 
@@ -121,6 +125,28 @@ TEST(FullDiskRegistry, AHiveWithoutItsReserve) {
   EXPECT_GE(SizeOf(hive + ".reserve"), SizeOf(hive));
   const std::string listing = qtest::Shell("ls -A " + qtest::Quote(machine.Root() + "/registry"));
   EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+}
+
+// A hive's reserve that lacks the room its records say a running process keeps there
+// (records changed by hand): a change that needs room fails with 112 and the transcript
+// names the reserve, not the hive; one that needs none goes through.
+TEST(FullDiskRegistry, AReserveShortOfItsRecordsIsNamed) {
+  FreshMachine machine;
+  ASSERT_EQ(CreateKey(HKEY_LOCAL_MACHINE, kKeys), ERROR_SUCCESS);
+  ASSERT_EQ(SetString(HKEY_LOCAL_MACHINE, kKeys, "Blob", "kept"), ERROR_SUCCESS);
+  const std::string reserve = machine.Root() + "/registry/HKLM.hive.reserve";
+  qtest::Process running({"sleep", "60"}, "", "", "");
+  const std::optional<winplat::HostProcess> live = winplat::HostProcessInfo(running.Pid());
+  ASSERT_TRUE(live.has_value());
+  qtest::WriteFile(reserve, "holders of room\n" + std::to_string(running.Pid()) + " " + std::to_string(live->start) +
+                                " " + std::to_string(1LL << 40) + "\n.\n" +
+                                std::string(static_cast<size_t>(SizeOf(reserve)), '\0'));
+  winplat::Faults().LimitDiskRoom(1 << 20);  // a terabyte is asked of no real disk
+  EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, kKeys, "Blob", "longer"), ERROR_DISK_FULL);
+  EXPECT_THAT(winplat::Transcript().Texts("Machine"),
+              ::testing::Contains(::testing::HasSubstr("cannot write " + reserve + ": ")));
+  EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, kKeys, "Blob", "k"), ERROR_SUCCESS);
+  winplat::Faults().Clear();
 }
 
 }  // namespace

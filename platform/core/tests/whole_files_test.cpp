@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,8 +266,9 @@ TEST(WholeFiles, WhatAKilledProcessHeldGoesAtTheNextWrite) {
 }
 
 // The holders a reserve records count only while they run, a pid used again by another
-// process not; a reserve that records none (an older machine's) comes to its file's
-// size at the next write, never below it.
+// process not, and a process's records count as one; a reserve that records none (an
+// older machine's), or more than any disk holds, comes to its file's size at the next
+// write, never below it.
 TEST(WholeFiles, AReserveKeepsRoomForHoldersThatRunOnly) {
   winplat::testing::FreshMachine machine;
   qtest::TempDir folder("holders");
@@ -274,20 +276,31 @@ TEST(WholeFiles, AReserveKeepsRoomForHoldersThatRunOnly) {
   qtest::Process running({"sleep", "60"}, "", "", "");
   const std::optional<winplat::HostProcess> live = winplat::HostProcessInfo(running.Pid());
   ASSERT_TRUE(live.has_value());
-  const auto record = [](long long pid, unsigned long long start, int bytes) {
-    return "holders of room\n" + std::to_string(pid) + " " + std::to_string(start) + " " + std::to_string(bytes) +
-           "\n.\n";
+  const auto line = [](long long pid, unsigned long long start, long long bytes) {
+    return std::to_string(pid) + " " + std::to_string(start) + " " + std::to_string(bytes) + "\n";
   };
+  const auto records = [](const std::string& lines) { return "holders of room\n" + lines + ".\n"; };
+  const std::string holder = line(running.Pid(), live->start, 700);
+  const long long most = std::numeric_limits<off_t>::max() >> 2;  // the most one record holds
   struct Case {
     const char* name;
     std::string reserve;
-    off_t after;  // the reserve's size after a write of the 1000-byte file
+    off_t after;           // the reserve's size after a write of the 1000-byte file
+    std::string recorded;  // what it records then ("" none)
   } cases[] = {
-      {"an older reserve, larger", std::string(5000, '\0'), 1000},
-      {"an older reserve, smaller", std::string(10, '\0'), 1000},
-      {"a holder that runs", record(running.Pid(), live->start, 700) + std::string(3000, '\0'), 1000 + 2 * 700},
-      {"its pid used again", record(running.Pid(), live->start + 1, 700) + std::string(3000, '\0'), 1000},
-      {"damaged records", "holders of room\n12 x 700\n.\n" + std::string(3000, '\0'), 1000},
+      {"an older reserve, larger", std::string(5000, '\0'), 1000, ""},
+      {"an older reserve, smaller", std::string(10, '\0'), 1000, ""},
+      {"a holder that runs", records(holder) + std::string(3000, '\0'), 1000 + 2 * 700, records(holder)},
+      {"its pid used again", records(line(running.Pid(), live->start + 1, 700)) + std::string(3000, '\0'), 1000, ""},
+      {"damaged records", "holders of room\n12 x 700\n.\n" + std::string(3000, '\0'), 1000, ""},
+      {"one process's records",
+       records(line(running.Pid(), live->start, 300) + line(running.Pid(), live->start, 400)) + std::string(3000, '\0'),
+       1000 + 2 * 700, records(holder)},
+      {"records of more than any disk",
+       records(line(running.Pid(), live->start, most) + line(running.Pid(), live->start, most) +
+               line(running.Pid(), live->start, most)) +
+           std::string(3000, '\0'),
+       1000, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,6 +308,9 @@ TEST(WholeFiles, AReserveKeepsRoomForHoldersThatRunOnly) {
     qtest::WriteFile(reserve, c.reserve);
     ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(1000, 'b'), 0600));
     EXPECT_EQ(SizeOf(reserve), c.after);
+    const std::string kept = qtest::ReadFile(reserve);
+    EXPECT_EQ(kept.substr(0, std::max<size_t>(c.recorded.size(), 1)),
+              c.recorded.empty() ? std::string(1, '\0') : c.recorded);
     EXPECT_EQ(qtest::ReadFile(file), std::string(1000, 'b'));
   }
 }

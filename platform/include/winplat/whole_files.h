@@ -41,7 +41,8 @@ int RewriteOpenFile(int fd, const std::string& text);
 // processes keep, below). The reserve records at its start who holds that room (pid and
 // start time): each write, claim and release sizes it for the file and the holders that
 // still run, so what a killed process held goes at the next one, and a reserve without
-// records (an older machine's) comes to the file's size. On a full disk, a write that
+// records (an older machine's, or records of more room than any disk has) comes to the
+// file's size; a process's records count as one. On a full disk, a write that
 // does not make the file larger goes into the reserve's room, and the reserve is taken
 // again from the old file's; one that does fails with ENOSPC, changing nothing, unless
 // ClaimReservedRoom took room for its growth before: `claimed`, the growth claimed for
@@ -54,7 +55,8 @@ int RewriteOpenFile(int fd, const std::string& text);
 // Faults().LimitDiskRoom counts these bytes too.
 // A reserve that is not a regular file (a folder, a link, a pipe) is refused as
 // ReadFileWhole refuses one. On failure, `failed` (when given) is the path the errno is
-// about: the file or its reserve.
+// about: the file, or its reserve, also when a full disk refuses a write because the
+// reserve lacks room its records say running processes keep there.
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false,
                        uint64_t claimed = 0, std::string* failed = nullptr);
 // Room for the reserved file `path` to grow by `growth` bytes even when the disk is full
