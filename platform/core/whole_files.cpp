@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -362,6 +363,15 @@ int ResizeReserve(int fd, off_t from, off_t to) {
   return 0;
 }
 
+// The largest file this process may write (its file-size limit).
+off_t FileSizeLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= static_cast<rlim_t>(std::numeric_limits<off_t>::max()))
+    return std::numeric_limits<off_t>::max();
+  return static_cast<off_t>(limit.rlim_cur);
+}
+
 std::string ReservePath(const std::string& path) { return path + ".reserve"; }
 
 // The reserve of `path`, made when missing (unless `make` is false): a regular file
@@ -574,12 +584,6 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   struct stat st;
   int error = fstat(fd, &st) == 0 ? 0 : errno;
   const off_t held = error ? 0 : st.st_size;
-  // Growth beyond the claims comes out of the room kept, as far as it goes; what the
-  // file gives up is kept, up to what grows it back to the largest size seen.
-  const off_t grows = std::max<off_t>(0, size - old), shrinks = std::max<off_t>(0, old - size);
-  const off_t beyondClaims = grows - std::min(grows, claims);
-  const off_t used = std::min(beyondClaims, kept.bytes);
-  const off_t keep = std::max<off_t>(0, std::min(kept.bytes - used + shrinks, kept.largest - size));
   std::vector<Holder> holders = error ? std::vector<Holder>() : RunningHolders(fd, held);
   // A reserve without the room its records say its holders keep (records changed by
   // hand, a reserve cut short): what it lacks, not the file, refuses a write that finds
@@ -587,43 +591,55 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   const bool reserveShort = held < ReserveFor(old, holders, HoldersText(holders));
   Holder& self = Self(holders);
   const off_t before = self.bytes;
-  self.bytes = std::clamp<off_t>(self.bytes - claims + keep - kept.bytes, keep, kMostHeld);
-  std::string records = HoldersText(holders);
-  // Never smaller than the file (a reserve gone or short makes the difference up).
-  const off_t target = ReserveFor(size, holders, records);
+  // What the file gives up is kept, up to the largest size the process saw it at, and
+  // only a growth written into that room (on a full disk) uses it up: room the disk
+  // gives a growth leaves it, so that a rollback finds it after the changes between.
+  const off_t grows = std::max<off_t>(0, size - old), shrinks = std::max<off_t>(0, old - size);
+  const off_t beyondClaims = grows - std::min(grows, claims);
+  off_t keep = 0;
+  // This process's holding, and the reserve's size, for a write that uses `used` of the
+  // room kept.
+  const auto plan = [&](off_t used) {
+    keep = std::min(kept.bytes - used + shrinks, kept.largest);
+    self.bytes = std::clamp<off_t>(before - claims + keep - kept.bytes, keep, kMostHeld);
+    return ReserveFor(size, holders, HoldersText(holders));
+  };
+  off_t target = plan(0);
+  // Never larger than this process may make a file: room beyond is not kept, as on a
+  // full disk.
+  const off_t limit = std::max(held, FileSizeLimit());
+  const off_t reach = std::min(target, limit);
   // A reserve that grows takes its room before the write, one that shrinks gives it
   // back after.
   bool reserveFailed = error != 0;  // else the file's write, or a full disk
   off_t now = held;
-  if (!error && target > held) {
-    if ((error = ResizeReserve(fd, held, target)) == 0) now = target;
+  if (!error && reach > held) {
+    if ((error = ResizeReserve(fd, held, reach)) == 0) now = reach;
     reserveFailed = error != 0 && error != ENOSPC && error != EDQUOT;
   }
-  if (!error && (error = write()) == 0 && ResizeReserve(fd, now, target) == 0) now = target;
+  if (!error && (error = write()) == 0 && ResizeReserve(fd, now, reach) == 0) now = reach;
   if (error && now != held && ResizeReserve(fd, now, held) == 0) now = held;
   if ((error == ENOSPC || error == EDQUOT) && (size <= old || (beyondClaims <= kept.bytes && held - grows >= size))) {
     // A full disk, and a file that does not grow beyond its claims and the room kept
     // for it: the new file is written into the reserve's room, beside the old one, and
     // the reserve is taken again from what is left (the old file's room, less the
-    // growth), which the target never exceeds.
+    // growth), and no more.
+    target = plan(beyondClaims);
     ResizeReserve(fd, now, 0);
     error = write();
-    now = ResizeReserve(fd, 0, error ? held : target) == 0 ? (error ? held : target) : 0;
+    const off_t back = error ? held : std::min({target, limit, held + old - size});
+    now = ResizeReserve(fd, 0, back) == 0 ? back : 0;
   }
   if (!error) {
     // What the reserve could not take back is not kept.
-    const off_t lost = (target - now + 1) / 2;
+    const off_t lost = std::max<off_t>(0, (target - now + 1) / 2);
     kept.bytes = std::max<off_t>(0, keep - lost);
     kept.largest = std::max(kept.largest, size);
-    if (lost != 0) {
-      self.bytes = std::max<off_t>(0, self.bytes - lost);
-      records = HoldersText(holders);
-    }
+    self.bytes = std::max<off_t>(0, self.bytes - lost);
   } else {
     self.bytes = before;  // nothing written: the claims wait
-    records = HoldersText(holders);
   }
-  if (!reserveFailed) RecordHolders(fd, now, records);
+  if (!reserveFailed) RecordHolders(fd, now, HoldersText(holders));
   keptLock.unlock();
   close(fd);
   const bool noRoom = error == ENOSPC || error == EDQUOT;

@@ -108,8 +108,10 @@ off_t SizeOf(const std::string& path) {
 
 // A file kept with a reserve: on a full disk, a write no larger than the file goes
 // into the reserve's room and the reserve is taken again; a larger one fails with
-// ENOSPC and changes nothing, unless it grows the file back to a size the process
-// wrote it over. The reserve is never smaller than the file.
+// ENOSPC and changes nothing, unless it grows the file by no more than the process's
+// writes made it give up, even after writes between grew it where the disk had room
+// (a rollback writing a longer value back after changes it keeps). The reserve is never
+// smaller than the file.
 TEST(WholeFiles, AReserveLetsWhatDoesNotGrowBeWrittenOnAFullDisk) {
   winplat::testing::FreshMachine machine;
   qtest::TempDir folder("reserved");
@@ -120,15 +122,19 @@ TEST(WholeFiles, AReserveLetsWhatDoesNotGrowBeWrittenOnAFullDisk) {
     const char* write;
     size_t size;
     bool written;
+    bool room = false;  // the disk has room for the write
   } cases[] = {{"as large", 5000, true},
                {"smaller", 3000, true},
                {"back to the size it had", 5000, true},
                {"larger than it was", 5001, false},
                {"empty", 0, true},
-               {"back by a block", 4096, true}};
+               {"back by a block", 4096, true},
+               {"larger, the disk having room", 6000, true, true},
+               {"larger by what it gave up before", 6904, true},
+               {"larger by more", 6905, false}};
   for (const Case& c : cases) {
     const std::string before = qtest::ReadFile(file);
-    winplat::Faults().LimitDiskRoom(0);
+    if (!c.room) winplat::Faults().LimitDiskRoom(0);
     errno = 0;
     EXPECT_EQ(winplat::WriteReservedFile(file, std::string(c.size, 'b'), 0600), c.written) << c.write;
     EXPECT_EQ(errno, c.written ? 0 : ENOSPC) << c.write;

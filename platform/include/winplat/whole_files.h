@@ -48,11 +48,14 @@ int RewriteOpenFile(int fd, const std::string& text);
 // ClaimReservedRoom took room for its growth before: `claimed`, the growth claimed for
 // the changes this write carries. What the write does not use of its claims goes back to
 // the disk. What this process's writes made the file give up stays in the reserve (up
-// to what grows the file back to the largest size the process saw it at): on a full
-// disk the file may grow back by as much, so that a rollback can write back what an
-// earlier change took away; a file grown back uses it up, and the rest goes back to the
-// disk with the process's use of the machine (FlushMachineFilesAtEnd).
-// Faults().LimitDiskRoom counts these bytes too.
+// to the largest size the process saw the file at), whatever writes that the disk gave
+// room for grew it since: on a full disk the file may grow by as much, so that a
+// rollback can write back what an earlier change took away though later changes it
+// keeps took room; only a growth written into that room uses it up, and the rest goes
+// back to the disk with the process's use of the machine (FlushMachineFilesAtEnd).
+// Faults().LimitDiskRoom counts these bytes too. A reserve grows no larger than the
+// process's file-size limit (RLIMIT_FSIZE) lets it: room beyond is not kept, as on a
+// full disk, so that every write the limit lets the file take goes through.
 // A reserve that is not a regular file (a folder, a link, a pipe) is refused as
 // ReadFileWhole refuses one. On failure, `failed` (when given) is the path the errno is
 // about: the file, or its reserve, also when a full disk refuses a write because the
