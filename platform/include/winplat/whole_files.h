@@ -41,20 +41,25 @@ int RewriteOpenFile(int fd, const std::string& text);
 // processes keep, below). The reserve records at its start who holds that room (pid and
 // start time): each write, claim and release sizes it for the file and the holders that
 // still run, so what a killed process held goes at the next one, and a reserve without
-// records (an older machine's) comes to the file's size. On a full disk, a write that
+// records (an older machine's, or records of more room than any disk has) comes to the
+// file's size; a process's records count as one. On a full disk, a write that
 // does not make the file larger goes into the reserve's room, and the reserve is taken
 // again from the old file's; one that does fails with ENOSPC, changing nothing, unless
 // ClaimReservedRoom took room for its growth before: `claimed`, the growth claimed for
 // the changes this write carries. What the write does not use of its claims goes back to
 // the disk. What this process's writes made the file give up stays in the reserve (up
-// to what grows the file back to the largest size the process saw it at): on a full
-// disk the file may grow back by as much, so that a rollback can write back what an
-// earlier change took away; a file grown back uses it up, and the rest goes back to the
-// disk with the process's use of the machine (FlushMachineFilesAtEnd).
-// Faults().LimitDiskRoom counts these bytes too.
+// to the largest size the process saw the file at), whatever writes that the disk gave
+// room for grew it since: on a full disk the file may grow by as much, so that a
+// rollback can write back what an earlier change took away though later changes it
+// keeps took room; only a growth written into that room uses it up, and the rest goes
+// back to the disk with the process's use of the machine (FlushMachineFilesAtEnd).
+// Faults().LimitDiskRoom counts these bytes too. A reserve grows no larger than the
+// process's file-size limit (RLIMIT_FSIZE) lets it: room beyond is not kept, as on a
+// full disk, so that every write the limit lets the file take goes through.
 // A reserve that is not a regular file (a folder, a link, a pipe) is refused as
 // ReadFileWhole refuses one. On failure, `failed` (when given) is the path the errno is
-// about: the file or its reserve.
+// about: the file, or its reserve, also when a full disk refuses a write because the
+// reserve lacks room its records say running processes keep there.
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false,
                        uint64_t claimed = 0, std::string* failed = nullptr);
 // Room for the reserved file `path` to grow by `growth` bytes even when the disk is full
