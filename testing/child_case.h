@@ -15,6 +15,8 @@ pid_t StartChild(const std::string& testName, const std::string& role = "");
 int WaitChild(pid_t pid);
 // Both: the exit status of a child that ran the case.
 int RunChild(const std::string& testName, const std::string& role = "");
+// WaitChild for at most `seconds`: -2 when the child still runs then (it is killed).
+int WaitChild(pid_t pid, double seconds);
 
 // True in the child started for the running case.
 bool IsChildCase();

@@ -173,6 +173,23 @@ bool DropFileAccessOverride() {
   return syscall(SYS_capset, &header, data) == 0;
 }
 
+bool WaitInCall(pid_t pid, long call, int fd, double seconds) {
+  const Clock::time_point end = After(seconds);
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (;;) {
+    // "<number> <first argument> ..." while the thread is in a call; "running" else.
+    std::string line;
+    if (!std::getline(std::ifstream(path), line) || line.empty()) return true;
+    std::istringstream fields(line);
+    long number = -1;
+    unsigned long long first = 0;
+    if (fields >> number >> std::hex >> first && number == call && (fd < 0 || first == static_cast<unsigned>(fd)))
+      return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;

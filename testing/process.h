@@ -56,6 +56,11 @@ std::string WaitForContent(const std::string& path, double seconds);
 // How often `part` is in `text`, the finds not overlapping.
 std::size_t Occurrences(const std::string& text, const std::string& part);
 
+// Waits up to `seconds` until the main thread of process `pid` sits in the system call
+// `call` (SYS_read ...) on the descriptor `fd` (any when -1), as /proc tells; true when
+// it does, or when /proc does not tell (then only the caller's own waits order things).
+bool WaitInCall(pid_t pid, long call, int fd, double seconds);
+
 }  // namespace qtest
 
 namespace qtest {
