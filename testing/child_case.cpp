@@ -40,6 +40,9 @@ pid_t StartChild(const std::string& testName, const std::string& role) {
     // The child runs its one case whichever share of the program started it.
     unsetenv("GTEST_TOTAL_SHARDS");
     unsetenv("GTEST_SHARD_INDEX");
+    // The console's signals as a program started from a console has them, even where
+    // the tests run with them ignored (a background job of a shell).
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM}) ::signal(signal, SIG_DFL);
     const std::string filter = "--gtest_filter=" + testName;
     execl("/proc/self/exe", "test-child", filter.c_str(), static_cast<char*>(nullptr));
     _exit(127);

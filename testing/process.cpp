@@ -57,6 +57,9 @@ Process::Process(const std::vector<std::string>& argv, const std::string& in, co
   if (m_pid < 0) throw std::runtime_error("cannot start " + argv[0]);
   if (m_pid == 0) {
     ::setpgid(0, 0);
+    // The console's signals as a program started from a console has them, even where
+    // the tests run with them ignored (a background job of a shell).
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM}) ::signal(signal, SIG_DFL);
     Redirect(in, 0, O_RDONLY);
     Redirect(out, 1, O_WRONLY | O_CREAT | O_TRUNC);
     Redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);

@@ -15,7 +15,8 @@ class Process {
  public:
   // Runs argv[0] (a path, or a name looked up in PATH) with the standard streams from
   // and to the files given ("" leaves a stream as the test's) and the environment
-  // additions "NAME=value". Throws std::runtime_error when it cannot start.
+  // additions "NAME=value"; SIGINT, SIGHUP and SIGTERM at their defaults, as a program
+  // started from a console has them. Throws std::runtime_error when it cannot start.
   Process(const std::vector<std::string>& argv, const std::string& in, const std::string& out, const std::string& err,
           const std::vector<std::string>& env = {});
   // Ends a group still running (SIGTERM, then SIGKILL after two seconds) and reaps the
