@@ -27,6 +27,7 @@ import os
 import random
 import shutil
 import signal
+import statistics
 import struct
 import subprocess
 import sys
@@ -119,10 +120,11 @@ def timed(argv, **popen):
     return time.monotonic() - start
 
 
-def length_of(argv, **popen):
-    """The length of a whole run after a first one (which makes the machine)."""
+def length_of(args, argv, **popen):
+    """The median length of whole runs after a first one (which makes the machine): of
+    three for a long check (a run's length varies), of one for a short one."""
     timed(argv, **popen)
-    return timed(argv, **popen)
+    return statistics.median(timed(argv, **popen) for _ in range(3 if args.count >= 10 else 1))
 
 
 # The generator's files.
@@ -180,7 +182,7 @@ def check_generator(args, work, build, rng):
     os.mkdir(folder)
     quiet = dict(cwd=folder, env=dict(os.environ, WINPLAT_ROOT=os.path.join(work, "machine-generator")),
                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    length = length_of([program], **quiet)
+    length = length_of(args, [program], **quiet)
     earlier = key_set(folder)
     if isinstance(earlier, str):
         raise OSError("a whole run of the generator left no whole set: " + earlier)
@@ -210,7 +212,8 @@ def check_cfgshell(args, work, build, rng):
              "proxyProfiles.Clear"]
     env = dict(os.environ, WINPLAT_ROOT=os.path.join(work, "machine-cfgshell"))
     output = open(os.path.join(work, "cfgshell.out"), "wb")
-    length = length_of([program], input=("\n".join(lines) + "\n").encode(), env=env, stdout=output, stderr=output)
+    length = length_of(args, [program], input=("\n".join(lines) + "\n").encode(), env=env, stdout=output,
+                       stderr=output)
     for run in range(1, args.count + 1):
         read, write = os.pipe()
         typed = "".join(line + "\n" for line in rng.sample(lines, rng.randint(0, 3)))
@@ -228,7 +231,7 @@ def check_installer(args, work, build, rng, path, folder):
     argv = [os.path.join(build, path), "-installDir=C:\\Program Files\\" + folder, "-acceptEULA", "-force"]
     quiet = dict(env=dict(os.environ, WINPLAT_ROOT=os.path.join(work, "machine-" + os.path.basename(path))),
                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    length = length_of(argv, **quiet)
+    length = length_of(args, argv, **quiet)
     for run in range(1, args.count + 1):
         interrupt(tally, run, starter(argv, **quiet), rng.uniform(0, length), args.bound, rng)
     return tally
