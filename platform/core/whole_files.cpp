@@ -101,8 +101,8 @@ void FlushAtExit() {
 }
 
 struct Flushes {
-  std::mutex lock;
-  std::vector<std::pair<std::string, std::function<void()>>> entries;
+  std::timed_mutex lock;
+  std::vector<std::pair<std::string, std::function<void(MachineFlushDeadline)>>> entries;
 };
 
 Flushes& TheFlushes() {
@@ -112,9 +112,9 @@ Flushes& TheFlushes() {
 
 }  // namespace
 
-void RegisterMachineFlush(const std::string& name, std::function<void()> flush) {
+void RegisterMachineFlush(const std::string& name, std::function<void(MachineFlushDeadline)> flush) {
   Flushes& f = TheFlushes();
-  std::lock_guard<std::mutex> guard(f.lock);
+  std::lock_guard<std::timed_mutex> guard(f.lock);
   if (f.entries.empty()) FlushAtExit();
   for (auto& entry : f.entries) {
     if (entry.first == name) {
@@ -125,14 +125,15 @@ void RegisterMachineFlush(const std::string& name, std::function<void()> flush) 
   f.entries.emplace_back(name, std::move(flush));
 }
 
-void FlushMachineFiles() {
-  std::vector<std::function<void()>> flushes;
+void FlushMachineFiles(MachineFlushDeadline by) {
+  std::vector<std::function<void(MachineFlushDeadline)>> flushes;
   {
     Flushes& f = TheFlushes();
-    std::lock_guard<std::mutex> guard(f.lock);
+    std::unique_lock<std::timed_mutex> guard(f.lock, std::defer_lock);
+    if (!LockBy(guard, by)) return;
     for (auto& entry : f.entries) flushes.push_back(entry.second);
   }
-  for (auto& flush : flushes) flush();
+  for (auto& flush : flushes) flush(by);
 }
 
 int ReadToEnd(int fd, std::string& text) {
@@ -519,14 +520,15 @@ struct KeptRoom {
 };
 
 struct KeptRooms {
-  std::mutex lock;
+  std::timed_mutex lock;  // taken under the machine's lock, or alone
   std::map<std::string, KeptRoom> files;
 };
 
-void GiveBackKeptRooms(KeptRooms& rooms) {
+void GiveBackKeptRooms(KeptRooms& rooms, MachineFlushDeadline by = MachineFlushDeadline::max()) {
   std::map<std::string, KeptRoom> files;
   {
-    std::lock_guard<std::mutex> guard(rooms.lock);
+    std::unique_lock<std::timed_mutex> guard(rooms.lock, std::defer_lock);
+    if (!LockBy(guard, by)) return;
     files.swap(rooms.files);
   }
   for (const auto& [path, kept] : files) ReleaseReservedRoom(path, static_cast<uint64_t>(kept.bytes));
@@ -544,9 +546,9 @@ KeptRooms& TheKeptRooms() {
 
 }  // namespace
 
-void FlushMachineFilesAtEnd() {
-  FlushMachineFiles();
-  GiveBackKeptRooms(TheKeptRooms());
+void FlushMachineFilesAtEnd(MachineFlushDeadline by) {
+  FlushMachineFiles(by);
+  GiveBackKeptRooms(TheKeptRooms(), by);
 }
 
 // The reserve holds the file's size and twice what each running process holds: its
@@ -569,7 +571,7 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
     return false;
   }
   KeptRooms& rooms = TheKeptRooms();
-  std::unique_lock<std::mutex> keptLock(rooms.lock);
+  std::unique_lock<std::timed_mutex> keptLock(rooms.lock);
   KeptRoom& kept = rooms.files[path];
   kept.largest = std::max(kept.largest, old);
   const auto write = [&] {

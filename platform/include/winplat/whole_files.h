@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "win/types.h"
@@ -100,14 +102,26 @@ std::string MachineFileDamagedText(const std::string& path, const std::string& p
 void RemoveDeadTemporaries(const std::string& path);
 
 // Changes a process holds for the machine's shared files before it writes them (the
-// file-security store's). `flush` writes them; FlushMachineFiles runs every flush
-// registered, as the process's exit does, a change of machine root and a snapshot.
-void RegisterMachineFlush(const std::string& name, std::function<void()> flush);
-void FlushMachineFiles();
+// file-security store's). `flush` writes them, waiting for the in-process locks it needs
+// until its deadline at the latest (the end of an interrupted process gives one; others
+// give time_point::max(), no limit). FlushMachineFiles runs every flush registered, as
+// the process's exit does, a change of machine root and a snapshot.
+using MachineFlushDeadline = std::chrono::steady_clock::time_point;
+// Takes the mutex of `guard` by `by` at the latest (without limit for max()); whether it
+// holds it.
+inline bool LockBy(std::unique_lock<std::timed_mutex>& guard, MachineFlushDeadline by) {
+  if (by != MachineFlushDeadline::max()) return guard.try_lock_until(by);
+  guard.lock();
+  return true;
+}
+void RegisterMachineFlush(const std::string& name, std::function<void(MachineFlushDeadline)> flush);
+void FlushMachineFiles(MachineFlushDeadline by = MachineFlushDeadline::max());
 // FlushMachineFiles at the end of the process's use of the machine (its exit, a change
 // of machine root), then the room this process's writes kept in reserves
-// (WriteReservedFile) goes back to the disk. Registered to run at exit.
-void FlushMachineFilesAtEnd();
+// (WriteReservedFile) goes back to the disk. Registered to run at exit. The end of an
+// interrupted process calls it holding the machine's lock (MachineLock::KeepToEnd),
+// with its deadline.
+void FlushMachineFilesAtEnd(MachineFlushDeadline by = MachineFlushDeadline::max());
 
 // The machine's lock, held throughout every read-modify-write of a file the processes
 // of the machine share (a hive, meta/fs.db, an INI file, services.txt, a reserve): one
@@ -116,7 +130,9 @@ void FlushMachineFilesAtEnd();
 // be taken, Error() is the errno and every user fails its call with Code(), the
 // transcript naming the lock and why (Problem()): nothing is changed unserialized.
 // A wait longer than two seconds says once, on standard error and in the transcript,
-// which process holds the lock and in what state.
+// which process holds the lock and in what state. It is taken before the in-process
+// locks of the machine's stores (the file-security store's, the hives'), never under
+// them: one order everywhere.
 class MachineLock {
  public:
   MachineLock();
@@ -132,6 +148,11 @@ class MachineLock {
   const std::string& Path() const { return m_path; }
   // Whether this thread held the lock already: letting this one go lets go nothing.
   bool Nested() const { return m_nested; }
+  // For the end of an interrupted process: takes the lock of the machine at `root` by
+  // `by` at the latest and keeps it until the process ends, so that no thread of the
+  // process changes the machine after; false when it cannot be had by then (a thread of
+  // this process or another process holds it, or the lock file cannot be used).
+  static bool KeepToEnd(const std::string& root, std::chrono::steady_clock::time_point by);
 
  private:
   int m_error = 0;
