@@ -286,18 +286,6 @@ bool WriteWhole(const std::string& path, const std::string& text, unsigned mode,
 
 }  // namespace
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system that cannot: the file takes the new name by a link, which fails
-  // while the name is taken; a folder, which no link takes, is renamed.
-  struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return -1;
-  if (S_ISDIR(st.st_mode)) return rename(from.c_str(), to.c_str());
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  return unlink(from.c_str());
-}
-
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable) {
   return WriteWhole(path, text, mode, durable, false);
 }

@@ -30,8 +30,18 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
 // only while nothing has it, else the write fails with EEXIST, changing nothing.
 bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigned mode);
 // rename(), never over an entry: -1 with EEXIST when `to` names one. Where the file
-// system cannot, a file takes the new name by a link and leaves the old one.
+// system has no such rename (nor, perhaps, links), an empty placeholder takes the new
+// name first, made only while it is free, and the rename replaces it; under the
+// machine's lock, a record names the rename meanwhile, so that a placeholder a killed
+// rename left goes at the next SettleCutRenames. The entry never has two names.
+// Faults: "RenameNoReplace" matching "renameat2" refuses the one-step rename, as such a
+// file system does; matching "over placeholder", a point before the placeholder is
+// replaced.
 int RenameNoReplace(const std::string& from, const std::string& to);
+// Takes away the placeholder of a rename a killed process left under way (the name it
+// was to take goes back to free); nothing when none was. Takes the machine's lock
+// when there is one.
+void SettleCutRenames();
 // Writes `text` into the file open for writing as `fd`, in its place (every descriptor of
 // it sees the change): from its start, cut to the text's length, on the disk at the
 // end; 0 or the errno.
