@@ -60,17 +60,6 @@ bool FirstWriteOf(const std::string& path) {
   return swept->insert(path).second;
 }
 
-// Puts what the folder of `path` holds on the disk; 0 or the errno.
-int SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
-  return error;
-}
-
 // Gives the new file `fd` the owner and group of the file it replaces (`old`); 0, or
 // EACCES when the owner cannot be kept. A group that cannot be kept is left.
 int KeepOwner(int fd, const struct stat& old) {
@@ -89,6 +78,16 @@ bool SyncFailed(int fd) {
 }
 
 }  // namespace
+
+int SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
 
 namespace {
 
@@ -292,24 +291,6 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
 
 bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigned mode) {
   return WriteWhole(path, text, mode, false, true);
-}
-
-int RewriteOpenFile(int fd, const std::string& text) {
-  // The room for a longer text is taken first: a full disk or a size limit then leaves
-  // the old text whole.
-  struct stat st;
-  if (fstat(fd, &st) != 0) return errno;
-  if (static_cast<off_t>(text.size()) > st.st_size) {
-    if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(text.size()))) {
-      (void)!ftruncate(fd, st.st_size);
-      return error;
-    }
-  }
-  if (lseek(fd, 0, SEEK_SET) != 0) return errno;
-  if (const int error = WriteAll(fd, text)) return error;
-  while (ftruncate(fd, static_cast<off_t>(text.size())) != 0)
-    if (errno != EINTR) return errno;
-  return SyncFailed(fd) ? errno : 0;
 }
 
 bool WriteFileWhole(const std::string& path, const std::string& text) { return WriteFileWhole(path, text, 0666); }
