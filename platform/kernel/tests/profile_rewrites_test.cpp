@@ -56,21 +56,24 @@ std::string Section(const char* name = "s") {
   return lines;
 }
 
-std::string SectionOf(const std::string& value) { return "k=" + value + "\n"; }
+// What the profile calls read of the file: each of its sections, as Text has them.
+std::string Profile() { return "[a]\n" + Section("a") + "[s]\n" + Section("s") + "[z]\n" + Section("z"); }
+
+std::string ProfileOf(const std::string& value) { return "[a]\nx=1\n[s]\nk=" + value + "\n[z]\ny=2\n"; }
 
 // A long text for a failure's message: its size, its start and its end.
 std::string Brief(const std::string& text) {
-  std::string shown = text.size() <= 80 ? text : text.substr(0, 40) + "..." + text.substr(text.size() - 40);
-  for (char& c : shown)
-    if (c == '\0') c = '@';
+  const std::string part = text.size() <= 80 ? text : text.substr(0, 40) + "..." + text.substr(text.size() - 40);
+  std::string shown;
+  for (const char c : part) shown += c == '\0' ? "\\0" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
   return std::to_string(text.size()) + " bytes \"" + shown + "\"";
 }
 
-// What a read of [s] gave: "old", "new", or the text itself.
-std::string Named(const std::string& section, const std::string& oldValue, const std::string& newValue) {
-  if (section == SectionOf(oldValue)) return "old";
-  if (section == SectionOf(newValue)) return "new";
-  return Brief(section);
+// What a read of the file gave: "old", "new", or the text itself.
+std::string Named(const std::string& read, const std::string& oldValue, const std::string& newValue) {
+  if (read == ProfileOf(oldValue)) return "old";
+  if (read == ProfileOf(newValue)) return "new";
+  return Brief(read);
 }
 
 // The role "<from> <to>": the sizes of the old and the new value.
@@ -178,7 +181,7 @@ CHILD_TEST(ProfileRewriteChild, KilledWriter) {
 
 CHILD_TEST(ProfileRewriteChild, Reader) {
   const auto [from, to] = Sizes(qtest::ChildRole());
-  EXPECT_THAT(Named(Section(), OldValue(from), NewValue(to)), AnyOf("old", "new"));
+  EXPECT_THAT(Named(Profile(), OldValue(from), NewValue(to)), AnyOf("old", "new"));
 }
 
 TEST(ProfileRewrites, AKilledWriteLeavesTheOldOrTheNewText) {
@@ -198,7 +201,7 @@ TEST(ProfileRewrites, AKilledWriteLeavesTheOldOrTheNewText) {
       // Every later read, of another process and of this one, and the file itself.
       const std::string sizes = std::to_string(c.from) + " " + std::to_string(c.to);
       EXPECT_EQ(qtest::RunChild("ProfileRewriteChild.Reader", sizes), 0);
-      const std::string read = Named(Section(), oldValue, newValue);
+      const std::string read = Named(Profile(), oldValue, newValue);
       ASSERT_THAT(read, AnyOf("old", "new"));
       const std::string& value = read == "old" ? oldValue : newValue;
       file.ExpectHolds(Text(value));
@@ -244,7 +247,7 @@ TEST(ProfileRewrites, AFailedWriteLeavesTheOldText) {
       FreshMachine machine;
       InPlaceFile file(machine, linked, Text(OldValue(c.from)));
       EXPECT_EQ(qtest::RunChild("ProfileRewriteChild.FailedWriter", std::to_string(i)), 0);
-      EXPECT_EQ(Named(Section(), OldValue(c.from), NewValue(c.to)), c.error ? "old" : "new");
+      EXPECT_EQ(Named(Profile(), OldValue(c.from), NewValue(c.to)), c.error ? "old" : "new");
       file.ExpectHolds(Text(c.error ? OldValue(c.from) : NewValue(c.to)));
     }
   }
@@ -271,7 +274,7 @@ TEST(ProfileRewrites, ReadersBesideAnInPlaceWriterGetOneTextOrTheOther) {
     std::string first;
     int status = 0;
     while (waitpid(writer, &status, WNOHANG) == 0) {
-      const std::string read = Named(Section(), OldValue(kShort), NewValue(kLong));
+      const std::string read = Named(Profile(), OldValue(kShort), NewValue(kLong));
       ++reads;
       if (read != "old" && read != "new" && mixed++ == 0) first = read;
     }
@@ -307,9 +310,9 @@ TEST(ProfileRewrites, AReaderIsNotHeldUpByAStoppedGate) {
   } holder;
   ASSERT_EQ(qtest::WaitForContent(machine.Root() + "/held", 120), "held");
   ASSERT_EQ(kill(holder.pid, SIGSTOP), 0);
-  EXPECT_EQ(Section(), SectionOf("v"));
+  EXPECT_EQ(Profile(), ProfileOf("v"));
   winplat::MachineLock lock;
-  EXPECT_EQ(Section(), SectionOf("v"));
+  EXPECT_EQ(Profile(), ProfileOf("v"));
 }
 
 }  // namespace
