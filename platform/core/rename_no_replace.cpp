@@ -54,7 +54,10 @@ void RemovePlaceholder(const std::string& to, dev_t dev, ino_t ino) {
     return;
   }
   if (!S_ISREG(st.st_mode) || st.st_size != 0) return;
-  const int fd = open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // Only the owner's override lets it open a file without permission bits.
+  int fd = open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES && fchmodat(AT_FDCWD, to.c_str(), 0600, 0) == 0)
+    fd = open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat opened;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testing/child_case.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -118,6 +119,15 @@ CHILD_TEST(PlaceholderRenamesChild, Killed) {
   kRenames[std::stoul(qtest::ChildRole())].call();
 }
 
+// Runs the rename of the role's case again, as a user whom modes bind (the placeholder
+// the killed one left has no permission bits).
+CHILD_TEST(PlaceholderRenamesChild, Next) {
+  ASSERT_TRUE(qtest::DropFileAccessOverride());
+  RefuseOneStepRenames();
+  const BOOL done = kRenames[std::stoul(qtest::ChildRole())].call();
+  EXPECT_EQ(done ? 0 : GetLastError(), 0u);
+}
+
 TEST(PlaceholderRenames, AKilledRenameLeavesOneNameAndFreesTheOther) {
   for (size_t i = 0; i < std::size(kRenames); ++i) {
     const Rename& r = kRenames[i];
@@ -129,9 +139,7 @@ TEST(PlaceholderRenames, AKilledRenameLeavesOneNameAndFreesTheOther) {
     // Each entry has its one name (the new one, if any, is an empty placeholder).
     for (const std::string& entry : Listing(machine.Root())) EXPECT_EQ(entry.find(" ("), std::string::npos) << entry;
     // The next rename takes the name as the first would have.
-    RefuseOneStepRenames();
-    const BOOL done = r.call();
-    EXPECT_EQ(done ? 0 : GetLastError(), 0u);
+    EXPECT_EQ(qtest::RunChild("PlaceholderRenamesChild.Next", std::to_string(i)), 0);
     EXPECT_EQ(Listing(machine.Root()), r.after);
     EXPECT_FALSE(fs::exists(machine.Root() + "/meta/rename.pending"));
   }
