@@ -62,17 +62,6 @@ bool FirstWriteOf(const std::string& path) {
   return swept->insert(path).second;
 }
 
-// Puts what the folder of `path` holds on the disk; 0 or the errno.
-int SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
-  return error;
-}
-
 // Gives the new file `fd` the owner and group of the file it replaces (`old`); 0, or
 // EACCES when the owner cannot be kept. A group that cannot be kept is left.
 int KeepOwner(int fd, const struct stat& old) {
@@ -91,6 +80,16 @@ bool SyncFailed(int fd) {
 }
 
 }  // namespace
+
+int SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
 
 namespace {
 
@@ -289,42 +288,12 @@ bool WriteWhole(const std::string& path, const std::string& text, unsigned mode,
 
 }  // namespace
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system that cannot: the file takes the new name by a link, which fails
-  // while the name is taken; a folder, which no link takes, is renamed.
-  struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return -1;
-  if (S_ISDIR(st.st_mode)) return rename(from.c_str(), to.c_str());
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  return unlink(from.c_str());
-}
-
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable) {
   return WriteWhole(path, text, mode, durable, false);
 }
 
 bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigned mode) {
   return WriteWhole(path, text, mode, false, true);
-}
-
-int RewriteOpenFile(int fd, const std::string& text) {
-  // The room for a longer text is taken first: a full disk or a size limit then leaves
-  // the old text whole.
-  struct stat st;
-  if (fstat(fd, &st) != 0) return errno;
-  if (static_cast<off_t>(text.size()) > st.st_size) {
-    if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(text.size()))) {
-      (void)!ftruncate(fd, st.st_size);
-      return error;
-    }
-  }
-  if (lseek(fd, 0, SEEK_SET) != 0) return errno;
-  if (const int error = WriteAll(fd, text)) return error;
-  while (ftruncate(fd, static_cast<off_t>(text.size())) != 0)
-    if (errno != EINTR) return errno;
-  return SyncFailed(fd) ? errno : 0;
 }
 
 bool WriteFileWhole(const std::string& path, const std::string& text) { return WriteFileWhole(path, text, 0666); }

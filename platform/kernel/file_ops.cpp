@@ -177,6 +177,7 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
   if (existingFileName == nullptr || *existingFileName == '\0' || *newFileName == '\0' ||
       (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
     return ERROR_INVALID_PARAMETER;
+  SettleCutRenames();  // a name a killed rename took is free again
   for (int tries = 0; tries < kTries; ++tries) {
     std::vector<std::string> busy;
     const DWORD code = MoveOnce(existingFileName, newFileName, flags, busy);

@@ -198,16 +198,16 @@ bool Names(const std::string& path, int fd) {
   return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && SameFile(named, open);
 }
 
-// Takes the gate of the file open as `fd` at `path`: 0, FileGate::kBusy without `wait`
-// when another holds it, or the Windows code of the failure. A wait that lasts names
-// the holder.
-DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+// Takes the gate of the file open as `fd` at `path` (`shared` for a reader): 0,
+// FileGate::kBusy without `wait` when another holds it, or the Windows code of the
+// failure. A wait that lasts names the holder.
+DWORD TakeFlock(int fd, const std::string& path, bool wait = true, bool shared = false) {
+  if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
   if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
   if (!wait) return FileGate::kBusy;
   const std::string name = WideToAnsi(WindowsPathOfHost(path));
   const LongWaitNotice notice([fd, name] { return "waiting for " + name + ", held by " + FlockHolderName(fd); });
-  while (flock(fd, LOCK_EX) != 0)
+  while (flock(fd, shared ? LOCK_SH : LOCK_EX) != 0)
     if (errno != EINTR) return FileErrorFromErrno(errno);
   return 0;
 }
@@ -254,12 +254,16 @@ DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path)
   return 0;
 }
 
-DWORD FileGate::Open(const std::string& path, bool wait) {
+DWORD FileGate::Open(const std::string& path, bool wait) { return OpenAs(path, wait, false); }
+
+DWORD FileGate::OpenShared(const std::string& path) { return OpenAs(path, false, true); }
+
+DWORD FileGate::OpenAs(const std::string& path, bool wait, bool shared) {
   Let();
   for (int tries = 0; tries < kGateTries; ++tries) {
     int fd = -1;
     if (DWORD code = OpenRegular(path, fd)) return code;
-    if (DWORD code = TakeFlock(fd, path, wait)) {
+    if (DWORD code = TakeFlock(fd, path, wait, shared)) {
       close(fd);
       return code;
     }

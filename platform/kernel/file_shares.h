@@ -49,6 +49,9 @@ class FileGate {
   // kBusy at once, holding nothing, when another holds the gate.
   static constexpr DWORD kBusy = ~DWORD{0} - 1;
   DWORD Open(const std::string& path, bool wait = true);
+  // Open's gate taken shared, for a reader: readers go beside each other, never beside a
+  // deed under the gate. Never waits: kBusy at once while another holds it.
+  DWORD OpenShared(const std::string& path);
   // Takes the gates of two files, in an order every process keeps; the same file
   // twice is gated once. 0, or Open's code.
   static DWORD OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB, bool wait = true);
@@ -60,6 +63,7 @@ class FileGate {
 
  private:
   void Let();
+  DWORD OpenAs(const std::string& path, bool wait, bool shared);
   int m_fd = -1;
   bool m_owned = false;   // the gate opened the descriptor
   bool m_locked = false;  // the gate holds its flock

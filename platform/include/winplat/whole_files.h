@@ -32,12 +32,46 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
 // only while nothing has it, else the write fails with EEXIST, changing nothing.
 bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigned mode);
 // rename(), never over an entry: -1 with EEXIST when `to` names one. Where the file
-// system cannot, a file takes the new name by a link and leaves the old one.
+// system has no such rename (nor, perhaps, links), an empty placeholder takes the new
+// name first, made only while it is free, and the rename replaces it; under the
+// machine's lock, a record names the rename meanwhile, so that a placeholder a killed
+// rename left goes at the next SettleCutRenames. The entry never has two names.
+// Faults: "RenameNoReplace" matching "renameat2" refuses the one-step rename, as such a
+// file system does; matching "over placeholder", a point before the placeholder is
+// replaced.
 int RenameNoReplace(const std::string& from, const std::string& to);
-// Writes `text` into the file open for writing as `fd`, in its place (every descriptor of
-// it sees the change): from its start, cut to the text's length, on the disk at the
-// end; 0 or the errno.
-int RewriteOpenFile(int fd, const std::string& text);
+// Takes away the placeholder of a rename a killed process left under way (the name it
+// was to take goes back to free); nothing when none was. Takes the machine's lock
+// when there is one.
+void SettleCutRenames();
+
+// In-place rewrites, whole for readers, a kill and a failed write. Before a byte of the
+// file changes, the old bytes the new text covers and the new text go into its journal
+// in the machine (meta/rewrites/, one per file, whatever its names), on the disk; once
+// the new text is, the journal goes. Readers read through ReadRewrittenFile, which
+// gives what a rewrite cut short left as the old text (the new once it is there whole),
+// and the next writer settles it on the disk first (SettleRewrite). Writers hold the
+// file's gate alone, under the machine's lock; readers hold it shared, or the
+// machine's lock.
+// Rewrites the file open for reading and writing as `fd`, which holds `old`, to `text` in
+// its place (every descriptor and name of it sees the change), after SettleRewrite. 0,
+// or the errno: the file then holds `old` (put back; should that fail too, its journal
+// settles it as a rewrite cut short).
+// Faults: "RewriteOpenFile" matching "journal", "write", "truncate" or "put back": points
+// before each step; a rule fails that step with EIO.
+int RewriteOpenFile(int fd, const std::string& old, const std::string& text);
+// Whether a rewrite of the file open as `fd` was cut short: its journal is still there.
+bool RewriteCutShort(int fd);
+// Settles a rewrite cut short of the file open as `fd` at `path` (opened again there to
+// write): the file holds the text its readers were given, and the journal goes. 0 at
+// once when there is none; else 0 or the errno (the journal then stays).
+int SettleRewrite(int fd, const std::string& path);
+// The text of the file open for reading as `fd` as readers see it: its bytes, or what a
+// rewrite cut short leaves (the old text, or the new one once it is there whole); 0 or
+// the errno.
+int ReadRewrittenFile(int fd, std::string& text);
+// Puts what the folder of `path` holds on the disk; 0 or the errno.
+int SyncFolderOf(const std::string& path);
 // WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", as large as
 // the file, larger only by the claims not yet written or released and the room running
 // processes keep, below). The reserve records at its start who holds that room (pid and
