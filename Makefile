@@ -7,6 +7,9 @@ TBUILD  ?= build-test
 export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+# A word for the shell, whatever it holds (blanks, apostrophes, any letter): every path
+# a recipe hands to the shell goes through it.
+quote    = '$(subst ','\'',$(1))'
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
@@ -17,8 +20,8 @@ setup:
 
 # The programs only: no test program, no test tool.
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target KeypairGenerator -- --no-print-directory
+	@cmake -S . -B $(call quote,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
+	@cmake --build $(call quote,$(BUILD)) -j$(JOBS) --target KeypairGenerator -- --no-print-directory
 
 # Keys of an earlier run are moved aside into out-<date>/, never overwritten. Runs at
 # once in one checkout take turns (a lock on out/): each moves the earlier keys aside,
@@ -36,16 +39,16 @@ run: build
 	  for key in $$earlier; do [ ! -e out/$$key ] || mv out/$$key $$aside/ || exit 1; done; \
 	  echo "make run: the keys of the earlier run are now in $$aside/"; \
 	fi; \
-	cd out && ../$(BUILD)/keys/main/KeypairGenerator 9<&-
+	cd out && ../$(call quote,$(BUILD))/keys/main/KeypairGenerator 9<&-
 
 # The server installer in the machine of WINPLAT_ROOT (else the default one), then
 # what it did there. ARGS replaces the installer's arguments, written as on a Windows
 # command line: double quotes group words, backslashes stay as written (see
 # scripts/run_installer.sh); the recipe hands it over in single quotes, untouched.
 HALVERN_ARGS := "-installDir=C:\Program Files\Quarvel Halvern" -acceptEULA
-RUN_ARGS = '$(subst ','\'',$(if $(filter command line environment,$(origin ARGS)),$(value ARGS),$(1)))'
+RUN_ARGS = $(call quote,$(if $(filter command line environment,$(origin ARGS)),$(value ARGS),$(1)))
 run-halvern: setup build-halvern
-	@BUILD=$(BUILD) INSTALLER=installer/main/HalvernInstaller \
+	@BUILD=$(call quote,$(BUILD)) INSTALLER=installer/main/HalvernInstaller \
 	  KEYS='HKLM\SOFTWARE\Quarvel|HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall|HKLM\SOFTWARE\Classes\.hsf|HKLM\SOFTWARE\Classes\Quarvel.Halvern.4.28.Settings|HKLM\SOFTWARE\Classes\CLSID\{6F1C2B4E-93A7-4D8E-B5F0-2C7A9E41D3B8}' \
 	  ARGS_TEXT=$(call RUN_ARGS,$(HALVERN_ARGS)) bash scripts/run_installer.sh
 
@@ -53,23 +56,25 @@ run-halvern: setup build-halvern
 # it did there. ARGS replaces the installer's arguments, as for run-halvern.
 TREVALANE_ARGS := "-installDir=C:\Program Files\Quarvel Trevalane" -acceptEULA
 run-trevalane: setup build-trevalane
-	@BUILD=$(BUILD) INSTALLER=installer/client/main/TrevalaneInstaller \
+	@BUILD=$(call quote,$(BUILD)) INSTALLER=installer/client/main/TrevalaneInstaller \
 	  KEYS='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Trevalane|HKLM\SOFTWARE\Classes\.kpf|HKLM\SOFTWARE\Classes\.hsf|HKLM\SOFTWARE\Classes\Quarvel.Trevalane.4.29.Profile|HKLM\SOFTWARE\Classes\Quarvel.Trevalane.4.29.Settings' \
 	  ARGS_TEXT=$(call RUN_ARGS,$(TREVALANE_ARGS)) bash scripts/run_installer.sh
 
 # The installers and the machine tool for make run-*.
 build-halvern build-trevalane: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target $(if $(filter build-halvern,$@),HalvernInstaller,TrevalaneInstaller) \
+	@cmake -S . -B $(call quote,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(LAUNCH) >/dev/null
+	@cmake --build $(call quote,$(BUILD)) -j$(JOBS) --target $(if $(filter build-halvern,$@),HalvernInstaller,TrevalaneInstaller) \
 	  winplat-machine -- --no-print-directory
 
 build-test: setup
-	@cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON $(LAUNCH) >/dev/null
-	@cmake --build $(TBUILD) -j$(JOBS) -- --no-print-directory
+	@cmake -S . -B $(call quote,$(TBUILD)) -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON $(LAUNCH) >/dev/null
+	@cmake --build $(call quote,$(TBUILD)) -j$(JOBS) -- --no-print-directory
 
+# TESTS='regex' runs only the test programs whose ctest names match (ctest -R).
 test: build-test
-	@rm -rf $(CURDIR)/$(TBUILD)/machine && mkdir -p $(CURDIR)/$(TBUILD)/machine
-	@cd $(TBUILD) && WINPLAT_ROOT=$(CURDIR)/$(TBUILD)/machine/default ctest --output-on-failure -j$(JOBS)
+	@rm -rf $(call quote,$(CURDIR)/$(TBUILD)/machine) && mkdir -p $(call quote,$(CURDIR)/$(TBUILD)/machine)
+	@cd $(call quote,$(TBUILD)) && WINPLAT_ROOT=$(call quote,$(CURDIR)/$(TBUILD)/machine/default) ctest --output-on-failure -j$(JOBS) \
+	  $(if $(TESTS),-R $(call quote,$(TESTS)))
 
 # The SSH engine against OpenSSH, timed (a Release build in build-bench/; not in ctest).
 bench-ssh: setup
@@ -103,4 +108,4 @@ fuzz: setup
 	@FUZZ=$(FUZZ) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
 
 clean:
-	rm -rf $(BUILD) $(TBUILD) build-bench build-fuzz out
+	rm -rf $(call quote,$(BUILD)) $(call quote,$(TBUILD)) build-bench build-fuzz out

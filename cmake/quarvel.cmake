@@ -288,7 +288,10 @@ endfunction()
 # stripped copy.
 function(quarvel_standin_file target file kind)
   if(BUILD_TESTING)
-    file(GENERATE OUTPUT ${file} CONTENT "#!/bin/sh\nexec '$<TARGET_FILE:standin-${kind}>' \"$@\"\n")
+    # The program's path is read from a quoted here-document, so it may hold any
+    # character a folder name holds (blanks, apostrophes).
+    file(GENERATE OUTPUT ${file}
+      CONTENT "#!/bin/sh\nIFS= read -r program <<'END'\n$<TARGET_FILE:standin-${kind}>\nEND\nexec \"$program\" \"$@\"\n")
     add_dependencies(${target} standin-${kind})
   else()
     get_filename_component(folder ${file} DIRECTORY)

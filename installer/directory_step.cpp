@@ -76,8 +76,9 @@ void RefuseFolderOffMachineDrives(const std::string& folder) {
   const std::string full = FullPath(folder);
   char root[MAX_PATH] = {};
   if (!GetVolumePathNameA(full.c_str(), root, sizeof root) || GetDriveTypeA(root) != DRIVE_REMOTE) return;
-  const std::string text = "Target directory '" + full +
-                           "' is not on one of this computer's own drives, where it could not be uninstalled; "
+  const std::string named = "'" + folder + "'" + (full == folder ? "" : " (" + full + ")");
+  const std::string text = "Target directory " + named +
+                           " is not on one of this computer's own drives, where it could not be uninstalled; "
                            "choose a folder on the machine's drives (such as C:\\)";
   if (InstallOptions::Global().m_interactive)
     MessageBoxA(nullptr, (text + ".").c_str(), "Invalid Target Directory", MB_ICONERROR);

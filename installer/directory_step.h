@@ -41,5 +41,7 @@ class CreateDirectoryStep : public InstallStep {
 // Ends the run (103) when the install folder lies on none of the machine's own drives:
 // on a share or on the drive that shows the host's files (GetDriveTypeA answers
 // DRIVE_REMOTE), where the uninstaller deletes nothing. A relative folder counts from
-// the working folder. Interactive, a box says so too. Nothing is written before.
+// the working folder. The refusal names the folder as given, and the full path it
+// stands for when that is written otherwise. Interactive, a box says so too. Nothing
+// is written before.
 void RefuseFolderOffMachineDrives(const std::string& folder);

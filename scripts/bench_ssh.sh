@@ -51,19 +51,20 @@ pids+=($!)
 for _ in $(seq 100); do [ -s server.out ] && break; sleep 0.1; done
 demo_port=$(sed -n 's/^listening on //p' server.out)
 
-# sshd, its sessions' HOME an empty folder.
+# sshd, its sessions' HOME an empty folder; paths in double quotes, which sshd_config
+# takes for words with blanks.
 mkdir -p /run/sshd && chmod 0755 /run/sshd
 sshd_port=$(free_port)
 cat > sshd_config <<CONFIG
 Port $sshd_port
 ListenAddress 127.0.0.1
-HostKey $work/host_rsa
-PidFile $work/sshd.pid
-AuthorizedKeysFile $work/authorized
+HostKey "$work/host_rsa"
+PidFile "$work/sshd.pid"
+AuthorizedKeysFile "$work/authorized"
 UsePAM no
 StrictModes no
 PermitRootLogin yes
-SetEnv HOME=$work/home
+SetEnv "HOME=$work/home"
 KexAlgorithms +diffie-hellman-group14-sha1
 HostKeyAlgorithms +ssh-rsa
 PubkeyAcceptedAlgorithms +ssh-rsa

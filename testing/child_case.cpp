@@ -1,10 +1,13 @@
 #include "testing/child_case.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace qtest {
 
@@ -37,6 +40,9 @@ pid_t StartChild(const std::string& testName, const std::string& role) {
     // The child runs its one case whichever share of the program started it.
     unsetenv("GTEST_TOTAL_SHARDS");
     unsetenv("GTEST_SHARD_INDEX");
+    // The console's signals as a program started from a console has them, even where
+    // the tests run with them ignored (a background job of a shell).
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM}) ::signal(signal, SIG_DFL);
     const std::string filter = "--gtest_filter=" + testName;
     execl("/proc/self/exe", "test-child", filter.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -48,6 +54,22 @@ int WaitChild(pid_t pid) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int WaitChild(pid_t pid, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0) return -1;
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(pid, SIGKILL);
+      WaitChild(pid);
+      return -2;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 int RunChild(const std::string& testName, const std::string& role) { return WaitChild(StartChild(testName, role)); }

@@ -9,12 +9,15 @@
 namespace qtest {
 
 // Runs this test program again with only the case `testName` ("Suite.Case"), which sees
-// `role` through ChildRole() and the machine in force through WINPLAT_ROOT.
+// `role` through ChildRole() and the machine in force through WINPLAT_ROOT; SIGINT,
+// SIGHUP and SIGTERM at their defaults, as a program started from a console has them.
 pid_t StartChild(const std::string& testName, const std::string& role = "");
 // Exit status of a started child; -1 when it did not exit (it crashed).
 int WaitChild(pid_t pid);
 // Both: the exit status of a child that ran the case.
 int RunChild(const std::string& testName, const std::string& role = "");
+// WaitChild for at most `seconds`: -2 when the child still runs then (it is killed).
+int WaitChild(pid_t pid, double seconds);
 
 // True in the child started for the running case.
 bool IsChildCase();

@@ -57,6 +57,9 @@ Process::Process(const std::vector<std::string>& argv, const std::string& in, co
   if (m_pid < 0) throw std::runtime_error("cannot start " + argv[0]);
   if (m_pid == 0) {
     ::setpgid(0, 0);
+    // The console's signals as a program started from a console has them, even where
+    // the tests run with them ignored (a background job of a shell).
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM}) ::signal(signal, SIG_DFL);
     Redirect(in, 0, O_RDONLY);
     Redirect(out, 1, O_WRONLY | O_CREAT | O_TRUNC);
     Redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);
@@ -171,6 +174,23 @@ bool DropFileAccessOverride() {
     data[cap / 32].inheritable &= ~bit;
   }
   return syscall(SYS_capset, &header, data) == 0;
+}
+
+bool WaitInCall(pid_t pid, long call, int fd, double seconds) {
+  const Clock::time_point end = After(seconds);
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (;;) {
+    // "<number> <first argument> ..." while the thread is in a call; "running" else.
+    std::string line;
+    if (!std::getline(std::ifstream(path), line) || line.empty()) return true;
+    std::istringstream fields(line);
+    long number = -1;
+    unsigned long long first = 0;
+    if (fields >> number >> std::hex >> first && number == call && (fd < 0 || first == static_cast<unsigned>(fd)))
+      return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {

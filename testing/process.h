@@ -15,7 +15,8 @@ class Process {
  public:
   // Runs argv[0] (a path, or a name looked up in PATH) with the standard streams from
   // and to the files given ("" leaves a stream as the test's) and the environment
-  // additions "NAME=value". Throws std::runtime_error when it cannot start.
+  // additions "NAME=value"; SIGINT, SIGHUP and SIGTERM at their defaults, as a program
+  // started from a console has them. Throws std::runtime_error when it cannot start.
   Process(const std::vector<std::string>& argv, const std::string& in, const std::string& out, const std::string& err,
           const std::vector<std::string>& env = {});
   // Ends a group still running (SIGTERM, then SIGKILL after two seconds) and reaps the
@@ -55,6 +56,11 @@ std::string WaitForContent(const std::string& path, double seconds);
 
 // How often `part` is in `text`, the finds not overlapping.
 std::size_t Occurrences(const std::string& text, const std::string& part);
+
+// Waits up to `seconds` until the main thread of process `pid` sits in the system call
+// `call` (SYS_read ...) on the descriptor `fd` (any when -1), as /proc tells; true when
+// it does, or when /proc does not tell (then only the caller's own waits order things).
+bool WaitInCall(pid_t pid, long call, int fd, double seconds);
 
 }  // namespace qtest
 

@@ -182,6 +182,26 @@ TEST_F(HalvernInstallerShell, PrintsFolderNamesForTheConsole) {
   EXPECT_THAT(run.out, HasSubstr("Installing " + name + "\\Halvern.exe\n"));
 }
 
+// README's uninstall recipe, for a site in a folder outside ASCII: the uninstall entry's
+// UninstallString as `reg query` prints it, given to `winplat-machine run` as a shell
+// passes it, removes the site.
+TEST_F(HalvernInstallerShell, TheUninstallRecipeTakesAFolderOutsideAscii) {
+  const runtest::Run run = Start("'-installDir=C:\\Prüfung' -acceptEULA");
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  const std::string machine = qtest::Quote(qtest::BuildFile("platform/tools/winplat-machine"));
+  const std::string entry = qtest::Shell(machine + " reg query " + qtest::Quote(runtest::kEntry));
+  const std::string label = "    UninstallString    REG_SZ    ";
+  const size_t at = entry.find(label);
+  ASSERT_NE(at, std::string::npos) << entry;
+  const std::string uninstall = entry.substr(at + label.size(), entry.find('\n', at) - at - label.size());
+  EXPECT_THAT(uninstall, ::testing::StartsWith("\"C:\\Prüfung\\uninst.exe\" "));
+  int status = -1;
+  const std::string said = winplat::testing::RunCommand(machine + " run '" + uninstall + "' 2>&1 </dev/null", &status);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << said;
+  EXPECT_EQ(runtest::RegText(runtest::kEntry, "UninstallString"), "<missing>");
+  EXPECT_FALSE(qtest::Run("test -e " + qtest::Quote(winplat::RootFile("drive_c/Prüfung"))).status == 0);
+}
+
 TEST_F(HalvernInstallerShell, RefusesWithTheUsage) {
   const runtest::Run run = Start("-installDir=C:\\\\H -zz=1");
   EXPECT_EQ(run.code, 201);

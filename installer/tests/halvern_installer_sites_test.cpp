@@ -255,7 +255,9 @@ class WorkingFolder {
 
 // A folder on the drive that shows the host's files, or on a share, where the
 // uninstaller deletes nothing, is refused before anything is made: named so, relative
-// (the working folder is on the host's drive), chosen in the dialog.
+// (the working folder is on the host's drive), chosen in the dialog. The refusal names
+// the folder as given, and the full path it stands for when written otherwise (on the
+// command line "\\" is one backslash, so "\\srv" names a folder of the working drive).
 TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
   qtest::TempDir host("host");
   std::string hostFolder = "Z:" + std::string(host.Path()) + "/x";
@@ -266,10 +268,13 @@ TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
     bool inDialog;
     std::string named;  // in the refusal
   } cases[] = {
-      {"the host's drive", hostFolder, false, hostFolder},
-      {"relative", "x", false, hostFolder},
-      {"a share, chosen in the dialog", "\\\\srv\\share\\Halvern", true, "\\\\srv\\share\\Halvern"},
-      {"the host's drive, chosen in the dialog", hostFolder, true, hostFolder},
+      {"the host's drive", hostFolder, false, "'" + hostFolder + "'"},
+      {"relative", "x", false, "'x' (" + hostFolder + ")"},
+      {"a share, chosen in the dialog", "\\\\srv\\share\\Halvern", true, "'\\\\srv\\share\\Halvern'"},
+      {"a share", "\\\\\\\\srv\\share\\Halvern", false, "'\\\\srv\\share\\Halvern'"},
+      {"a share's name with one backslash escaped", "\\\\srv\\share\\Halvern", false,
+       "'\\srv\\share\\Halvern' (Z:\\srv\\share\\Halvern)"},
+      {"the host's drive, chosen in the dialog", hostFolder, true, "'" + hostFolder + "'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,8 +293,8 @@ TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
     const runtest::Run run = RunInstaller(c.inDialog ? "" : " \"-installDir=" + c.folder + "\" -acceptEULA");
     DialogStandIn<InstallerDialogParams>::Set(nullptr);
     EXPECT_EQ(run.code, 103);
-    const std::string refusal = "Target directory '" + c.named +
-                                "' is not on one of this computer's own drives, where it could not be uninstalled; "
+    const std::string refusal = "Target directory " + c.named +
+                                " is not on one of this computer's own drives, where it could not be uninstalled; "
                                 "choose a folder on the machine's drives (such as C:\\)";
     EXPECT_THAT(Lines(run.out), ElementsAre(refusal + ", aborting"));
     if (c.inDialog) {

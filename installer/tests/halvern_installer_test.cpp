@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,24 @@ TEST(HalvernInstaller, InstallsTheDefaultSite) {
   const std::vector<std::string> programs = winplat::Transcript().Texts("ProcessStart");
   EXPECT_THAT(programs, ElementsAre(HasSubstr(quoted + " -service"), HasSubstr(quoted + " -install")));
   EXPECT_EQ(winplat::Transcript().Texts("SHChangeNotify").size(), 1u);
+}
+
+// Where the file system refuses the one-step rename that never replaces (and links), an
+// installation runs as anywhere: its shortcuts take their free names, nothing beside.
+TEST(HalvernInstaller, InstallsWhereRenamesCannotRefuseToReplace) {
+  runtest::Machine machine;
+  winplat::Faults().Add("RenameNoReplace", ERROR_NOT_SUPPORTED, 0, "renameat2");
+  const runtest::Run run = RunInstaller(kDefaultLine);
+  winplat::Faults().Clear();
+  ASSERT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(Lines(run.out).back(), kCompleted);
+  const std::string menu = "C:\\Documents and Settings\\Administrator\\Start Menu\\Programs\\Quarvel Halvern";
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(steptest::HostPath(menu)))
+    entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_THAT(entries, ElementsAre("Halvern Control Panel.lnk", "Uninstall Halvern.lnk"));
+  EXPECT_TRUE(winplat::testing::ReadShortcut(menu + "\\Halvern Control Panel.lnk"));
 }
 
 TEST(HalvernInstaller, OnWindowsNt4EveryoneReads) {

@@ -6,6 +6,7 @@
 
 #include "installer/installed_sites.h"
 #include "win/win.h"
+#include "winplat/registry.h"
 #include "winplat/testing.h"
 
 namespace installed_sites_test {
@@ -39,7 +40,7 @@ std::string Show(const std::vector<InstalledSite>& sites) {
 
 TEST(InstalledSites, TheProductsSitesInListingOrder) {
   FreshMachine machine;
-  EXPECT_TRUE(ReadInstalledSites("Halvern").empty());  // no Uninstall key yet
+  EXPECT_TRUE(ReadInstalledSites("Halvern").empty());  // no entry yet
 
   const Entry entries[] = {
       {"Halvern", "4.28", "C:\\Program Files\\Quarvel Halvern", "\"C:\\Elsewhere\\uninst.exe\" Halvern "},
@@ -71,11 +72,11 @@ TEST(InstalledSites, TheProductsSitesInListingOrder) {
 
 TEST(InstalledSites, AnUnreadableListGivesNone) {
   FreshMachine machine;
+  Add({"Halvern", "4.28", "C:\\H", nullptr});
   // A DACL without entries: nobody may list the key.
   winplat::KeySecurity closed;
   closed.control = SE_DACL_PRESENT;
-  winplat::Registry().CreateKey(kUninstall.substr(0, kUninstall.size() - 1), &closed);
-  Add({"Halvern", "4.28", "C:\\H", nullptr});
+  ASSERT_TRUE(winplat::hive::SetKeySecurity("HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", closed));
   EXPECT_TRUE(ReadInstalledSites("Halvern").empty());
 }
 

@@ -73,14 +73,12 @@ inline std::string RegText(const std::string& key, const std::string& name) {
   return text;
 }
 
-// A machine for installer runs: nothing on the host reachable, the keys every Windows
-// has that the profiles leave out.
+// A machine for installer runs: nothing on the host reachable, its hive written (a key
+// every profile has, the Session Manager's, made again).
 struct Machine {
   explicit Machine(const std::string& profile = winplat::kDefaultProfile) : machine(profile) {
     machine.SetProfileValue("drives", "host", "none");
-    winplat::Registry().CreateKey("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
     winplat::Registry().CreateKey("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
-    winplat::Registry().CreateKey("HKLM\\SOFTWARE\\Classes\\CLSID");
   }
   winplat::testing::FreshMachine machine;
 };

@@ -58,15 +58,13 @@ Outcome Caught(Call call) {
   return outcome;
 }
 
-// The machine as it was when made; Diff lists what changed since. Made with the keys
-// every Windows has that the profiles leave out: the list of installed programs and
-// the Session Manager's (of pending renames) and the classes of COM objects.
+// The machine as it was when made; Diff lists what changed since. Its hive is written
+// first (a key every profile has, the Session Manager's, made again), so that what a
+// run seeds is not counted as the run's.
 class MachineBefore {
  public:
   MachineBefore() : m_dir("before") {
-    winplat::Registry().CreateKey("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
     winplat::Registry().CreateKey("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
-    winplat::Registry().CreateKey("HKLM\\SOFTWARE\\Classes\\CLSID");
     winplat::SnapshotMachine(m_dir.File("root"));
   }
   std::vector<std::string> Diff() const { return winplat::DiffMachines(m_dir.File("root"), winplat::RootPath()); }

@@ -166,12 +166,13 @@ Hive& HiveLocked(Store& s, const std::string& name) {
 }
 
 // Runs `change` on the current content under the machine's lock and writes the result
-// when `change` returns true. A missing hive is seeded first.
+// when `change` returns true. A missing hive is seeded first. The machine's lock is
+// taken before the store's, as on every road.
 void Change(const std::string& name, const std::function<bool(HiveKey&)>& change) {
   Store& s = TheStore();
+  MachineLock lock;
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   Hive& h = HiveLocked(s, name);
-  MachineLock lock;
   if (lock.Error()) throw HiveError(lock.Code(), "winplat: " + lock.Problem());
   bool exists = Refresh(s, h, true);
   if (!exists) h.root = SeedHive(name);
@@ -183,14 +184,21 @@ void Change(const std::string& name, const std::function<bool(HiveKey&)>& change
     h.loaded = true;
 }
 
-// The current content (seeded on first use) for reading under the store lock.
-HiveKey& Current(Store& s, const std::string& name) {
-  Hive& h = HiveLocked(s, name);
-  if (!Refresh(s, h)) {
-    Change(name, [](HiveKey&) { return false; });
-    Refresh(s, h);
+// Runs `read` on the current content under the store's lock. A missing hive is seeded
+// first, outside the store's lock, which is never held while the machine's is waited for.
+template <typename Read>
+auto Reading(const std::string& name, Read read) {
+  Store& s = TheStore();
+  {
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    Hive& h = HiveLocked(s, name);
+    if (Refresh(s, h)) return read(h.root);
   }
-  return h.root;
+  Change(name, [](HiveKey&) { return false; });
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  Hive& h = HiveLocked(s, name);
+  Refresh(s, h);
+  return read(h.root);
 }
 
 }  // namespace
@@ -198,19 +206,19 @@ HiveKey& Current(Store& s, const std::string& name) {
 namespace hive {
 
 std::optional<std::string> FindKey(const std::string& name, const std::string& path) {
-  Store& s = TheStore();
-  std::lock_guard<std::recursive_mutex> guard(s.lock);
-  std::string spelled;
-  if (!FindHiveKey(Current(s, name), path, &spelled)) return std::nullopt;
-  return spelled;
+  return Reading(name, [&](HiveKey& root) -> std::optional<std::string> {
+    std::string spelled;
+    if (!FindHiveKey(root, path, &spelled)) return std::nullopt;
+    return spelled;
+  });
 }
 
 std::optional<KeySecurity> KeySecurityOf(const std::string& name, const std::string& path) {
-  Store& s = TheStore();
-  std::lock_guard<std::recursive_mutex> guard(s.lock);
-  const HiveKey* key = FindHiveKey(Current(s, name), path, nullptr);
-  if (!key) return std::nullopt;
-  return key->security;
+  return Reading(name, [&](HiveKey& root) -> std::optional<KeySecurity> {
+    const HiveKey* key = FindHiveKey(root, path, nullptr);
+    if (!key) return std::nullopt;
+    return key->security;
+  });
 }
 
 bool SetKeySecurity(const std::string& name, const std::string& path, const KeySecurity& security) {
@@ -226,17 +234,17 @@ bool SetKeySecurity(const std::string& name, const std::string& path, const KeyS
 }
 
 std::string DeepestExisting(const std::string& name, const std::string& path) {
-  Store& s = TheStore();
-  std::lock_guard<std::recursive_mutex> guard(s.lock);
-  const HiveKey* key = &Current(s, name);
-  std::string found;
-  for (const std::string& part : SplitKeyPath(path)) {
-    const HiveKey* next = key->Child(part);
-    if (!next) break;
-    found += (found.empty() ? "" : "\\") + next->name;
-    key = next;
-  }
-  return found;
+  return Reading(name, [&](HiveKey& root) {
+    const HiveKey* key = &root;
+    std::string found;
+    for (const std::string& part : SplitKeyPath(path)) {
+      const HiveKey* next = key->Child(part);
+      if (!next) break;
+      found += (found.empty() ? "" : "\\") + next->name;
+      key = next;
+    }
+    return found;
+  });
 }
 
 bool CreateKey(const std::string& name, const std::string& path, const KeySecurity* security) {
@@ -259,12 +267,12 @@ bool CreateKey(const std::string& name, const std::string& path, const KeySecuri
 }
 
 std::optional<HiveValue> GetValue(const std::string& name, const std::string& path, const std::string& value) {
-  Store& s = TheStore();
-  std::lock_guard<std::recursive_mutex> guard(s.lock);
-  const HiveKey* key = FindHiveKey(Current(s, name), path, nullptr);
-  if (!key) return std::nullopt;
-  if (const HiveValue* v = key->Value(value)) return *v;
-  return std::nullopt;
+  return Reading(name, [&](HiveKey& root) -> std::optional<HiveValue> {
+    const HiveKey* key = FindHiveKey(root, path, nullptr);
+    if (!key) return std::nullopt;
+    if (const HiveValue* v = key->Value(value)) return *v;
+    return std::nullopt;
+  });
 }
 
 bool SetValue(const std::string& name, const std::string& path, const HiveValue& value) {
@@ -343,32 +351,32 @@ bool DeleteValue(const std::string& name, const std::string& path, const std::st
 }
 
 std::vector<std::string> SubKeys(const std::string& name, const std::string& path) {
-  Store& s = TheStore();
-  std::lock_guard<std::recursive_mutex> guard(s.lock);
-  std::vector<std::string> names;
-  if (const HiveKey* key = FindHiveKey(Current(s, name), path, nullptr))
-    for (const auto& entry : key->subkeys) names.push_back(entry.second->name);
-  return names;
+  return Reading(name, [&](HiveKey& root) {
+    std::vector<std::string> names;
+    if (const HiveKey* key = FindHiveKey(root, path, nullptr))
+      for (const auto& entry : key->subkeys) names.push_back(entry.second->name);
+    return names;
+  });
 }
 
 std::optional<KeyListing> List(const std::string& name, const std::string& path) {
-  Store& s = TheStore();
-  std::lock_guard<std::recursive_mutex> guard(s.lock);
-  const HiveKey* key = FindHiveKey(Current(s, name), path, nullptr);
-  if (!key) return std::nullopt;
-  KeyListing listing;
-  listing.values = key->values;
-  for (const auto& entry : key->subkeys) listing.subkeys.push_back(entry.second->name);
-  return listing;
+  return Reading(name, [&](HiveKey& root) -> std::optional<KeyListing> {
+    const HiveKey* key = FindHiveKey(root, path, nullptr);
+    if (!key) return std::nullopt;
+    KeyListing listing;
+    listing.values = key->values;
+    for (const auto& entry : key->subkeys) listing.subkeys.push_back(entry.second->name);
+    return listing;
+  });
 }
 
 std::string Dump(const std::string& name, const std::string& path) {
-  Store& s = TheStore();
-  std::lock_guard<std::recursive_mutex> guard(s.lock);
-  std::string spelled;
-  const HiveKey* key = FindHiveKey(Current(s, name), path, &spelled);
-  if (!key) return "";
-  return FormatHiveText(*key, EscapeKeyPath(spelled));
+  return Reading(name, [&](HiveKey& root) {
+    std::string spelled;
+    const HiveKey* key = FindHiveKey(root, path, &spelled);
+    if (!key) return std::string();
+    return FormatHiveText(*key, EscapeKeyPath(spelled));
+  });
 }
 
 size_t FileReads() {

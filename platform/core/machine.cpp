@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct MachineState {
-  std::recursive_mutex lock;  // the profile's checks read the profile
-  std::string root;           // empty until found
+  std::recursive_timed_mutex lock;  // the profile's checks read the profile
+  std::string root;                 // empty until found
   Ini profile;
   bool profileLoaded = false;
   DWORD profileError = 0;  // why machine.ini is not in force; 0 when it is
@@ -47,7 +48,7 @@ struct MachineState {
   std::vector<std::pair<std::string, std::function<void()>>> resets;
 };
 
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<std::recursive_timed_mutex> Guard;
 
 // Never destroyed: product statics call the layer after main returns.
 MachineState& State() {
@@ -364,6 +365,12 @@ const std::string& RootPath() {
 }
 
 std::string RootFile(const std::string& relative) { return RootPath() + "/" + relative; }
+
+std::string KnownRootPath(std::chrono::steady_clock::time_point by) {
+  MachineState& st = State();
+  std::unique_lock<std::recursive_timed_mutex> guard(st.lock, by);
+  return guard.owns_lock() ? st.root : std::string();
+}
 
 std::string ProfileValue(const std::string& section, const std::string& key, const std::string& fallback) {
   MachineState& st = State();

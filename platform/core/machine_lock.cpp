@@ -3,16 +3,19 @@
 // taken fails every user's call. Whoever takes it writes its pid and start time at the
 // start of the file; a wait that lasts says once (LongWaitNotice) which process holds the
 // lock and in what state (a program stopped while it holds it stops every other one),
-// and goes on waiting.
+// and goes on waiting. The end of an interrupted program takes it with a deadline and
+// keeps it.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include "winplat/host_processes.h"
 #include "winplat/machine.h"
@@ -24,7 +27,7 @@ namespace winplat {
 namespace {
 
 struct LockState {
-  std::recursive_mutex mutex;
+  std::recursive_timed_mutex mutex;
   int depth = 0;
   int fd = -1;
   int error = 0;
@@ -67,15 +70,27 @@ int Flock(int fd) {
   return 0;
 }
 
-// Opens and locks the lock file: a regular file only, never a link, a folder or a pipe
-// (opened without blocking); -1 with errno.
-int TakeLockFile(const std::string& path) {
+// Takes the flock on fd by `by` at the latest, asking again every few milliseconds;
+// 0, ETIMEDOUT or the errno.
+int FlockBy(int fd, std::chrono::steady_clock::time_point by) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (std::chrono::steady_clock::now() >= by) return ETIMEDOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Opens the lock file and takes it with `take`: a regular file only, never a link, a
+// folder or a pipe (opened without blocking); -1 with errno.
+template <typename Take>
+int TakeLockFile(const std::string& path, Take take) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return -1;
   struct stat st;
   int error = fstat(fd, &st) == 0 ? 0 : errno;
   if (!error && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-  if (!error) error = Flock(fd);
+  if (!error) error = take(fd);
   if (!error) return fd;
   close(fd);
   errno = error;
@@ -96,6 +111,14 @@ const std::string& OwnRecord(LockState& s) {
   return s.record;
 }
 
+// Writes this process's record into the lock file it holds. A record that cannot be
+// written only leaves a long wait unable to name the holder.
+void WriteRecord(LockState& s) {
+  const std::string& record = OwnRecord(s);
+  const ssize_t ignored = pwrite(s.fd, record.data(), record.size(), 0);
+  (void)ignored;
+}
+
 const char kTaking[] = "take the machine's lock";
 
 }  // namespace
@@ -107,15 +130,10 @@ MachineLock::MachineLock() {
   if (s.depth++ == 0) {
     mkdir(RootFile("meta").c_str(), 0755);
     s.path = RootFile("meta/machine.lock");
-    s.fd = TakeLockFile(s.path);
+    s.fd = TakeLockFile(s.path, Flock);
     s.error = s.fd < 0 ? errno : 0;
     if (s.error) MachineFileFailure(kTaking, s.path, s.error);
-    if (s.fd >= 0) {
-      // A record that cannot be written only leaves a long wait unable to name the holder.
-      const std::string& record = OwnRecord(s);
-      const ssize_t ignored = pwrite(s.fd, record.data(), record.size(), 0);
-      (void)ignored;
-    }
+    if (s.fd >= 0) WriteRecord(s);
   }
   m_error = s.error;
   m_path = s.path;
@@ -128,6 +146,24 @@ MachineLock::~MachineLock() {
     s.fd = -1;
   }
   s.mutex.unlock();
+}
+
+bool MachineLock::KeepToEnd(const std::string& root, std::chrono::steady_clock::time_point by) {
+  LockState& s = State();
+  if (!s.mutex.try_lock_until(by)) return false;  // a thread of ours holds it, or waits for it
+  if (s.depth == 0) {
+    mkdir((root + "/meta").c_str(), 0755);
+    s.path = root + "/meta/machine.lock";
+    s.fd = TakeLockFile(s.path, [by](int fd) { return FlockBy(fd, by); });
+    if (s.fd < 0) {
+      s.mutex.unlock();
+      return false;
+    }
+    s.error = 0;
+    WriteRecord(s);
+  }
+  ++s.depth;  // never let go: the process ends holding it
+  return true;
 }
 
 DWORD MachineLock::Code() const { return m_error ? FileErrorFromErrno(m_error) : 0; }

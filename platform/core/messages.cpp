@@ -99,6 +99,7 @@ const MessageEntry kLayerMessages[] = {
     {267, "The name is not that of a folder."},
     {317, "No text is known for this message number."},
     {487, "The address is not that of a mapped view."},
+    {1113, "A character has no mapping in the code page."},
     {1015,
      "A file of the machine (machine.ini, a registry hive or the file-security store) is damaged; it is not used."},
     {1300, "Not every privilege asked for is held."},

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,17 +62,6 @@ bool FirstWriteOf(const std::string& path) {
   return swept->insert(path).second;
 }
 
-// Puts what the folder of `path` holds on the disk; 0 or the errno.
-int SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
-  return error;
-}
-
 // Gives the new file `fd` the owner and group of the file it replaces (`old`); 0, or
 // EACCES when the owner cannot be kept. A group that cannot be kept is left.
 int KeepOwner(int fd, const struct stat& old) {
@@ -90,6 +81,16 @@ bool SyncFailed(int fd) {
 
 }  // namespace
 
+int SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
 namespace {
 
 // Registers FlushMachineFilesAtEnd to run at the process's exit, once.
@@ -99,8 +100,8 @@ void FlushAtExit() {
 }
 
 struct Flushes {
-  std::mutex lock;
-  std::vector<std::pair<std::string, std::function<void()>>> entries;
+  std::timed_mutex lock;
+  std::vector<std::pair<std::string, std::function<void(MachineFlushDeadline)>>> entries;
 };
 
 Flushes& TheFlushes() {
@@ -110,9 +111,9 @@ Flushes& TheFlushes() {
 
 }  // namespace
 
-void RegisterMachineFlush(const std::string& name, std::function<void()> flush) {
+void RegisterMachineFlush(const std::string& name, std::function<void(MachineFlushDeadline)> flush) {
   Flushes& f = TheFlushes();
-  std::lock_guard<std::mutex> guard(f.lock);
+  std::lock_guard<std::timed_mutex> guard(f.lock);
   if (f.entries.empty()) FlushAtExit();
   for (auto& entry : f.entries) {
     if (entry.first == name) {
@@ -123,14 +124,15 @@ void RegisterMachineFlush(const std::string& name, std::function<void()> flush) 
   f.entries.emplace_back(name, std::move(flush));
 }
 
-void FlushMachineFiles() {
-  std::vector<std::function<void()>> flushes;
+void FlushMachineFiles(MachineFlushDeadline by) {
+  std::vector<std::function<void(MachineFlushDeadline)>> flushes;
   {
     Flushes& f = TheFlushes();
-    std::lock_guard<std::mutex> guard(f.lock);
+    std::unique_lock<std::timed_mutex> guard(f.lock, std::defer_lock);
+    if (!LockBy(guard, by)) return;
     for (auto& entry : f.entries) flushes.push_back(entry.second);
   }
-  for (auto& flush : flushes) flush();
+  for (auto& flush : flushes) flush(by);
 }
 
 int ReadToEnd(int fd, std::string& text) {
@@ -286,42 +288,12 @@ bool WriteWhole(const std::string& path, const std::string& text, unsigned mode,
 
 }  // namespace
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system that cannot: the file takes the new name by a link, which fails
-  // while the name is taken; a folder, which no link takes, is renamed.
-  struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return -1;
-  if (S_ISDIR(st.st_mode)) return rename(from.c_str(), to.c_str());
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  return unlink(from.c_str());
-}
-
 bool WriteFileWhole(const std::string& path, const std::string& text, unsigned mode, bool durable) {
   return WriteWhole(path, text, mode, durable, false);
 }
 
 bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigned mode) {
   return WriteWhole(path, text, mode, false, true);
-}
-
-int RewriteOpenFile(int fd, const std::string& text) {
-  // The room for a longer text is taken first: a full disk or a size limit then leaves
-  // the old text whole.
-  struct stat st;
-  if (fstat(fd, &st) != 0) return errno;
-  if (static_cast<off_t>(text.size()) > st.st_size) {
-    if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(text.size()))) {
-      (void)!ftruncate(fd, st.st_size);
-      return error;
-    }
-  }
-  if (lseek(fd, 0, SEEK_SET) != 0) return errno;
-  if (const int error = WriteAll(fd, text)) return error;
-  while (ftruncate(fd, static_cast<off_t>(text.size())) != 0)
-    if (errno != EINTR) return errno;
-  return SyncFailed(fd) ? errno : 0;
 }
 
 bool WriteFileWhole(const std::string& path, const std::string& text) { return WriteFileWhole(path, text, 0666); }
@@ -336,12 +308,19 @@ bool TakeRoom(uint64_t bytes) {
   return false;
 }
 
+// Whether the file system of `fd` has `bytes` free, as far as it says: growth beyond
+// is refused before a block is allocated.
+bool FreeRoomFor(int fd, uint64_t bytes) {
+  struct statvfs st;
+  return fstatvfs(fd, &st) != 0 || st.f_frsize == 0 || bytes / st.f_frsize <= st.f_bfree;
+}
+
 // Makes the reserve `fd`, now `from` bytes long, `to` bytes long, its blocks allocated;
 // 0 or the errno (the reserve keeps its size then).
 int ResizeReserve(int fd, off_t from, off_t to) {
   if (to > from) {
     const uint64_t more = static_cast<uint64_t>(to - from);
-    if (!TakeRoom(more)) return ENOSPC;
+    if (!FreeRoomFor(fd, more) || !TakeRoom(more)) return ENOSPC;
     if (const int error = posix_fallocate(fd, 0, to)) {
       Faults().GiveDiskRoom(more);
       (void)!ftruncate(fd, from);  // blocks allocated before the failure go again
@@ -352,6 +331,15 @@ int ResizeReserve(int fd, off_t from, off_t to) {
     Faults().GiveDiskRoom(static_cast<uint64_t>(from - to));
   }
   return 0;
+}
+
+// The largest file this process may write (its file-size limit).
+off_t FileSizeLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= static_cast<rlim_t>(std::numeric_limits<off_t>::max()))
+    return std::numeric_limits<off_t>::max();
+  return static_cast<off_t>(limit.rlim_cur);
 }
 
 std::string ReservePath(const std::string& path) { return path + ".reserve"; }
@@ -391,6 +379,9 @@ struct Holder {
 const char kHoldersHeader[] = "holders of room\n";
 const char kHoldersEnd[] = ".\n";
 constexpr size_t kMostHoldersText = 65536;
+// The most room the records of a reserve hold in all: more is no disk's, and a file
+// with twice as much beside it still has a size.
+constexpr off_t kMostHeld = std::numeric_limits<off_t>::max() >> 2;
 
 // This process as a holder (its start time read once per process).
 Holder& Self(std::vector<Holder>& holders) {
@@ -406,8 +397,9 @@ Holder& Self(std::vector<Holder>& holders) {
   return holders.emplace_back(Holder{pid, start, 0});
 }
 
-// The holders the reserve `fd` records that still run; none when it records none or
-// its records cannot be read.
+// The holders the reserve `fd` records that still run, one for each process (its
+// records added up); none when it records none or its records cannot be read or hold
+// more than kMostHeld.
 std::vector<Holder> RunningHolders(int fd, off_t size) {
   std::string text(static_cast<size_t>(std::min<off_t>(size, static_cast<off_t>(kMostHoldersText))), '\0');
   const ssize_t n = pread(fd, text.data(), text.size(), 0);
@@ -417,17 +409,26 @@ std::vector<Holder> RunningHolders(int fd, off_t size) {
   std::vector<Holder> holders;
   const char* at = text.c_str() + sizeof kHoldersHeader - 1;
   const char* const last = text.c_str() + end + 1;
+  off_t total = 0;
   while (at < last) {
     Holder holder;
     int used = 0;
     long long bytes = 0;
     if (std::sscanf(at, "%lld %llu %lld\n%n", &holder.pid, &holder.start, &bytes, &used) != 3 || used <= 0 ||
-        holder.pid <= 0 || bytes <= 0 || bytes > (std::numeric_limits<off_t>::max() >> 2))
+        holder.pid <= 0 || bytes <= 0 || bytes > kMostHeld - total)
       return {};
     at += used;
-    holder.bytes = static_cast<off_t>(bytes);
+    total += static_cast<off_t>(bytes);
     const std::optional<HostProcess> process = HostProcessInfo(holder.pid);
-    if (process && process->start == holder.start) holders.push_back(holder);
+    if (!process || process->start != holder.start) continue;
+    const auto same =
+        std::find_if(holders.begin(), holders.end(), [&](const Holder& h) { return h.pid == holder.pid; });
+    if (same != holders.end()) {
+      same->bytes += static_cast<off_t>(bytes);
+    } else {
+      holder.bytes = static_cast<off_t>(bytes);
+      holders.push_back(holder);
+    }
   }
   return holders;
 }
@@ -445,7 +446,7 @@ std::string HoldersText(const std::vector<Holder>& holders) {
 // The size the reserve of a file of `size` bytes has for `holders` (recorded as `text`).
 off_t ReserveFor(off_t size, const std::vector<Holder>& holders, const std::string& text) {
   off_t held = 0;
-  for (const Holder& holder : holders) held += holder.bytes;
+  for (const Holder& holder : holders) held = std::min(kMostHeld, held + holder.bytes);
   return std::max(size + 2 * held, static_cast<off_t>(text.size()));
 }
 
@@ -468,7 +469,7 @@ int ChangeHolding(const std::string& path, off_t change, bool make) {
   if (!error) {
     std::vector<Holder> holders = RunningHolders(fd, st.st_size);
     Holder& self = Self(holders);
-    self.bytes = std::max<off_t>(0, self.bytes + change);
+    self.bytes = std::clamp<off_t>(self.bytes + std::clamp(change, -kMostHeld, kMostHeld), 0, kMostHeld);
     const std::string text = HoldersText(holders);
     const off_t target = ReserveFor(FileSize(path), holders, text);
     error = ResizeReserve(fd, st.st_size, target);
@@ -488,14 +489,15 @@ struct KeptRoom {
 };
 
 struct KeptRooms {
-  std::mutex lock;
+  std::timed_mutex lock;  // taken under the machine's lock, or alone
   std::map<std::string, KeptRoom> files;
 };
 
-void GiveBackKeptRooms(KeptRooms& rooms) {
+void GiveBackKeptRooms(KeptRooms& rooms, MachineFlushDeadline by = MachineFlushDeadline::max()) {
   std::map<std::string, KeptRoom> files;
   {
-    std::lock_guard<std::mutex> guard(rooms.lock);
+    std::unique_lock<std::timed_mutex> guard(rooms.lock, std::defer_lock);
+    if (!LockBy(guard, by)) return;
     files.swap(rooms.files);
   }
   for (const auto& [path, kept] : files) ReleaseReservedRoom(path, static_cast<uint64_t>(kept.bytes));
@@ -513,9 +515,9 @@ KeptRooms& TheKeptRooms() {
 
 }  // namespace
 
-void FlushMachineFilesAtEnd() {
-  FlushMachineFiles();
-  GiveBackKeptRooms(TheKeptRooms());
+void FlushMachineFilesAtEnd(MachineFlushDeadline by) {
+  FlushMachineFiles(by);
+  GiveBackKeptRooms(TheKeptRooms(), by);
 }
 
 // The reserve holds the file's size and twice what each running process holds: its
@@ -531,13 +533,14 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   }
   const off_t old = FileSize(path);
   const off_t size = static_cast<off_t>(text.size());
+  const off_t claims = static_cast<off_t>(std::min<uint64_t>(claimed, kMostHeld));
   const int fd = OpenReserve(path, mode);
   if (fd < 0) {
     if (failed) *failed = ReservePath(path);
     return false;
   }
   KeptRooms& rooms = TheKeptRooms();
-  std::unique_lock<std::mutex> keptLock(rooms.lock);
+  std::unique_lock<std::timed_mutex> keptLock(rooms.lock);
   KeptRoom& kept = rooms.files[path];
   kept.largest = std::max(kept.largest, old);
   const auto write = [&] {
@@ -552,61 +555,77 @@ bool WriteReservedFile(const std::string& path, const std::string& text, unsigne
   struct stat st;
   int error = fstat(fd, &st) == 0 ? 0 : errno;
   const off_t held = error ? 0 : st.st_size;
-  // Growth beyond the claims comes out of the room kept, as far as it goes; what the
-  // file gives up is kept, up to what grows it back to the largest size seen.
-  const off_t grows = std::max<off_t>(0, size - old), shrinks = std::max<off_t>(0, old - size);
-  const off_t beyondClaims = grows - std::min<off_t>(grows, static_cast<off_t>(claimed));
-  const off_t used = std::min(beyondClaims, kept.bytes);
-  const off_t keep = std::max<off_t>(0, std::min(kept.bytes - used + shrinks, kept.largest - size));
   std::vector<Holder> holders = error ? std::vector<Holder>() : RunningHolders(fd, held);
+  // A reserve without the room its records say its holders keep (records changed by
+  // hand, a reserve cut short): what it lacks, not the file, refuses a write that finds
+  // no room.
+  const bool reserveShort = held < ReserveFor(old, holders, HoldersText(holders));
   Holder& self = Self(holders);
   const off_t before = self.bytes;
-  self.bytes = std::max<off_t>(keep, self.bytes - static_cast<off_t>(claimed) + keep - kept.bytes);
-  std::string records = HoldersText(holders);
-  // Never smaller than the file (a reserve gone or short makes the difference up).
-  const off_t target = ReserveFor(size, holders, records);
+  // What the file gives up is kept, up to the largest size the process saw it at, and
+  // only a growth written into that room (on a full disk) uses it up: room the disk
+  // gives a growth leaves it, so that a rollback finds it after the changes between.
+  const off_t grows = std::max<off_t>(0, size - old), shrinks = std::max<off_t>(0, old - size);
+  const off_t beyondClaims = grows - std::min(grows, claims);
+  off_t keep = 0;
+  // This process's holding, and the reserve's size, for a write that uses `used` of the
+  // room kept.
+  const auto plan = [&](off_t used) {
+    keep = std::min(kept.bytes - used + shrinks, kept.largest);
+    self.bytes = std::clamp<off_t>(before - claims + keep - kept.bytes, keep, kMostHeld);
+    return ReserveFor(size, holders, HoldersText(holders));
+  };
+  off_t target = plan(0);
+  // Never larger than this process may make a file: room beyond is not kept, as on a
+  // full disk.
+  const off_t limit = std::max(held, FileSizeLimit());
+  const off_t reach = std::min(target, limit);
   // A reserve that grows takes its room before the write, one that shrinks gives it
   // back after.
   bool reserveFailed = error != 0;  // else the file's write, or a full disk
   off_t now = held;
-  if (!error && target > held) {
-    if ((error = ResizeReserve(fd, held, target)) == 0) now = target;
+  if (!error && reach > held) {
+    if ((error = ResizeReserve(fd, held, reach)) == 0) now = reach;
     reserveFailed = error != 0 && error != ENOSPC && error != EDQUOT;
   }
-  if (!error && (error = write()) == 0 && ResizeReserve(fd, now, target) == 0) now = target;
+  if (!error && (error = write()) == 0 && ResizeReserve(fd, now, reach) == 0) now = reach;
   if (error && now != held && ResizeReserve(fd, now, held) == 0) now = held;
   if ((error == ENOSPC || error == EDQUOT) && (size <= old || (beyondClaims <= kept.bytes && held - grows >= size))) {
     // A full disk, and a file that does not grow beyond its claims and the room kept
     // for it: the new file is written into the reserve's room, beside the old one, and
     // the reserve is taken again from what is left (the old file's room, less the
-    // growth), which the target never exceeds.
+    // growth), and no more.
+    target = plan(beyondClaims);
     ResizeReserve(fd, now, 0);
     error = write();
-    now = ResizeReserve(fd, 0, error ? held : target) == 0 ? (error ? held : target) : 0;
+    const off_t back = error ? held : std::min({target, limit, held + old - size});
+    now = ResizeReserve(fd, 0, back) == 0 ? back : 0;
   }
   if (!error) {
     // What the reserve could not take back is not kept.
-    const off_t lost = (target - now + 1) / 2;
+    const off_t lost = std::max<off_t>(0, (target - now + 1) / 2);
     kept.bytes = std::max<off_t>(0, keep - lost);
     kept.largest = std::max(kept.largest, size);
-    if (lost != 0) {
-      self.bytes = std::max<off_t>(0, self.bytes - lost);
-      records = HoldersText(holders);
-    }
+    self.bytes = std::max<off_t>(0, self.bytes - lost);
   } else {
     self.bytes = before;  // nothing written: the claims wait
-    records = HoldersText(holders);
   }
-  if (!reserveFailed) RecordHolders(fd, now, records);
+  if (!reserveFailed) RecordHolders(fd, now, HoldersText(holders));
   keptLock.unlock();
   close(fd);
-  if (error && failed) *failed = reserveFailed ? ReservePath(path) : path;
+  const bool noRoom = error == ENOSPC || error == EDQUOT;
+  if (error && failed) *failed = reserveFailed || (noRoom && reserveShort) ? ReservePath(path) : path;
   errno = error;
   return error == 0;
 }
 
 bool ClaimReservedRoom(const std::string& path, uint64_t growth, std::string* failed) {
   if (growth == 0) return true;
+  if (growth > static_cast<uint64_t>(kMostHeld)) {
+    if (failed) *failed = ReservePath(path);
+    errno = ENOSPC;
+    return false;
+  }
   MachineLock lock;  // the reserve is the machine's: claims of several processes add up
   if (lock.Error()) {
     if (failed) failed->clear();
@@ -623,7 +642,7 @@ void ReleaseReservedRoom(const std::string& path, uint64_t growth) {
   if (growth == 0) return;
   MachineLock lock;
   if (lock.Error()) return;
-  ChangeHolding(path, -static_cast<off_t>(growth), false);  // never below the file
+  ChangeHolding(path, -static_cast<off_t>(std::min<uint64_t>(growth, kMostHeld)), false);  // never below the file
 }
 
 }  // namespace winplat

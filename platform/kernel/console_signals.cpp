@@ -1,6 +1,6 @@
 // The console's signals: the handler only writes the signal's number to a pipe (all a
 // handler may safely do); a thread that waits on the pipe runs the program's console
-// control handlers and, when none takes the event, calls ExitProcess.
+// control handlers and, when none takes the event, ends the process (EndInterruptedProcess).
 #include "console_signals.h"
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "interrupted_end.h"
 #include "win/kernel.h"
 
 namespace winplat {
@@ -92,7 +93,7 @@ void WaitForSignals() {
       g_ending = 0;
       continue;
     }
-    ExitProcess(kControlCExit);
+    EndInterruptedProcess(kControlCExit);
   }
 }
 

@@ -4,10 +4,12 @@
 namespace winplat {
 
 // From now on SIGINT (Ctrl+C), SIGHUP (the console closed) and SIGTERM end this process
-// as the console's default handler does: on a thread of its own, the handlers of
-// SetConsoleCtrlHandler run first, then ExitProcess(STATUS_CONTROL_C_EXIT), so that what
-// the process holds of the machine is given back and its files written. A signal ignored when this is called stays
-// ignored; a second one while the end is under way, or one in a child forked without exec, ends the process as the
+// as the console's default handler does, with STATUS_CONTROL_C_EXIT: on a thread of its
+// own, the handlers of SetConsoleCtrlHandler run first, then EndInterruptedProcess, which
+// writes what the process holds of the machine and gives back its room when the
+// machine's lock comes in time, and ends the process within a second whatever its
+// threads do. A signal ignored when this is called stays ignored; a second one while the
+// end is under way, or one in a child forked without exec, ends the process as the
 // signal's default does. Once per process; process.cpp calls it at program start.
 void EndOnConsoleSignals();
 

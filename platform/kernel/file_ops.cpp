@@ -35,23 +35,37 @@ DWORD Unheld(const winplat::FileGate& gate, bool image) {
   return error;
 }
 
-// Deletes the file once: 0, its code, or FileGate::kBusy when its gate was busy under
-// the machine's lock (it is waited for outside the lock, and all looked at again).
-DWORD DeleteOnce(const winplat::HostPath& host, const std::u16string& name) {
+// What a call that changes an entry answers besides 0 and the Windows codes: a gate it
+// needs was busy under the machine's lock (it is waited for outside it, `busy` naming
+// it), or the entry changed between the look and its gate; then all is looked at again.
+constexpr DWORD kBusy = winplat::FileGate::kBusy;
+constexpr DWORD kAgain = winplat::FileGate::kMoved;
+// How often such a call starts again.
+constexpr int kTries = 1000;
+
+// Deletes the file once: 0, its code, kBusy or kAgain. Every look that decides the deed
+// is taken under the machine's lock, which every deletion and rename of the machine
+// takes, and, for a file, under its gate, so that no open of any process comes between
+// the check and the deletion.
+DWORD DeleteOnce(const std::u16string& name, std::string& busy) {
   using namespace winplat;
+  MachineLock machine;
+  if (machine.Error()) return machine.Code();
+  const HostPath host = MapToHost(name);
+  if (host.error) return host.error;
   struct stat st;
   if (!host.exists || lstat(host.path.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
   if (!IsReplaceableEntry(st.st_mode) || HasReadOnlyAttribute(st.st_mode)) return ERROR_ACCESS_DENIED;
   if (PathIsLocked(FullWindowsPath(name), host.path)) return ERROR_SHARING_VIOLATION;
-  // The store's entry goes with the file, under the machine's lock; under the file's
-  // gate, no open of any process comes between the check and the deletion.
-  MachineLock machine;
-  if (machine.Error()) return machine.Code();
   FileGate gate;
   if (S_ISREG(st.st_mode)) {
-    if (DWORD code = gate.Open(host.path, machine.Nested())) return code;
-    if (DWORD code = Unheld(gate, true)) return code;
+    const DWORD code = gate.Open(host.path, machine.Nested());
+    if (code == kBusy) busy = host.path;
+    if (code == ERROR_FILE_NOT_FOUND) return kAgain;  // gone, or no longer a file
+    if (code) return code;
+    if (DWORD held = Unheld(gate, true)) return held;
   }
+  // The store's entry goes with the file, under the machine's lock.
   const std::u16string full = WindowsPathOfHost(host.path);
   if (DWORD code = CheckFileSecurityStoreFor(full)) return code;
   if (unlink(host.path.c_str()) != 0) return FileErrorFromErrno(errno);
@@ -65,24 +79,27 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   using namespace winplat;
   if (auto code = Faults().Check("DeleteFileA", fileName ? fileName : "")) return Fail(*code);
   if (fileName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  std::u16string name = AnsiToWide(fileName);
-  HostPath host = MapToHost(name);
-  if (host.error) return Fail(host.error);
-  DWORD code;
-  while ((code = DeleteOnce(host, name)) == FileGate::kBusy) FileGate::AwaitFree(host.path);
-  return code ? Fail(code) : TRUE;
+  const std::u16string name = AnsiToWide(fileName);
+  for (int tries = 0; tries < kTries; ++tries) {
+    std::string busy;
+    const DWORD code = DeleteOnce(name, busy);
+    if (code == kBusy) FileGate::AwaitFree(busy);
+    if (code != kBusy && code != kAgain) return code ? Fail(code) : TRUE;
+  }
+  return Fail(ERROR_SHARING_VIOLATION);
 }
 
 namespace winplat {
 
 namespace {
 
-// The move once: 0, its code, FileGate::kBusy with the gates `busy` found busy under the
-// machine's lock (waited for outside it), or kAgain when a file took the free target's
-// name meanwhile; then all is looked at again.
-constexpr DWORD kAgain = FileGate::kMoved;
-
+// The move once: 0, its code, kBusy with the gates `busy` found busy under the machine's
+// lock, or kAgain when an entry changed between the look and its gate, or a file took
+// the free target's name meanwhile. As for a deletion, every look that decides the deed
+// is taken under the machine's lock and the gates of the files it moves and replaces.
 DWORD MoveOnce(const char* existingFileName, const char* newFileName, DWORD flags, std::vector<std::string>& busy) {
+  MachineLock machine;
+  if (machine.Error()) return machine.Code();
   const std::u16string fromName = AnsiToWide(existingFileName), toName = AnsiToWide(newFileName);
   HostPath from = MapToHost(fromName), to = MapToHost(toName);
   if (from.error) return from.error;
@@ -115,16 +132,14 @@ DWORD MoveOnce(const char* existingFileName, const char* newFileName, DWORD flag
   // The store's entry moves with the file, under the machine's lock; under the gates of
   // the file and of the one it replaces, no open of any process comes between the check
   // and the rename.
-  MachineLock machine;
-  if (machine.Error()) return machine.Code();
   FileGate fromGate, toGate;
   const bool wait = machine.Nested();
   if (DWORD code = gateFrom && gateTo ? FileGate::OpenBoth(fromGate, from.path, toGate, to.path, wait)
                    : gateFrom         ? fromGate.Open(from.path, wait)
                    : gateTo           ? toGate.Open(to.path, wait)
                                       : 0) {
-    if (code == FileGate::kBusy) busy = {gateFrom ? from.path : "", gateTo ? to.path : ""};
-    return code;
+    if (code == kBusy) busy = {gateFrom ? from.path : "", gateTo ? to.path : ""};
+    return code == ERROR_FILE_NOT_FOUND ? kAgain : code;  // gone, or no longer a file
   }
   if (DWORD code = gateFrom ? Unheld(fromGate, false) : 0) return code;
   if (DWORD code = gateTo ? Unheld(toGate, true) : 0) return code;
@@ -156,19 +171,17 @@ DWORD MoveOnce(const char* existingFileName, const char* newFileName, DWORD flag
   return ERROR_SUCCESS;
 }
 
-// How often a move starts again when its target's name is taken meanwhile.
-constexpr int kMoveTries = 1000;
-
 }  // namespace
 
 DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD flags) {
   if (existingFileName == nullptr || *existingFileName == '\0' || *newFileName == '\0' ||
       (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
     return ERROR_INVALID_PARAMETER;
-  for (int tries = 0; tries < kMoveTries; ++tries) {
+  SettleCutRenames();  // a name a killed rename took is free again
+  for (int tries = 0; tries < kTries; ++tries) {
     std::vector<std::string> busy;
     const DWORD code = MoveOnce(existingFileName, newFileName, flags, busy);
-    if (code != kAgain && code != FileGate::kBusy) return code;
+    if (code != kAgain && code != kBusy) return code;
     for (const std::string& path : busy)
       if (!path.empty()) FileGate::AwaitFree(path);
   }

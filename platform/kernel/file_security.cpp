@@ -5,19 +5,23 @@
 // list to the file as it is then, in one read-modify-write under the machine's lock,
 // written durably (file and folder on the disk) once for all of them. The calls that
 // need durability flush (FlushFileSecurity); so do a change of machine root and the
-// process's exit. The file keeps a reserve (WriteReservedFile): a change that grows it
-// and waits takes room for its growth when it is made (ClaimReservedRoom), so that on a
-// full disk the call that makes it fails, never a later flush; a change that does not
-// grow it is written on a full disk. A damaged store is neither used nor written over:
-// the calls that need it fail with 1015, and the transcript names the file.
+// process's exit. The machine's lock is taken before the store's mutex on every road
+// that may need it (a flush, a claim of room), never under it. The file keeps a reserve
+// (WriteReservedFile): a change that grows it and waits takes room for its growth when
+// it is made (ClaimReservedRoom), so that on a full disk the call that makes it fails,
+// never a later flush; a change that does not grow it is written on a full disk. A
+// damaged store is neither used nor written over: the calls that need it fail with 1015,
+// and the transcript names the file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "file_security_table.h"
@@ -69,8 +73,8 @@ struct Change {
 // This process's copy of the store: the file as it was at `stamp`, with this process's
 // pending changes applied.
 struct Store {
-  std::mutex lock;
-  std::string file;  // empty until first use on a machine
+  std::timed_mutex lock;  // taken after the machine's lock, never before it
+  std::string file;       // empty until first use on a machine
   bool read = false;
   Stamp stamp;
   std::string header;  // the sealed header line of the file at `stamp`; "" for one without
@@ -81,19 +85,48 @@ struct Store {
   std::string problem;   // why the file at `stamp` is not used; "" when it is
 };
 
-DWORD Flush(Store& s, const Change* also);
+using Guard = std::unique_lock<std::timed_mutex>;
+
+// The store's mutex, waited for until `by` at the latest (owns nothing then).
+Guard StoreGuard(Store& s, MachineFlushDeadline by = MachineFlushDeadline::max()) {
+  Guard guard(s.lock, std::defer_lock);
+  LockBy(guard, by);
+  return guard;
+}
+
+DWORD Flush(Store& s, const MachineLock& machine, const Change* also);
+
+// Writes the pending changes, the machine's lock taken first, waiting for the store's
+// mutex until `by` at the latest (WAIT_TIMEOUT then, nothing written).
+DWORD FlushBy(Store& s, MachineFlushDeadline by) {
+  {
+    const Guard guard = StoreGuard(s, by);
+    if (!guard.owns_lock()) return WAIT_TIMEOUT;
+    if (s.pending.empty()) return ERROR_SUCCESS;
+  }
+  const MachineLock machine;
+  const Guard guard = StoreGuard(s, by);
+  return guard.owns_lock() ? Flush(s, machine, nullptr) : WAIT_TIMEOUT;
+}
 
 Store& TheStore() {
   static Store* const store = [] {
     auto* s = new Store;
-    RegisterMachineFlush("file-security-store", [s] {
-      std::lock_guard<std::mutex> guard(s->lock);
-      Flush(*s, nullptr);
-    });
+    RegisterMachineFlush("file-security-store", [s](MachineFlushDeadline by) { FlushBy(*s, by); });
     RegisterReset("file-security-store", [s] {
-      std::lock_guard<std::mutex> guard(s->lock);
-      Flush(*s, nullptr);  // as the end of a process would
-      if (!s->file.empty()) ReleaseReservedRoom(s->file, s->claimed);
+      // As the end of a process would: what is pending written, its room given back.
+      bool holds = false;
+      {
+        const Guard guard = StoreGuard(*s);
+        holds = !s->pending.empty() || s->claimed > 0;
+      }
+      std::optional<MachineLock> machine;
+      if (holds) machine.emplace();
+      const Guard guard = StoreGuard(*s);
+      if (machine) {
+        Flush(*s, *machine, nullptr);
+        if (!s->file.empty()) ReleaseReservedRoom(s->file, s->claimed);
+      }
       s->claimed = 0;
       s->file.clear();
       s->read = false;
@@ -163,13 +196,14 @@ long long Projected(const Store& s) {
 
 // Takes room for what `change` makes the file grow by, when it joins the pending
 // changes; 0, or the code of the failure (112 on a full disk).
-DWORD Claim(Store& s, const Change& change) {
+DWORD Claim(Store& s, const MachineLock& machine, const Change& change) {
   bool changes = false;
   const long long lines = LineGrowth(s.entries, change, changes);
   if (!changes) return ERROR_SUCCESS;
   const long long after = static_cast<long long>(FileSecurityStoreSize(s.entries.BodySize() + lines));
   const long long growth = after - Projected(s);
   if (growth <= 0) return ERROR_SUCCESS;
+  if (machine.Error()) return machine.Code();
   std::string failed;
   if (!ClaimReservedRoom(s.file, static_cast<uint64_t>(growth), &failed))
     return failed.empty() ? FileErrorFromErrno(errno) : MachineFileFailure("take room in", failed, errno);
@@ -245,9 +279,8 @@ DWORD Refresh(Store& s, bool writing) {
 // read-modify-write under the machine's lock. On success every change is on the disk;
 // on failure `also` is dropped and the pending changes wait for the next flush. On a
 // full disk, `also` fails when it grows the file (the pending changes took their room).
-DWORD Flush(Store& s, const Change* also) {
+DWORD Flush(Store& s, const MachineLock& machine, const Change* also) {
   if (s.pending.empty() && also == nullptr) return ERROR_SUCCESS;
-  MachineLock machine;
   if (machine.Error()) return machine.Code();  // the pending changes wait
   if (DWORD code = Refresh(s, true)) return code;
   bool changed = s.changed;
@@ -294,15 +327,18 @@ enum class When {
 // A change of the entries; 0 or the code of the failure.
 DWORD Make(const Change& change, When when) {
   Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  if (when == When::kNow) return Flush(s, &change);
+  // A change written now, or one that takes room, needs the machine's lock first.
+  std::optional<MachineLock> machine;
+  if (when != When::kDone) machine.emplace();
+  const Guard guard = StoreGuard(s);
+  if (when == When::kNow) return Flush(s, *machine, &change);
   if (DWORD code = Refresh(s, false)) return code;
   if (when == When::kLater) {
-    if (DWORD code = Claim(s, change)) return code;
+    if (DWORD code = Claim(s, *machine, change)) return code;
   }
   s.changed = Apply(s.entries, change) || s.changed;
   s.pending.push_back(change);
-  return when == When::kDoneNow ? Flush(s, nullptr) : ERROR_SUCCESS;
+  return when == When::kDoneNow ? Flush(s, *machine, nullptr) : ERROR_SUCCESS;
 }
 
 // The long, full spelling of a path, without a trailing backslash past the root.
@@ -322,7 +358,7 @@ bool KeepsAccessLists(const std::u16string& path) {
 
 DWORD CheckFileSecurityStore() {
   Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
+  const Guard guard = StoreGuard(s);
   return Refresh(s, false);
 }
 
@@ -330,7 +366,7 @@ DWORD StoredFileSecurity(const std::u16string& path, std::optional<KeySecurity>&
   out.reset();
   const std::u16string key = KeyOf(path);
   Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
+  const Guard guard = StoreGuard(s);
   if (DWORD code = Refresh(s, false)) return code;
   if (const KeySecurity* security = s.entries.Find(key)) out = *security;
   return ERROR_SUCCESS;
@@ -359,9 +395,10 @@ DWORD ForgetFileSecurity(const std::u16string& path) {
 
 DWORD ClaimFileSecurityMove(const std::u16string& from, const std::u16string& to) {
   Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
+  const MachineLock machine;
+  const Guard guard = StoreGuard(s);
   if (DWORD code = Refresh(s, false)) return code;
-  return Claim(s, {Change::kMove, KeyOf(to), KeyOf(from), {}});
+  return Claim(s, machine, {Change::kMove, KeyOf(to), KeyOf(from), {}});
 }
 
 DWORD MoveFileSecurity(const std::u16string& from, const std::u16string& to, bool now) {
@@ -384,7 +421,7 @@ DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTE
     // The key is long and full already: its folder's is the part before the name.
     const std::u16string parentKey = key.substr(0, slash == 2 ? 3 : slash);
     Store& s = TheStore();
-    std::lock_guard<std::mutex> guard(s.lock);
+    const Guard guard = StoreGuard(s);
     if (DWORD code = Refresh(s, false)) return code;
     if (const KeySecurity* security = s.entries.Find(parentKey)) parent = *security;
   }
@@ -393,11 +430,7 @@ DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTE
   return Make({Change::kPut, key, u"", InheritedFileSecurity(*parent, folder)}, when);
 }
 
-DWORD FlushFileSecurity() {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  return Flush(s, nullptr);
-}
+DWORD FlushFileSecurity() { return FlushBy(TheStore(), MachineFlushDeadline::max()); }
 
 DWORD CheckFileSecurityStoreFor(const std::u16string& path) {
   return KeepsAccessLists(path) ? CheckFileSecurityStore() : ERROR_SUCCESS;

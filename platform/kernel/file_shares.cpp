@@ -39,23 +39,50 @@ constexpr off_t kSlots = off_t{1} << 20;
 // kReadWrite..kWriting, someone refuses readers = kNoReaders..kNoBoth, someone refuses
 // writers = kNoBoth..kNoWriters, someone has it open = kOpen..kNoWriters; the programs
 // run are looked at apart (ImageHeld).
-enum Byte { kOpen, kReading, kReadWrite, kWriting, kNoReaders, kNoBoth, kNoWriters, kImage };
+enum Byte { kOpen, kReading, kReadWrite, kWriting, kNoReaders, kNoBoth, kNoWriters };
 using Kinds = unsigned;
 
 constexpr Kinds Span(Byte first, Byte last) { return (2u << last) - (1u << first); }
 
 off_t Start(int byte) { return kBase + byte * kSlots; }
 
-// The image bytes, the last kind, reach past any process id: a program's hold is the
-// byte at the id of the process it was started as (kImage's first byte while that is
-// not known yet), and counts only while that process lives, whoever inherited it since.
-constexpr off_t kImageSlots = off_t{1} << 23;  // pid_max is at most 2^22
+// The image bytes lie below the others. A program's hold is the byte that names the
+// process it was started as by its id and the low bits of its start time, so that it
+// counts only while that process lives, whoever inherited the hold since, and not once
+// the id has come round to another process; the first byte stands for a process not
+// known yet.
+constexpr int kStartBits = 39;  // clock ticks after boot: 174 years at 100 a second
+constexpr off_t kStartMask = (off_t{1} << kStartBits) - 1;
+constexpr pid_t kPidLimit = pid_t{1} << 22;  // pid_max is at most 2^22
+constexpr off_t kImageBase = off_t{1} << 62;
+constexpr off_t kImageSpan = off_t{kPidLimit} << kStartBits;
+static_assert(kImageBase + kImageSpan <= kBase, "the image bytes lie below the share bytes");
+
+off_t ImageByte(pid_t pid, unsigned long long start) {
+  return (off_t{pid} << kStartBits) | (static_cast<off_t>(start) & kStartMask);
+}
+
+// Whether the process an image byte names still runs.
+bool HoldLives(off_t byte) {
+  const std::optional<HostProcess> process = HostProcessInfo(byte >> kStartBits);
+  return process && (static_cast<off_t>(process->start) & kStartMask) == (byte & kStartMask);
+}
+
+// Takes (F_RDLCK) or lets go (F_UNLCK) the image byte `byte` on `fd`: 0, or the errno.
+int SetImageByte(int fd, off_t byte, short type) {
+  struct flock lock {};
+  lock.l_whence = SEEK_SET;
+  lock.l_len = 1;
+  lock.l_type = type;
+  lock.l_start = kImageBase + byte;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
 
 // 1 when a description other than `fd`'s holds the image byte of a process that lives
 // (or of one not known), 0 when none does, -1 with errno when the locks cannot be read.
 int ImageHeld(int fd) {
   // Each lock of a process that has ended splits what is left to look at in two.
-  std::vector<std::pair<off_t, off_t>> spans{{0, kImageSlots}};
+  std::vector<std::pair<off_t, off_t>> spans{{0, kImageSpan}};
   for (int looks = 0; !spans.empty(); ++looks) {
     if (looks == 4096) return 1;  // too many to tell: held
     const auto [from, to] = spans.back();
@@ -63,14 +90,14 @@ int ImageHeld(int fd) {
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    probe.l_start = Start(kImage) + from;
+    probe.l_start = kImageBase + from;
     probe.l_len = to - from;
     if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return -1;
     if (probe.l_type == F_UNLCK) continue;
-    const off_t slot = probe.l_start - Start(kImage);
-    if (slot <= 0 || probe.l_len != 1 || kill(static_cast<pid_t>(slot), 0) == 0 || errno != ESRCH) return 1;
-    if (from < slot) spans.emplace_back(from, slot);
-    if (slot + 1 < to) spans.emplace_back(slot + 1, to);
+    const off_t byte = probe.l_start - kImageBase;
+    if (byte <= 0 || probe.l_len != 1 || HoldLives(byte)) return 1;
+    if (from < byte) spans.emplace_back(from, byte);
+    if (byte + 1 < to) spans.emplace_back(byte + 1, to);
   }
   return 0;
 }
@@ -171,16 +198,16 @@ bool Names(const std::string& path, int fd) {
   return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && SameFile(named, open);
 }
 
-// Takes the gate of the file open as `fd` at `path`: 0, FileGate::kBusy without `wait`
-// when another holds it, or the Windows code of the failure. A wait that lasts names
-// the holder.
-DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+// Takes the gate of the file open as `fd` at `path` (`shared` for a reader): 0,
+// FileGate::kBusy without `wait` when another holds it, or the Windows code of the
+// failure. A wait that lasts names the holder.
+DWORD TakeFlock(int fd, const std::string& path, bool wait = true, bool shared = false) {
+  if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
   if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
   if (!wait) return FileGate::kBusy;
   const std::string name = WideToAnsi(WindowsPathOfHost(path));
   const LongWaitNotice notice([fd, name] { return "waiting for " + name + ", held by " + FlockHolderName(fd); });
-  while (flock(fd, LOCK_EX) != 0)
+  while (flock(fd, shared ? LOCK_SH : LOCK_EX) != 0)
     if (errno != EINTR) return FileErrorFromErrno(errno);
   return 0;
 }
@@ -227,12 +254,16 @@ DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path)
   return 0;
 }
 
-DWORD FileGate::Open(const std::string& path, bool wait) {
+DWORD FileGate::Open(const std::string& path, bool wait) { return OpenAs(path, wait, false); }
+
+DWORD FileGate::OpenShared(const std::string& path) { return OpenAs(path, false, true); }
+
+DWORD FileGate::OpenAs(const std::string& path, bool wait, bool shared) {
   Let();
   for (int tries = 0; tries < kGateTries; ++tries) {
     int fd = -1;
     if (DWORD code = OpenRegular(path, fd)) return code;
-    if (DWORD code = TakeFlock(fd, path, wait)) {
+    if (DWORD code = TakeFlock(fd, path, wait, shared)) {
       close(fd);
       return code;
     }
@@ -338,7 +369,7 @@ void CloseHeld(int fd) {
 int HoldImage(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  if (const int error = Lock(fd, kImage)) {
+  if (const int error = SetImageByte(fd, 0, F_RDLCK)) {
     close(fd);
     errno = error;
     return -1;
@@ -347,16 +378,11 @@ int HoldImage(const std::string& path) {
 }
 
 void HoldImageFor(int fd, pid_t pid) {
-  if (pid <= 0 || pid >= kImageSlots) return;  // the first byte stays
-  struct flock lock {};
-  lock.l_whence = SEEK_SET;
-  lock.l_len = 1;
-  lock.l_type = F_RDLCK;
-  lock.l_start = Start(kImage) + pid;
-  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return;
-  lock.l_type = F_UNLCK;
-  lock.l_start = Start(kImage);
-  fcntl(fd, F_OFD_SETLK, &lock);
+  if (pid <= 0 || pid >= kPidLimit) return;  // the first byte stays
+  // A child that has ended already holds nothing.
+  const std::optional<HostProcess> process = HostProcessInfo(pid);
+  if (process && SetImageByte(fd, ImageByte(pid, process->start), F_RDLCK) != 0) return;
+  SetImageByte(fd, 0, F_UNLCK);
 }
 
 std::string ImageHoldEntry(int fd) { return std::string(kImageHold) + "=" + std::to_string(fd); }

@@ -5,7 +5,8 @@
 // or both) and one for what it refuses others (reading, writing or both), or one for
 // being open when it does and refuses neither; a
 // program a process of the machine started holds its file's image byte through a
-// descriptor it inherited, for as long as the process it was started as lives. Nothing
+// descriptor it inherited, for as long as the process it was started as lives (that
+// process by its id and start time: not another that has its id since). Nothing
 // machine-wide is read or written, and no open waits on another file's opens. The
 // file's gate (an flock of the file) makes a check and what it allows (taking the
 // bytes, a deletion, a replacement) one step for every process. A wait on a gate that
@@ -48,6 +49,9 @@ class FileGate {
   // kBusy at once, holding nothing, when another holds the gate.
   static constexpr DWORD kBusy = ~DWORD{0} - 1;
   DWORD Open(const std::string& path, bool wait = true);
+  // Open's gate taken shared, for a reader: readers go beside each other, never beside a
+  // deed under the gate. Never waits: kBusy at once while another holds it.
+  DWORD OpenShared(const std::string& path);
   // Takes the gates of two files, in an order every process keeps; the same file
   // twice is gated once. 0, or Open's code.
   static DWORD OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB, bool wait = true);
@@ -59,6 +63,7 @@ class FileGate {
 
  private:
   void Let();
+  DWORD OpenAs(const std::string& path, bool wait, bool shared);
   int m_fd = -1;
   bool m_owned = false;   // the gate opened the descriptor
   bool m_locked = false;  // the gate holds its flock
@@ -86,7 +91,8 @@ void CloseHeld(int fd);
 int HoldImage(const std::string& path);
 // Moves the hold of `fd` (HoldImage's, shared with the child) to the child's process
 // `pid`: the file is then held only while that process lives, not by what it starts
-// and leaves running. Kept as it was when it cannot be moved.
+// and leaves running, nor by a process that has its id later. Let go when the child
+// has ended already; kept as it was when it cannot be moved.
 void HoldImageFor(int fd, pid_t pid);
 // The environment entry that names the inherited descriptor to the child.
 std::string ImageHoldEntry(int fd);

@@ -117,7 +117,8 @@ std::vector<std::string> RenameLines() {
 }
 
 // WININIT.INI: "target=source" lines; the target "NUL" deletes the source. The lines
-// carried out are taken off the section under the machine's lock; others stay.
+// carried out are taken off the section in one change of the file, which waits for its
+// gate outside the machine's lock as every change of a file does; others stay.
 DWORD CarryOut9x() {
   const std::vector<std::string> lines = RenameLines();
   if (lines.empty()) return ERROR_SUCCESS;
@@ -130,15 +131,10 @@ DWORD CarryOut9x() {
     else
       RenameAtRestart(source, target);
   }
-  MachineLock lock;
-  if (lock.Error()) return lock.Code();
-  std::vector<std::string> left = RenameLines();
-  for (const std::string& done : lines)
-    if (auto it = std::find(left.begin(), left.end(), done); it != left.end()) left.erase(it);
-  std::string block;
-  for (const std::string& line : left) block += line + '\0';
-  const BOOL written = left.empty() ? WritePrivateProfileStringA("Rename", nullptr, nullptr, "WININIT.INI")
-                                    : WritePrivateProfileSectionA("Rename", block.c_str(), "WININIT.INI");
+  const BOOL written = ChangeProfileSection("Rename", "WININIT.INI", [&](std::vector<std::string>& left) {
+    for (const std::string& done : lines)
+      if (auto it = std::find(left.begin(), left.end(), done); it != left.end()) left.erase(it);
+  });
   return written ? ERROR_SUCCESS : GetLastError();
 }
 

@@ -1,6 +1,9 @@
 // INI files as Windows keeps them: "[section]" lines, each followed by its lines up to
 // the next section. Lines stay as written (a section may hold one key many times, as
-// WININIT.INI's [Rename] does); files are written with CR LF.
+// WININIT.INI's [Rename] does); files are written with CR LF. Every reader of any
+// process is given the old text or the new one of a write, never a mix: readers and
+// writers take the file's gate, and a write in the file's place keeps both texts in
+// its journal until it is done (whole_files.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,14 +47,8 @@ HostPath Locate(const char* fileName) {
   return winplat::MapToHost(name);
 }
 
-// The file's lines: none for a file that does not exist. 0 or the host's errno of a
-// file that cannot be read (a folder or a device in its place cannot); `mode` is its
-// permission bits, else 0666.
-int ReadLines(const std::string& path, Lines& lines, unsigned& mode) {
-  lines.clear();
-  mode = 0666;
-  std::string text;
-  if (int error = winplat::ReadFileWhole(path, text, &mode)) return error == ENOENT ? 0 : error;
+Lines SplitLines(const std::string& text) {
+  Lines lines;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -59,14 +57,34 @@ int ReadLines(const std::string& path, Lines& lines, unsigned& mode) {
     lines.push_back(std::move(line));
     start = end + 1;
   }
-  return 0;
+  return lines;
 }
 
-Lines ReadLines(const HostPath& file) {
-  Lines lines;
-  unsigned mode;
-  ReadLines(file.path, lines, mode);
-  return lines;
+// The text of the INI file at `path` (its links followed) as a reader is given it: 0,
+// ENOENT for no file, or the errno it cannot be read with. It is read under the file's
+// gate taken shared, which every write of these calls holds alone; while the gate is
+// busy, or a rewrite of the file was cut short, under the machine's lock, which every
+// write holds throughout, and then what the cut rewrite left is settled.
+int ReadText(const std::string& path, std::string& text) {
+  {
+    winplat::FileGate gate;
+    const DWORD code = gate.OpenShared(path);
+    if (code == ERROR_FILE_NOT_FOUND) return ENOENT;
+    if (code == 0 && !winplat::RewriteCutShort(gate.Fd())) return winplat::ReadToEnd(gate.Fd(), text);
+  }
+  winplat::MachineLock machine;
+  winplat::FileGate gate;
+  int fd = -1;
+  // Never waiting on the gate under the lock: a deed under it leaves the text alone.
+  if (!machine.Error() && gate.Open(path, false) == 0) {
+    winplat::SettleRewrite(gate.Fd(), path);  // else the journal still gives the text
+    fd = gate.Fd();
+  } else if (int error = winplat::OpenMachineFile(path, fd)) {
+    return error;
+  }
+  const int error = winplat::ReadRewrittenFile(fd, text);
+  if (fd != gate.Fd()) close(fd);
+  return error;
 }
 
 // What a change of an INI file answers besides 0 and the Windows codes: its gate was
@@ -76,18 +94,29 @@ constexpr DWORD kBusy = winplat::FileGate::kBusy;
 constexpr DWORD kAgain = winplat::FileGate::kMoved;
 constexpr int kChangeTries = 1000;
 
-// Writes the file gated as `gated` in its place, so that the handles that hold it open
-// and its other names see the change: 0, kAgain when `path` names another file, or the
-// code of the failure.
-DWORD WriteInPlace(int gated, const std::string& path, const std::string& text) {
-  const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// Rewrites the file gated as `gated`, which holds `old`, to `text` in its place, so that
+// the handles that hold it open and its other names see the change: 0, kAgain when
+// `path` names another file, or the code of the failure.
+DWORD WriteInPlace(int gated, const std::string& path, const std::string& old, const std::string& text) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return winplat::FileErrorFromErrno(errno);
   struct stat named, held;
   int error = fstat(fd, &named) == 0 && fstat(gated, &held) == 0 ? 0 : errno;
   const bool same = !error && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
-  if (same) error = winplat::RewriteOpenFile(fd, text);
+  if (same) error = winplat::RewriteOpenFile(fd, old, text);
   close(fd);
   return error ? winplat::FileErrorFromErrno(error) : same ? 0 : kAgain;
+}
+
+// Whether the gated file is written in its place: while it has other names, or handles
+// hold it open. A killed writer's temporary that is a second name goes first.
+bool WrittenInPlace(int gated, const std::string& path) {
+  struct stat st;
+  if (fstat(gated, &st) == 0 && st.st_nlink > 1) {
+    winplat::RemoveDeadTemporaries(path);
+    if (fstat(gated, &st) == 0 && st.st_nlink > 1) return true;
+  }
+  return winplat::NotOpenElsewhere(gated) != 0;
 }
 
 bool IsSectionLine(const std::string& line) {
@@ -114,8 +143,9 @@ std::pair<size_t, size_t> FindSection(const Lines& lines, const std::string& sec
 // of its processes to one file follow each other; false with the last error on
 // failure. A file that exists but cannot be read is left as it is. A file nobody holds
 // open is replaced whole (a crash leaves the old one or the new one); one that handles
-// hold open, or that has other names (links), is written in its place, so that each of
-// them sees the change. A file missing at the look is made only while its name is free.
+// hold open, or that has other names (links), is rewritten in its place
+// (RewriteOpenFile), so that each of them sees the change. A file missing at the look
+// is made only while its name is free. What a killed write left is settled first.
 template <typename Change>
 BOOL ChangeFile(const char* call, const char* section, const char* fileName, Change change) {
   if (auto code = winplat::Faults().Check(call, fileName ? fileName : "")) {
@@ -136,6 +166,7 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
   const auto once = [&]() -> DWORD {
     winplat::MachineLock machine;
     if (machine.Error()) return machine.Code();  // the transcript names the lock
+    winplat::SettleCutRenames();
     // The file is written as an open for writing would: not past a handle that refuses
     // to share it, nor with the read-only attribute. Under the file's gate, no open of
     // any process comes between the check and the file's change.
@@ -148,11 +179,14 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
       if (code == ERROR_FILE_NOT_FOUND) return kAgain;
       if (!code) code = winplat::SharesWithOpens(gate.Fd(), {true, true, FILE_SHARE_READ | FILE_SHARE_WRITE});
       if (code) return code;
+      if (int error = winplat::SettleRewrite(gate.Fd(), path)) return winplat::FileErrorFromErrno(error);
     }
     if (stat(path.c_str(), &st) == 0 && winplat::HasReadOnlyAttribute(st.st_mode)) return ERROR_ACCESS_DENIED;
-    Lines lines;
-    unsigned mode;
-    if (int error = ReadLines(path, lines, mode)) return winplat::FileErrorFromErrno(error);
+    std::string old;
+    unsigned mode = 0666;
+    if (int error = winplat::ReadFileWhole(path, old, &mode); error && error != ENOENT)
+      return winplat::FileErrorFromErrno(error);
+    Lines lines = SplitLines(old);
     change(lines);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -160,8 +194,7 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
       return winplat::WriteNewFileWhole(path, text, mode) ? 0
              : errno == EEXIST                            ? kAgain
                                                           : winplat::FileErrorFromErrno(errno);
-    if (gate.Fd() >= 0 && (st.st_nlink > 1 || winplat::NotOpenElsewhere(gate.Fd()) != 0))
-      return WriteInPlace(gate.Fd(), path, text);
+    if (gate.Fd() >= 0 && WrittenInPlace(gate.Fd(), path)) return WriteInPlace(gate.Fd(), path, old, text);
     return winplat::WriteFileWhole(path, text, mode) ? 0 : winplat::FileErrorFromErrno(errno);
   };
   for (int tries = 0; tries < kChangeTries; ++tries) {
@@ -191,6 +224,10 @@ void EraseSection(Lines& lines, const std::string& section) {
 
 std::string KeyOf(const std::string& line) { return Trim(line.substr(0, line.find('='))); }
 
+// A line as GetPrivateProfileSectionA gives it: trimmed, ended at its first zero byte
+// (which would otherwise end the block there); empty lines are no entries.
+std::string EntryOf(const std::string& line) { return Trim(line.substr(0, line.find('\0'))); }
+
 }  // namespace
 
 DWORD WINAPI GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWORD size, LPCSTR fileName) {
@@ -204,14 +241,14 @@ DWORD WINAPI GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWO
   if (appName == nullptr || fileName == nullptr) return 0;
   HostPath file = Locate(fileName);
   if (file.error || !file.exists) return 0;
-  Lines lines = ReadLines(file);
+  std::string text;
+  if (ReadText(winplat::FollowLinks(file.path), text) != 0) return 0;
+  const Lines lines = SplitLines(text);
   auto range = FindSection(lines, appName);
   if (range.first == std::string::npos) return 0;
   DWORD used = 0;
   for (size_t i = range.first; i < range.second; ++i) {
-    // A line of the block ends at its first zero byte, which would otherwise end the
-    // block there.
-    std::string line = Trim(lines[i].substr(0, lines[i].find('\0')));
+    const std::string line = EntryOf(lines[i]);
     if (line.empty()) continue;
     if (size < 2 || used + line.size() + 2 > size) {
       // Cut at a line: the lines that fit, then zeros, and the size less 2.
@@ -266,5 +303,23 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR st
       }
     }
     lines.insert(lines.begin() + static_cast<long>(range.second), line);
+  });
+}
+
+BOOL winplat::ChangeProfileSection(const char* section, const char* fileName,
+                                   const std::function<void(std::vector<std::string>&)>& change) {
+  return ChangeFile("WritePrivateProfileSectionA", section, fileName, [&](Lines& lines) {
+    Lines entries;
+    const auto range = FindSection(lines, section);
+    for (size_t i = range.first; i != std::string::npos && i < range.second; ++i)
+      if (std::string entry = EntryOf(lines[i]); !entry.empty()) entries.push_back(std::move(entry));
+    change(entries);
+    if (entries.empty()) {
+      EraseSection(lines, section);
+      return;
+    }
+    const auto kept = SectionForWriting(lines, section);
+    lines.erase(lines.begin() + static_cast<long>(kept.first), lines.begin() + static_cast<long>(kept.second));
+    lines.insert(lines.begin() + static_cast<long>(kept.first), entries.begin(), entries.end());
   });
 }

@@ -10,8 +10,9 @@
 //   winplat-machine diff BEFORE AFTER       (diff.cpp)
 //
 // Without --root or DIR the machine is WINPLAT_ROOT's (else the default one). `run`
-// starts the command line (its words joined by blanks) with CreateProcessA, waits and
-// exits with the program's exit code; when it cannot start, with the Windows error.
+// starts the command line (its words joined by blanks, UTF-8 as every command takes and
+// prints texts) with CreateProcessA, waits and exits with the program's exit code; when
+// it cannot start, with the Windows error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "win/win.h"
 #include "winplat/file_system.h"
 #include "winplat/machine.h"
+#include "winplat/paths.h"
 
 namespace {
 
@@ -63,6 +65,19 @@ int Create(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The UTF-8 text in the machine's ANSI code page; false when a character has no byte
+// there.
+bool ToAnsi(const std::string& text, std::string& ansi) {
+  const std::u16string wide = winplat::HostToWide(text);
+  const int length = static_cast<int>(wide.size());
+  BOOL lacking = FALSE;
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, &lacking);
+  if (bytes <= 0 || lacking) return false;
+  ansi.assign(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), length, ansi.data(), bytes, nullptr, nullptr);
+  return true;
+}
+
 int Run(const std::vector<std::string>& args) {
   bool inherit = false, detached = false;
   std::string line;
@@ -83,10 +98,17 @@ int Run(const std::vector<std::string>& args) {
   }
   for (; i < args.size(); ++i) line += (line.empty() ? "" : " ") + args[i];
   if (line.empty()) return Usage();
+  std::string ansi;
+  if (!ToAnsi(line, ansi)) {
+    std::fprintf(stderr,
+                 "winplat-machine: cannot start the program: its command line holds characters code page %u lacks\n",
+                 static_cast<unsigned>(GetACP()));
+    ExitProcess(ERROR_NO_UNICODE_TRANSLATION);
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, detached ? DETACHED_PROCESS : 0, nullptr,
+  if (!CreateProcessA(nullptr, ansi.data(), nullptr, nullptr, inherit, detached ? DETACHED_PROCESS : 0, nullptr,
                       nullptr, &startup, &process)) {
     DWORD error = GetLastError();
     std::fprintf(stderr, "winplat-machine: cannot start the program: Windows error %u\n", static_cast<unsigned>(error));

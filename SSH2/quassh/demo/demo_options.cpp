@@ -58,7 +58,7 @@ std::vector<std::string> CommonValued() {
           "rekey-seconds", "rekey-bytes", "auth-timeout", "version-text"};
 }
 
-std::vector<std::string> CommonFlags() { return {"no-rekey", "test-version", "verbose"}; }
+std::vector<std::string> CommonFlags() { return {"no-rekey", "test-version", "verbose", "help"}; }
 
 std::string KexMethods(const Options& options) {
   return options.Text("kex",

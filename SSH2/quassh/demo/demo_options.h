@@ -48,7 +48,8 @@ class Options {
 // The options both programs take: --kex, --ciphers, --macs, --compression
 // (comma-separated lists), --keepalive, --response-timeout,
 // --rekey-seconds, --rekey-bytes, --auth-timeout (numbers), --no-rekey,
-// --test-version, --version-text TEXT, --verbose.
+// --test-version, --version-text TEXT, --verbose, and --help (the program
+// prints its usage on standard output and ends with 0).
 std::vector<std::string> CommonValued();
 std::vector<std::string> CommonFlags();
 

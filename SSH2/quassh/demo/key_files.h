@@ -2,7 +2,9 @@
 // The files the demo programs read: PEM private keys ("-----BEGIN RSA (or
 // DSA) PRIVATE KEY-----", unencrypted), one-line public keys ("ssh-rsa
 // AAAA... comment", the authorized-keys form) and secrets of one line.
-// Failures are std::runtime_error naming the file.
+// Failures are std::runtime_error naming the file, and the line ("PATH:LINE: ...")
+// of a key the programs cannot take: another kind of PEM key (ssh-keygen's own
+// form, say), an encrypted one, a public key of another algorithm (ssh-ed25519).
 
 #include "SSH2/quassh/signer.h"
 

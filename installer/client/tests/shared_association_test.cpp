@@ -68,6 +68,17 @@ TEST(SharedAssociation, EitherUninstalledLeavesTheOther) {
   }
 }
 
+// No line of the run's rollback says that a step failed (the run's own failure aside).
+void ExpectRollbackFailsNowhere(const std::string& out) {
+  bool rollback = false;
+  for (const std::string& line : runtest::Lines(out)) {
+    rollback = rollback || line.starts_with("Rollback");
+    if (rollback && !line.starts_with("Installation error: ")) {
+      EXPECT_THAT(line, Not(HasSubstr("failed"))) << out;
+    }
+  }
+}
+
 // The room the installation needs at least (the run ends with 0), to a KiB, found by
 // halving; `run` starts from the same machine each time.
 uint64_t RoomNeeded(const std::function<int(uint64_t)>& run) {
@@ -112,18 +123,46 @@ TEST(SharedAssociation, AFailedInstallGivesTheExtensionBack) {
       const int code = run(room);
       if (code < 111 || code > 113) break;
       codes.insert(code);
-      bool rollback = false;
-      for (const std::string& line : runtest::Lines(last.out)) {
-        rollback = rollback || line.starts_with("Rollback");
-        if (rollback && !line.starts_with("Installation error: ")) {
-          EXPECT_THAT(line, Not(HasSubstr("failed"))) << last.out;
-        }
-      }
+      ExpectRollbackFailsNowhere(last.out);
       ExpectAssociationOf(c.installed);
     }
     bool shared = false;
     for (const int code : codes) shared = shared || c.sharedSteps.contains(code);
     EXPECT_TRUE(shared) << ::testing::PrintToString(codes);
+  }
+}
+
+// The server installed beside the client on a disk that is full from a step after the
+// association on: the association's ProgID keys, which a rollback leaves, took room
+// after ".hsf" was shortened, and the rollback still writes the client's longer ProgID
+// back.
+TEST(SharedAssociation, ADiskFullAfterTheAssociationGivesTheExtensionBack) {
+  const runtest::SmallPayload resources(qtest::BuildFile("installer/main/uninstaller.zlib"));
+  struct Case {
+    const char* step;  // the first that finds the disk full
+    const char* call;
+    const char* match;
+    int code;
+  } cases[] = {
+      {"service", "CreateProcessA", " -service", 110},
+      {"in-process server", "LoadLibraryA", "HalvernCfgManip", 111},
+      {"uninstaller's registration", "RegSetValueExA", "DisplayIcon", 113},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    Machine machine;
+    ASSERT_EQ(kClient.install().code, 0);
+    winplat::ResetInProcessState();  // the client's installer ended: the server's is a process of its own
+    winplat::Programs().UseDefaults();
+    winplat::Faults().OnCall(c.call, c.match, [] {
+      winplat::Faults().LimitDiskRoom(0);
+      return true;
+    });
+    const runtest::Run run = kServer.install();
+    winplat::Faults().Clear();
+    EXPECT_EQ(run.code, c.code) << run.out;
+    ExpectRollbackFailsNowhere(run.out);
+    ExpectAssociationOf(kClient);
   }
 }
 

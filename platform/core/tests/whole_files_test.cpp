@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,10 @@ off_t SizeOf(const std::string& path) {
 
 // A file kept with a reserve: on a full disk, a write no larger than the file goes
 // into the reserve's room and the reserve is taken again; a larger one fails with
-// ENOSPC and changes nothing, unless it grows the file back to a size the process
-// wrote it over. The reserve is never smaller than the file.
+// ENOSPC and changes nothing, unless it grows the file by no more than the process's
+// writes made it give up, even after writes between grew it where the disk had room
+// (a rollback writing a longer value back after changes it keeps). The reserve is never
+// smaller than the file.
 TEST(WholeFiles, AReserveLetsWhatDoesNotGrowBeWrittenOnAFullDisk) {
   winplat::testing::FreshMachine machine;
   qtest::TempDir folder("reserved");
@@ -119,15 +122,19 @@ TEST(WholeFiles, AReserveLetsWhatDoesNotGrowBeWrittenOnAFullDisk) {
     const char* write;
     size_t size;
     bool written;
+    bool room = false;  // the disk has room for the write
   } cases[] = {{"as large", 5000, true},
                {"smaller", 3000, true},
                {"back to the size it had", 5000, true},
                {"larger than it was", 5001, false},
                {"empty", 0, true},
-               {"back by a block", 4096, true}};
+               {"back by a block", 4096, true},
+               {"larger, the disk having room", 6000, true, true},
+               {"larger by what it gave up before", 6904, true},
+               {"larger by more", 6905, false}};
   for (const Case& c : cases) {
     const std::string before = qtest::ReadFile(file);
-    winplat::Faults().LimitDiskRoom(0);
+    if (!c.room) winplat::Faults().LimitDiskRoom(0);
     errno = 0;
     EXPECT_EQ(winplat::WriteReservedFile(file, std::string(c.size, 'b'), 0600), c.written) << c.write;
     EXPECT_EQ(errno, c.written ? 0 : ENOSPC) << c.write;
@@ -265,8 +272,9 @@ TEST(WholeFiles, WhatAKilledProcessHeldGoesAtTheNextWrite) {
 }
 
 // The holders a reserve records count only while they run, a pid used again by another
-// process not; a reserve that records none (an older machine's) comes to its file's
-// size at the next write, never below it.
+// process not, and a process's records count as one; a reserve that records none (an
+// older machine's), or more than any disk holds, comes to its file's size at the next
+// write, never below it.
 TEST(WholeFiles, AReserveKeepsRoomForHoldersThatRunOnly) {
   winplat::testing::FreshMachine machine;
   qtest::TempDir folder("holders");
@@ -274,20 +282,31 @@ TEST(WholeFiles, AReserveKeepsRoomForHoldersThatRunOnly) {
   qtest::Process running({"sleep", "60"}, "", "", "");
   const std::optional<winplat::HostProcess> live = winplat::HostProcessInfo(running.Pid());
   ASSERT_TRUE(live.has_value());
-  const auto record = [](long long pid, unsigned long long start, int bytes) {
-    return "holders of room\n" + std::to_string(pid) + " " + std::to_string(start) + " " + std::to_string(bytes) +
-           "\n.\n";
+  const auto line = [](long long pid, unsigned long long start, long long bytes) {
+    return std::to_string(pid) + " " + std::to_string(start) + " " + std::to_string(bytes) + "\n";
   };
+  const auto records = [](const std::string& lines) { return "holders of room\n" + lines + ".\n"; };
+  const std::string holder = line(running.Pid(), live->start, 700);
+  const long long most = std::numeric_limits<off_t>::max() >> 2;  // the most one record holds
   struct Case {
     const char* name;
     std::string reserve;
-    off_t after;  // the reserve's size after a write of the 1000-byte file
+    off_t after;           // the reserve's size after a write of the 1000-byte file
+    std::string recorded;  // what it records then ("" none)
   } cases[] = {
-      {"an older reserve, larger", std::string(5000, '\0'), 1000},
-      {"an older reserve, smaller", std::string(10, '\0'), 1000},
-      {"a holder that runs", record(running.Pid(), live->start, 700) + std::string(3000, '\0'), 1000 + 2 * 700},
-      {"its pid used again", record(running.Pid(), live->start + 1, 700) + std::string(3000, '\0'), 1000},
-      {"damaged records", "holders of room\n12 x 700\n.\n" + std::string(3000, '\0'), 1000},
+      {"an older reserve, larger", std::string(5000, '\0'), 1000, ""},
+      {"an older reserve, smaller", std::string(10, '\0'), 1000, ""},
+      {"a holder that runs", records(holder) + std::string(3000, '\0'), 1000 + 2 * 700, records(holder)},
+      {"its pid used again", records(line(running.Pid(), live->start + 1, 700)) + std::string(3000, '\0'), 1000, ""},
+      {"damaged records", "holders of room\n12 x 700\n.\n" + std::string(3000, '\0'), 1000, ""},
+      {"one process's records",
+       records(line(running.Pid(), live->start, 300) + line(running.Pid(), live->start, 400)) + std::string(3000, '\0'),
+       1000 + 2 * 700, records(holder)},
+      {"records of more than any disk",
+       records(line(running.Pid(), live->start, most) + line(running.Pid(), live->start, most) +
+               line(running.Pid(), live->start, most)) +
+           std::string(3000, '\0'),
+       1000, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,6 +314,9 @@ TEST(WholeFiles, AReserveKeepsRoomForHoldersThatRunOnly) {
     qtest::WriteFile(reserve, c.reserve);
     ASSERT_TRUE(winplat::WriteReservedFile(file, std::string(1000, 'b'), 0600));
     EXPECT_EQ(SizeOf(reserve), c.after);
+    const std::string kept = qtest::ReadFile(reserve);
+    EXPECT_EQ(kept.substr(0, std::max<size_t>(c.recorded.size(), 1)),
+              c.recorded.empty() ? std::string(1, '\0') : c.recorded);
     EXPECT_EQ(qtest::ReadFile(file), std::string(1000, 'b'));
   }
 }

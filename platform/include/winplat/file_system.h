@@ -3,6 +3,7 @@
 // Layer-only: product code never includes this header.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,5 +94,13 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
 // the registry's code when the hive cannot be read or written (nothing NT keeps is
 // done then).
 DWORD CarryOutPendingRenames();
+
+// Changes a section of an INI file in one step for every process of the machine, as
+// the profile writes change a file: `change` gets the section's lines as
+// GetPrivateProfileSectionA gives them (none when it is missing) and leaves those to
+// keep; they are written as WritePrivateProfileSectionA writes them, and a section left
+// without lines goes. False with the last error on failure.
+BOOL ChangeProfileSection(const char* section, const char* fileName,
+                          const std::function<void(std::vector<std::string>&)>& change);
 
 }  // namespace winplat

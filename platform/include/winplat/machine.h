@@ -2,6 +2,7 @@
 // Layer-only: product code never includes this header.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ void RequirePrivateFolder(const std::string& folder);
 
 // Host path of a file or folder below the root ("registry/HKLM.hive").
 std::string RootFile(const std::string& relative);
+// The root when this process has found it already, asked by `by` at the latest (a
+// thread making the machine holds it up); "" otherwise. Never finds or makes one.
+std::string KnownRootPath(std::chrono::steady_clock::time_point by);
 
 // Profile values (machine.ini): section and key are case-insensitive. machine.ini is
 // read strictly on first use (Ini::ParseStrictly: each key once in its section, a UTF-8

@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "win/types.h"
@@ -30,31 +32,70 @@ bool WriteFileWhole(const std::string& path, const std::string& text, unsigned m
 // only while nothing has it, else the write fails with EEXIST, changing nothing.
 bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigned mode);
 // rename(), never over an entry: -1 with EEXIST when `to` names one. Where the file
-// system cannot, a file takes the new name by a link and leaves the old one.
+// system has no such rename (nor, perhaps, links), an empty placeholder takes the new
+// name first, made only while it is free, and the rename replaces it; under the
+// machine's lock, a record names the rename meanwhile, so that a placeholder a killed
+// rename left goes at the next SettleCutRenames. The entry never has two names.
+// Faults: "RenameNoReplace" matching "renameat2" refuses the one-step rename, as such a
+// file system does; matching "over placeholder", a point before the placeholder is
+// replaced.
 int RenameNoReplace(const std::string& from, const std::string& to);
-// Writes `text` into the file open for writing as `fd`, in its place (every descriptor of
-// it sees the change): from its start, cut to the text's length, on the disk at the
-// end; 0 or the errno.
-int RewriteOpenFile(int fd, const std::string& text);
+// Takes away the placeholder of a rename a killed process left under way (the name it
+// was to take goes back to free); nothing when none was. Takes the machine's lock
+// when there is one.
+void SettleCutRenames();
+
+// In-place rewrites, whole for readers, a kill and a failed write. Before a byte of the
+// file changes, the old bytes the new text covers and the new text go into its journal
+// in the machine (meta/rewrites/, one per file, whatever its names), on the disk; once
+// the new text is, the journal goes. Readers read through ReadRewrittenFile, which
+// gives what a rewrite cut short left as the old text (the new once it is there whole),
+// and the next writer settles it on the disk first (SettleRewrite). Writers hold the
+// file's gate alone, under the machine's lock; readers hold it shared, or the
+// machine's lock.
+// Rewrites the file open for reading and writing as `fd`, which holds `old`, to `text` in
+// its place (every descriptor and name of it sees the change), after SettleRewrite. 0,
+// or the errno: the file then holds `old` (put back; should that fail too, its journal
+// settles it as a rewrite cut short).
+// Faults: "RewriteOpenFile" matching "journal", "write", "truncate" or "put back": points
+// before each step; a rule fails that step with EIO.
+int RewriteOpenFile(int fd, const std::string& old, const std::string& text);
+// Whether a rewrite of the file open as `fd` was cut short: its journal is still there.
+bool RewriteCutShort(int fd);
+// Settles a rewrite cut short of the file open as `fd` at `path` (opened again there to
+// write): the file holds the text its readers were given, and the journal goes. 0 at
+// once when there is none; else 0 or the errno (the journal then stays).
+int SettleRewrite(int fd, const std::string& path);
+// The text of the file open for reading as `fd` as readers see it: its bytes, or what a
+// rewrite cut short leaves (the old text, or the new one once it is there whole); 0 or
+// the errno.
+int ReadRewrittenFile(int fd, std::string& text);
+// Puts what the folder of `path` holds on the disk; 0 or the errno.
+int SyncFolderOf(const std::string& path);
 // WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", as large as
 // the file, larger only by the claims not yet written or released and the room running
 // processes keep, below). The reserve records at its start who holds that room (pid and
 // start time): each write, claim and release sizes it for the file and the holders that
 // still run, so what a killed process held goes at the next one, and a reserve without
-// records (an older machine's) comes to the file's size. On a full disk, a write that
+// records (an older machine's, or records of more room than any disk has) comes to the
+// file's size; a process's records count as one. On a full disk, a write that
 // does not make the file larger goes into the reserve's room, and the reserve is taken
 // again from the old file's; one that does fails with ENOSPC, changing nothing, unless
 // ClaimReservedRoom took room for its growth before: `claimed`, the growth claimed for
 // the changes this write carries. What the write does not use of its claims goes back to
 // the disk. What this process's writes made the file give up stays in the reserve (up
-// to what grows the file back to the largest size the process saw it at): on a full
-// disk the file may grow back by as much, so that a rollback can write back what an
-// earlier change took away; a file grown back uses it up, and the rest goes back to the
-// disk with the process's use of the machine (FlushMachineFilesAtEnd).
-// Faults().LimitDiskRoom counts these bytes too.
+// to the largest size the process saw the file at), whatever writes that the disk gave
+// room for grew it since: on a full disk the file may grow by as much, so that a
+// rollback can write back what an earlier change took away though later changes it
+// keeps took room; only a growth written into that room uses it up, and the rest goes
+// back to the disk with the process's use of the machine (FlushMachineFilesAtEnd).
+// Faults().LimitDiskRoom counts these bytes too. A reserve grows no larger than the
+// process's file-size limit (RLIMIT_FSIZE) lets it: room beyond is not kept, as on a
+// full disk, so that every write the limit lets the file take goes through.
 // A reserve that is not a regular file (a folder, a link, a pipe) is refused as
 // ReadFileWhole refuses one. On failure, `failed` (when given) is the path the errno is
-// about: the file or its reserve.
+// about: the file, or its reserve, also when a full disk refuses a write because the
+// reserve lacks room its records say running processes keep there.
 bool WriteReservedFile(const std::string& path, const std::string& text, unsigned mode, bool durable = false,
                        uint64_t claimed = 0, std::string* failed = nullptr);
 // Room for the reserved file `path` to grow by `growth` bytes even when the disk is full
@@ -95,14 +136,26 @@ std::string MachineFileDamagedText(const std::string& path, const std::string& p
 void RemoveDeadTemporaries(const std::string& path);
 
 // Changes a process holds for the machine's shared files before it writes them (the
-// file-security store's). `flush` writes them; FlushMachineFiles runs every flush
-// registered, as the process's exit does, a change of machine root and a snapshot.
-void RegisterMachineFlush(const std::string& name, std::function<void()> flush);
-void FlushMachineFiles();
+// file-security store's). `flush` writes them, waiting for the in-process locks it needs
+// until its deadline at the latest (the end of an interrupted process gives one; others
+// give time_point::max(), no limit). FlushMachineFiles runs every flush registered, as
+// the process's exit does, a change of machine root and a snapshot.
+using MachineFlushDeadline = std::chrono::steady_clock::time_point;
+// Takes the mutex of `guard` by `by` at the latest (without limit for max()); whether it
+// holds it.
+inline bool LockBy(std::unique_lock<std::timed_mutex>& guard, MachineFlushDeadline by) {
+  if (by != MachineFlushDeadline::max()) return guard.try_lock_until(by);
+  guard.lock();
+  return true;
+}
+void RegisterMachineFlush(const std::string& name, std::function<void(MachineFlushDeadline)> flush);
+void FlushMachineFiles(MachineFlushDeadline by = MachineFlushDeadline::max());
 // FlushMachineFiles at the end of the process's use of the machine (its exit, a change
 // of machine root), then the room this process's writes kept in reserves
-// (WriteReservedFile) goes back to the disk. Registered to run at exit.
-void FlushMachineFilesAtEnd();
+// (WriteReservedFile) goes back to the disk. Registered to run at exit. The end of an
+// interrupted process calls it holding the machine's lock (MachineLock::KeepToEnd),
+// with its deadline.
+void FlushMachineFilesAtEnd(MachineFlushDeadline by = MachineFlushDeadline::max());
 
 // The machine's lock, held throughout every read-modify-write of a file the processes
 // of the machine share (a hive, meta/fs.db, an INI file, services.txt, a reserve): one
@@ -111,7 +164,9 @@ void FlushMachineFilesAtEnd();
 // be taken, Error() is the errno and every user fails its call with Code(), the
 // transcript naming the lock and why (Problem()): nothing is changed unserialized.
 // A wait longer than two seconds says once, on standard error and in the transcript,
-// which process holds the lock and in what state.
+// which process holds the lock and in what state. It is taken before the in-process
+// locks of the machine's stores (the file-security store's, the hives'), never under
+// them: one order everywhere.
 class MachineLock {
  public:
   MachineLock();
@@ -127,6 +182,11 @@ class MachineLock {
   const std::string& Path() const { return m_path; }
   // Whether this thread held the lock already: letting this one go lets go nothing.
   bool Nested() const { return m_nested; }
+  // For the end of an interrupted process: takes the lock of the machine at `root` by
+  // `by` at the latest and keeps it until the process ends, so that no thread of the
+  // process changes the machine after; false when it cannot be had by then (a thread of
+  // this process or another process holds it, or the lock file cannot be used).
+  static bool KeepToEnd(const std::string& root, std::chrono::steady_clock::time_point by);
 
  private:
   int m_error = 0;

@@ -1,7 +1,7 @@
 // A program stopped inside a file's gate (an flock of the file, as any host program may
 // take): a wait on that file says once, on standard error and in the transcript, which
-// process holds it and that it is stopped; a deletion waiting on it holds up no write
-// of the registry or of another file.
+// process holds it and that it is stopped; a deletion or a restart waiting on it holds
+// up no write of the registry or of another file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/file_system.h"
 #include "winplat/testing.h"
 
 namespace file_gates_test {
@@ -29,9 +30,10 @@ using winplat::testing::FreshMachine;
 
 std::string RootFile(const std::string& name) { return std::string(std::getenv("WINPLAT_ROOT")) + "/" + name; }
 
-// Takes the gate of C:\G\g.txt, says so, and keeps it until ROOT/release says "go".
+// Takes the gate of the file its role names below the root, says so, and keeps it
+// until ROOT/release says "go".
 CHILD_TEST(FileGatesChild, Holder) {
-  const int fd = open(RootFile("drive_c/G/g.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(RootFile(qtest::ChildRole()).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   qtest::WriteFile(RootFile("held"), "held");
@@ -49,14 +51,15 @@ CHILD_TEST(FileGatesChild, Opener) {
   EXPECT_TRUE(CloseHandle(file));
 }
 
-// A holder stopped in the gate of C:\G\g.txt; it goes on and ends with the fixture, or
-// earlier with Release.
+// A holder stopped in the gate of `file` below the root (C:\G\g.txt, else one written
+// with `text`), C:\G made first; it goes on and ends with the fixture, or earlier with
+// Release.
 class StoppedHolder {
  public:
-  StoppedHolder() {
+  explicit StoppedHolder(const std::string& file = "drive_c/G/g.txt", const std::string& text = "gated") {
     EXPECT_TRUE(CreateDirectoryA("C:\\G", nullptr)) << GetLastError();
-    qtest::WriteFile(RootFile("drive_c/G/g.txt"), "gated");
-    m_pid = qtest::StartChild("FileGatesChild.Holder");
+    qtest::WriteFile(RootFile(file), text);
+    m_pid = qtest::StartChild("FileGatesChild.Holder", file);
     EXPECT_EQ(qtest::WaitForContent(RootFile("held"), 120), "held");
     EXPECT_EQ(kill(m_pid, SIGSTOP), 0);
   }
@@ -124,6 +127,31 @@ TEST(FileGates, ADeletionWaitingOnAFileHoldsUpNoOtherWrite) {
   EXPECT_EQ(writes.get(), (std::vector<DWORD>{0, 0}));
   struct stat st;
   EXPECT_NE(stat(RootFile("drive_c/G/g.txt").c_str(), &st), 0);
+}
+
+// A restart beside a program stopped in WININIT.INI's gate: it waits for the file
+// outside the machine's lock, as every change of a file does, and finishes once the
+// file is free.
+TEST(FileGates, ARestartWaitingOnWininitHoldsUpNoOtherWrite) {
+  FreshMachine machine("win98");
+  std::future<DWORD> restarted;
+  std::future<std::vector<DWORD>> writes;
+  StoppedHolder holder("drive_c/WINDOWS/WININIT.INI", "[Rename]\r\nNUL=C:\\G\\old.txt\r\n");
+  qtest::WriteFile(RootFile("drive_c/G/old.txt"), "old");
+  restarted = std::async(std::launch::async, [] { return winplat::CarryOutPendingRenames(); });
+  EXPECT_NE(qtest::WaitForText(RootFile("transcript.log"), "waiting for C:\\WINDOWS\\WININIT.INI", 60)
+                .find("held by process"),
+            std::string::npos);
+  writes = std::async(std::launch::async, OtherWrites);
+  // A generous limit: the writes wait on nothing when they are right.
+  EXPECT_EQ(writes.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the writes wait on the restart";
+  EXPECT_EQ(holder.Release(), 0);
+  EXPECT_EQ(restarted.get(), 0u);
+  EXPECT_EQ(writes.get(), (std::vector<DWORD>{0, 0}));
+  struct stat st;
+  EXPECT_NE(stat(RootFile("drive_c/G/old.txt").c_str(), &st), 0);
+  char section[64] = "unread";
+  EXPECT_EQ(GetPrivateProfileSectionA("Rename", section, sizeof section, "WININIT.INI"), 0u);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // Files held by another process of the machine: its open handles' share modes and the
 // images of the programs it started bind every process, until it closes them, ends or
-// is killed. A rename that changes only the letter case of a name is made.
+// is killed (that process, not another that has its pid since). A rename that changes only the letter case of a name is
+// made.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
+#include "winplat/host_processes.h"
 #include "winplat/testing.h"
 
 namespace held_files_test {
@@ -287,6 +292,87 @@ TEST_F(HeldFiles, AProgramsFileIsFreeOnceItEndsThoughWhatItStartedRuns) {
   EXPECT_NE(written, INVALID_HANDLE_VALUE) << GetLastError();
   CloseHandle(written);
   EXPECT_TRUE(DeleteFileA("C:\\T\\starter.exe")) << GetLastError();
+}
+
+// A child of this process at `pid`, which no process has now, that waits to be killed
+// and did not start at `start` (clock ticks after boot); -1 when the pid cannot be had:
+// this process may not steer the next pid (ns_last_pid) and pids come round too slowly
+// to cycle through, or other processes took it each time.
+pid_t ProcessAtPid(pid_t pid, unsigned long long start) {
+  const auto steer = [pid] {
+    const int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+    const std::string last = std::to_string(pid - 1);
+    const bool done = fd >= 0 && write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
+    if (fd >= 0) close(fd);
+    return done;
+  };
+  const bool steered = steer();
+  const int pidMax = std::atoi(qtest::ReadFile("/proc/sys/kernel/pid_max").c_str());
+  const int tries = steered ? 1000 : pidMax > 0 && pidMax <= 1 << 16 ? 3 * pidMax : 0;
+  for (int i = 0; i < tries; ++i) {
+    if (steered && i > 0) steer();
+    const pid_t child = fork();
+    if (child == 0) {
+      pause();
+      _exit(0);
+    }
+    if (child < 0) return -1;
+    if (child == pid) {
+      const std::optional<winplat::HostProcess> process = winplat::HostProcessInfo(child);
+      if (process && process->start != start) return child;
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return -1;
+}
+
+// A program ends, what it started runs on and holds its descriptors, and another
+// process takes the program's pid: the program's file is still free.
+TEST_F(HeldFiles, AProgramsFileIsFreeThoughAnotherProcessHasItsPid) {
+  const std::string info = m_machine.Root() + "/starter.info", go = m_machine.Root() + "/go";
+  mkdir((m_machine.Root() + "/drive_c/T").c_str(), 0755);
+  WriteFile(m_machine.Root() + "/drive_c/T/other.exe", "another file");
+  WriteFile(m_machine.Root() + "/drive_c/T/starter.exe",
+            "#!/bin/sh\nsleep 600 </dev/null >/dev/null 2>&1 &\necho $! $$ > '" + info + ".new'\nmv '" + info +
+                ".new' '" + info + "'\nwhile [ ! -e '" + go + "' ]; do sleep 0.01; done\n");
+  char line[] = "C:\\T\\starter.exe";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  pid_t sleeper = 0, starter = 0;
+  ASSERT_EQ(std::sscanf(qtest::WaitForContent(info, 120).c_str(), "%d %d", &sleeper, &starter), 2);
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, WNOHANG);
+    }
+  } sleeperEnder{sleeper}, reuserEnder{-1};
+  const std::optional<winplat::HostProcess> started = winplat::HostProcessInfo(starter);
+  ASSERT_TRUE(started);
+  WriteFile(go, "go");
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  reuserEnder.pid = ProcessAtPid(starter, started->start);
+  if (reuserEnder.pid < 0) GTEST_SKIP() << "no process could be had at pid " << starter;
+  ASSERT_EQ(kill(sleeper, 0), 0);
+  struct Attempt {
+    const char* name;
+    std::function<BOOL()> run;
+  } attempts[] = {
+      {"write",
+       [] {
+         HANDLE written = CreateFileA("C:\\T\\starter.exe", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         return written != INVALID_HANDLE_VALUE && CloseHandle(written);
+       }},
+      {"replace", [] { return MoveFileExA("C:\\T\\other.exe", "C:\\T\\starter.exe", MOVEFILE_REPLACE_EXISTING); }},
+      {"delete", [] { return DeleteFileA("C:\\T\\starter.exe"); }},
+  };
+  for (const Attempt& a : attempts) EXPECT_TRUE(a.run()) << a.name << ": " << GetLastError();
 }
 
 // A program another process started: its file is neither deleted nor written while it

@@ -208,6 +208,8 @@ privileges=SeChangeNotifyPrivilege:3, SeShutdownPrivilege:0, SeUndockPrivilege:0
 ; (REG_EXPAND_SZ as written) or "dword:number".
 [hklm]
 SOFTWARE\Classes=key
+SOFTWARE\Classes\CLSID=key
+SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall=key
 SOFTWARE\Microsoft\Internet Explorer|Version=sz:6.0.2900.2180
 SOFTWARE\Microsoft\Windows\CurrentVersion|ProgramFilesDir=sz:C:\Program Files
 SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders|Common Programs=sz:%ALLUSERSPROFILE%\Start Menu\Programs

@@ -73,6 +73,8 @@ TEST(MachineRun, TheServerStandInRecordsItsLineAndCode) {
       {"C:\\Program Files\\T x\\Halvern.exe -install", "300", 44},
       {"C:\\T\\missing.exe -install", "0", ERROR_FILE_NOT_FOUND},
       {"C:\\T\\readme.exe", "0", ERROR_BAD_EXE_FORMAT},
+      // UTF-8, as a shell gives it: a letter code page 1252 lacks is refused, not guessed.
+      {"C:\\T\\\u043f\u0440\u0438\u043c\u0435\u0440.exe", "0", ERROR_NO_UNICODE_TRANSLATION & 0xFF},
   };
   for (const Case& c : cases) {
     winplat::Programs().Set("server", "install", c.install);

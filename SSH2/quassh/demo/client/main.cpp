@@ -8,6 +8,7 @@
 //                      [--hostkey-algos L] [--local-forward [127.0.0.1:]PORT:HOST:HOSTPORT]...
 //                      [--remote-forward [BIND:]PORT:HOST:HOSTPORT]...
 //                      [algorithm and loop options] (COMMAND... | --no-command)
+//   quassh-demo-client --help
 //
 // A local forward listens on 127.0.0.1 (port 0: any free port) and sends what it
 // takes to HOST:HOSTPORT through the server ("direct-tcpip"); a remote forward asks
@@ -42,7 +43,8 @@ const char kUsage[] =
     "         [--keepalive S] [--response-timeout S] [--rekey-seconds S] [--rekey-bytes N] [--no-rekey]\n"
     "         [--auth-timeout S] [--version-text T] [--test-version] [--verbose]\n"
     "         [--local-forward [127.0.0.1:]PORT:HOST:HOSTPORT]... [--remote-forward [BIND:]PORT:HOST:HOSTPORT]...\n"
-    "         (COMMAND... | --no-command)\n";
+    "         (COMMAND... | --no-command)\n"
+    "       quassh-demo-client --help\n";
 
 const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
 const std::uint64_t kQueuedMessages = 100000;
@@ -115,7 +117,12 @@ int main(int argc, char** argv) {
                                  "local-forward", "remote-forward"});
     std::vector<std::string> flags = demo::CommonFlags();
     flags.push_back("no-command");
-    return Run(demo::Options(argc, argv, valued, flags));
+    const demo::Options options(argc, argv, valued, flags);
+    if (options.Has("help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    return Run(options);
   } catch (const demo::UsageError& e) {
     std::fprintf(stderr, "quassh-demo-client: %s\n%s", e.what(), kUsage);
     return kFailure;

@@ -17,7 +17,7 @@
 //                      [--max-startups START:RATE:FULL] [--permit HOST:PORT]...
 //                      [--proxy TYPE:HOST:PORT [--proxy-user NAME]
 //                      [--proxy-password-file FILE] [--proxy-resolve-locally]]
-//                      [algorithm and loop options]
+//                      [algorithm and loop options] [--help]
 //
 // Clients may forward ports: "direct-tcpip" to the --permit targets alone (through the
 // proxy when one is given), and remote forwards on 127.0.0.1.
@@ -57,7 +57,7 @@ const char kUsage[] =
     "         [--proxy-resolve-locally]] [--kex L] [--ciphers L] [--macs L]\n"
     "         [--compression L] [--keepalive S] [--response-timeout S] [--rekey-seconds S]\n"
     "         [--rekey-bytes N] [--no-rekey] [--auth-timeout S] [--version-text T] [--test-version]\n"
-    "         [--verbose]\n";
+    "         [--verbose] [--help]\n";
 
 // Messages held back during a re-exchange.
 const std::uint64_t kQueuedBytes = 16 * 1024 * 1024;
@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> flags = demo::CommonFlags();
     for (const std::string& name : demo::ProxyFlags()) flags.push_back(name);
     const demo::Options options(argc, argv, valued, flags);
+    if (options.Has("help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (!options.Free().empty()) throw demo::UsageError("unexpected argument " + options.Free().front());
     LoadSettings(options);  // what each connection loads must load now
     const std::uint64_t port = options.Number("port", 0);

@@ -1,0 +1,69 @@
+// cfgshell at its prompt, its input an open pipe, ends on the first Ctrl+C, SIGTERM or
+// SIGHUP, with nothing typed and after lines it carried out; what it saved stays.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "testing/process.h"
+#include "testing/source_tree.h"
+#include "testing/temp_dir.h"
+#include "winplat/testing.h"
+
+namespace cfgshell_interrupt_test {
+
+namespace {
+
+// The suite's limit for anything a test waits for.
+constexpr double kLimit = 120;
+
+TEST(CfgShellInterrupted, EndsAtItsPromptOnTheFirstSignal) {
+  winplat::testing::FreshMachine machine;
+  const std::string shell = qtest::BuildFile("config/cfgshell"), root = machine.Root();
+  const std::string input = root + "/input", out = root + "/out", err = root + "/err";
+  const struct {
+    const char* what;
+    std::string lines;
+    std::string answer;  // the last line printed before the prompt
+  } typed[] = {
+      {"nothing typed", "", ""},
+      {"after an instruction and a query", "server.acceptDelayMs 350\nq server.acceptDelayMs\n", "350\n"},
+      {"after regsave", "server.acceptDelayMs 360\nregsave\nq server.acceptDelayMs\n", "360\n"},
+  };
+  const struct {
+    int signal;
+    const char* name;
+  } signals[] = {{SIGINT, "Ctrl+C"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "a closed console"}};
+  for (const auto& t : typed) {
+    for (const auto& s : signals) {
+      SCOPED_TRACE(std::string(t.what) + ", " + s.name);
+      unlink(input.c_str());
+      ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+      const int pipe = open(input.c_str(), O_RDWR | O_CLOEXEC);  // held open: the input never ends
+      ASSERT_GE(pipe, 0);
+      qtest::Process run({shell}, input, out, err, {"WINPLAT_ROOT=" + root});
+      ASSERT_EQ(write(pipe, t.lines.data(), t.lines.size()), static_cast<ssize_t>(t.lines.size()));
+      if (!t.answer.empty()) {
+        ASSERT_EQ(qtest::WaitForText(out, t.answer, kLimit), t.answer);
+      }
+      ASSERT_TRUE(qtest::WaitInCall(run.Pid(), SYS_read, STDIN_FILENO, kLimit));
+      run.Signal(s.signal);
+      EXPECT_EQ(run.Wait(kLimit), 0x3A);
+      EXPECT_EQ(qtest::FileText(err), "");
+      close(pipe);
+    }
+  }
+  // The next run finds what regsave wrote.
+  qtest::WriteFile(input + ".txt", "regload\nq server.acceptDelayMs\n");
+  qtest::Process next({shell}, input + ".txt", out, err, {"WINPLAT_ROOT=" + root});
+  EXPECT_EQ(next.Wait(kLimit), 0);
+  EXPECT_EQ(qtest::FileText(out), "360\n");
+}
+
+}  // namespace
+
+}  // namespace cfgshell_interrupt_test

@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""The README's recipe that reaches the demo server with OpenSSH's ssh, run word for
+word: from a folder whose build-test/ is the build of QUARVEL_BUILD, with the recipe's
+new folder under the test's own temporary folder. ssh prints the server's "hello", and
+the server ends after its one connection.
+"""
+import os
+import signal
+import subprocess
+import tempfile
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.environ.get('QUARVEL_BUILD', os.path.join(SOURCE, 'build-test'))
+SECTION = "\n## The SSH demo server and OpenSSH's ssh\n"
+
+
+def recipe():
+  """The first indented block of the README's section on the demo server and ssh."""
+  with open(os.path.join(SOURCE, 'README.md'), encoding='utf-8') as readme:
+    text = readme.read()
+  section = text.split(SECTION, 1)[1].split('\n## ', 1)[0]
+  block = []
+  for line in section.split('\n'):
+    if line.startswith('    '):
+      block.append(line[4:])
+    elif block:
+      break
+  return '\n'.join(block) + '\n'
+
+
+class SshDemoRecipe(unittest.TestCase):
+
+  def test_the_recipe_as_written(self):
+    steps = recipe()
+    self.assertIn('quassh-demo-server', steps)
+    self.assertIn('ssh -F /dev/null', steps)
+    with tempfile.TemporaryDirectory() as scratch:
+      checkout = os.path.join(scratch, 'checkout')
+      os.mkdir(checkout)
+      os.symlink(BUILD, os.path.join(checkout, 'build-test'))
+      environment = dict(os.environ, TMPDIR=scratch)
+      # Its own process group: a server the recipe left behind is ended with it.
+      run = subprocess.Popen(['bash', '-e', '-c', steps], cwd=checkout, env=environment, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, start_new_session=True)
+      try:
+        out, err = run.communicate(timeout=300)
+      finally:
+        try:
+          os.killpg(run.pid, signal.SIGKILL)
+        except ProcessLookupError:
+          pass
+        run.wait()
+      self.assertEqual(run.returncode, 0, out[-3000:] + err[-3000:])
+      self.assertEqual(out, 'hello\n', err[-3000:])
+
+
+if __name__ == '__main__':
+  unittest.main()
