@@ -6,11 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -116,8 +114,7 @@ TEST_F(GeneratorCommit, ASignalAtEachRenameLeavesOneWholeSet) {
 
 // A program of the machine holds one file open as the run's commit comes to it: the
 // rename fails, the run ends with its ERROR line and 1, and the eight files are the
-// earlier run's byte for byte. The file kept of the held one stays while it is held
-// (its removal is refused too); the next run removes it.
+// earlier run's byte for byte, with no temporary left beside them.
 TEST_F(GeneratorCommit, AFailedRenameKeepsTheEarlierSet) {
   Generate();
   const std::map<std::string, std::string> earlier = Contents(Work());
@@ -132,16 +129,7 @@ TEST_F(GeneratorCommit, AFailedRenameKeepsTheEarlierSet) {
     EXPECT_EQ(run.err, "ERROR: MoveFileExA() failed: Windows error: 32: The file is in use by another process.\n")
         << name;
     EXPECT_EQ(Contents(Work()), earlier) << name;
-    std::vector<std::string> left = Listing();
-    std::vector<std::string> extra;
-    std::set_difference(left.begin(), left.end(), kAllFiles.begin(), kAllFiles.end(), std::back_inserter(extra));
-    if (name == kCommitOrder[7]) {
-      EXPECT_TRUE(extra.empty()) << name;  // the last file is never kept
-    } else {
-      ASSERT_EQ(extra.size(), 1u) << name;
-      EXPECT_EQ(extra[0].rfind(name + "~", 0), 0u) << extra[0];
-      EXPECT_EQ(FileBytes(Path(extra[0])), earlier.at(name)) << name;
-    }
+    EXPECT_EQ(Listing(), kAllFiles) << name;  // no temporary or copy left behind
   }
   Generate();
   EXPECT_EQ(Listing(), kAllFiles);
