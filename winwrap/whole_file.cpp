@@ -3,6 +3,7 @@
 #include "win/advapi.h"
 #include "win/errors.h"
 #include "win/kernel.h"
+#include "winwrap/console_end_hold.h"
 
 #include <cryptopp/cryptlib.h>
 
@@ -103,12 +104,16 @@ void RemoveDeadTemporaries(const CodePageText& path) {
   FindClose(find);
 }
 
+// A new name for a temporary beside `path`: "<name>~<pid>-<n>.tmp".
+std::string TemporaryName(const CodePageText& path) {
+  return path.Str() + "~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(g_nextTemporary++) + ".tmp";
+}
+
 // Makes a new temporary beside `path`: its handle, and its name in `temporary`.
 HANDLE CreateTemporary(const CodePageText& path, const WholeFileOptions& options, LPSECURITY_ATTRIBUTES security,
                        CodePageText& temporary) {
   for (int tries = 0;; ++tries) {
-    const std::string name =
-        path.Str() + "~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(g_nextTemporary++) + ".tmp";
+    const std::string name = TemporaryName(path);
     HANDLE handle =
         CreateFileA(name.c_str(), GENERIC_WRITE, options.shareMode, security, CREATE_NEW, options.attributes, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -149,6 +154,9 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// Whether a code of a file call says the name holds nothing.
+bool NothingThere(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
 }  // namespace
 
 WholeFileBatch::~WholeFileBatch() { RemoveTemporaries(); }
@@ -172,10 +180,58 @@ void WholeFileBatch::Add(const CodePageText& path, const BYTE* data, size_t size
     if (!temporary.Str().empty()) DeleteFileA(temporary.Data());
     throw;
   }
-  m_pending.push_back({path, temporary, options.overwrite, handle});
+  m_pending.push_back({path, temporary, options.overwrite, handle, {options.trustees.begin(), options.trustees.end()}});
+}
+
+std::optional<CryptoPP::SecByteBlock> WholeFileBatch::Keep(const Pending& pending) {
+  try {
+    return ReadWholeFile2(pending.path, 0xFFFFFFFFu, true);
+  } catch (const RUDuv::FileException& e) {
+    if (NothingThere(e.GetCode())) return std::nullopt;
+    throw;
+  }
+}
+
+void WholeFileBatch::PutBack(size_t renamed, const std::vector<std::optional<CryptoPP::SecByteBlock>>& kept) {
+  // As far as it can, last first: a name that cannot be put back keeps its new file.
+  while (renamed-- > 0) {
+    const Pending& pending = m_pending[renamed];
+    if (!kept[renamed]) {
+      DeleteFileA(pending.path.Data());
+      continue;
+    }
+    WholeFileOptions options;
+    options.trustees = pending.trustees;
+    CodePageText temporary(pending.path.CodePage());
+    try {
+      const HANDLE handle =
+          WriteTemporary(pending.path, kept[renamed]->data(), kept[renamed]->size(), options, temporary);
+      const bool flushed = FlushFileBuffers(handle) != FALSE;
+      CloseHandle(handle);
+      if (flushed &&
+          MoveFileExA(temporary.Data(), pending.path.Data(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        continue;
+    } catch (...) {
+    }
+    if (!temporary.Str().empty()) DeleteFileA(temporary.Data());
+  }
 }
 
 void WholeFileBatch::Commit() {
+  if (m_pending.empty()) return;
+  // Until the names are all renamed, or all put back, the console's end waits: no end
+  // of the process comes between two renames.
+  const ConsoleEndHold hold;
+  // What the renames replace, read before any name changes; a batch of one needs none:
+  // its one rename changes its name or not.
+  std::vector<std::optional<CryptoPP::SecByteBlock>> kept;
+  try {
+    if (m_pending.size() > 1)
+      for (const Pending& pending : m_pending) kept.push_back(Keep(pending));
+  } catch (...) {
+    RemoveTemporaries();
+    throw;
+  }
   // Every temporary on the disk before the first rename; the first flush writes the
   // security of them all.
   for (Pending& pending : m_pending) {
@@ -189,22 +245,28 @@ void WholeFileBatch::Commit() {
     CloseHandle(pending.handle);
     pending.handle = INVALID_HANDLE_VALUE;
   }
-  while (!m_pending.empty()) {
-    const Pending& pending = m_pending.front();
+  for (size_t renamed = 0; renamed < m_pending.size(); ++renamed) {
+    const Pending& pending = m_pending[renamed];
     // The last rename into a folder writes through: the folder's new entries, and the
     // security the renames moved, reach the disk with it.
     const std::string folder = FolderOf(pending.path.Str());
-    const bool last = std::none_of(m_pending.begin() + 1, m_pending.end(), [&](const Pending& later) {
+    const bool lastHere = std::none_of(m_pending.begin() + renamed + 1, m_pending.end(), [&](const Pending& later) {
       return lstrcmpiA(FolderOf(later.path.Str()).c_str(), folder.c_str()) == 0;
     });
-    const DWORD flags = (last ? MOVEFILE_WRITE_THROUGH : 0) | (pending.overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExA(pending.temporary.Data(), pending.path.Data(), flags)) {
-      const DWORD code = GetLastError();
-      RemoveTemporaries();
-      Throw(u"MoveFileExA()", code);
-    }
-    m_pending.erase(m_pending.begin());
+    const DWORD flags = (lastHere ? MOVEFILE_WRITE_THROUGH : 0) | (pending.overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExA(pending.temporary.Data(), pending.path.Data(), flags)) continue;
+    const DWORD code = GetLastError();
+    // A rename whose write-through failed took place: its name is put back too.
+    if (GetFileAttributesA(pending.temporary.Data()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND)
+      ++renamed;
+    // The temporaries not renamed go first: their room serves the names put back.
+    for (size_t i = renamed; i < m_pending.size(); ++i) DeleteFileA(m_pending[i].temporary.Data());
+    if (!kept.empty()) PutBack(renamed, kept);
+    m_pending.clear();
+    Throw(u"MoveFileExA()", code);
   }
+  m_pending.clear();
 }
 
 void WriteWholeFile(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options) {

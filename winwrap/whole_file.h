@@ -4,6 +4,7 @@
 
 #include <cryptopp/secblock.h>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,15 @@ struct WholeFileOptions {
 // rename into each folder writes through, which puts that folder's new entries on the
 // disk). Until Commit the names keep what they held; a failure removes the temporaries
 // not yet renamed, as does the end of an uncommitted batch.
+//
+// Commit changes the names together or not at all. A batch of more than one file
+// reads, before the first rename, what each of its names holds, and keeps it in memory
+// (wiped when it goes). When a rename fails, the temporaries not renamed go, the names
+// renamed get their earlier bytes back (each written whole as above, with the
+// protection the batch gives the name), last first, the names that held nothing are
+// removed, and Commit throws. The console's end waits until Commit is done
+// (ConsoleEndHold). A killed Commit leaves the names renamed so far with their new
+// files and the temporaries not renamed, nothing more.
 class WholeFileBatch {
  public:
   WholeFileBatch() = default;
@@ -53,8 +63,9 @@ class WholeFileBatch {
   // RUDuv::FileException naming "CreateFileA()" or "WriteFile()" (a short write stores
   // 112), or WException naming the call when the protection cannot be built.
   void Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options);
-  // Throws RUDuv::FileException naming "FlushFileBuffers()" (no name changed yet) or
-  // "MoveFileExA()" (the names renamed before it keep their new files).
+  // Throws RUDuv::FileException naming the call that could not read a replaced file
+  // ("CreateFileA()", "GetFileSize()", "ReadFile()"), "FlushFileBuffers()" or
+  // "MoveFileExA()"; the names then hold what they held before.
   void Commit();
 
  private:
@@ -63,7 +74,12 @@ class WholeFileBatch {
     CodePageText temporary;
     bool overwrite;
     HANDLE handle;  // the temporary, open until Commit
+    std::vector<FileTrustee> trustees;
   };
+  // What the pending name holds; nullopt when it holds no file.
+  static std::optional<CryptoPP::SecByteBlock> Keep(const Pending& pending);
+  // Gives the first `renamed` names what they held before.
+  void PutBack(size_t renamed, const std::vector<std::optional<CryptoPP::SecByteBlock>>& kept);
   void RemoveTemporaries();
   std::vector<Pending> m_pending;
 };

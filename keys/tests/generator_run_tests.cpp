@@ -1,5 +1,6 @@
 // KeypairGenerator run as a child process in a scratch folder on a fresh machine;
 // its files are judged by ssh-keygen, basenc, base64, stat, openssl and Python.
+#include "generator_run.h"
 #include "key_fixtures.h"
 #include "keys/keypair_keys.h"
 #include "testing/sample_data.h"
@@ -39,6 +40,7 @@
 namespace generator_run_tests {
 
 using namespace keytest;
+using namespace generator_run;
 
 namespace {
 
@@ -61,10 +63,6 @@ const char kUsage[] =
     "  1 - failure\n"
     "  0 - success\n";
 
-const std::vector<std::string> kAllFiles = {"A_HalvernKeypair",   "A_HcfgHexPublicKey", "A_SSH2PublicKey",
-                                            "A_TrevalaneKeypair", "B_HalvernKeypair",   "B_HcfgHexPublicKey",
-                                            "B_SSH2PublicKey",    "B_TrevalaneKeypair"};
-
 // Microseconds since 0001-01-01 UTC.
 std::int64_t NowTicks() {
   const auto since1970 =
@@ -72,117 +70,7 @@ std::int64_t NowTicks() {
   return since1970.count() + 62135596800LL * 1000000;
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 std::string Mode(const std::string& path) { return Chomp(Shell("stat -c %a '" + path + "'")); }
-
-// A reader over bytes with the SSH wire types.
-class Fields {
- public:
-  explicit Fields(const std::string& bytes)
-      : m_in(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size(), true) {}
-  CryptoPP::byte Byte() {
-    CryptoPP::byte b = 0;
-    SSH::GetByte(m_in, b);
-    return b;
-  }
-  std::uint64_t UInt64() {
-    std::uint64_t v = 0;
-    SSH::GetUInt64(m_in, v);
-    return v;
-  }
-  std::string String() {
-    std::string s;
-    SSH::GetByteString(m_in, s);
-    return s;
-  }
-  std::size_t Left() { return static_cast<std::size_t>(m_in.MaxRetrievable()); }
-
- private:
-  CryptoPP::StringSource m_in;
-};
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-class Generator : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_program = qtest::BuildFile("keys/main/KeypairGenerator");
-    ASSERT_EQ(::access(m_program.c_str(), X_OK), 0) << m_program;
-    ASSERT_EQ(::mkdir(Work().c_str(), 0755), 0);
-  }
-
-  std::string Work() const { return m_dir.File("work"); }
-  std::string Path(const std::string& name) const { return Work() + "/" + name; }
-  std::string Read(const std::string& name) const { return FileBytes(Path(name)); }
-  std::string Hive() const { return m_machine.Root() + "/registry/HKLM.hive"; }
-
-  // The program in the working folder under umask 022; the streams go outside it.
-  Outcome Start(const std::string& arguments = "") {
-    int status = -1;
-    winplat::testing::RunCommand("cd '" + Work() + "' && umask 022 && '" + m_program + "' " + arguments + " >'" +
-                                     m_dir.File("stdout") + "' 2>'" + m_dir.File("stderr") + "'",
-                                 &status);
-    Outcome run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = FileBytes(m_dir.File("stdout"));
-    run.err = FileBytes(m_dir.File("stderr"));
-    return run;
-  }
-
-  // A run that must succeed.
-  Outcome Generate() {
-    Outcome run = Start();
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    return run;
-  }
-
-  // The names in the working folder, sorted.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(Work().c_str())) {
-      while (dirent* entry = ::readdir(dir))
-        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-      ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  void SetBlobKey(const std::string& bytes) {
-    datavect<unsigned char> data;
-    data.Assign(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
-    RUDuv::RegValueWriter writer(kKeypairKeysPath, kBuiltInBlobKeyName, data, REG_BINARY);
-    ASSERT_TRUE(writer.Succeeded());
-  }
-
-  // The public-key blob of a keypair as ssh-keygen reads it from the SSH2 file.
-  std::string BlobFromSsh2File(char letter) {
-    const std::string line =
-        Chomp(Shell("ssh-keygen -i -m RFC4716 -f '" + Path(std::string(1, letter) + "_SSH2PublicKey") + "'"));
-    EXPECT_EQ(Lines(line).size(), 1u) << line;
-    EXPECT_EQ(line.substr(0, 8), "ssh-dss ") << line;
-    return Shell("echo '" + line.substr(line.find(' ') + 1) + "' | base64 -d");
-  }
-
-  winplat::testing::FreshMachine m_machine;
-  TempDir m_dir;
-  std::string m_program;
-};
 
 TEST_F(Generator, AnyArgumentPrintsTheUsageText) {
   for (const char* arguments : {"x", "''", "a b", "-h --help"}) {
@@ -516,13 +404,6 @@ TEST_F(Generator, DamagedMachineFilesStopTheRun) {
     std::filesystem::remove_all(c.file);
     if (c.file == ini) WriteFile(ini, good);
   }
-}
-
-// The files of an earlier run, by name.
-std::map<std::string, std::string> Contents(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : kAllFiles) files[name] = FileBytes(folder + "/" + name);
-  return files;
 }
 
 TEST_F(Generator, AFailedRunKeepsTheEarlierSet) {

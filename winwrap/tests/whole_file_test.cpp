@@ -205,7 +205,8 @@ TEST_F(WholeFile, ABatchPutsItsFilesInPlaceTogether) {
   EXPECT_EQ(Listing(), names);
   for (const std::string& name : names) EXPECT_TRUE(Holds(name, "new " + name)) << name;
 
-  // A rename that fails keeps the renames done before it and removes the rest.
+  // A rename that fails puts back what the renames before it replaced and removes the
+  // rest.
   {
     WholeFileBatch batch;
     for (const std::string& name : names) batch.Add(Name(name), Bytes("last " + name), 6, WholeFileOptions());
@@ -213,7 +214,7 @@ TEST_F(WholeFile, ABatchPutsItsFilesInPlaceTogether) {
     EXPECT_EQ(Failure([&] { batch.Commit(); }), "MoveFileExA(): 5");
   }
   EXPECT_EQ(Listing(), names);
-  EXPECT_TRUE(Holds("a", "last a"));
+  EXPECT_TRUE(Holds("a", "new a"));
   EXPECT_TRUE(Holds("b", "new b"));
   EXPECT_TRUE(Holds("c", "new c"));
 }
