@@ -323,7 +323,7 @@ TEST_F(Generator, FailuresStopTheRun) {
   SetBlobKey(kKnownKey);
   const std::string hive = FileBytes(Hive());
   for (const Case& c : cases) {
-    Shell("rm -rf '" + Work() + "' && mkdir '" + Work() + "'");
+    Shell("rm -rf " + qtest::Quote(Work()) + " && mkdir " + qtest::Quote(Work()));
     WriteFile(Hive(), hive);
     SetBlobKey(kKnownKey);
     c.setUp();
