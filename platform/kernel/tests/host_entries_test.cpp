@@ -52,6 +52,12 @@ unsigned TypeOf(const std::string& path) {
 
 bool IsRegularFile(const std::string& path) { return TypeOf(path) == S_IFREG; }
 
+// A regular file's text; a pipe is never opened, so a wrong entry fails the test
+// instead of waiting for a writer.
+std::string TextOf(const std::string& path) {
+  return IsRegularFile(path) ? qtest::ReadFile(path) : "(not a regular file)";
+}
+
 class HostEntries : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -115,7 +121,7 @@ class HostEntries : public ::testing::Test {
   // What a link names is left as it was.
   void ExpectTargetKept(const KindInfo& k, const std::string& name) {
     if (k.kind == Kind::kLink) {
-      EXPECT_EQ(qtest::ReadFile(Host(name + ".target")), "old") << name;
+      EXPECT_EQ(TextOf(Host(name + ".target")), "old") << name;
     }
     if (k.kind == Kind::kPipeLink) {
       EXPECT_EQ(TypeOf(Host(name + ".target")), static_cast<unsigned>(S_IFIFO)) << name;
@@ -147,13 +153,13 @@ TEST_F(HostEntries, RenameReplacesOnlyFilesAndLinks) {
     SetLastError(0);
     EXPECT_EQ(MoveFileExA(Z("source").c_str(), Z(name).c_str(), MOVEFILE_REPLACE_EXISTING), k.replaceable) << k.name;
     if (k.replaceable) {
-      EXPECT_EQ(qtest::ReadFile(Host(name)), "new") << k.name;
+      EXPECT_EQ(TextOf(Host(name)), "new") << k.name;
       EXPECT_TRUE(IsRegularFile(Host(name))) << k.name;
       ExpectTargetKept(k, name);
     } else {
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << k.name;
       EXPECT_EQ(TypeOf(Host(name)), type) << k.name;
-      EXPECT_EQ(qtest::ReadFile(Host("source")), "new") << k.name;
+      EXPECT_EQ(TextOf(Host("source")), "new") << k.name;
     }
   });
 }
@@ -235,10 +241,10 @@ TEST_F(HostEntries, WorkAtRestartTouchesOnlyFilesAndLinks) {
       case 'r':
         if (k.replaceable) {
           EXPECT_TRUE(IsRegularFile(Host(entry))) << what;
-          EXPECT_EQ(qtest::ReadFile(Host(entry)), "new") << what;
+          EXPECT_EQ(TextOf(Host(entry)), "new") << what;
         } else {
           EXPECT_EQ(TypeOf(Host(entry)), types[i]) << what;
-          EXPECT_EQ(qtest::ReadFile(Host("source-" + entry)), "new") << what;
+          EXPECT_EQ(TextOf(Host("source-" + entry)), "new") << what;
         }
         break;
       default:
@@ -296,7 +302,7 @@ TEST_F(HostEntries, ProfileWritesReachOnlyFiles) {
     EXPECT_EQ(WritePrivateProfileStringA("s", "k", "v", Z(name).c_str()), k.reachesFile) << k.name;
     EXPECT_EQ(TypeOf(Host(name)), type) << k.name;  // a link stays a link
     if (k.reachesFile) {
-      EXPECT_EQ(qtest::ReadFile(Host(k.kind == Kind::kLink ? name + ".target" : name)), "old\r\n[s]\r\nk=v\r\n");
+      EXPECT_EQ(TextOf(Host(k.kind == Kind::kLink ? name + ".target" : name)), "old\r\n[s]\r\nk=v\r\n");
     } else {
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << k.name;
       ExpectTargetKept(k, name);
