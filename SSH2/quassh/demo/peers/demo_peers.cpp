@@ -106,6 +106,9 @@ std::string KnownHostsFile(const qtest::TempDir& dir, int port) {
                    host + PublicLine(SharedKeys().hostDsa) + "\n" + host + PublicLine(SharedKeys().hostRsa) + "\n");
 }
 
+// A value of sshd_config in double quotes, so that a path may hold blanks.
+std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
+
 std::string AuthorizedKeysFile(const qtest::TempDir& dir) {
   return dir.Write("authorized_keys",
                    PublicLine(SharedKeys().userDsa) + "\n" + PublicLine(SharedKeys().userRsa) + "\n");
@@ -172,20 +175,25 @@ Sshd::Sshd(const qtest::TempDir& dir) : m_log(dir.File("sshd.log")) {
   const Keys& keys = SharedKeys();
   ::mkdir(dir.File("home").c_str(), 0700);
   m_port = FreePort();
-  const std::string config = dir.Write(
-      "sshd_config",
-      "Port " + std::to_string(m_port) + "\nListenAddress 127.0.0.1\nHostKey " + keys.hostRsa.privatePath +
-          "\nHostKey " + keys.hostDsa.privatePath + "\nPidFile " + dir.File("sshd.pid") + "\nAuthorizedKeysFile " +
-          AuthorizedKeysFile(dir) +
-          "\nUsePAM no\nStrictModes no\nLogLevel DEBUG1\nPermitRootLogin yes\nSetEnv HOME=" + dir.File("home") +
-          "\nKexAlgorithms +diffie-hellman-group1-sha1,diffie-hellman-group14-sha1,"
-          "diffie-hellman-group-exchange-sha1\nHostKeyAlgorithms +ssh-dss,ssh-rsa\n"
-          "PubkeyAcceptedAlgorithms +ssh-dss,ssh-rsa\nCiphers +aes256-cbc,aes128-cbc,3des-cbc\n"
-          "MACs +hmac-sha1,hmac-sha1-96,hmac-md5,hmac-md5-96\n");
+  const std::string config =
+      dir.Write("sshd_config",
+                "Port " + std::to_string(m_port) + "\nListenAddress 127.0.0.1\nHostKey " +
+                    Quoted(keys.hostRsa.privatePath) + "\nHostKey " + Quoted(keys.hostDsa.privatePath) + "\nPidFile " +
+                    Quoted(dir.File("sshd.pid")) + "\nAuthorizedKeysFile " + Quoted(AuthorizedKeysFile(dir)) +
+                    "\nUsePAM no\nStrictModes no\nLogLevel DEBUG1\nPermitRootLogin yes\nSetEnv " +
+                    Quoted("HOME=" + dir.File("home")) +
+                    "\nKexAlgorithms +diffie-hellman-group1-sha1,diffie-hellman-group14-sha1,"
+                    "diffie-hellman-group-exchange-sha1\nHostKeyAlgorithms +ssh-dss,ssh-rsa\n"
+                    "PubkeyAcceptedAlgorithms +ssh-dss,ssh-rsa\nCiphers +aes256-cbc,aes128-cbc,3des-cbc\n"
+                    "MACs +hmac-sha1,hmac-sha1-96,hmac-md5,hmac-md5-96\n");
   m_process = std::make_unique<Process>(std::vector<std::string>{"/usr/sbin/sshd", "-D", "-f", config, "-E", m_log},
                                         "/dev/null", "", "");
-  // The pid file appears once the socket is bound.
-  WaitForText(dir.File("sshd.pid"), "\n", kStartSeconds);
+  // The pid file appears once the socket is bound; an sshd that ended first (a setting it
+  // refused) is not waited for.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
+  while (FileText(dir.File("sshd.pid")).find('\n') == std::string::npos && m_process->Running() &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (FileText(dir.File("sshd.pid")).empty()) throw std::runtime_error("sshd did not start: " + Log());
 }
 
