@@ -62,20 +62,6 @@ std::optional<Journal> ReadJournal(const std::string& path) {
   return Journal{static_cast<size_t>(old), bytes.substr(header.size(), under), bytes.substr(header.size() + under)};
 }
 
-// Writes `size` bytes at `offset`; 0 or the errno (ENOSPC when the disk takes no more).
-int PutAt(int fd, const char* bytes, size_t size, off_t offset) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
-    if (n > 0)
-      done += static_cast<size_t>(n);
-    else if (n == 0)
-      return ENOSPC;
-    else if (errno != EINTR)
-      return errno;
-  }
-  return 0;
-}
-
 int ReadAll(int fd, std::string& text) {
   text.clear();
   if (lseek(fd, 0, SEEK_SET) != 0) return errno;
@@ -122,7 +108,7 @@ int PutText(int fd, const std::string& now, const std::string& text) {
     }
     size_t end = at + 1;
     while (end < text.size() && (end >= now.size() || now[end] != text[end])) ++end;
-    if (const int error = PutAt(fd, text.data() + at, end - at, static_cast<off_t>(at))) return error;
+    if (const int error = WriteAllAt(fd, text.data() + at, end - at, static_cast<off_t>(at))) return error;
     at = end;
   }
   if (now.size() > text.size())
@@ -151,9 +137,9 @@ int WriteJournal(const std::string& path, const std::string& head, const std::st
   mkdir(RootFile("meta/rewrites").c_str(), 0700);
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  int error = PutAt(fd, head.data(), head.size(), 0);
+  int error = WriteAllAt(fd, head.data(), head.size(), 0);
   if (!error) error = Step("journal");
-  if (!error) error = PutAt(fd, text.data(), text.size(), static_cast<off_t>(head.size()));
+  if (!error) error = WriteAllAt(fd, text.data(), text.size(), static_cast<off_t>(head.size()));
   if (!error) error = Sync(fd);
   if (close(fd) != 0 && !error) error = errno;
   if (!error) error = SyncFolderOf(path);
@@ -174,7 +160,7 @@ int RewriteOpenFile(int fd, const std::string& old, const std::string& text) {
   int error = 0;
   if (static_cast<off_t>(text.size()) > st.st_size) error = posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
   if (!error) error = Step("write");
-  if (!error) error = PutAt(fd, text.data(), text.size(), 0);
+  if (!error) error = WriteAllAt(fd, text.data(), text.size(), 0);
   if (!error && static_cast<off_t>(text.size()) < st.st_size) {
     error = Step("truncate");
     while (!error && ftruncate(fd, static_cast<off_t>(text.size())) != 0)

@@ -143,6 +143,19 @@ int ReadToEnd(int fd, std::string& text) {
   return n < 0 ? errno : 0;
 }
 
+int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n == 0)
+      return ENOSPC;
+    else if (errno != EINTR)
+      return errno;
+  }
+  return 0;
+}
+
 bool IsReplaceableEntry(unsigned mode) { return S_ISREG(mode) || S_ISLNK(mode); }
 
 std::string FollowLinks(const std::string& path) {
@@ -233,21 +246,6 @@ void RemoveDeadTemporaries(const std::string& path) {
 
 namespace {
 
-// Writes all of `text` at the descriptor's position; 0 or the errno (ENOSPC when the
-// disk takes no more).
-int WriteAll(int fd, const std::string& text) {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n > 0)
-      done += static_cast<size_t>(n);
-    else if (n == 0)
-      return ENOSPC;
-    else if (errno != EINTR)
-      return errno;
-  }
-  return 0;
-}
-
 // WriteFileWhole; with `onlyNew`, the new file takes the name only while nothing has
 // it (EEXIST otherwise, nothing written).
 bool WriteWhole(const std::string& path, const std::string& text, unsigned mode, bool durable, bool onlyNew) {
@@ -273,7 +271,7 @@ bool WriteWhole(const std::string& path, const std::string& text, unsigned mode,
   }
   if (fd < 0) return false;
   int error = replaces && !S_ISLNK(st.st_mode) ? KeepOwner(fd, st) : 0;
-  if (!error) error = WriteAll(fd, text);
+  if (!error) error = WriteAllAt(fd, text.data(), text.size(), 0);
   if (durable && !error && SyncFailed(fd)) error = errno;
   if (close(fd) != 0 && !error) error = errno;
   if (!error && (onlyNew ? RenameNoReplace(tmp, path) : rename(tmp.c_str(), path.c_str())) != 0) error = errno;

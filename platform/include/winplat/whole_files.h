@@ -109,6 +109,8 @@ bool ClaimReservedRoom(const std::string& path, uint64_t growth, std::string* fa
 void ReleaseReservedRoom(const std::string& path, uint64_t growth);
 // Appends what an open file holds from its position on to `text`; 0 or the errno.
 int ReadToEnd(int fd, std::string& text);
+// Writes `size` bytes at `offset`; 0 or the errno (ENOSPC when the disk takes no more).
+int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset);
 // Opens a file of the machine for reading, as every machine file is read: a regular file
 // only (links followed), opened without blocking, so that a pipe or a device in its place
 // is refused, never waited on or set going. 0 with `fd` open (and `st`, when given, its
