@@ -80,10 +80,11 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   if (auto code = Faults().Check("DeleteFileA", fileName ? fileName : "")) return Fail(*code);
   if (fileName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   const std::u16string name = AnsiToWide(fileName);
+  GateTurns turns;
   for (int tries = 0; tries < kTries; ++tries) {
     std::string busy;
     const DWORD code = DeleteOnce(name, busy);
-    if (code == kBusy) FileGate::AwaitFree(busy);
+    if (code == kBusy) turns.Await(busy);
     if (code != kBusy && code != kAgain) return code ? Fail(code) : TRUE;
   }
   return Fail(ERROR_SHARING_VIOLATION);
@@ -178,12 +179,13 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
       (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
     return ERROR_INVALID_PARAMETER;
   SettleCutRenames();  // a name a killed rename took is free again
+  GateTurns turns;
   for (int tries = 0; tries < kTries; ++tries) {
     std::vector<std::string> busy;
     const DWORD code = MoveOnce(existingFileName, newFileName, flags, busy);
     if (code != kAgain && code != kBusy) return code;
     for (const std::string& path : busy)
-      if (!path.empty()) FileGate::AwaitFree(path);
+      if (!path.empty()) turns.Await(path);
   }
   return ERROR_SHARING_VIOLATION;
 }

@@ -40,6 +40,10 @@ bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigne
 // file system does; matching "over placeholder", a point before the placeholder is
 // replaced.
 int RenameNoReplace(const std::string& from, const std::string& to);
+// Byte locks far past any file's end tell what the processes of the machine hold of it
+// (kernel/file_shares): those of its opens lie below this offset; from it on lies a
+// writer's turn at the file's gate, no open's hold.
+constexpr off_t kGateTurnBytes = 0x7fff000000700000;
 // Takes away the placeholder of a rename a killed process left under way (the name it
 // was to take goes back to free); nothing when none was. Takes the machine's lock
 // when there is one.
@@ -195,6 +199,8 @@ class MachineLock {
   const std::string& Path() const { return m_path; }
   // Whether this thread held the lock already: letting this one go lets go nothing.
   bool Nested() const { return m_nested; }
+  // Whether this thread holds the lock.
+  static bool HeldHere();
   // For the end of an interrupted process: takes the lock of the machine at `root` by
   // `by` at the latest and keeps it until the process ends, so that no thread of the
   // process changes the machine after; false when it cannot be had by then (a thread of
