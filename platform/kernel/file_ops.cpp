@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cut_rewrites.h"
 #include "file_shares.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -70,6 +71,7 @@ DWORD DeleteOnce(const std::u16string& name, std::string& busy) {
   if (DWORD code = CheckFileSecurityStoreFor(full)) return code;
   if (unlink(host.path.c_str()) != 0) return FileErrorFromErrno(errno);
   ForgetFileSecurity(full);  // the file is gone: its entry goes, now or with the next flush
+  if (gate.Fd() >= 0) NameEnded(gate.Fd());
   return 0;
 }
 
@@ -155,6 +157,7 @@ DWORD MoveOnce(const char* existingFileName, const char* newFileName, DWORD flag
   if (moved != 0 && errno == EEXIST && replace) return kAgain;
   if (moved != 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : FileErrorFromErrno(errno);
 
+  if (gateTo) NameEnded(toGate.Fd());
   // The stored security goes with the file; what the replaced file had goes.
   const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
   MoveFileSecurity(fromFull, WindowsPathOfHost(to.path), writeThrough);
