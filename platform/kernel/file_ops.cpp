@@ -52,6 +52,7 @@ DWORD DeleteOnce(const std::u16string& name, std::string& busy) {
   using namespace winplat;
   MachineLock machine;
   if (machine.Error()) return machine.Code();
+  SettleCutRenames();  // a name a killed rename took is free again
   const HostPath host = MapToHost(name);
   if (host.error) return host.error;
   struct stat st;

@@ -98,6 +98,17 @@ HANDLE Fail(DWORD code) {
   return INVALID_HANDLE_VALUE;
 }
 
+// Whether the file just opened (of status `opened`), or the entry at `refused` whose
+// open failed with EACCES, may be a placeholder that a rename took the name with
+// (RenameNoReplace): empty, without permission bits. errno stays.
+bool MayBePlaceholder(const struct stat* opened, const std::string& refused) {
+  const int error = errno;
+  struct stat looked;
+  if (!opened && error == EACCES && lstat(refused.c_str(), &looked) == 0) opened = &looked;
+  errno = error;
+  return opened && S_ISREG(opened->st_mode) && opened->st_size == 0 && (opened->st_mode & 07777) == 0;
+}
+
 // The null device, whatever the disposition: reads find nothing, writes go nowhere.
 HANDLE OpenNullDevice(const std::string& path, bool read, bool write) {
   const int fd = open(path.c_str(), O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY));
@@ -155,7 +166,7 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
   // The path is opened again should it come to name another file before the open is
   // recorded (the file deleted or replaced meanwhile).
   std::shared_ptr<FileObject> object;
-  bool created = false;
+  bool created = false, renamesSettled = false;
   for (int tries = 0; !object; ++tries) {
     if (tries == 1000) return Fail(ERROR_SHARING_VIOLATION);
     int fd = -1;
@@ -176,12 +187,20 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     } else {
       fd = openAs(0);
     }
+    const bool opened = fd >= 0 && fstat(fd, &st) == 0;
+    // A placeholder is never opened as a file: the rename a killed program left is
+    // settled, and the name looked at again.
+    if (!renamesSettled && !created && MayBePlaceholder(opened ? &st : nullptr, fd < 0 ? host.path : "")) {
+      if (fd >= 0) close(fd);
+      renamesSettled = true;
+      SettleCutRenames();
+      continue;
+    }
     if (fd < 0) return Fail(errno == ENXIO ? ERROR_ACCESS_DENIED : FileErrorFromErrno(errno));
 
     // The read-only attribute is kept even where the host lets the user (root) write.
     const int status = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) ||
-        status < 0 ||
+    if (!opened || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) || status < 0 ||
         ((status & O_PATH) == 0 && fcntl(fd, F_SETFL, 0) != 0)) {  // O_NONBLOCK is the only flag of these it had
       close(fd);
       return Fail(ERROR_ACCESS_DENIED);
