@@ -13,7 +13,7 @@ quote    = '$(subst ','\'',$(1))'
 KEYS    := A_HalvernKeypair A_TrevalaneKeypair A_HcfgHexPublicKey A_SSH2PublicKey \
            B_HalvernKeypair B_TrevalaneKeypair B_HcfgHexPublicKey B_SSH2PublicKey
 
-.PHONY: setup run run-halvern run-trevalane test build build-halvern build-trevalane build-test bench-ssh bench-archive bench-keygen bench-fsdb bench-hive bench-opens fuzz clean
+.PHONY: setup run run-halvern run-trevalane test build build-halvern build-trevalane build-test bench-ssh bench-archive bench-keygen bench-fsdb bench-hive bench-opens bench-profile fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -102,6 +102,10 @@ bench-hive: setup
 # elsewhere and by the process itself, timed (build-bench/; not in ctest).
 bench-opens: setup
 	@JOBS=$(JOBS) bash scripts/bench_opens.sh
+
+# An INI file written beside processes that read it, timed (build-bench/; not in ctest).
+bench-profile: setup
+	@JOBS=$(JOBS) bash scripts/bench_profile.sh
 
 # One fuzz target on one core for a while (a clang build in build-fuzz/; not in ctest).
 fuzz: setup

@@ -24,6 +24,7 @@ case "$target" in
   fs_db) where='platform/core winplat_core_tests FuzzSeedCorpora.FsDb' ;;
   ini) where='platform/core winplat_core_tests FuzzSeedCorpora.Ini' ;;
   machine_ini) where='platform/core winplat_core_tests FuzzSeedCorpora.MachineIni' ;;
+  rewrite_journal) where='platform/core winplat_core_tests FuzzSeedCorpora.RewriteJournal' ;;
   private_profile) where='platform/kernel winplat_kernel_tests FuzzSeedCorpora.PrivateProfile' ;;
   rtf) where='platform/richedit winplat_richedit_tests FuzzSeedCorpora.Rtf' ;;
   dialog_template) where='platform/user winplat_user_tests FuzzSeedCorpora.DialogTemplate' ;;

@@ -11,7 +11,7 @@ packages=(
   libcrypto++-dev lzma-dev
   python3 python3-cryptography python3-paramiko
   coreutils libc-bin
-  openssh-client xz-utils openssl file liblnk-utils
+  openssh-client xz-utils openssl file liblnk-utils strace
   libcrypt-twofish-perl
   dante-server microsocks tinyproxy-bin
   openssh-server python3-asyncssh putty-tools php-cli php-seclib php-gmp

@@ -121,6 +121,9 @@ void WriteRecord(LockState& s) {
 
 const char kTaking[] = "take the machine's lock";
 
+// How often this thread holds the lock.
+thread_local int t_held = 0;
+
 }  // namespace
 
 MachineLock::MachineLock() {
@@ -137,9 +140,11 @@ MachineLock::MachineLock() {
   }
   m_error = s.error;
   m_path = s.path;
+  if (!m_error) ++t_held;
 }
 
 MachineLock::~MachineLock() {
+  if (!m_error) --t_held;
   LockState& s = State();
   if (--s.depth == 0 && s.fd >= 0) {
     close(s.fd);  // releases the flock
@@ -163,8 +168,11 @@ bool MachineLock::KeepToEnd(const std::string& root, std::chrono::steady_clock::
     WriteRecord(s);
   }
   ++s.depth;  // never let go: the process ends holding it
+  ++t_held;
   return true;
 }
+
+bool MachineLock::HeldHere() { return t_held > 0; }
 
 DWORD MachineLock::Code() const { return m_error ? FileErrorFromErrno(m_error) : 0; }
 

@@ -75,6 +75,7 @@ const MessageEntry kLayerMessages[] = {
     {24, "The length given does not fit the data."},
     {31, "The host system refused the operation."},
     {32, "The file is in use by another process."},
+    {33, "Another process has locked the file, or a part of it."},
     {50, "The operation is not supported on this volume."},
     {80, "A file of that name exists already."},
     {87, "A parameter is not valid."},

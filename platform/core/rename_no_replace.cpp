@@ -32,14 +32,14 @@ std::string RecordText(const std::string& from, const std::string& to, const str
   return text + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + '\0';
 }
 
-// Whether an open of the layer holds bytes of the file open as `fd` (file_shares); on
-// a file system that keeps no locks, none does.
+// Whether an open of the layer holds bytes of the file open as `fd` (file_shares), not
+// counting a writer's turn; on a file system that keeps no locks, none does.
 bool HeldByAnOpen(int fd) {
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = 0;
-  probe.l_len = 0;  // to the end of any offset
+  probe.l_len = kGateTurnBytes;
   return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 

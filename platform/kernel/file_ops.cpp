@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cut_rewrites.h"
 #include "file_shares.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -51,6 +52,7 @@ DWORD DeleteOnce(const std::u16string& name, std::string& busy) {
   using namespace winplat;
   MachineLock machine;
   if (machine.Error()) return machine.Code();
+  SettleCutRenames();  // a name a killed rename took is free again
   const HostPath host = MapToHost(name);
   if (host.error) return host.error;
   struct stat st;
@@ -70,6 +72,7 @@ DWORD DeleteOnce(const std::u16string& name, std::string& busy) {
   if (DWORD code = CheckFileSecurityStoreFor(full)) return code;
   if (unlink(host.path.c_str()) != 0) return FileErrorFromErrno(errno);
   ForgetFileSecurity(full);  // the file is gone: its entry goes, now or with the next flush
+  if (gate.Fd() >= 0) NameEnded(gate.Fd());
   return 0;
 }
 
@@ -80,10 +83,11 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   if (auto code = Faults().Check("DeleteFileA", fileName ? fileName : "")) return Fail(*code);
   if (fileName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   const std::u16string name = AnsiToWide(fileName);
+  GateTurns turns;
   for (int tries = 0; tries < kTries; ++tries) {
     std::string busy;
     const DWORD code = DeleteOnce(name, busy);
-    if (code == kBusy) FileGate::AwaitFree(busy);
+    if (code == kBusy) turns.Await(busy);
     if (code != kBusy && code != kAgain) return code ? Fail(code) : TRUE;
   }
   return Fail(ERROR_SHARING_VIOLATION);
@@ -154,6 +158,7 @@ DWORD MoveOnce(const char* existingFileName, const char* newFileName, DWORD flag
   if (moved != 0 && errno == EEXIST && replace) return kAgain;
   if (moved != 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : FileErrorFromErrno(errno);
 
+  if (gateTo) NameEnded(toGate.Fd());
   // The stored security goes with the file; what the replaced file had goes.
   const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
   MoveFileSecurity(fromFull, WindowsPathOfHost(to.path), writeThrough);
@@ -178,12 +183,13 @@ DWORD RenameFile(const char* existingFileName, const char* newFileName, DWORD fl
       (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
     return ERROR_INVALID_PARAMETER;
   SettleCutRenames();  // a name a killed rename took is free again
+  GateTurns turns;
   for (int tries = 0; tries < kTries; ++tries) {
     std::vector<std::string> busy;
     const DWORD code = MoveOnce(existingFileName, newFileName, flags, busy);
     if (code != kAgain && code != kBusy) return code;
     for (const std::string& path : busy)
-      if (!path.empty()) FileGate::AwaitFree(path);
+      if (!path.empty()) turns.Await(path);
   }
   return ERROR_SHARING_VIOLATION;
 }

@@ -13,9 +13,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "winplat/files.h"
 #include "winplat/host_processes.h"
 #include "winplat/paths.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -39,8 +43,10 @@ constexpr off_t kSlots = off_t{1} << 20;
 // kReadWrite..kWriting, someone refuses readers = kNoReaders..kNoBoth, someone refuses
 // writers = kNoBoth..kNoWriters, someone has it open = kOpen..kNoWriters; the programs
 // run are looked at apart (ImageHeld).
-enum Byte { kOpen, kReading, kReadWrite, kWriting, kNoReaders, kNoBoth, kNoWriters };
+// Past them lies kTurn, a writer's turn at the gate (no open's).
+enum Byte { kOpen, kReading, kReadWrite, kWriting, kNoReaders, kNoBoth, kNoWriters, kTurn };
 using Kinds = unsigned;
+static_assert(kBase + kTurn * kSlots == kGateTurnBytes, "a writer's turn lies past every open's byte");
 
 constexpr Kinds Span(Byte first, Byte last) { return (2u << last) - (1u << first); }
 
@@ -198,18 +204,103 @@ bool Names(const std::string& path, int fd) {
   return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && SameFile(named, open);
 }
 
-// Takes the gate of the file open as `fd` at `path` (`shared` for a reader): 0,
-// FileGate::kBusy without `wait` when another holds it, or the Windows code of the
-// failure. A wait that lasts names the holder.
-DWORD TakeFlock(int fd, const std::string& path, bool wait = true, bool shared = false) {
-  if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
+// How long a writer's turn keeps readers out while it waits for a gate; how long a
+// reader waits for a turn to pass; how long a reader that must have the gate waits.
+constexpr auto kTurnPatience = std::chrono::seconds(1);
+constexpr auto kReaderPatience = std::chrono::seconds(2);
+constexpr auto kSharedPatience = std::chrono::seconds(10);
+
+// Asks `ready` about every millisecond until it answers true or `patience` has passed;
+// its last answer.
+template <typename Ready>
+bool PollFor(std::chrono::steady_clock::duration patience, Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A writer's turn at the gate of the file open as `fd`, held by its description until
+// given back (or closed): 0, or the errno.
+int TakeTurn(int fd) { return Lock(fd, kTurn); }
+
+void GiveTurn(int fd) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = Start(kTurn);
+  lock.l_len = kSlots;
+  fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// Whether another description of the file open as `fd` holds a writer's turn.
+bool TurnTaken(int fd) { return Held(fd, 1u << kTurn) > 0; }
+
+// Takes the gate of `fd` alone, waiting: while it is busy with a turn on `turn` (a
+// descriptor of the same file, `fd` itself will do), for kTurnPatience; a gate busy
+// longer has a holder that does not leave: the turn goes back, so that readers go on,
+// and the wait goes on without it. With `keep`, the turn is kept (taken again) once the
+// gate is had. 0, or the errno.
+int AwaitGate(int fd, int turn, bool keep) {
+  if (TakeTurn(turn) == 0) {
+    if (PollFor(kTurnPatience, [fd] { return flock(fd, LOCK_EX | LOCK_NB) == 0; })) {
+      if (!keep) GiveTurn(turn);
+      return 0;
+    }
+    GiveTurn(turn);
+  }
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return errno;
+  if (keep) TakeTurn(turn);
+  return 0;
+}
+
+// The notice of a wait for the gate of the file open as `fd` at `path` (a link to it
+// will do: the file is named) that lasts.
+std::function<std::string()> GateWait(int fd, const std::string& path) {
+  return [fd, name = WideToAnsi(WindowsPathOfHost(FollowLinks(path)))] {
+    return "waiting for " + name + ", held by " + FlockHolderName(fd);
+  };
+}
+
+// Takes the gate of the file open as `fd` at `path` alone: 0, FileGate::kBusy without
+// `wait` when another holds it, or the Windows code of the failure. A wait that lasts
+// names the holder.
+DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
   if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
   if (!wait) return FileGate::kBusy;
-  const std::string name = WideToAnsi(WindowsPathOfHost(path));
-  const LongWaitNotice notice([fd, name] { return "waiting for " + name + ", held by " + FlockHolderName(fd); });
-  while (flock(fd, shared ? LOCK_SH : LOCK_EX) != 0)
-    if (errno != EINTR) return FileErrorFromErrno(errno);
-  return 0;
+  const LongWaitNotice notice(GateWait(fd, path));
+  const int error = AwaitGate(fd, fd, false);
+  return error ? FileErrorFromErrno(error) : 0;
+}
+
+// Takes the gate of the file open as `fd` at `path` shared, for a reader (OpenShared).
+DWORD TakeShared(int fd, const std::string& path, bool untilFree) {
+  // A writer's turn keeps new readers out, unless the writer may wait for this thread.
+  if (!MachineLock::HeldHere()) PollFor(kReaderPatience, [fd] { return !TurnTaken(fd); });
+  const auto take = [fd] { return flock(fd, LOCK_SH | LOCK_NB) == 0; };
+  if (take()) return 0;
+  if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
+  if (!untilFree) return FileGate::kBusy;
+  const LongWaitNotice notice(GateWait(fd, path));
+  return PollFor(kSharedPatience, take) ? 0 : FileGate::kBusy;
+}
+
+// Opens the file `path` names, its links followed, to wait on its gate: -1 when it is no
+// regular file (or none).
+int OpenToWait(const std::string& path) {
+  const int flags = O_NONBLOCK | O_CLOEXEC;
+  int fd = open(path.c_str(), O_RDONLY | flags);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | flags);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
 }
 
 // Opens the regular file `path` names for a gate: 0, or its code.
@@ -241,9 +332,9 @@ void FileGate::Let() {
   m_owned = m_locked = false;
 }
 
-DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path) {
+DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path, bool wait) {
   Let();
-  if (DWORD code = TakeFlock(fd, path)) return code;
+  if (DWORD code = TakeFlock(fd, path, wait)) return code;
   struct stat named;
   if (stat(path.c_str(), &named) != 0 || !SameFile(named, opened)) {
     flock(fd, LOCK_UN);
@@ -254,16 +345,21 @@ DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path)
   return 0;
 }
 
-DWORD FileGate::Open(const std::string& path, bool wait) { return OpenAs(path, wait, false); }
+DWORD FileGate::Open(const std::string& path, bool wait) {
+  return OpenAs(path, [&path, wait](int fd) { return TakeFlock(fd, path, wait); });
+}
 
-DWORD FileGate::OpenShared(const std::string& path) { return OpenAs(path, false, true); }
+DWORD FileGate::OpenShared(const std::string& path, bool untilFree) {
+  return OpenAs(path, [&path, untilFree](int fd) { return TakeShared(fd, path, untilFree); });
+}
 
-DWORD FileGate::OpenAs(const std::string& path, bool wait, bool shared) {
+template <typename Lock>
+DWORD FileGate::OpenAs(const std::string& path, Lock lock) {
   Let();
   for (int tries = 0; tries < kGateTries; ++tries) {
     int fd = -1;
     if (DWORD code = OpenRegular(path, fd)) return code;
-    if (DWORD code = TakeFlock(fd, path, wait, shared)) {
+    if (DWORD code = lock(fd)) {
       close(fd);
       return code;
     }
@@ -315,9 +411,38 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
   return ERROR_SHARING_VIOLATION;
 }
 
-void FileGate::AwaitFree(const std::string& path) {
-  FileGate gate;
-  (void)gate.Open(path);
+void FileGate::AwaitFree(const std::string& path) { GateTurns().Await(path); }
+
+GateTurns::~GateTurns() {
+  for (const int fd : m_turns) CloseHeld(fd);
+}
+
+void GateTurns::Await(const std::string& path) {
+  const int fd = OpenToWait(path);
+  if (fd < 0) return;  // gone, or no file: nothing to wait for
+  // A turn this call holds at the file already serves.
+  struct stat st, turned;
+  int turn = fd;
+  if (fstat(fd, &st) == 0)
+    for (const int held : m_turns)
+      if (fstat(held, &turned) == 0 && SameFile(st, turned)) turn = held;
+  if (turn == fd) {
+    Holders& h = TheHolders();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.fds.insert(fd);
+  }
+  // The gate is let go once had: the call's next try takes it under the machine's lock.
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    TakeTurn(turn);
+  } else {
+    const LongWaitNotice notice(GateWait(fd, path));
+    AwaitGate(fd, turn, true);
+  }
+  flock(fd, LOCK_UN);
+  if (turn == fd)
+    m_turns.push_back(fd);
+  else
+    close(fd);
 }
 
 DWORD SharesWithOpens(int fd, const OpenShare& wanted, bool image) {

@@ -12,12 +12,15 @@
 // bytes, a deletion, a replacement) one step for every process. A wait on a gate that
 // lasts names the process that holds it (LongWaitNotice); a call under the machine's
 // lock does not wait on a gate (kBusy), so that a program stopped in a file's gate
-// holds up only the users of that file.
+// holds up only the users of that file. Readers take the gate shared; a writer that
+// waits for it takes a turn (a byte lock of the file, kGateTurnBytes) that keeps new
+// readers out meanwhile, so that a stream of readers never starves it.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -41,8 +44,9 @@ class FileGate {
   // Takes the gate of the file open as `fd` (kept the caller's; `opened` its status):
   // 0; kMoved, holding nothing, when `path` (its links followed) names another file or
   // none by then; or the host's code when the gate cannot be taken.
+  // Without `wait`, kBusy at once, holding nothing, when another holds the gate.
   static constexpr DWORD kMoved = ~DWORD{0};
-  DWORD Take(int fd, const struct stat& opened, const std::string& path);
+  DWORD Take(int fd, const struct stat& opened, const std::string& path, bool wait = true);
   // Opens the regular file `path` names (not through a link at its end) and takes its
   // gate: 0, or the code it cannot (ERROR_FILE_NOT_FOUND when it is gone, or no longer
   // a regular file; the host's code when the gate cannot be taken). Without `wait`,
@@ -50,23 +54,46 @@ class FileGate {
   static constexpr DWORD kBusy = ~DWORD{0} - 1;
   DWORD Open(const std::string& path, bool wait = true);
   // Open's gate taken shared, for a reader: readers go beside each other, never beside a
-  // deed under the gate. Never waits: kBusy at once while another holds it.
-  DWORD OpenShared(const std::string& path);
+  // deed under the gate. A writer's turn keeps new readers out: a reader waits for it to
+  // pass, for two seconds at most, unless this thread holds the machine's lock (which
+  // the writer may need). Then kBusy at once while another holds the gate; with
+  // `untilFree`, only after waiting for it for ten seconds (named after two).
+  DWORD OpenShared(const std::string& path, bool untilFree = false);
   // Takes the gates of two files, in an order every process keeps; the same file
   // twice is gated once. 0, or Open's code.
   static DWORD OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB, bool wait = true);
   // Waits, holding nothing, until the gate of the file `path` names is free (at once
   // when it names none): for a call that found it busy (kBusy) and let the machine's
-  // lock go, before it starts again.
+  // lock go, before it starts again. GateTurns keeps the turn it takes for the tries.
   static void AwaitFree(const std::string& path);
   int Fd() const { return m_fd; }
 
  private:
   void Let();
-  DWORD OpenAs(const std::string& path, bool wait, bool shared);
+  template <typename Lock>
+  DWORD OpenAs(const std::string& path, Lock lock);
   int m_fd = -1;
   bool m_owned = false;   // the gate opened the descriptor
   bool m_locked = false;  // the gate holds its flock
+};
+
+// The turns at files' gates of one call that changes files under the machine's lock
+// and waits for a busy gate outside it (kBusy, then Await), kept from the first wait for
+// a file until the call ends, so that readers who came since do not take the gate from
+// its next try. A turn lets readers wait for a second at most: a gate busy longer has a
+// holder that does not leave (stopped, or a host program's flock), and the turn goes
+// back while the wait goes on, so that the readers go on meanwhile.
+class GateTurns {
+ public:
+  GateTurns() = default;
+  ~GateTurns();
+  GateTurns(const GateTurns&) = delete;
+  GateTurns& operator=(const GateTurns&) = delete;
+  // AwaitFree, with a turn at the gate of the file `path` names (a link is followed).
+  void Await(const std::string& path);
+
+ private:
+  std::vector<int> m_turns;  // a descriptor of each file, holding its turn
 };
 
 // What the other opens of the file, in this process or another, let an open do (`fd`

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "cut_rewrites.h"
 #include "file_shares.h"
 #include "process_object.h"
 #include "win/win.h"
@@ -20,6 +21,7 @@
 #include "winplat/machine.h"
 #include "winplat/paths.h"
 #include "winplat/security.h"
+#include "winplat/whole_files.h"
 
 namespace winplat {
 
@@ -34,19 +36,26 @@ constexpr DWORD kDataAccess = kReadAccess | kWriteAccess | GENERIC_EXECUTE | 0x0
 
 class FileObject : public KernelObject {
  public:
-  FileObject(int fd, bool read, bool write, std::string path)
-      : m_fd(fd), m_read(read), m_write(write), m_path(std::move(path)) {}
+  FileObject(int fd, bool read, bool write, std::string path, const struct stat* opened = nullptr)
+      : m_fd(fd), m_read(read), m_write(write), m_path(std::move(path)), m_file(opened != nullptr) {
+    if (opened) m_opened = *opened;
+  }
   ~FileObject() override { CloseHeld(m_fd); }
   int Fd() const { return m_fd; }
   bool CanRead() const { return m_read; }
   bool CanWrite() const { return m_write; }
   const std::string& Path() const { return m_path; }
+  // What a rewrite of the file cut short left is settled before a read or a write (a
+  // file of the disk only).
+  DWORD SettleBeforeUse() const { return m_file ? winplat::SettleBeforeUse(m_fd, m_opened) : 0; }
 
  private:
   int m_fd;
   bool m_read;
   bool m_write;
   std::string m_path;
+  bool m_file;              // a file of the disk, not the null device
+  struct stat m_opened {};  // its status when it was opened
 };
 
 // Says why an open of the file as `fd` at `path` is refused, or records it (its bytes on
@@ -87,6 +96,17 @@ bool GrantsOwnerOnly(const SECURITY_ATTRIBUTES* security) {
 HANDLE Fail(DWORD code) {
   SetLastError(code);
   return INVALID_HANDLE_VALUE;
+}
+
+// Whether the file just opened (of status `opened`), or the entry at `refused` whose
+// open failed with EACCES, may be a placeholder that a rename took the name with
+// (RenameNoReplace): empty, without permission bits. errno stays.
+bool MayBePlaceholder(const struct stat* opened, const std::string& refused) {
+  const int error = errno;
+  struct stat looked;
+  if (!opened && error == EACCES && lstat(refused.c_str(), &looked) == 0) opened = &looked;
+  errno = error;
+  return opened && S_ISREG(opened->st_mode) && opened->st_size == 0 && (opened->st_mode & 07777) == 0;
 }
 
 // The null device, whatever the disposition: reads find nothing, writes go nowhere.
@@ -146,7 +166,7 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
   // The path is opened again should it come to name another file before the open is
   // recorded (the file deleted or replaced meanwhile).
   std::shared_ptr<FileObject> object;
-  bool created = false;
+  bool created = false, renamesSettled = false;
   for (int tries = 0; !object; ++tries) {
     if (tries == 1000) return Fail(ERROR_SHARING_VIOLATION);
     int fd = -1;
@@ -167,17 +187,25 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     } else {
       fd = openAs(0);
     }
+    const bool opened = fd >= 0 && fstat(fd, &st) == 0;
+    // A placeholder is never opened as a file: the rename a killed program left is
+    // settled, and the name looked at again.
+    if (!renamesSettled && !created && MayBePlaceholder(opened ? &st : nullptr, fd < 0 ? host.path : "")) {
+      if (fd >= 0) close(fd);
+      renamesSettled = true;
+      SettleCutRenames();
+      continue;
+    }
     if (fd < 0) return Fail(errno == ENXIO ? ERROR_ACCESS_DENIED : FileErrorFromErrno(errno));
 
     // The read-only attribute is kept even where the host lets the user (root) write.
     const int status = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) ||
-        status < 0 ||
+    if (!opened || !S_ISREG(st.st_mode) || (write && !created && HasReadOnlyAttribute(st.st_mode)) || status < 0 ||
         ((status & O_PATH) == 0 && fcntl(fd, F_SETFL, 0) != 0)) {  // O_NONBLOCK is the only flag of these it had
       close(fd);
       return Fail(ERROR_ACCESS_DENIED);
     }
-    object = std::make_shared<FileObject>(fd, read, write, host.path);
+    object = std::make_shared<FileObject>(fd, read, write, host.path, &st);
     if (attributesOnly) break;
     const DWORD refused = ClaimShare(fd, st, host.path, {read, write, share}, created);
     if (refused == FileGate::kMoved) {
@@ -191,6 +219,10 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
     }
   }
   const int fd = object->Fd();
+  // What a rewrite cut short left is settled before the file is used; a new file is no
+  // journal's.
+  if (created) ForgetRewrite(fd);
+  if (!created && !attributesOnly && object->SettleBeforeUse() != 0) return Fail(ERROR_SHARING_VIOLATION);
   const bool truncate = !created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
   if (truncate && ftruncate(fd, 0) != 0) return Fail(FileErrorFromErrno(errno));
   if (ownerOnly && (created || truncate) && fchmod(fd, 0600) != 0) return Fail(FileErrorFromErrno(errno));
@@ -294,6 +326,10 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPO
     SetLastError(*code);
     return FALSE;
   }
+  if (DWORD code = object->SettleBeforeUse()) {
+    SetLastError(code);
+    return FALSE;
+  }
   DWORD done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < toRead) {
@@ -323,6 +359,10 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD writte
   }
   if (!object->CanWrite()) {
     SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (DWORD code = object->SettleBeforeUse()) {
+    SetLastError(code);
     return FALSE;
   }
   DWORD goal = toWrite;

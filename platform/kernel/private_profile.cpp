@@ -60,31 +60,43 @@ Lines SplitLines(const std::string& text) {
   return lines;
 }
 
+// The Windows code of an errno; 0 for none.
+DWORD CodeOf(int error) { return error ? winplat::FileErrorFromErrno(error) : 0; }
+
 // The text of the INI file at `path` (its links followed) as a reader is given it: 0,
-// ENOENT for no file, or the errno it cannot be read with. It is read under the file's
-// gate taken shared, which every write of these calls holds alone; while the gate is
-// busy, or a rewrite of the file was cut short, under the machine's lock, which every
-// write holds throughout, and then what the cut rewrite left is settled.
-int ReadText(const std::string& path, std::string& text) {
+// ERROR_FILE_NOT_FOUND for no file, or the code it cannot be read with. It is read
+// under the file's gate taken shared, which every write of these calls holds alone;
+// while the gate is busy, or a rewrite of the file was cut short, under the machine's
+// lock, which every write holds throughout, and then what the cut rewrite left is
+// settled. A reader that may not take the machine's lock waits for the gate (for a
+// while; else ERROR_SHARING_VIOLATION) and is given what a cut rewrite left as its
+// journal tells.
+// Faults: "GetPrivateProfileSectionA" matching "under the gate", a point where a reader
+// holds the gate shared (for a reader that takes its time there).
+DWORD ReadText(const std::string& path, std::string& text) {
   {
     winplat::FileGate gate;
     const DWORD code = gate.OpenShared(path);
-    if (code == ERROR_FILE_NOT_FOUND) return ENOENT;
-    if (code == 0 && !winplat::RewriteCutShort(gate.Fd())) return winplat::ReadToEnd(gate.Fd(), text);
+    if (code == ERROR_FILE_NOT_FOUND) return code;
+    if (code == 0) winplat::Faults().Check("GetPrivateProfileSectionA", "under the gate");
+    if (code == 0 && !winplat::RewriteCutShort(gate.Fd())) return CodeOf(winplat::ReadToEnd(gate.Fd(), text));
   }
   winplat::MachineLock machine;
   winplat::FileGate gate;
   int fd = -1;
-  // Never waiting on the gate under the lock: a deed under it leaves the text alone.
-  if (!machine.Error() && gate.Open(path, false) == 0) {
+  if (machine.Error()) {
+    const DWORD code = gate.OpenShared(path, true);
+    if (code) return code == winplat::FileGate::kBusy ? ERROR_SHARING_VIOLATION : code;
+    fd = gate.Fd();
+  } else if (gate.Open(path, false) == 0) {   // never waiting on the gate under the lock
     winplat::SettleRewrite(gate.Fd(), path);  // else the journal still gives the text
     fd = gate.Fd();
   } else if (int error = winplat::OpenMachineFile(path, fd)) {
-    return error;
+    return CodeOf(error);
   }
   const int error = winplat::ReadRewrittenFile(fd, text);
   if (fd != gate.Fd()) close(fd);
-  return error;
+  return CodeOf(error);
 }
 
 // What a change of an INI file answers besides 0 and the Windows codes: its gate was
@@ -197,9 +209,11 @@ BOOL ChangeFile(const char* call, const char* section, const char* fileName, Cha
     if (gate.Fd() >= 0 && WrittenInPlace(gate.Fd(), path)) return WriteInPlace(gate.Fd(), path, old, text);
     return winplat::WriteFileWhole(path, text, mode) ? 0 : winplat::FileErrorFromErrno(errno);
   };
+  // A turn at the file's gate, once it was found busy, keeps new readers from it.
+  winplat::GateTurns turns;
   for (int tries = 0; tries < kChangeTries; ++tries) {
     const DWORD code = once();
-    if (code == kBusy) winplat::FileGate::AwaitFree(path);
+    if (code == kBusy) turns.Await(path);
     if (code == kBusy || code == kAgain) continue;
     if (code) SetLastError(code);
     return code ? FALSE : TRUE;
@@ -242,7 +256,10 @@ DWORD WINAPI GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWO
   HostPath file = Locate(fileName);
   if (file.error || !file.exists) return 0;
   std::string text;
-  if (ReadText(winplat::FollowLinks(file.path), text) != 0) return 0;
+  if (const DWORD code = ReadText(winplat::FollowLinks(file.path), text)) {
+    SetLastError(code);
+    return 0;
+  }
   const Lines lines = SplitLines(text);
   auto range = FindSection(lines, appName);
   if (range.first == std::string::npos) return 0;

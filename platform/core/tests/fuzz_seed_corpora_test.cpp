@@ -3,7 +3,10 @@
 // them, with the damaged descriptors that once read past their bytes, and INI texts;
 // each with its truncations and single-byte changes. With QUARVEL_FUZZ_CORPUS set, every
 // seed is also written to <that folder>/<target>/ for a fuzz run to start from.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,11 +15,14 @@
 #include "platform/core/fuzz/hive_file_probe.h"
 #include "platform/core/fuzz/ini_probe.h"
 #include "platform/core/fuzz/machine_ini_probe.h"
+#include "platform/core/fuzz/rewrite_journal_probe.h"
 #include "testing/fuzz_corpus.h"
 #include "win/win.h"
+#include "winplat/faults.h"
 #include "winplat/ini.h"
 #include "winplat/machine.h"
 #include "winplat/testing.h"
+#include "winplat/whole_files.h"
 
 namespace fuzz_seed_corpora_test {
 namespace {
@@ -127,6 +133,40 @@ TEST(FuzzSeedCorpora, MachineIni) {
   // The machine's own profile is back in force.
   EXPECT_EQ(MachineFile("machine.ini"), own);
   EXPECT_EQ(winplat::CheckProfile(), 0u);
+}
+
+// The file and the journal a rewrite from `old` to `text` leaves when it fails at `step`
+// and at putting the old text back, as a kill at that step leaves them: the probe's
+// input body.
+std::string CutRewrite(const std::string& old, const std::string& text, const char* step) {
+  const std::string path = winplat::RootFile(rewritejournalprobe::kFile);
+  unlink(path.c_str());
+  EXPECT_TRUE(winplat::WriteFileWhole(path, old, 0644));
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  winplat::Faults().Add("RewriteOpenFile", ERROR_GEN_FAILURE, 0, step);
+  winplat::Faults().Add("RewriteOpenFile", ERROR_GEN_FAILURE, 0, "put back");
+  EXPECT_NE(winplat::RewriteOpenFile(fd, old, text), 0);
+  winplat::Faults().Clear();
+  struct stat st;
+  EXPECT_EQ(fstat(fd, &st), 0);
+  close(fd);
+  const std::string journal =
+      winplat::RootFile("meta/rewrites/" + std::to_string(st.st_dev) + "." + std::to_string(st.st_ino));
+  const std::string file = machinefileprobe::HostFile(path), kept = machinefileprobe::HostFile(journal);
+  unlink(journal.c_str());
+  return std::string{static_cast<char>(file.size() & 0xFF), static_cast<char>(file.size() >> 8)} + file + kept;
+}
+
+TEST(FuzzSeedCorpora, RewriteJournal) {
+  winplat::testing::FreshMachine machine;
+  const std::string shorter = "[S]\r\nk=v\r\n", longer = "[S]\r\nk=a longer value\r\nz=2\r\n";
+  std::vector<FuzzSeed> seeds;
+  for (const char* step : {"write", "truncate"}) seeds.push_back({1, CutRewrite(longer, shorter, step)});
+  seeds.push_back({1, CutRewrite(shorter, longer, "write")});
+  seeds.push_back({0, CutRewrite(longer, shorter, "truncate")});  // its own birth: another file's
+  // The sizes that once added past 2^64, behind a file of one line.
+  seeds.push_back({0, std::string("\x06\x00k=v\r\n") + "rewrite 5 18446744073709551613\nab"});
+  RunFuzzCorpus("rewrite_journal", seeds, rewritejournalprobe::Probe, 7, 24);
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ bool WriteNewFileWhole(const std::string& path, const std::string& text, unsigne
 // file system does; matching "over placeholder", a point before the placeholder is
 // replaced.
 int RenameNoReplace(const std::string& from, const std::string& to);
+// Byte locks far past any file's end tell what the processes of the machine hold of it
+// (kernel/file_shares): those of its opens lie below this offset; from it on lies a
+// writer's turn at the file's gate, no open's hold.
+constexpr off_t kGateTurnBytes = 0x7fff000000700000;
 // Takes away the placeholder of a rename a killed process left under way (the name it
 // was to take goes back to free); nothing when none was. Takes the machine's lock
 // when there is one.
@@ -47,12 +51,14 @@ void SettleCutRenames();
 
 // In-place rewrites, whole for readers, a kill and a failed write. Before a byte of the
 // file changes, the old bytes the new text covers and the new text go into its journal
-// in the machine (meta/rewrites/, one per file, whatever its names), on the disk; once
-// the new text is, the journal goes. Readers read through ReadRewrittenFile, which
-// gives what a rewrite cut short left as the old text (the new once it is there whole),
-// and the next writer settles it on the disk first (SettleRewrite). Writers hold the
-// file's gate alone, under the machine's lock; readers hold it shared, or the
-// machine's lock.
+// in the machine (meta/rewrites/, one per file, whatever its names), on the disk, with
+// what tells the file and its text (its birth, the old text's digest); once the new
+// text is, the journal goes. Readers read through ReadRewrittenFile, which gives what a
+// rewrite cut short left as the old text (the new once it is there whole), and the next
+// user of the file settles it on the disk first (SettleRewrite). A journal belongs to
+// one text: every road that ends it ends the journal (ForgetRewrite, SettleRewrite),
+// and one that another file or text meets goes unread. Writers hold the file's gate
+// alone, under the machine's lock; readers hold it shared, or the machine's lock.
 // Rewrites the file open for reading and writing as `fd`, which holds `old`, to `text` in
 // its place (every descriptor and name of it sees the change), after SettleRewrite. 0,
 // or the errno: the file then holds `old` (put back; should that fail too, its journal
@@ -60,16 +66,25 @@ void SettleCutRenames();
 // Faults: "RewriteOpenFile" matching "journal", "write", "truncate" or "put back": points
 // before each step; a rule fails that step with EIO.
 int RewriteOpenFile(int fd, const std::string& old, const std::string& text);
-// Whether a rewrite of the file open as `fd` was cut short: its journal is still there.
+// Whether the file open as `fd` (of status `st`) has a journal, of a rewrite cut short
+// or one that no longer belongs to it: one look, for the users of a file before they
+// settle it.
 bool RewriteCutShort(int fd);
+bool RewriteCutShort(const struct stat& st);
+// The file open as `fd` is a new text (made on an inode a journal may name, or cut to
+// nothing): a journal of its inode goes unread.
+void ForgetRewrite(int fd);
 // Settles a rewrite cut short of the file open as `fd` at `path` (opened again there to
-// write): the file holds the text its readers were given, and the journal goes. 0 at
-// once when there is none; else 0 or the errno (the journal then stays).
+// write; a link to it will do): the file holds the text its readers were given, and the
+// journal goes; a journal damaged, cut short while it was written, or of another file or
+// text goes unread. 0 at once when there is none; else 0 or the errno (the journal then
+// stays; one that cannot be read is named in the transcript).
 int SettleRewrite(int fd, const std::string& path);
-// The text of the file open for reading as `fd` as readers see it: its bytes, or what a
-// rewrite cut short leaves (the old text, or the new one once it is there whole); 0 or
-// the errno.
-int ReadRewrittenFile(int fd, std::string& text);
+// The text of the file open for reading as `fd` as readers see it, read from its start
+// (its position stays): its bytes, or what a rewrite cut short leaves (the old text, or
+// the new one once it is there whole); 0 or the errno, also that of a journal that
+// cannot be read. `torn`, when given: whether that text is not the file's bytes.
+int ReadRewrittenFile(int fd, std::string& text, bool* torn = nullptr);
 // Puts what the folder of `path` holds on the disk; 0 or the errno.
 int SyncFolderOf(const std::string& path);
 // WriteFileWhole for a file kept with a reserve beside it ("<path>.reserve", as large as
@@ -184,6 +199,8 @@ class MachineLock {
   const std::string& Path() const { return m_path; }
   // Whether this thread held the lock already: letting this one go lets go nothing.
   bool Nested() const { return m_nested; }
+  // Whether this thread holds the lock.
+  static bool HeldHere();
   // For the end of an interrupted process: takes the lock of the machine at `root` by
   // `by` at the latest and keeps it until the process ends, so that no thread of the
   // process changes the machine after; false when it cannot be had by then (a thread of

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,54 @@ TEST(PlaceholderRenames, AKilledRenameLeavesOneNameAndFreesTheOther) {
     EXPECT_EQ(qtest::RunChild("PlaceholderRenamesChild.Next", std::to_string(i)), 0);
     EXPECT_EQ(Listing(machine.Root()), r.after);
     EXPECT_FALSE(fs::exists(machine.Root() + "/meta/rename.pending"));
+  }
+}
+
+// The name each file case takes.
+const char* const kTargets[] = {"C:\\D\\n.ini", "C:\\D\\c.txt", "C:\\D\\c.txt"};
+
+// Opens the name the role's case takes, as a user whom modes bind with its role's
+// second word "bound": OPEN_EXISTING finds nothing, CREATE_NEW makes the file.
+CHILD_TEST(PlaceholderRenamesChild, Opener) {
+  std::istringstream role(qtest::ChildRole());
+  size_t i = 0;
+  std::string bound;
+  role >> i >> bound;
+  if (bound == "bound") {
+    ASSERT_TRUE(qtest::DropFileAccessOverride());
+  }
+  HANDLE file = CreateFileA(kTargets[i], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  file = CreateFileA(kTargets[i], GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+// A placeholder a killed rename left is never opened as a file: an open of the name
+// finds it free, for root (whom its lack of permission bits does not stop) as for others.
+TEST(PlaceholderRenames, AnOpenFindsTheNameOfAKilledRenameFree) {
+  for (size_t i = 0; i < std::size(kTargets); ++i) {
+    for (const char* who : {"root", "bound"}) {
+      SCOPED_TRACE(std::string(kRenames[i].name) + ", opened by " + who);
+      FreshMachine machine;
+      MakeCaseFolder(machine.Root());
+      EXPECT_EQ(qtest::RunChild("PlaceholderRenamesChild.Killed", std::to_string(i)), -1) << "not killed";
+      EXPECT_EQ(qtest::RunChild("PlaceholderRenamesChild.Opener", std::to_string(i) + " " + who), 0);
+      // The name holds the file the open made (what the killed write left of its
+      // temporary goes at the next write of the name).
+      std::vector<std::string> after = kBefore, listed;
+      after.push_back(std::string(kTargets[i]).substr(5) + " ");
+      std::sort(after.begin(), after.end());
+      for (const std::string& entry : Listing(machine.Root()))
+        if (entry.find(".tmp.") == std::string::npos) listed.push_back(entry);
+      EXPECT_EQ(listed, after);
+      struct stat st;
+      ASSERT_EQ(stat((machine.Root() + "/drive_c/D/" + std::string(kTargets[i]).substr(5)).c_str(), &st), 0);
+      EXPECT_NE(st.st_mode & 0777, 0u) << "a placeholder";
+      EXPECT_FALSE(fs::exists(machine.Root() + "/meta/rename.pending"));
+    }
   }
 }
 

@@ -10,13 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/child_case.h"
@@ -97,8 +101,11 @@ class InPlaceFile {
       EXPECT_NE(m_held, INVALID_HANDLE_VALUE) << GetLastError();
     }
   }
-  ~InPlaceFile() {
+  ~InPlaceFile() { Release(); }
+  // The handle that holds the file lets it go: it is replaced whole.
+  void Release() {
     if (m_held != INVALID_HANDLE_VALUE) CloseHandle(m_held);
+    m_held = INVALID_HANDLE_VALUE;
   }
   InPlaceFile(const InPlaceFile&) = delete;
   InPlaceFile& operator=(const InPlaceFile&) = delete;
@@ -281,6 +288,111 @@ TEST(ProfileRewrites, ReadersBesideAnInPlaceWriterGetOneTextOrTheOther) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(mixed, 0u) << "of " << reads << " reads, the first " << first;
     file.ExpectHolds(Text(OldValue(kShort)));
+  }
+}
+
+// Reads C:\r.ini in a loop until ROOT/stop is there, as the role says: "<n> <old size>
+// <new size>", then "bound" for a process that may not take the machine's lock (its
+// lock file another user's, and root's powers over modes given up), or "slow" for one
+// that takes 10 ms under the file's gate. Each read gives the old or the new text.
+// ROOT/reading.<n> says the first read is done.
+CHILD_TEST(ProfileRewriteChild, LoopingReader) {
+  const std::string root = std::getenv("WINPLAT_ROOT");
+  std::istringstream role(qtest::ChildRole());
+  std::string n, how;
+  size_t from = 0, to = 0;
+  role >> n >> from >> to >> how;
+  if (how == "bound") {
+    ASSERT_TRUE(qtest::DropFileAccessOverride());
+  }
+  if (how == "slow")
+    winplat::Faults().OnCall("GetPrivateProfileSectionA", "under the gate", [] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return false;
+    });
+  size_t reads = 0, mixed = 0;
+  std::string first;
+  for (struct stat st; stat((root + "/stop").c_str(), &st) != 0; ++reads) {
+    const std::string read = Named(Profile(), OldValue(from), NewValue(to));
+    if (read != "old" && read != "new" && mixed++ == 0) first = read;
+    if (reads == 0) WriteFile(root + "/reading." + n, "yes");
+  }
+  EXPECT_EQ(mixed, 0u) << "of " << reads << " reads, the first " << first;
+}
+
+// Readers started and reading, told to stop and waited for at the end.
+class Readers {
+ public:
+  Readers(const FreshMachine& machine, int count, const std::string& sizes) : m_root(machine.Root()) {
+    std::filesystem::remove(m_root + "/stop");
+    for (int n = 0; n < count; ++n)
+      m_pids.push_back(qtest::StartChild("ProfileRewriteChild.LoopingReader", std::to_string(n) + " " + sizes));
+    for (int n = 0; n < count; ++n)
+      EXPECT_EQ(qtest::WaitForContent(m_root + "/reading." + std::to_string(n), 120), "yes");
+  }
+  ~Readers() {
+    WriteFile(m_root + "/stop", "stop");
+    for (const pid_t pid : m_pids) EXPECT_EQ(qtest::WaitChild(pid, 120), 0);
+    for (size_t n = 0; n < m_pids.size(); ++n) std::filesystem::remove(m_root + "/reading." + std::to_string(n));
+  }
+  Readers(const Readers&) = delete;
+  Readers& operator=(const Readers&) = delete;
+
+ private:
+  std::string m_root;
+  std::vector<pid_t> m_pids;
+};
+
+// Writes of the file, and an open, beside 24 processes that read it in a loop, each
+// taking its time under the file's gate so that some reader always holds it, get their
+// turn: the readers who come while a write waits keep out of the gate. (make bench-profile
+// measures the time with readers at full speed.)
+TEST(ProfileRewrites, AWriterBesideManyReadersGetsItsTurn) {
+  constexpr size_t kSmall = 40, kLarge = 4000;
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "the file linked" : "the file replaced whole");
+    FreshMachine machine;
+    InPlaceFile file(machine, linked, Text(OldValue(kSmall)));
+    file.Release();
+    std::future<BOOL> written;
+    {
+      const Readers readers(machine, 24, std::to_string(kSmall) + " " + std::to_string(kLarge) + " slow");
+      written = std::async(std::launch::async, [] {
+        for (int n = 0; n < 10; ++n)
+          if (!WritePrivateProfileStringA("s", "k", (n % 2 ? OldValue(kSmall) : NewValue(kLarge)).c_str(), kFile))
+            return FALSE;
+        // An open waits for the file's gate as a write does.
+        HANDLE opened =
+            CreateFileA(kFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        return opened != INVALID_HANDLE_VALUE && CloseHandle(opened) ? TRUE : FALSE;
+      });
+      // A generous limit: each write waits for the reads under way only.
+      EXPECT_EQ(written.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the writer starves";
+    }
+    EXPECT_TRUE(written.get()) << GetLastError();
+  }
+}
+
+// A reader that may not take the machine's lock waits for the file's gate: beside an
+// in-place writer, and after writes killed at each step, it reads the old or the new
+// text.
+TEST(ProfileRewrites, AReaderWithoutTheMachinesLockGetsOneTextOrTheOther) {
+  FreshMachine machine;
+  InPlaceFile file(machine, true, Text(OldValue(kShort)));
+  { const winplat::MachineLock made; }
+  ASSERT_EQ(chown((machine.Root() + "/meta/machine.lock").c_str(), 65534, 65534), 0);
+  {
+    const Readers readers(machine, 2, std::to_string(kShort) + " " + std::to_string(kLong) + " bound");
+    EXPECT_EQ(qtest::RunChild("ProfileRewriteChild.Alternator"), 0);
+  }
+  for (size_t i = 0; i < std::size(kKills); ++i) {
+    const KillCase& c = kKills[i];
+    if (c.limit || c.then) continue;
+    SCOPED_TRACE(c.name);
+    WriteFile(file.Host("r.ini"), Text(OldValue(c.from)));
+    EXPECT_EQ(qtest::WaitChild(qtest::StartChild("ProfileRewriteChild.KilledWriter", std::to_string(i))), -1)
+        << "not killed";
+    const Readers readers(machine, 1, std::to_string(c.from) + " " + std::to_string(c.to) + " bound");
   }
 }
 
