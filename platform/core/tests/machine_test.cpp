@@ -139,17 +139,6 @@ CHILD_TEST(MachineProfileChild, Run) {
   ADD_FAILURE() << "the process went on with code page " << GetACP();
 }
 
-// A file's bytes, its owner's read bit lent for the look: the owner of a file of mode
-// 000 may not read it (root may).
-std::string ReadLendingTheReadBit(const std::string& file) {
-  struct stat st {};
-  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return qtest::ReadFile(file);
-  chmod(file.c_str(), (st.st_mode & 07777) | S_IRUSR);
-  const std::string bytes = qtest::ReadFile(file);
-  chmod(file.c_str(), st.st_mode & 07777);
-  return bytes;
-}
-
 TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
   FreshMachine machine;
   const std::string file = machine.Root() + "/machine.ini";
@@ -223,7 +212,7 @@ TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
   };
   for (const Case& c : cases) {
     c.damage();
-    const std::string damaged = ReadLendingTheReadBit(file);
+    const std::string damaged = qtest::ReadFileLendingReadBit(file);
     EXPECT_EQ(qtest::RunChild("MachineProfileChild.Run"), static_cast<int>(c.code & 0xFF)) << c.name;
     chmod(file.c_str(), 0644);
     EXPECT_EQ(qtest::ReadFile(file), damaged) << c.name;

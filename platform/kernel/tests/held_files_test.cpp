@@ -221,18 +221,21 @@ TEST_F(HeldFiles, AFileItsHoldersMayOnlyReadOrOnlyWriteIsHeldToo) {
   struct Case {
     unsigned mode;
     std::vector<const char*> holders;
-    std::vector<DWORD> codes;  // of the first five kAttempts
+    std::vector<DWORD> codes;        // of the first five kAttempts
+    std::vector<DWORD> codesUnread;  // where this process may not read it (no root)
   } cases[] = {
-      {0444, {"80000000 0 drop"}, {32, 5, 32, 5, 0}},  // read-only: written by none
-      {0200, {"40000000 3 drop", "40000000 3 drop"}, {0, 0, 32, 0, 0}},
+      {0444, {"80000000 0 drop"}, {32, 5, 32, 5, 0}, {32, 5, 32, 5, 0}},  // read-only: written by none
+      {0200, {"40000000 3 drop", "40000000 3 drop"}, {0, 0, 32, 0, 0}, {5, 0, 5, 5, 0}},
   };
   const std::string held = m_machine.Root() + "/drive_c/held.ini";
   for (const Case& c : cases) {
     ASSERT_EQ(chmod(held.c_str(), c.mode), 0);
+    const bool readable = faccessat(AT_FDCWD, held.c_str(), R_OK, AT_EACCESS) == 0;
+    const std::vector<DWORD>& codes = readable ? c.codes : c.codesUnread;
     std::vector<pid_t> children;
     for (const char* role : c.holders) children.push_back(Start("HeldFilesChild.Holder", role));
-    for (size_t i = 0; i < c.codes.size(); ++i)
-      EXPECT_EQ(kAttempts[i].run(), c.codes[i]) << c.mode << ": " << kAttempts[i].name;
+    for (size_t i = 0; i < codes.size(); ++i)
+      EXPECT_EQ(kAttempts[i].run(), codes[i]) << c.mode << ": " << kAttempts[i].name;
     if (c.mode == 0200) {
       EXPECT_EQ(kAttempts[6].run(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "delete";
     }
