@@ -1,7 +1,9 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS    ?= $(shell nproc)
-BUILD   ?= build
-TBUILD  ?= build-test
+# The build folders: build/ and build-test/ of the checkout, or others named on make's
+# command line (make run BUILD=DIR); never a BUILD or TBUILD of the environment.
+BUILD   := build
+TBUILD  := build-test
 # The compile cache serves every clone of the same sources: paths are taken relative
 # to the clone's root and the working folder is left out of the hash.
 export CCACHE_BASEDIR   := $(CURDIR)
@@ -28,7 +30,8 @@ build: setup
 # then makes its own eight.
 run: build
 	@mkdir -p out
-	@exec 9<out && flock 9 && \
+	@generator=$$(cd $(call quote,$(BUILD)) && pwd)/keys/main/KeypairGenerator && \
+	exec 9<out && flock 9 && \
 	earlier=$$(cd out && ls -d $(KEYS) 2>/dev/null); \
 	if [ -n "$$earlier" ]; then \
 	  stamp=out-$$(date +%Y-%m-%d-%H%M%S); aside=$$stamp; n=1; \
@@ -39,7 +42,7 @@ run: build
 	  for key in $$earlier; do [ ! -e out/$$key ] || mv out/$$key $$aside/ || exit 1; done; \
 	  echo "make run: the keys of the earlier run are now in $$aside/"; \
 	fi; \
-	cd out && ../$(call quote,$(BUILD))/keys/main/KeypairGenerator 9<&-
+	cd out && "$$generator" 9<&-
 
 # The server installer in the machine of WINPLAT_ROOT (else the default one), then
 # what it did there. ARGS replaces the installer's arguments, written as on a Windows
@@ -72,8 +75,8 @@ build-test: setup
 
 # TESTS='regex' runs only the test programs whose ctest names match (ctest -R).
 test: build-test
-	@rm -rf $(call quote,$(CURDIR)/$(TBUILD)/machine) && mkdir -p $(call quote,$(CURDIR)/$(TBUILD)/machine)
-	@cd $(call quote,$(TBUILD)) && WINPLAT_ROOT=$(call quote,$(CURDIR)/$(TBUILD)/machine/default) ctest --output-on-failure -j$(JOBS) \
+	@cd $(call quote,$(TBUILD)) && rm -rf machine && mkdir -p machine && \
+	  WINPLAT_ROOT="$$PWD/machine/default" ctest --output-on-failure -j$(JOBS) \
 	  $(if $(TESTS),-R $(call quote,$(TESTS)))
 
 # The SSH engine against OpenSSH, timed (a Release build in build-bench/; not in ctest).
@@ -111,5 +114,6 @@ bench-profile: setup
 fuzz: setup
 	@FUZZ=$(FUZZ) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
 
+# What the builds made. The keys of make run (out/, out-*/) are the user's: they stay.
 clean:
-	rm -rf $(call quote,$(BUILD)) $(call quote,$(TBUILD)) build-bench build-fuzz out
+	rm -rf $(call quote,$(BUILD)) $(call quote,$(TBUILD)) build-bench build-fuzz

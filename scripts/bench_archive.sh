@@ -9,7 +9,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/build_steps.sh"
-build=${BENCH_BUILD:-$root/build-bench}
+build=$root/build-bench
 jobs=${JOBS:-4}
 
 build_for_bench bench-archive archive-builder archive-unpack-bench winplat-machine || exit 1

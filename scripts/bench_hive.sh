@@ -10,7 +10,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/build_steps.sh"
-build=${BENCH_BUILD:-$root/build-bench}
+build=$root/build-bench
 jobs=${JOBS:-4}
 runs=${RUNS:-11}
 sizes=${SIZES:-1000 10000 100000}

@@ -13,7 +13,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/build_steps.sh"
-build=${BENCH_BUILD:-$root/build-bench}
+build=$root/build-bench
 jobs=${JOBS:-4}
 runs=${RUNS:-5}
 size_mib=200

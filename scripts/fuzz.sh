@@ -7,7 +7,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/build_steps.sh"
-build=${FUZZ_BUILD:-$root/build-fuzz}
+build=$root/build-fuzz
 target=${FUZZ:?"name the target: make fuzz FUZZ=key_import"}
 seconds=${FUZZ_SECONDS:-240}
 jobs=${JOBS:-2}

@@ -1,6 +1,7 @@
 #include "testing/temp_dir.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,20 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string ReadFileLendingReadBit(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR)) return ReadFile(path);
+  chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR);
+  try {
+    std::string bytes = ReadFile(path);
+    chmod(path.c_str(), st.st_mode & 07777);
+    return bytes;
+  } catch (...) {
+    chmod(path.c_str(), st.st_mode & 07777);
+    throw;
+  }
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {

@@ -29,6 +29,10 @@ class TempDir {
 
 // The whole host file; throws std::runtime_error when it cannot be read.
 std::string ReadFile(const std::string& path);
+// The same for a file whose mode denies its owner reading (000, a placeholder without
+// permission bits), which root reads anyway: the owner's read bit is lent for the read
+// and taken back, so the test reads it as any user.
+std::string ReadFileLendingReadBit(const std::string& path);
 // Replaces a host file with the bytes; throws std::runtime_error when it cannot.
 void WriteFile(const std::string& path, std::string_view bytes);
 

@@ -197,42 +197,81 @@ const char* const kFilesBeforeTheMachine[] = {"ui-script.txt"};
 // a full disk, a file-size limit), where no program has run yet.
 const char* const kUnfinishedMark = "machine.unfinished";
 
-// Whether a machine is to be made in `root`, a folder: it holds no machine.ini, and
-// nothing but files put there before the machine, or a making cut short.
-bool HoldsNoMachine(const std::string& root) {
+// The most entries a refusal names.
+constexpr size_t kNamesShown = 5;
+
+// Why no machine is to be made in `root`, a folder: "" when it holds no machine.ini and
+// nothing but files put there before the machine, or a making cut short; else what it
+// holds, for a message.
+std::string WhyNoMachineIsMade(const std::string& root) {
+  const std::string rule =
+      "; a machine is made only in a missing or empty folder, or in one that holds only ui-script.txt";
   struct stat st;
-  if (lstat((root + "/machine.ini").c_str(), &st) == 0) return false;
-  if (lstat((root + "/" + kUnfinishedMark).c_str(), &st) == 0) return true;
+  if (lstat((root + "/machine.ini").c_str(), &st) == 0) return root + " holds a machine already (machine.ini)" + rule;
+  if (lstat((root + "/" + kUnfinishedMark).c_str(), &st) == 0) return "";
   DIR* dir = opendir(root.c_str());
-  if (dir == nullptr) return false;
-  bool none = true;
+  if (dir == nullptr) return "cannot read " + root + ": " + std::strerror(errno);
+  std::vector<std::string> others;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (std::find(std::begin(kFilesBeforeTheMachine), std::end(kFilesBeforeTheMachine), name) ==
         std::end(kFilesBeforeTheMachine))
-      none = false;
+      others.push_back(name);
   }
   closedir(dir);
-  return none;
+  if (others.empty()) return "";
+  std::sort(others.begin(), others.end());
+  std::string names;
+  for (size_t i = 0; i < others.size() && i < kNamesShown; ++i) names += (i ? ", " : "") + others[i];
+  if (others.size() > kNamesShown) names += " and " + std::to_string(others.size() - kNamesShown) + " more";
+  return root + " is not empty (it holds " + names + ")" + rule;
 }
 
-// Makes the machine from the default profile when its root holds none, one process at
-// a time (an flock on the folder). A root that holds anything else is a machine's, never
-// made over: without machine.ini, the profile's read refuses it.
-void MakeMissingMachine(const std::string& root) {
-  MakeFolders(root);
+// Runs `make` while this process holds the lock of the folder `root` (an flock on it):
+// makers of one root take turns, each seeing what the one before it made.
+void UnderFolderLock(const std::string& root, const std::function<void()>& make) {
   const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("winplat: cannot open " + root + ": " + std::strerror(errno));
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
   try {
-    if (HoldsNoMachine(root)) CreateMachine(root, kDefaultProfile);
+    make();
   } catch (...) {
     close(fd);
     throw;
   }
   close(fd);
+}
+
+// Lays the machine of a profile's text out in `root`, a folder where one is to be made:
+// marked unfinished until its machine.ini is written, last.
+void LayOutMachine(const std::string& root, const std::string& profile, const std::string& text) {
+  const std::string mark = root + "/" + kUnfinishedMark;
+  const int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("winplat: cannot create " + mark + ": " + std::strerror(errno));
+  close(fd);
+  Ini ini;
+  ini.Parse(text);
+  for (const auto& folder : ini.Keys("folders")) MakeFolders(root + "/" + folder);
+  for (const auto& file : ini.Keys("seedfiles")) {
+    std::string content = ini.Get("seedfiles", file);
+    for (size_t at; (at = content.find("\\n")) != std::string::npos;) content.replace(at, 2, "\r\n");
+    WriteAtomically(root + "/" + file, content);
+  }
+  ini.Set("machine", "profile", profile);
+  WriteAtomically(root + "/machine.ini", ini.Format());
+  unlink(mark.c_str());
+}
+
+// Makes the machine from the default profile when its root holds none. A root that
+// holds anything else is a machine's, never made over: without machine.ini, the
+// profile's read refuses it.
+void MakeMissingMachine(const std::string& root) {
+  MakeFolders(root);
+  UnderFolderLock(root, [&] {
+    if (WhyNoMachineIsMade(root).empty()) LayOutMachine(root, kDefaultProfile, ProfileText(kDefaultProfile));
+  });
 }
 
 // Reads machine.ini strictly once; its fault, if any, stays until the next read.
@@ -333,29 +372,13 @@ void RequirePrivateFolder(const std::string& folder) {
 }
 
 void CreateMachine(const std::string& root, const std::string& profile) {
-  std::string text = ProfileText(profile);
+  const std::string text = ProfileText(profile);
   if (text.empty()) throw std::runtime_error("winplat: unknown profile " + profile);
   MakeFolders(root);
-  // A new machine is marked unfinished until its machine.ini is written, last.
-  const std::string mark = root + "/" + kUnfinishedMark;
-  struct stat st;
-  const bool fresh = lstat((root + "/machine.ini").c_str(), &st) != 0;
-  if (fresh) {
-    const int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("winplat: cannot create " + mark + ": " + std::strerror(errno));
-    close(fd);
-  }
-  Ini ini;
-  ini.Parse(text);
-  for (const auto& folder : ini.Keys("folders")) MakeFolders(root + "/" + folder);
-  for (const auto& file : ini.Keys("seedfiles")) {
-    std::string content = ini.Get("seedfiles", file);
-    for (size_t at; (at = content.find("\\n")) != std::string::npos;) content.replace(at, 2, "\r\n");
-    WriteAtomically(root + "/" + file, content);
-  }
-  ini.Set("machine", "profile", profile);
-  WriteAtomically(root + "/machine.ini", ini.Format());
-  if (fresh) unlink(mark.c_str());  // another maker may have taken it already
+  UnderFolderLock(root, [&] {
+    if (const std::string why = WhyNoMachineIsMade(root); !why.empty()) throw std::runtime_error("winplat: " + why);
+    LayOutMachine(root, profile, text);
+  });
 }
 
 const std::string& RootPath() {

@@ -9,6 +9,8 @@
 //   winplat-machine snapshot DIR            (diff.cpp)
 //   winplat-machine diff BEFORE AFTER       (diff.cpp)
 //
+// `create` makes a machine only in a missing or empty DIR (or one holding only
+// ui-script.txt); any other is refused, named with what it holds, and left as it was.
 // Without --root or DIR the machine is WINPLAT_ROOT's (else the default one). `run`
 // starts the command line (its words joined by blanks, UTF-8 as every command takes and
 // prints texts) with CreateProcessA, waits and exits with the program's exit code; when

@@ -56,13 +56,25 @@ TEST(Machine, RootIsRemovedAfterwards) {
   EXPECT_FALSE(std::filesystem::exists(root));
 }
 
+// Makers of one root at once take turns: the first makes it, the others find a machine
+// there and are refused.
 TEST(Machine, ConcurrentCreationOfOneRoot) {
   FreshMachine machine;
   std::string root = machine.Root() + "/../shared";
   std::vector<std::thread> makers;
-  for (int i = 0; i < 8; ++i) makers.emplace_back([&] { winplat::CreateMachine(root, "xp-admin"); });
+  std::vector<std::string> errors(8);
+  for (size_t i = 0; i < errors.size(); ++i)
+    makers.emplace_back(
+        [&, i] { errors[i] = qtest::Thrown<std::runtime_error>([&] { winplat::CreateMachine(root, "xp-admin"); }); });
   for (auto& t : makers) t.join();
   EXPECT_TRUE(std::filesystem::is_regular_file(root + "/machine.ini"));
+  EXPECT_FALSE(std::filesystem::exists(root + "/machine.unfinished"));
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), ""), 1);
+  for (const std::string& error : errors) {
+    if (!error.empty()) {
+      EXPECT_EQ(error.rfind("winplat: " + root + " holds a machine already", 0), 0u) << error;
+    }
+  }
 }
 
 // The folder of the last fallback root: another local user may have made it first.
@@ -200,7 +212,7 @@ TEST(MachineProfile, AProfileThatCannotBeUsedStopsEveryProcess) {
   };
   for (const Case& c : cases) {
     c.damage();
-    const std::string damaged = qtest::ReadFile(file);
+    const std::string damaged = qtest::ReadFileLendingReadBit(file);
     EXPECT_EQ(qtest::RunChild("MachineProfileChild.Run"), static_cast<int>(c.code & 0xFF)) << c.name;
     chmod(file.c_str(), 0644);
     EXPECT_EQ(qtest::ReadFile(file), damaged) << c.name;

@@ -65,8 +65,11 @@ std::string ExpandEnvironmentText(const std::string& text, const std::string& us
 std::string BuiltinProfile(const std::string& name);
 extern const char* const kDefaultProfile;
 
-// Lays out a machine root from a built-in profile (machine.ini and its folders).
-// Safe when two processes do it at once. Throws std::runtime_error on failure.
+// Lays out a machine root from a built-in profile (machine.ini and its folders) in a
+// missing or empty folder, one that holds only ui-script.txt, or one whose making was cut
+// short. Throws std::runtime_error on failure, and, changing nothing, for any other
+// folder (a machine's above all), naming it and what it holds. Of two processes at once
+// one makes it, the other is refused.
 void CreateMachine(const std::string& root, const std::string& profile);
 
 // Switches this process to another root (tests); an empty path re-reads the environment.

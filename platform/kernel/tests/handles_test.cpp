@@ -3,6 +3,7 @@
 // from the one that started it keep their values and are passed over.
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,11 +27,35 @@ ULONG_PTR Value(HANDLE handle) { return reinterpret_cast<ULONG_PTR>(handle); }
 
 HANDLE NewEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
 
+// This process's descriptor limit raised to its hard limit (an ordinary user's soft one
+// is often 1,024) for the object's life.
+class RaisedDescriptorLimit {
+ public:
+  RaisedDescriptorLimit() {
+    getrlimit(RLIMIT_NOFILE, &m_before);
+    rlimit raised = m_before;
+    raised.rlim_cur = raised.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &raised);
+  }
+  ~RaisedDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_before); }
+  // The handles that fit in it, 10,000 at most, beside the descriptors the test uses.
+  int Handles() const {
+    rlimit now{};
+    getrlimit(RLIMIT_NOFILE, &now);
+    return static_cast<int>(std::min<rlim_t>(10000, now.rlim_cur > 200 ? now.rlim_cur - 200 : 0));
+  }
+
+ private:
+  rlimit m_before{};
+};
+
 TEST(HandleValues, ManyAreUniqueAndClosedOnesAreTakenAgainLowestFirst) {
   FreshMachine machine;
+  const RaisedDescriptorLimit limit;
   std::vector<HANDLE> handles;
   std::set<ULONG_PTR> values;
-  for (int i = 0; i < 10000; ++i) {
+  ASSERT_GE(limit.Handles(), 500) << "too few descriptors to hold many handles";
+  for (int i = 0; i < limit.Handles(); ++i) {
     handles.push_back(NewEvent());
     ASSERT_NE(handles.back(), nullptr) << i;
     ASSERT_EQ(Value(handles.back()) % 4, 0u) << i;

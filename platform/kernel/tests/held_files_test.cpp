@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "testing/child_case.h"
+#include "testing/judges.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
@@ -218,18 +221,21 @@ TEST_F(HeldFiles, AFileItsHoldersMayOnlyReadOrOnlyWriteIsHeldToo) {
   struct Case {
     unsigned mode;
     std::vector<const char*> holders;
-    std::vector<DWORD> codes;  // of the first five kAttempts
+    std::vector<DWORD> codes;        // of the first five kAttempts
+    std::vector<DWORD> codesUnread;  // where this process may not read it (no root)
   } cases[] = {
-      {0444, {"80000000 0 drop"}, {32, 5, 32, 5, 0}},  // read-only: written by none
-      {0200, {"40000000 3 drop", "40000000 3 drop"}, {0, 0, 32, 0, 0}},
+      {0444, {"80000000 0 drop"}, {32, 5, 32, 5, 0}, {32, 5, 32, 5, 0}},  // read-only: written by none
+      {0200, {"40000000 3 drop", "40000000 3 drop"}, {0, 0, 32, 0, 0}, {5, 0, 5, 5, 0}},
   };
   const std::string held = m_machine.Root() + "/drive_c/held.ini";
   for (const Case& c : cases) {
     ASSERT_EQ(chmod(held.c_str(), c.mode), 0);
+    const bool readable = faccessat(AT_FDCWD, held.c_str(), R_OK, AT_EACCESS) == 0;
+    const std::vector<DWORD>& codes = readable ? c.codes : c.codesUnread;
     std::vector<pid_t> children;
     for (const char* role : c.holders) children.push_back(Start("HeldFilesChild.Holder", role));
-    for (size_t i = 0; i < c.codes.size(); ++i)
-      EXPECT_EQ(kAttempts[i].run(), c.codes[i]) << c.mode << ": " << kAttempts[i].name;
+    for (size_t i = 0; i < codes.size(); ++i)
+      EXPECT_EQ(kAttempts[i].run(), codes[i]) << c.mode << ": " << kAttempts[i].name;
     if (c.mode == 0200) {
       EXPECT_EQ(kAttempts[6].run(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "delete";
     }
@@ -294,10 +300,23 @@ TEST_F(HeldFiles, AProgramsFileIsFreeOnceItEndsThoughWhatItStartedRuns) {
   EXPECT_TRUE(DeleteFileA("C:\\T\\starter.exe")) << GetLastError();
 }
 
+// Why this process cannot have a child at a pid of its choosing: "" when it may set
+// the pid the next child gets (ns_last_pid, root's), else the reason. Cycling through
+// every pid instead would take up to pid_max forks.
+std::string WhyNoPidCanBeChosen() {
+  // Its mode lets everyone open it; a write of the value it holds tells.
+  const std::string file = "/proc/sys/kernel/ns_last_pid";
+  const std::string last = qtest::Chomp(qtest::ReadFile(file));
+  const int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool written = fd >= 0 && write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
+  const int error = errno;
+  if (fd >= 0) close(fd);
+  return written ? "" : file + " cannot be written: " + std::strerror(error);
+}
+
 // A child of this process at `pid`, which no process has now, that waits to be killed
-// and did not start at `start` (clock ticks after boot); -1 when the pid cannot be had:
-// this process may not steer the next pid (ns_last_pid) and pids come round too slowly
-// to cycle through, or other processes took it each time.
+// and did not start at `start` (clock ticks after boot); -1 when other processes took
+// the pid each time, or it cannot be chosen (WhyNoPidCanBeChosen).
 pid_t ProcessAtPid(pid_t pid, unsigned long long start) {
   const auto steer = [pid] {
     const int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
@@ -306,11 +325,8 @@ pid_t ProcessAtPid(pid_t pid, unsigned long long start) {
     if (fd >= 0) close(fd);
     return done;
   };
-  const bool steered = steer();
-  const int pidMax = std::atoi(qtest::ReadFile("/proc/sys/kernel/pid_max").c_str());
-  const int tries = steered ? 1000 : pidMax > 0 && pidMax <= 1 << 16 ? 3 * pidMax : 0;
-  for (int i = 0; i < tries; ++i) {
-    if (steered && i > 0) steer();
+  for (int i = 0; i < 1000; ++i) {
+    if (!steer()) return -1;
     const pid_t child = fork();
     if (child == 0) {
       pause();
@@ -330,6 +346,8 @@ pid_t ProcessAtPid(pid_t pid, unsigned long long start) {
 // A program ends, what it started runs on and holds its descriptors, and another
 // process takes the program's pid: the program's file is still free.
 TEST_F(HeldFiles, AProgramsFileIsFreeThoughAnotherProcessHasItsPid) {
+  if (const std::string why = WhyNoPidCanBeChosen(); !why.empty())
+    GTEST_SKIP() << "another process cannot be given the program's pid (root only): " << why;
   const std::string info = m_machine.Root() + "/starter.info", go = m_machine.Root() + "/go";
   mkdir((m_machine.Root() + "/drive_c/T").c_str(), 0755);
   WriteFile(m_machine.Root() + "/drive_c/T/other.exe", "another file");

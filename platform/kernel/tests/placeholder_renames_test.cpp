@@ -27,7 +27,6 @@ namespace placeholder_renames_test {
 namespace {
 
 namespace fs = std::filesystem;
-using qtest::ReadFile;
 using qtest::WriteFile;
 using winplat::testing::FreshMachine;
 
@@ -35,15 +34,17 @@ using winplat::testing::FreshMachine;
 void RefuseOneStepRenames() { winplat::Faults().Add("RenameNoReplace", ERROR_NOT_SUPPORTED, 0, "renameat2"); }
 
 // What C:\D holds, "name" for a file (with its text and, past one, its count of names),
-// "name/" for a folder.
+// "name/" for a folder. A placeholder has no permission bits: its owner reads it with
+// the read bit lent, and does not enter a placeholder folder (root may: it is empty).
 std::vector<std::string> Listing(const std::string& root) {
   std::vector<std::string> entries;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root + "/drive_c/D")) {
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(root + "/drive_c/D", fs::directory_options::skip_permission_denied)) {
     std::string name = fs::relative(entry.path(), root + "/drive_c/D").string();
     if (entry.is_directory()) {
       name += "/";
     } else {
-      name += " " + ReadFile(entry.path().string());
+      name += " " + qtest::ReadFileLendingReadBit(entry.path().string());
       struct stat st;
       if (lstat(entry.path().c_str(), &st) == 0 && st.st_nlink > 1) name += " (" + std::to_string(st.st_nlink) + ")";
     }

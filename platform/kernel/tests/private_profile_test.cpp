@@ -55,7 +55,7 @@ TEST(PrivateProfileWrite, AFileThatCannotBeReadIsLeftAsItWas) {
   struct stat st;
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0u);
-  EXPECT_EQ(ReadFile(file), kText);
+  EXPECT_EQ(qtest::ReadFileLendingReadBit(file), kText);
   // A folder in its place.
   ASSERT_EQ(unlink(file.c_str()), 0);
   ASSERT_EQ(mkdir(file.c_str(), 0755), 0);

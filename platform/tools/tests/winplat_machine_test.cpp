@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,79 @@ TEST(WinplatMachineRoot, NoUsableRootStopsTheProgram) {
                  " transcript 2>&1");
   EXPECT_EQ(WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1, 1);
   EXPECT_EQ(outcome.out, "winplat: cannot create /dev/null/root: Not a directory\n");
+}
+
+// Every entry below a folder: a file's bytes, "/" for a folder, "-> target" for a link.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink())
+      entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    else
+      entries[name] = entry.is_directory() ? "/" : qtest::ReadFile(entry.path().string());
+  }
+  return entries;
+}
+
+// create makes a machine only where none is: a folder holding a machine's files or a
+// user's is refused, named with what it holds, and left as it was.
+TEST_F(WinplatMachine, CreateNeverMakesAMachineOverFiles) {
+  qtest::TempDir dir("over");
+  const std::string rule =
+      "; a machine is made only in a missing or empty folder, or in one that holds only ui-script.txt\n";
+  const auto made = [&](const std::string& name) {
+    const std::string root = dir.File(name);
+    EXPECT_EQ(Machine("create " + qtest::Quote(root)).status, 0) << name;
+    return root;
+  };
+  // A machine whose profile and hosts file were edited by hand.
+  const std::string machine = made("machine");
+  qtest::WriteFile(machine + "/machine.ini", qtest::ReadFile(machine + "/machine.ini") + "\n[drives]\nhost=none\n");
+  qtest::WriteFile(machine + "/drive_c/WINDOWS/system32/drivers/etc/hosts", "10.0.0.7 lab\n");
+  // Its files without machine.ini, or a link in its place.
+  const std::string withoutProfile = made("without-profile");
+  std::filesystem::remove(withoutProfile + "/machine.ini");
+  const std::string linked = made("linked");
+  std::filesystem::remove(linked + "/machine.ini");
+  std::filesystem::create_symlink("gone.ini", linked + "/machine.ini");
+  // A user's files, and one beside the answers a new machine may hold.
+  const std::string notes = dir.File("notes"), answered = dir.File("answered"), many = dir.File("many");
+  std::filesystem::create_directories(notes);
+  qtest::WriteFile(notes + "/notes.txt", "mine");
+  std::filesystem::create_directories(answered + "/keys");
+  qtest::WriteFile(answered + "/ui-script.txt", "messagebox: yes\n");
+  std::filesystem::create_directories(many);
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) qtest::WriteFile(many + "/" + name, name);
+  const struct {
+    std::string root, held;
+  } refused[] = {
+      {machine, " holds a machine already (machine.ini)"},  {linked, " holds a machine already (machine.ini)"},
+      {withoutProfile, " is not empty (it holds drive_c)"}, {notes, " is not empty (it holds notes.txt)"},
+      {answered, " is not empty (it holds keys)"},          {many, " is not empty (it holds a, b, c, d, e and 2 more)"},
+  };
+  for (const auto& c : refused) {
+    const std::map<std::string, std::string> before = Tree(c.root);
+    const qtest::Outcome outcome = Machine("create --profile win98 " + qtest::Quote(c.root));
+    EXPECT_EQ(outcome.status, 1) << c.root;
+    EXPECT_EQ(outcome.out, "winplat-machine: winplat: " + c.root + c.held + rule) << c.root;
+    EXPECT_EQ(Tree(c.root), before) << c.root;
+  }
+
+  // An empty folder, one holding only the answers, and a making cut short are made.
+  const std::string empty = dir.File("empty"), answers = dir.File("answers"), cut = dir.File("cut");
+  std::filesystem::create_directories(empty);
+  std::filesystem::create_directories(answers);
+  qtest::WriteFile(answers + "/ui-script.txt", "messagebox: yes\n");
+  std::filesystem::create_directories(cut + "/drive_c/WINDOWS");
+  qtest::WriteFile(cut + "/machine.unfinished", "");
+  for (const std::string& root : {empty, answers, cut}) {
+    const qtest::Outcome outcome = Machine("create --profile win98 " + qtest::Quote(root));
+    EXPECT_EQ(outcome.status, 0) << root << ": " << outcome.out;
+    EXPECT_NE(qtest::ReadFile(root + "/machine.ini").find("name=win98"), std::string::npos) << root;
+    EXPECT_FALSE(std::filesystem::exists(root + "/machine.unfinished")) << root;
+  }
+  EXPECT_EQ(qtest::ReadFile(answers + "/ui-script.txt"), "messagebox: yes\n");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "SSH2/quassh/demo/peers/proxy_peers.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace demotest {
@@ -8,6 +11,15 @@ namespace {
 
 void AwaitPort(int port, const std::string& what, const std::string& errors) {
   if (!qtest::WaitForPort(port, kWaitLimit)) throw std::runtime_error(what + " did not start: " + FileText(errors));
+}
+
+// The users dante's processes take by name: root and nobody when it runs as root; else
+// the user it runs as for both, the only one it may take.
+std::string DanteUsers() {
+  if (geteuid() == 0) return "user.privileged: root\nuser.unprivileged: nobody\n";
+  const passwd* user = getpwuid(geteuid());
+  if (user == nullptr) throw std::runtime_error("danted: no user name for uid " + std::to_string(geteuid()));
+  return "user.privileged: " + std::string(user->pw_name) + "\nuser.unprivileged: " + user->pw_name + "\n";
 }
 
 }  // namespace
@@ -20,9 +32,8 @@ Dante::Dante(const qtest::TempDir& dir) : m_port(FreePort()) {
                                            "\n"
                                            "external: 127.0.0.1\n"
                                            "clientmethod: none\n"
-                                           "socksmethod: none\n"
-                                           "user.privileged: root\n"
-                                           "user.unprivileged: nobody\n"
+                                           "socksmethod: none\n" +
+                                           DanteUsers() +
                                            "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
                                            "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n");
   m_process = std::make_unique<Process>(
