@@ -47,13 +47,15 @@ struct WholeFileOptions {
 //   flushes each temporary to the disk and closes it, takes the files' gates and the
 //   machine's lock (BeginFileCommit: what the renames would otherwise wait for), and,
 //   for a batch of more than one file, puts beside each name that holds a file an
-//   aside "<name>~<pid>-<n>.old" with its bytes, as private as the new file, on the
-//   disk;
+//   aside "<name>~<pid>-<n>.old" with its bytes, as private as the new file (for a
+//   failed or killed run: the renames reach the disk only with the last one's
+//   write-through);
 // - holding the console's end off (HoldFileCommit), with nothing left to wait for,
 //   it renames each temporary over its name in the order added (MoveFileExA; the last
 //   rename into each folder writes through, which puts that folder's new entries on
-//   the disk) and removes the asides;
-// - it lets go (EndFileCommit), and a signal that came meanwhile ends the program.
+//   the disk) and renames the asides onto one temporary's name (RetiredName);
+// - it lets go (EndFileCommit), and a signal that came meanwhile ends the program;
+//   else it removes that file.
 // When a rename fails, the temporaries not renamed go and the names renamed get their
 // asides back by a rename (no disk room needed), last first; names that held nothing
 // are removed, and Commit throws. Should a name not get its aside back, the exception's
@@ -74,9 +76,8 @@ class WholeFileBatch {
   void Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options);
   // Throws RUDuv::FileException naming "FlushFileBuffers()", "BeginFileCommit()", the
   // call that could not read a name or write its aside ("CreateFileA()",
-  // "GetFileSize()", "ReadFile()", "WriteFile()", "FlushFileBuffers()"), or
-  // "MoveFileExA()"; the names then hold what they held before, unless the text says
-  // which do not.
+  // "GetFileSize()", "ReadFile()", "WriteFile()"), or "MoveFileExA()"; the names then
+  // hold what they held before, unless the text says which do not.
   void Commit();
 
  private:
@@ -86,11 +87,19 @@ class WholeFileBatch {
     bool overwrite;
     HANDLE handle;  // the temporary, open until Commit
     std::vector<FileTrustee> trustees;
-    std::string aside;  // what the name held, during Commit; "" for nothing
+    std::string aside;                          // what the name held, during Commit; "" for nothing
+    HANDLE asideHandle = INVALID_HANDLE_VALUE;  // the aside, open until the renames
   };
   void FlushTemporaries();
-  // The asides of the names that hold a file; throws when one cannot be made.
+  // The asides of the names that hold a file, kept open; throws when one cannot be
+  // made.
   void MakeAsides();
+  void CloseAsides();
+  // Renames the temporaries over their names in order; false at the first that fails,
+  // `renamed` then counting those renamed and `code` the failure's.
+  bool RenameAll(size_t& renamed, DWORD& code);
+  // Gives the asides of a commit that is done the names of temporaries (RetiredName).
+  void RetireAsides();
   // Gives the first `renamed` names what they held before, last first; the text that
   // names those it could not, "" when none.
   std::string PutBack(size_t renamed);

@@ -158,50 +158,38 @@ void WholeFileBatch::FlushTemporaries() {
 }
 
 void WholeFileBatch::MakeAsides() {
-  for (Pending& pending : m_pending) {
-    std::optional<CryptoPP::SecByteBlock> held;
+  // Every name read before the first aside is made. The asides stay open until the
+  // renames, whose last one writes their security with its own (a close writes what is
+  // pending of the machine's store). They are not flushed: they keep what the names held
+  // through a failed or killed run, and the renames reach the disk only with the last
+  // one's write-through.
+  std::vector<std::optional<CryptoPP::SecByteBlock>> held;
+  for (const Pending& pending : m_pending) {
     try {
-      held = ReadWholeFile2(pending.path, 0xFFFFFFFFu, true);
+      held.emplace_back(ReadWholeFile2(pending.path, 0xFFFFFFFFu, true));
     } catch (const RUDuv::FileException& e) {
-      if (NothingThere(e.GetCode())) continue;
-      throw;
+      if (!NothingThere(e.GetCode())) throw;
+      held.emplace_back();
     }
+  }
+  for (size_t i = 0; i < m_pending.size(); ++i) {
+    if (!held[i]) continue;
+    Pending& pending = m_pending[i];
     WholeFileOptions options;
     options.trustees = pending.trustees;
-    const HANDLE handle = WriteBeside(pending.path, true, held->data(), held->size(), options, pending.aside);
-    const bool flushed = FlushFileBuffers(handle) != FALSE;
-    const DWORD code = GetLastError();
-    CloseHandle(handle);
-    if (!flushed) Throw(u"FlushFileBuffers()", code);
+    pending.asideHandle = WriteBeside(pending.path, true, held[i]->data(), held[i]->size(), options, pending.aside);
   }
 }
 
-void WholeFileBatch::Commit() {
-  if (m_pending.empty()) return;
-  FlushTemporaries();
-  // What the renames need from other programs, and the earlier files on the disk, while
-  // a signal still ends the run with every name as it was.
-  std::vector<LPCSTR> files;
-  for (const Pending& pending : m_pending) {
-    files.push_back(pending.path.Data());
-    files.push_back(pending.temporary.Data());
+void WholeFileBatch::CloseAsides() {
+  for (Pending& pending : m_pending) {
+    if (pending.asideHandle != INVALID_HANDLE_VALUE) CloseHandle(pending.asideHandle);
+    pending.asideHandle = INVALID_HANDLE_VALUE;
   }
-  std::optional<FileCommit> commit;
-  try {
-    commit.emplace(files);
-    // A batch of one needs no aside: its one rename changes its name or not.
-    if (m_pending.size() > 1) MakeAsides();
-  } catch (...) {
-    RemoveAsides(0);
-    RemoveTemporaries();
-    throw;
-  }
-  // From here to the end of the commit, nothing waits for another program, and a
-  // console signal waits for the end.
-  commit->Hold();
-  size_t renamed = 0;
-  DWORD code = 0;
-  for (; renamed < m_pending.size(); ++renamed) {
+}
+
+bool WholeFileBatch::RenameAll(size_t& renamed, DWORD& code) {
+  for (renamed = 0; renamed < m_pending.size(); ++renamed) {
     const Pending& pending = m_pending[renamed];
     // The last rename into a folder writes through: the folder's new entries, and the
     // security the renames moved, reach the disk with it.
@@ -213,19 +201,74 @@ void WholeFileBatch::Commit() {
     if (MoveFileExA(pending.temporary.Data(), pending.path.Data(), flags)) continue;
     code = GetLastError();
     if (MovedAnyway(pending.temporary.Data())) ++renamed;  // put back too
-    break;
+    return false;
   }
-  if (renamed == m_pending.size() && code == 0) {
-    RemoveAsides(0);
-    m_pending.clear();
-    return;
+  return true;
+}
+
+void WholeFileBatch::RetireAsides() {
+  // The first takes the name of a temporary (of the same length: no room is claimed),
+  // the others are renamed over it: renames that write nothing of the machine's store,
+  // whose one removal after the commit writes it once. One that cannot go there (on
+  // another drive) takes a temporary's name of its own.
+  std::string retired;
+  for (Pending& pending : m_pending) {
+    if (pending.aside.empty()) continue;
+    const char* aside = pending.aside.c_str();
+    if (!retired.empty() && MoveFileExA(aside, retired.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      pending.aside.clear();
+      continue;
+    }
+    const std::string own = RetiredName(pending.aside);
+    if (!MoveFileExA(aside, own.c_str(), 0)) continue;  // removed by its own name after the commit
+    pending.aside = own;
+    if (retired.empty()) retired = own;
   }
-  // The names not renamed keep their files: their asides go, then their temporaries
-  // (in this order, so that a killed run's leftovers say what its asides hold).
-  RemoveAsides(renamed);
+}
+
+void WholeFileBatch::Commit() {
+  if (m_pending.empty()) return;
+  FlushTemporaries();
+  std::vector<LPCSTR> files;
+  for (const Pending& pending : m_pending) {
+    files.push_back(pending.path.Data());
+    files.push_back(pending.temporary.Data());
+  }
+  size_t renamed = 0;
+  DWORD code = 0;
+  bool done = false;
+  std::string notPutBack;
+  {
+    // What the renames need from other programs, and the earlier files on the disk,
+    // while a signal still ends the run with every name as it was.
+    std::optional<FileCommit> commit;
+    try {
+      commit.emplace(files);
+      // A batch of one needs no aside: its one rename changes its name or not.
+      if (m_pending.size() > 1) MakeAsides();
+    } catch (...) {
+      CloseAsides();
+      RemoveAsides(0);
+      RemoveTemporaries();
+      throw;
+    }
+    // From here to the end of the commit nothing waits for another program, and a
+    // console signal waits for the end.
+    commit->Hold();
+    done = RenameAll(renamed, code);
+    CloseAsides();
+    if (done)
+      RetireAsides();
+    else
+      notPutBack = PutBack(renamed);
+  }
+  // What is left beside the names goes: the retired asides, or those of the names not
+  // renamed before their temporaries (so that a killed run's leftovers say what its
+  // asides hold).
+  RemoveAsides(0);
   for (size_t i = renamed; i < m_pending.size(); ++i) DeleteFileA(m_pending[i].temporary.Data());
-  const std::string notPutBack = PutBack(renamed);
   m_pending.clear();
+  if (done) return;
   if (notPutBack.empty()) Throw(u"MoveFileExA()", code);
   throw RUDuv::FileException(CommitFailure(code, CodePageText(notPutBack.data(), notPutBack.size(), GetACP())));
 }
@@ -242,13 +285,13 @@ std::string WholeFileBatch::PutBack(size_t renamed) {
         notBack(name + " holds its new file and held none before");
       continue;
     }
-    const char* aside = pending.aside.c_str();
-    if (MoveFileExA(aside, pending.path.Data(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-        MovedAnyway(aside)) {
-      pending.aside.clear();
+    // Put back, or kept beside the name: the aside is no longer the batch's to remove.
+    const std::string aside = std::move(pending.aside);
+    pending.aside.clear();
+    if (MoveFileExA(aside.c_str(), pending.path.Data(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+        MovedAnyway(aside.c_str()))
       continue;
-    }
-    notBack(name + " holds its new file, and " + pending.aside + " the earlier one");
+    notBack(name + " holds its new file, and " + aside + " the earlier one");
   }
   return text.empty() ? text : text + ".";
 }

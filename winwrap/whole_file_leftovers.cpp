@@ -54,6 +54,10 @@ std::string LeftoverName(const CodePageText& path, bool aside) {
          (aside ? kAside : kTemporary);
 }
 
+std::string RetiredName(const std::string& aside) {
+  return aside.substr(0, aside.size() - (sizeof kAside - 1)) + kTemporary;
+}
+
 void RemoveDeadLeftovers(const CodePageText& path) {
   const std::string& text = path.Str();
   const size_t slash = text.find_last_of("\\/:");

@@ -11,6 +11,10 @@
 
 // A new name beside `path`: "<name>~<pid>-<n>.tmp", or ".old" for an aside.
 std::string LeftoverName(const CodePageText& path, bool aside);
+// The temporary's name an aside takes once its commit is done and before it is removed
+// ("<name>~<pid>-<n>.tmp" for "<name>~<pid>-<n>.old"), so that what a killed writer
+// leaves of it goes with the next writer.
+std::string RetiredName(const std::string& aside);
 
 // Removes what writers of `path` that no longer run left beside it: their temporaries,
 // and the asides of those that left a temporary of the name too (such a writer never

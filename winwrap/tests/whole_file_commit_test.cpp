@@ -162,9 +162,6 @@ TEST(BatchCommit, AFailurePartWayPutsBackWhatItReplaced) {
                    [] { winplat::Faults().Add("ReadFile", ERROR_LOCK_VIOLATION, 1); }, "ReadFile(): 33"});
   cases.push_back({"an aside that cannot be written, ", "key",
                    [] { winplat::Faults().Add("WriteFile", ERROR_DISK_FULL, 1); }, "WriteFile(): 112"});
-  cases.push_back({"an aside that cannot be flushed, ", "secret",
-                   [] { winplat::Faults().Add("FlushFileBuffers", ERROR_WRITE_PROTECT, 1, ".old"); },
-                   "FlushFileBuffers(): 19"});
   cases.push_back({"files that cannot be taken, ", "key",
                    [] { winplat::Faults().Add("BeginFileCommit", ERROR_ACCESS_DENIED, 1); }, "BeginFileCommit(): 5"});
   for (const Place& place : kPlaces) {
@@ -271,12 +268,13 @@ const Step kSteps[] = {
     {"FlushFileBuffers", "key~", kEarlierState},  // the first temporary to the disk
     {"BeginFileCommit", "", kEarlierState},       // the files' gates and the machine's lock
     {"CreateFileA", "key~", kEarlierState},       // the first aside
-    {"FlushFileBuffers", ".old", kEarlierState},  // the first aside to the disk
     {"CreateFileA", "secret~", kEarlierState},    // the last aside
-    {"MoveFileExA", "\\key~", kNewState},         // the renames
-    {"MoveFileExA", "\\pub~", kNewState},        {"MoveFileExA", "\\fresh~", kNewState},
-    {"MoveFileExA", "\\secret~", kNewState},     {"DeleteFileA", "\\key~", kNewState},  // the asides removed
-    {"DeleteFileA", "\\secret~", kNewState},
+    {"MoveFileExA", "\\key~", kNewState},         // the first rename
+    {"MoveFileExA", "\\pub~", kNewState},         // the second
+    {"MoveFileExA", "\\fresh~", kNewState},       // the third
+    {"MoveFileExA", "\\secret~", kNewState},      // the last
+    {"MoveFileExA", ".old", kNewState},           // the asides retired
+    {"DeleteFileA", "\\key~", kNewState},         // and removed, after the commit
 };
 
 // A batch committed in a child of the test, over the earlier set of C:\w. The role is
@@ -360,7 +358,7 @@ TEST(BatchCommit, AKilledCommitLosesNoEarlierByte) {
   const std::string host = machine.Root() + "/drive_c/w";
   // The asides each step leaves to the next writer.
   const std::vector<std::vector<std::string>> kept = {
-      {}, {}, {}, {}, {}, {}, {"key"}, {"key", "pub"}, {"key", "pub"}, {"key", "pub", "secret"}, {"secret"},
+      {}, {}, {}, {}, {}, {"key"}, {"key", "pub"}, {"key", "pub"}, {"key", "pub", "secret"}, {},
   };
   ASSERT_EQ(kept.size(), std::size(kSteps));
   for (size_t k = 0; k < std::size(kSteps); ++k) {
