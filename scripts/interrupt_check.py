@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Interrupts each program at random moments with one of SIGINT, SIGTERM and SIGHUP and
-counts the runs that did not end within the bound and, for the keypair generator, the
-key sets it left mixed.
+"""Interrupts each program at random moments with one of SIGINT, SIGTERM and SIGHUP (in
+half the runs a second one 0 to 20 ms later) and counts the runs that did not end within
+the bound and, for the keypair generator, the key sets it left mixed.
 
     scripts/interrupt_check.py [COUNT] [--build DIR] [--programs NAME,...] [--bound S] [--seed N]
 
@@ -12,11 +12,14 @@ run: KeypairGenerator ("generator") in a folder that holds an earlier set; cfgsh
 ("cfgshell") at its prompt, its input an open pipe, after up to three lines; the server
 installer ("halvern") and the client installer ("trevalane"), each over its earlier
 installation (-force); the SSH demo server ("server") while the demo client runs "cat" through
-it, and the demo client ("client"). A run that still runs S seconds (3 unless --bound)
-after its signal did not end; it is killed. The generator's eight files must stay one
-set: for each letter its four files give one public key (A_SSH2PublicKey as ssh-keygen
-reads it, A_HcfgHexPublicKey, A_TrevalaneKeypair, and A_HalvernKeypair opened as the
-tests' model of the seal does), and A and B are both the earlier set's or both new.
+it, and the demo client ("client"); and the generator started from an interactive bash on
+a terminal of its own that is closed at a random moment ("terminal"; the shell and the
+terminal each send it SIGHUP, as a closed terminal window does). A run that still runs S
+seconds (3 unless --bound) after its signal did not end; it is killed. The generator's
+eight files must stay one set: for each letter its four files give one public key
+(A_SSH2PublicKey as ssh-keygen reads it, A_HcfgHexPublicKey, A_TrevalaneKeypair, and
+A_HalvernKeypair opened as the tests' model of the seal does), and A and B are both the
+earlier set's or both new.
 A mixed set is named and replaced by an uninterrupted run. Exit status 1 when a run did
 not end or a set was mixed, 2 when the check itself cannot run.
 """
@@ -24,7 +27,9 @@ import argparse
 import base64
 import collections
 import os
+import pty
 import random
+import shlex
 import shutil
 import signal
 import statistics
@@ -40,7 +45,9 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 import key_blob_seal  # noqa: E402
 
 SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
-PROGRAMS = ["generator", "cfgshell", "halvern", "trevalane", "server", "client"]
+PROGRAMS = ["generator", "cfgshell", "halvern", "trevalane", "server", "client", "terminal"]
+# How long after the first signal a second one may come, in half the runs.
+SECOND_WITHIN = 0.02
 LETTERS = "AB"
 
 
@@ -49,6 +56,7 @@ class Tally:
 
     def __init__(self):
         self.runs = 0
+        self.twice = 0  # runs that got a second signal
         self.before = 0  # ended before its signal came
         self.hung = []  # (run, signal name, delay) of the runs that did not end
         self.slowest = 0.0
@@ -57,9 +65,10 @@ class Tally:
         self.mixed = []
 
     def line(self, name):
-        text = "%-10s %d runs: %d signalled in time and ended (slowest end %.2f s), %d ended before the signal, " \
-               "%d did not end" % (name, self.runs, self.runs - self.before - len(self.hung), self.slowest,
-                                   self.before, len(self.hung))
+        text = "%-10s %d runs: %d signalled in time and ended (slowest end %.2f s; %d signalled twice), " \
+               "%d ended before the signal, %d did not end" % (
+                   name, self.runs, self.runs - self.before - len(self.hung), self.slowest, self.twice, self.before,
+                   len(self.hung))
         text += "; exit statuses " + ", ".join("%s x%d" % (s, n) for s, n in sorted(self.statuses.items()))
         if self.sets:
             text += "; key sets: %d earlier kept, %d new, %d mixed" % (self.sets["earlier"], self.sets["new"],
@@ -73,9 +82,12 @@ def status_text(code):
 
 def interrupt(tally, run, start, delay, bound, rng):
     """Starts a run (`start` gives its process, in a process group of its own), signals
-    it after `delay` seconds and waits `bound` seconds for its end; then ends what is
-    left of its group."""
+    it after `delay` seconds (in half the runs a second time up to 20 ms later, as a
+    closed terminal or an impatient user does) and waits `bound` seconds for its end;
+    then ends what is left of its group."""
     sig = rng.choice(SIGNALS)
+    second = rng.choice(SIGNALS) if rng.random() < 0.5 else None
+    apart = rng.uniform(0, SECOND_WITHIN)
     process = start()
     time.sleep(delay)
     tally.runs += 1
@@ -84,6 +96,11 @@ def interrupt(tally, run, start, delay, bound, rng):
     else:
         process.send_signal(sig)
         signalled = time.monotonic()
+        if second is not None:
+            time.sleep(apart)
+            if process.poll() is None:
+                process.send_signal(second)
+                tally.twice += 1
         try:
             process.wait(timeout=bound)
             tally.slowest = max(tally.slowest, time.monotonic() - signalled)
@@ -176,33 +193,112 @@ def key_set(folder):
     return tuple(blobs)
 
 
-def check_generator(args, work, build, rng):
-    tally = Tally()
+def judge_set(tally, run, folder, earlier, rerun):
+    """Counts the set the run left against the earlier one; a mixed set is named and
+    replaced by a whole run (`rerun`). The set the next run starts from."""
+    now = key_set(folder)
+    if not isinstance(now, str) and now == earlier:
+        tally.sets["earlier"] += 1
+    elif not isinstance(now, str) and now[0] != earlier[0] and now[1] != earlier[1]:
+        tally.sets["new"] += 1
+    else:
+        if not isinstance(now, str):
+            now = "A %s, B %s" % tuple("new" if n != e else "earlier" for n, e in zip(now, earlier))
+        tally.mixed.append("run %d: %s" % (run, now))
+        rerun()
+        now = key_set(folder)
+        if isinstance(now, str):
+            raise OSError("a whole run of the generator left no whole set: " + now)
+    return now
+
+
+def generator_folder(args, work, build, name):
+    """The generator, a folder of its own holding an earlier set, and how it runs quietly
+    there; the length of a whole run."""
     program = os.path.join(build, "keys/main/KeypairGenerator")
-    folder = os.path.join(work, "keys")
+    folder = os.path.join(work, name)
     os.mkdir(folder)
-    quiet = dict(cwd=folder, env=dict(os.environ, WINPLAT_ROOT=os.path.join(work, "machine-generator")),
+    quiet = dict(cwd=folder, env=dict(os.environ, WINPLAT_ROOT=os.path.join(work, "machine-" + name)),
                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     length = length_of(args, [program], **quiet)
+    return program, folder, quiet, length
+
+
+def check_generator(args, work, build, rng):
+    tally = Tally()
+    program, folder, quiet, length = generator_folder(args, work, build, "generator")
     earlier = key_set(folder)
     if isinstance(earlier, str):
         raise OSError("a whole run of the generator left no whole set: " + earlier)
     for run in range(1, args.count + 1):
         interrupt(tally, run, starter([program], **quiet), rng.uniform(0, length), args.bound, rng)
-        now = key_set(folder)
-        if not isinstance(now, str) and now == earlier:
-            tally.sets["earlier"] += 1
-        elif not isinstance(now, str) and now[0] != earlier[0] and now[1] != earlier[1]:
-            tally.sets["new"] += 1
+        earlier = judge_set(tally, run, folder, earlier, lambda: timed([program], **quiet))
+    return tally
+
+
+def session(leader):
+    """The processes of the session `leader` led that have not ended, by pid: their
+    command names."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as file:
+                name, fields = file.read().split(" (", 1)[1].rsplit(") ", 1)
+        except (OSError, ValueError):
+            continue
+        fields = fields.split()
+        if int(fields[3]) == leader and fields[0] != "Z":
+            found[int(entry)] = name
+    return found
+
+
+def check_terminal(args, work, build, rng):
+    """The generator typed into an interactive bash on a terminal of its own, the
+    terminal closed at a random moment of the run: the shell forwards its SIGHUP to the
+    generator's job, and the kernel sends the job another once the shell is gone."""
+    tally = Tally()
+    program, folder, quiet, length = generator_folder(args, work, build, "terminal")
+    earlier = key_set(folder)
+    if isinstance(earlier, str):
+        raise OSError("a whole run of the generator left no whole set: " + earlier)
+    env = dict(quiet["env"], HISTFILE="/dev/null", PS1="$ ", TERM="dumb")
+    for run in range(1, args.count + 1):
+        shell, terminal = pty.fork()
+        if shell == 0:
+            try:
+                os.chdir(folder)
+                os.execve("/bin/bash", ["bash", "--norc", "--noprofile", "-i"], env)
+            finally:
+                os._exit(127)
+        # What the terminal shows is a prompt and the line: it fits its buffer.
+        os.write(terminal, shlex.quote(program).encode() + b" >/dev/null 2>&1\n")
+        end = time.monotonic() + 60
+        while "KeypairGenerat" not in "".join(session(shell).values()):
+            if time.monotonic() > end:
+                raise OSError("the shell on the terminal did not start the generator")
+            time.sleep(0.002)
+        time.sleep(rng.uniform(0, length))
+        tally.runs += 1
+        os.close(terminal)
+        closed = time.monotonic()
+        while session(shell) and time.monotonic() - closed < args.bound:
+            time.sleep(0.005)
+        left = session(shell)
+        if left:
+            tally.hung.append((run, "a closed terminal", 0.0))
+            for stray in left:
+                try:
+                    os.kill(stray, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         else:
-            if not isinstance(now, str):
-                now = "A %s, B %s" % tuple("new" if n != e else "earlier" for n, e in zip(now, earlier))
-            tally.mixed.append("run %d: %s" % (run, now))
-            timed([program], **quiet)
-            now = key_set(folder)
-            if isinstance(now, str):
-                raise OSError("a whole run of the generator left no whole set: " + now)
-        earlier = now
+            tally.slowest = max(tally.slowest, time.monotonic() - closed)
+        _, status = os.waitpid(shell, 0)
+        tally.statuses["shell " + status_text(-os.WTERMSIG(status) if os.WIFSIGNALED(status) else
+                                              os.WEXITSTATUS(status))] += 1
+        earlier = judge_set(tally, run, folder, earlier, lambda: timed([program], **quiet))
     return tally
 
 
@@ -335,6 +431,7 @@ def main():
                                              "Quarvel Trevalane"),
         "server": lambda: check_ssh(args, work, build, rng, "server"),
         "client": lambda: check_ssh(args, work, build, rng, "client"),
+        "terminal": lambda: check_terminal(args, work, build, rng),
     }
     print("interrupt_check: %d runs of each of %s, bound %.1f s, seed %d" % (args.count, ", ".join(programs),
                                                                            args.bound, seed), flush=True)

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "VoRarEzu/text/text.h"
@@ -34,23 +35,33 @@ struct WholeFileOptions {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
 };
 
-// Files written whole and put in place together. Add first removes the temporaries of
-// the name whose writer no longer runs (a killed run's), then writes the file's bytes
-// to a new temporary "<name>~<pid>-<n>.tmp" beside it (made with the file's protection,
-// never through a link), kept open. Commit flushes every temporary to the disk, closes
-// them, and renames each over its name in the order added (MoveFileExA; the last
-// rename into each folder writes through, which puts that folder's new entries on the
-// disk). Until Commit the names keep what they held; a failure removes the temporaries
-// not yet renamed, as does the end of an uncommitted batch.
+// Files written whole and put in place together. Add first removes what writers of
+// the name that no longer run left beside it (RemoveDeadLeftovers), then writes the
+// file's bytes to a new temporary "<name>~<pid>-<n>.tmp" beside it (made with the file's
+// protection, never through a link), kept open. Until Commit the names keep what they
+// held; a failure removes the temporaries not yet renamed, as does the end of an
+// uncommitted batch.
 //
-// Commit changes the names together or not at all. A batch of more than one file
-// reads, before the first rename, what each of its names holds, and keeps it in memory
-// (wiped when it goes). When a rename fails, the temporaries not renamed go, the names
-// renamed get their earlier bytes back (each written whole as above, with the
-// protection the batch gives the name), last first, the names that held nothing are
-// removed, and Commit throws. The console's end waits until Commit is done
-// (ConsoleEndHold). A killed Commit leaves the names renamed so far with their new
-// files and the temporaries not renamed, nothing more.
+// Commit changes the names together or not at all, and works in three steps:
+// - while a console signal still ends the program with every name as it was: it
+//   flushes each temporary to the disk and closes it, takes the files' gates and the
+//   machine's lock (BeginFileCommit: what the renames would otherwise wait for), and,
+//   for a batch of more than one file, puts beside each name that holds a file an
+//   aside "<name>~<pid>-<n>.old" with its bytes, as private as the new file (for a
+//   failed or killed run: the renames reach the disk only with the last one's
+//   write-through);
+// - holding the console's end off (HoldFileCommit), with nothing left to wait for,
+//   it renames each temporary over its name in the order added (MoveFileExA; the last
+//   rename into each folder writes through, which puts that folder's new entries on
+//   the disk) and renames the asides onto one temporary's name (RetiredName);
+// - it lets go (EndFileCommit), and a signal that came meanwhile ends the program;
+//   else it removes that file.
+// When a rename fails, the temporaries not renamed go and the names renamed get their
+// asides back by a rename (no disk room needed), last first; names that held nothing
+// are removed, and Commit throws. Should a name not get its aside back, the exception's
+// text names each such name and its aside, which stays. A killed Commit loses nothing
+// the names held: a name holds its earlier file, or its new one with the earlier one
+// in its aside beside it (which the next writer keeps); see whole_file_leftovers.h.
 class WholeFileBatch {
  public:
   WholeFileBatch() = default;
@@ -63,9 +74,10 @@ class WholeFileBatch {
   // RUDuv::FileException naming "CreateFileA()" or "WriteFile()" (a short write stores
   // 112), or WException naming the call when the protection cannot be built.
   void Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options);
-  // Throws RUDuv::FileException naming the call that could not read a replaced file
-  // ("CreateFileA()", "GetFileSize()", "ReadFile()"), "FlushFileBuffers()" or
-  // "MoveFileExA()"; the names then hold what they held before.
+  // Throws RUDuv::FileException naming "FlushFileBuffers()", "BeginFileCommit()", the
+  // call that could not read a name or write its aside ("CreateFileA()",
+  // "GetFileSize()", "ReadFile()", "WriteFile()"), or "MoveFileExA()"; the names then
+  // hold what they held before, unless the text says which do not.
   void Commit();
 
  private:
@@ -75,11 +87,23 @@ class WholeFileBatch {
     bool overwrite;
     HANDLE handle;  // the temporary, open until Commit
     std::vector<FileTrustee> trustees;
+    std::string aside;                          // what the name held, during Commit; "" for nothing
+    HANDLE asideHandle = INVALID_HANDLE_VALUE;  // the aside, open until the renames
   };
-  // What the pending name holds; nullopt when it holds no file.
-  static std::optional<CryptoPP::SecByteBlock> Keep(const Pending& pending);
-  // Gives the first `renamed` names what they held before.
-  void PutBack(size_t renamed, const std::vector<std::optional<CryptoPP::SecByteBlock>>& kept);
+  void FlushTemporaries();
+  // The asides of the names that hold a file, kept open; throws when one cannot be
+  // made.
+  void MakeAsides();
+  void CloseAsides();
+  // Renames the temporaries over their names in order; false at the first that fails,
+  // `renamed` then counting those renamed and `code` the failure's.
+  bool RenameAll(size_t& renamed, DWORD& code);
+  // Gives the asides of a commit that is done the names of temporaries (RetiredName).
+  void RetireAsides();
+  // Gives the first `renamed` names what they held before, last first; the text that
+  // names those it could not, "" when none.
+  std::string PutBack(size_t renamed);
+  void RemoveAsides(size_t from);
   void RemoveTemporaries();
   std::vector<Pending> m_pending;
 };

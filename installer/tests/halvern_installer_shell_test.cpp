@@ -78,6 +78,26 @@ TEST_F(HalvernInstallerShell, InstallsFromAShell) {
   EXPECT_EQ(notified.size(), 1u);
 }
 
+// Its output a pipe whose reader goes after two lines: the lines it writes after fail
+// and the run goes on, installing the site whole; a run over it ends 0 too.
+TEST_F(HalvernInstallerShell, AClosedOutputPipeLetsTheInstallationFinish) {
+  const std::string program = qtest::Quote(qtest::BuildFile("installer/main/HalvernInstaller"));
+  const std::string status = m_dir.File("status"), err = m_dir.File("err");
+  const std::string out =
+      winplat::testing::RunCommand("(" + program + " '-installDir=C:\\H1' -acceptEULA 2>" + qtest::Quote(err) +
+                                   "; echo $? >" + qtest::Quote(status) + ") | head -n 2");
+  EXPECT_EQ(runtest::Lines(out).size(), 2u) << out;
+  EXPECT_EQ(qtest::ReadFile(status), "0\n") << qtest::ReadFile(err);
+  for (const char* name : {"Halvern.exe", "pelmoth.exe", "orrindel.exe", "HalvernCfgManip.dll", "uninst.exe"}) {
+    EXPECT_EQ(Sha256(winplat::RootFile("drive_c/H1/" + std::string(name))),
+              Sha256(qtest::BuildFile("installer/main/payload/" + std::string(name))))
+        << name;
+  }
+  const runtest::Run again = Start("'-installDir=C:\\H1' -acceptEULA");
+  EXPECT_EQ(again.code, 0) << again.out << again.err;
+  EXPECT_EQ(runtest::Lines(again.out).back(), "Quarvel Halvern 4.28 installation completed.");
+}
+
 // Without arguments the dialog road: ROOT/ui-script.txt ticks the licence and presses
 // Install, the completion box keeps its default; without a script the dialog stalls,
 // the run ends with 202 and nothing changes.

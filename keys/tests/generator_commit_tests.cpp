@@ -1,6 +1,7 @@
-// KeypairGenerator's eight files stay one set: a console signal at each rename of its
-// commit, and a rename that fails, each leave the files of one run, judged by the public
-// keys they hold (ssh-keygen for the SSH2 file, the hex record, both keypair files).
+// KeypairGenerator's eight files stay one set: a console signal while its commit waits
+// for another program, a closed output pipe and a rename that fails each leave the files
+// of one run, judged by the public keys they hold (ssh-keygen for the SSH2 file, the hex
+// record, both keypair files).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "generator_run.h"
+#include "testing/judges.h"
 #include "testing/process.h"
 #include "win/kernel.h"
 #include "winplat/paths.h"
@@ -69,6 +71,22 @@ bool WaitsForFlock(pid_t pid, ino_t inode) {
   return false;
 }
 
+// Whether `pid` holds an flock of the file with inode `inode` ("1: FLOCK  ADVISORY  WRITE
+// <pid> <dev>:<inode> 0 EOF").
+bool HoldsFlock(pid_t pid, ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, holder, file;
+    fields >> number >> kind >> advisory >> mode >> holder >> file;
+    const std::string suffix = ":" + std::to_string(inode);
+    if (kind == "FLOCK" && holder == std::to_string(pid) && file.size() > suffix.size() &&
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return true;
+  }
+  return false;
+}
+
 class GeneratorCommit : public Generator {
  protected:
   // The program started in the working folder, its streams beside it.
@@ -77,39 +95,102 @@ class GeneratorCommit : public Generator {
         std::vector<std::string>{"sh", "-c", "cd '" + Work() + "' && umask 022 && exec '" + m_program + "'"}, "",
         m_dir.File("stdout"), m_dir.File("stderr"));
   }
+  // Waits (the suite's limit) until the run waits for an flock of the file `inode`.
+  static bool WaitForFlock(qtest::Process& run, ino_t inode) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!WaitsForFlock(run.Pid(), inode) && run.Running() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return WaitsForFlock(run.Pid(), inode);
+  }
 };
 
-// The run held in the gate of each file in turn (an flock, as any program of the host
-// may take) as its commit renames over it, then signalled: the commit ends before the
-// program, which leaves the new set whole.
-TEST_F(GeneratorCommit, ASignalAtEachRenameLeavesOneWholeSet) {
+// The run waits for the gate of each file in turn (an flock, as any program of the host
+// may take) as its commit takes what it needs, and is signalled there, once or twice
+// 0 to 20 ms apart: it ends, and the eight files stay the earlier set, whole.
+TEST_F(GeneratorCommit, ASignalWhileTheCommitWaitsForAFileKeepsTheEarlierSet) {
   Generate();
-  std::map<std::string, std::string> earlier = PublicKeys(Work());
+  const std::map<std::string, std::string> earlier = PublicKeys(Work());
   ASSERT_EQ(SetFault(earlier, earlier), "");
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   for (size_t k = 0; k < kCommitOrder.size(); ++k) {
-    const std::string what = "signal " + std::to_string(signals[k % 3]) + " at the rename of " + kCommitOrder[k];
+    const int second = k % 2 ? signals[(k + 1) % 3] : 0, delay = static_cast<int>(k % 3) * 10;
+    const std::string what =
+        "signal " + std::to_string(signals[k % 3]) +
+        (second ? " and " + std::to_string(second) + " " + std::to_string(delay) + " ms later" : "") +
+        " while the commit waits for " + kCommitOrder[k];
     const int gate = ::open(Path(kCommitOrder[k]).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(gate, 0) << what;
     ASSERT_EQ(::flock(gate, LOCK_EX), 0) << what;
     struct stat held {};
     ASSERT_EQ(::fstat(gate, &held), 0);
     const std::unique_ptr<qtest::Process> run = Launch();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!WaitsForFlock(run->Pid(), held.st_ino) && run->Running() && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool waiting = WaitsForFlock(run->Pid(), held.st_ino);
-    EXPECT_TRUE(waiting) << what << ": the run never waited there\n" << FileBytes(m_dir.File("stderr"));
-    if (waiting) run->Signal(signals[k % 3]);
-    ::close(gate);
+    EXPECT_TRUE(WaitForFlock(*run, held.st_ino)) << what << ": the run never waited there\n"
+                                                 << FileBytes(m_dir.File("stderr"));
+    run->Signal(signals[k % 3]);
+    if (second) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      run->Signal(second);
+    }
     const int status = run->Wait(60);
-    EXPECT_TRUE(status == 0 || status == 0x3A) << what << ": " << status;
-    const std::map<std::string, std::string> keys = PublicKeys(Work());
-    EXPECT_EQ(SetFault(keys, earlier), "") << what;
-    for (const std::string& name : kAllFiles) EXPECT_NE(keys.at(name), earlier.at(name)) << what << ": " << name;
-    EXPECT_EQ(Listing(), kAllFiles) << what;
-    earlier = keys;
+    ::close(gate);
+    // A second signal while the end is under way ends the run at once, by the default
+    // action of one of the two.
+    EXPECT_TRUE(status == 0x3A || (second && (status == 128 + second || status == 128 + signals[k % 3])))
+        << what << ": " << status;
+    EXPECT_EQ(PublicKeys(Work()), earlier) << what;
   }
+  Generate();
+  EXPECT_EQ(Listing(), kAllFiles);
+}
+
+// The machine's lock held by a stopped program as the commit comes to take it: the first
+// signal ends the run, and the eight files stay the earlier set.
+TEST_F(GeneratorCommit, ASignalWhileTheCommitWaitsForAStoppedHoldersLockKeepsTheEarlierSet) {
+  Generate();
+  const std::map<std::string, std::string> earlier = PublicKeys(Work());
+  const std::string lock = m_machine.Root() + "/meta/machine.lock";
+  struct stat lockFile {};
+  ASSERT_EQ(::stat(lock.c_str(), &lockFile), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string what = "signal " + std::to_string(signal);
+    // The run parked at a file's gate until the lock is held.
+    const int gate = ::open(Path(kCommitOrder[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(gate, 0);
+    ASSERT_EQ(::flock(gate, LOCK_EX), 0);
+    struct stat held {};
+    ASSERT_EQ(::fstat(gate, &held), 0);
+    const std::unique_ptr<qtest::Process> run = Launch();
+    EXPECT_TRUE(WaitForFlock(*run, held.st_ino)) << what;
+    qtest::Process holder({"flock", lock, "sleep", "600"}, "", "", "");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!HoldsFlock(holder.Pid(), lockFile.st_ino) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    holder.Signal(SIGSTOP);
+    ::close(gate);
+    EXPECT_TRUE(WaitForFlock(*run, lockFile.st_ino)) << what;
+    run->Signal(signal);
+    EXPECT_EQ(run->Wait(60), 0x3A) << what;
+    holder.Signal(SIGCONT);
+    EXPECT_EQ(PublicKeys(Work()), earlier) << what;
+  }
+}
+
+// A pipe whose reader goes after five lines: the run goes on, its writes failing, and
+// puts its eight files in place.
+TEST_F(GeneratorCommit, AClosedOutputPipeLetsTheRunFinish) {
+  Generate();
+  const std::map<std::string, std::string> earlier = PublicKeys(Work());
+  const std::string status = m_dir.File("status");
+  const std::string out = winplat::testing::RunCommand(
+      "cd " + qtest::Quote(Work()) + " && umask 022 && (" + qtest::Quote(m_program) + " 2>" +
+      qtest::Quote(m_dir.File("stderr")) + "; echo $? >" + qtest::Quote(status) + ") | head -n 5");
+  EXPECT_EQ(Lines(out).size(), 5u) << out;
+  EXPECT_EQ(FileBytes(status), "0\n");
+  EXPECT_EQ(FileBytes(m_dir.File("stderr")), "");
+  const std::map<std::string, std::string> keys = PublicKeys(Work());
+  EXPECT_EQ(SetFault(keys, earlier), "");
+  for (const std::string& name : kAllFiles) EXPECT_NE(keys.at(name), earlier.at(name)) << name;
+  EXPECT_EQ(Listing(), kAllFiles);
 }
 
 // A program of the machine holds one file open as the run's commit comes to it: the

@@ -2,6 +2,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include <signal.h>
+
 #include "win/win.h"
 #include "winplat/paths.h"
 
@@ -15,6 +17,21 @@ namespace {
 // the Linux programs it starts.
 [[maybe_unused]] const bool g_fileSizeLimitFailsWrites = [] {
   std::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
+
+void OnBrokenPipe(int) {}
+
+// A write to a pipe (or a socket) whose reader has gone fails with EPIPE, which the
+// calls answer as a pipe being closed (232), as such a write fails on Windows; by
+// default the host would end the program (SIGPIPE). A handler that does nothing rather
+// than an ignored signal: the programs it starts get the host's default back with exec.
+[[maybe_unused]] const bool g_closedPipeFailsWrites = [] {
+  struct sigaction action = {};
+  action.sa_handler = OnBrokenPipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &action, nullptr);
   return true;
 }();
 
@@ -56,6 +73,8 @@ DWORD FileErrorFromErrno(int error) {
       return ERROR_SHARING_VIOLATION;
     case EXDEV:
       return ERROR_NOT_SAME_DEVICE;
+    case EPIPE:
+      return ERROR_NO_DATA;
     default:
       return ERROR_GEN_FAILURE;
   }

@@ -94,6 +94,7 @@ const MessageEntry kLayerMessages[] = {
     {193, "The file is not a program this system can run."},
     {206, "The file name or path is too long."},
     {223, "The file would grow beyond the size limit."},
+    {232, "The pipe is being closed."},
     {234, "More data is available than the buffer holds."},
     {288, "The caller does not own the mutex."},
     {259, "There are no more entries."},

@@ -1,6 +1,8 @@
 // The console's signals: the handler only writes the signal's number to a pipe (all a
 // handler may safely do); a thread that waits on the pipe runs the program's console
 // control handlers and, when none takes the event, ends the process (EndInterruptedProcess).
+// While the end is held off, the handler only marks the signal in one atomic word, which
+// the last release takes and serves.
 #include "console_signals.h"
 
 #include <fcntl.h>
@@ -8,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -28,6 +32,36 @@ int g_pipe[2] = {-1, -1};
 pid_t g_owner = 0;  // the process whose thread waits on the pipe
 volatile sig_atomic_t g_ending = 0;
 
+// While the end is held: kHolding, and a bit for each kind of signal kept since.
+constexpr unsigned kHolding = 1u << 31;
+std::atomic<unsigned> g_held{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal handler marks it");
+
+struct Holds {
+  std::mutex lock;
+  unsigned count = 0;
+};
+
+Holds& TheHolds() {
+  static Holds* const holds = new Holds;
+  return *holds;
+}
+
+// Starts the end on the signal's thread: all a handler may do.
+void StartEnd(int signal) {
+  g_ending = 1;
+  const char byte = static_cast<char>(signal);
+  (void)!write(g_pipe[1], &byte, 1);
+}
+
+// Whether the signal was kept for the end of a hold.
+bool Kept(int signal) {
+  unsigned state = g_held.load();
+  while (state & kHolding)
+    if (g_held.compare_exchange_weak(state, state | (1u << signal))) return true;
+  return false;
+}
+
 struct Handlers {
   std::mutex lock;
   std::vector<PHANDLER_ROUTINE> routines;  // in the order added
@@ -41,14 +75,14 @@ Handlers& TheHandlers() {
 
 void OnSignal(int signal) {
   const int saved = errno;
-  if (getpid() != g_owner || g_ending) {
+  if (getpid() == g_owner && Kept(signal)) {
+    // served when the hold ends
+  } else if (getpid() != g_owner || g_ending) {
     // The default action, once the handler returns (the signal is blocked until then).
     ::signal(signal, SIG_DFL);
     raise(signal);
   } else {
-    g_ending = 1;
-    const char byte = static_cast<char>(signal);
-    (void)!write(g_pipe[1], &byte, 1);
+    StartEnd(signal);
   }
   errno = saved;
 }
@@ -121,6 +155,30 @@ void EndOnConsoleSignals() {
       sigaction(signal, &action, nullptr);
     }
   });
+}
+
+void HoldConsoleEnd() {
+  {
+    Holds& h = TheHolds();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (h.count++ == 0) g_held.fetch_or(kHolding);
+  }
+  // An end that began before the hold ends the process; one a handler takes lets the
+  // hold go on.
+  while (g_ending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void ReleaseConsoleEnd() {
+  unsigned kept = 0;
+  {
+    Holds& h = TheHolds();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (h.count == 0 || --h.count > 0) return;
+    kept = g_held.exchange(0) & ~kHolding;
+  }
+  // Ctrl+C first: a handler may take it, and the others still end the process.
+  for (const int signal : kSignals)
+    if (kept & (1u << signal)) StartEnd(signal);
 }
 
 }  // namespace winplat

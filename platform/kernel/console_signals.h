@@ -13,4 +13,13 @@ namespace winplat {
 // signal's default does. Once per process; process.cpp calls it at program start.
 void EndOnConsoleSignals();
 
+// From HoldConsoleEnd to the matching ReleaseConsoleEnd (holds of several threads
+// count), the signals above are only kept, however many come: no end starts and no
+// default action ends the process. ReleaseConsoleEnd of the last hold serves each kind
+// kept once, as if it came then. HoldConsoleEnd does not return while an end is under
+// way: that end ends the process (within its second), so held work never begins.
+// For a stretch that waits on nothing another program holds.
+void HoldConsoleEnd();
+void ReleaseConsoleEnd();
+
 }  // namespace winplat

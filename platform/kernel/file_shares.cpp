@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -204,6 +205,23 @@ bool Names(const std::string& path, int fd) {
   return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && SameFile(named, open);
 }
 
+// The files whose gates this thread holds for a commit (FileGate::SetCommitGates), by
+// device and inode; null outside a commit.
+thread_local const std::vector<std::pair<dev_t, ino_t>>* t_commitFiles = nullptr;
+
+// A gate taken inside a commit: 0 at once for a file of the commit, else taken without
+// waiting: 0; while another holds it, 32 for a caller that would wait (kBusy for one that
+// would not); or the Windows code of the failure.
+DWORD TakeInCommit(int fd, bool wait, bool shared) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return FileErrorFromErrno(errno);
+  for (const auto& [device, inode] : *t_commitFiles)
+    if (st.st_dev == device && st.st_ino == inode) return 0;
+  if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
+  if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
+  return wait ? ERROR_SHARING_VIOLATION : FileGate::kBusy;
+}
+
 // How long a writer's turn keeps readers out while it waits for a gate; how long a
 // reader waits for a turn to pass; how long a reader that must have the gate waits.
 constexpr auto kTurnPatience = std::chrono::seconds(1);
@@ -269,6 +287,7 @@ std::function<std::string()> GateWait(int fd, const std::string& path) {
 // `wait` when another holds it, or the Windows code of the failure. A wait that lasts
 // names the holder.
 DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
+  if (t_commitFiles != nullptr) return TakeInCommit(fd, wait, false);
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
   if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
   if (!wait) return FileGate::kBusy;
@@ -279,6 +298,7 @@ DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
 
 // Takes the gate of the file open as `fd` at `path` shared, for a reader (OpenShared).
 DWORD TakeShared(int fd, const std::string& path, bool untilFree) {
+  if (t_commitFiles != nullptr) return TakeInCommit(fd, untilFree, true);
   // A writer's turn keeps new readers out, unless the writer may wait for this thread.
   if (!MachineLock::HeldHere()) PollFor(kReaderPatience, [fd] { return !TurnTaken(fd); });
   const auto take = [fd] { return flock(fd, LOCK_SH | LOCK_NB) == 0; };
@@ -411,6 +431,83 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
   return ERROR_SHARING_VIOLATION;
 }
 
+FileGate::FileGate(FileGate&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_owned(std::exchange(other.m_owned, false)),
+      m_locked(std::exchange(other.m_locked, false)) {}
+
+DWORD FileGate::OpenAll(const std::vector<std::string>& paths, std::vector<FileGate>& gates) {
+  gates.clear();
+  for (int tries = 0; tries < kGateTries; ++tries) {
+    // Each file once, with the paths that named it.
+    struct Found {
+      int fd;
+      struct stat st;
+      std::vector<std::string> paths;
+    };
+    std::vector<Found> found;
+    const auto letAll = [&found] {
+      for (const Found& f : found) {
+        flock(f.fd, LOCK_UN);
+        close(f.fd);
+      }
+    };
+    DWORD code = 0;
+    for (const std::string& path : paths) {
+      int fd = -1;
+      code = OpenRegular(path, fd);
+      if (code == ERROR_FILE_NOT_FOUND) {
+        code = 0;
+        continue;
+      }
+      if (code) break;
+      struct stat st;
+      fstat(fd, &st);
+      const auto same = std::find_if(found.begin(), found.end(), [&st](const Found& f) { return SameFile(f.st, st); });
+      if (same != found.end()) {
+        close(fd);
+        same->paths.push_back(path);
+      } else {
+        found.push_back({fd, st, {path}});
+      }
+    }
+    // In OpenBoth's order, so that of processes gating some of the same files none
+    // holds one and waits for another.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+      return a.st.st_dev != b.st.st_dev ? a.st.st_dev < b.st.st_dev : a.st.st_ino < b.st.st_ino;
+    });
+    for (size_t i = 0; !code && i < found.size(); ++i) code = TakeFlock(found[i].fd, found[i].paths[0]);
+    bool named = true;
+    for (const Found& f : found)
+      for (const std::string& path : f.paths) named = named && Names(path, f.fd);
+    if (code || !named) {
+      letAll();
+      if (code) return code;
+      continue;  // a path came to name another file meanwhile
+    }
+    gates.reserve(found.size());
+    for (const Found& f : found) {
+      gates.emplace_back();
+      gates.back().m_fd = f.fd;
+      gates.back().m_owned = gates.back().m_locked = true;
+    }
+    return 0;
+  }
+  return ERROR_SHARING_VIOLATION;
+}
+
+void FileGate::SetCommitGates(const std::vector<FileGate>* gates) {
+  thread_local std::vector<std::pair<dev_t, ino_t>> files;
+  files.clear();
+  if (gates != nullptr) {
+    for (const FileGate& gate : *gates) {
+      struct stat st;
+      if (fstat(gate.m_fd, &st) == 0) files.emplace_back(st.st_dev, st.st_ino);
+    }
+  }
+  t_commitFiles = gates != nullptr ? &files : nullptr;
+}
+
 void FileGate::AwaitFree(const std::string& path) { GateTurns().Await(path); }
 
 GateTurns::~GateTurns() {
@@ -418,6 +515,7 @@ GateTurns::~GateTurns() {
 }
 
 void GateTurns::Await(const std::string& path) {
+  if (t_commitFiles != nullptr) return;  // a commit waits on no other program
   const int fd = OpenToWait(path);
   if (fd < 0) return;  // gone, or no file: nothing to wait for
   // A turn this call holds at the file already serves.

@@ -62,11 +62,22 @@ class FileGate {
   // Takes the gates of two files, in an order every process keeps; the same file
   // twice is gated once. 0, or Open's code.
   static DWORD OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, const std::string& pathB, bool wait = true);
+  // Takes, waiting, the gates of the regular files that `paths` name, in the order of
+  // OpenBoth; a path that names no regular file is passed over, a file named twice is
+  // gated once. 0 with `gates` holding them, or the host's code (nothing held).
+  static DWORD OpenAll(const std::vector<std::string>& paths, std::vector<FileGate>& gates);
+  FileGate(FileGate&& other) noexcept;
   // Waits, holding nothing, until the gate of the file `path` names is free (at once
   // when it names none): for a call that found it busy (kBusy) and let the machine's
   // lock go, before it starts again. GateTurns keeps the turn it takes for the tries.
   static void AwaitFree(const std::string& path);
   int Fd() const { return m_fd; }
+
+  // While this thread commits files (win/kernel_commit.h): the gates it took for them
+  // are taken already for its own calls, and another process's gate is never waited
+  // for (32 at once where the call would wait, kBusy where it would not). Set and
+  // cleared by the commit.
+  static void SetCommitGates(const std::vector<FileGate>* gates);
 
  private:
   void Let();

@@ -260,27 +260,39 @@ CHILD_TEST(WholeFileChild, KilledWriter) {
   raise(SIGKILL);
 }
 
-// The next writer of the name removes what killed writers left; temporaries of running
-// writers and of other names stay.
+// The next writer of the name removes what killed writers left, but an aside of a
+// writer that left no temporary of the name (it renamed its file over the name: the
+// aside is the only copy of the earlier one); what running writers left and what
+// other names have stays.
 TEST_F(WholeFile, KilledWritersTemporariesAreRemoved) {
   // Each killed writer leaves its temporary; the next one removes it.
-  std::string previous;
+  std::vector<std::string> killed;
   for (int i = 0; i < 2; ++i) {
     EXPECT_NE(qtest::RunChild("WholeFileChild.KilledWriter", "C:\\w\\key"), 0);
     const std::vector<std::string> left = Listing();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind("key~", 0), 0u) << left[0];
-    EXPECT_NE(left[0], previous);
-    previous = left[0];
+    killed.push_back(left[0].substr(4, left[0].find('-') - 4));
   }
+  ASSERT_NE(killed[0], killed[1]);
+  // The second killed writer left its temporary: its aside only copies the name. The
+  // first left none any more: its aside holds what the name held before its file.
+  const std::string copy = "key~" + killed[1] + "-9.old", earlier = "key~" + killed[0] + "-8.old";
+  std::ofstream(Host(copy)) << "a copy";
+  std::ofstream(Host(earlier)) << "the earlier key";
   qtest::Process running({"sleep", "60"}, "", "", "");
   const std::string live = "key~" + std::to_string(running.Pid()) + "-0.tmp";
+  const std::string liveAside = "key~" + std::to_string(running.Pid()) + "-1.old";
   std::ofstream(Host(live)) << "in progress";
+  std::ofstream(Host(liveAside)) << "in progress";
   std::ofstream(Host("other~1-0.tmp")) << "another name";
 
   WriteWholeFile(Name("key"), Bytes(std::string("whole")), 5, true);
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"key", live, "other~1-0.tmp"}));
+  std::vector<std::string> expected = {"key", earlier, live, liveAside, "other~1-0.tmp"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(), expected);
   EXPECT_TRUE(Holds("key", "whole"));
+  EXPECT_TRUE(Holds(earlier, "the earlier key"));
 }
 
 }  // namespace

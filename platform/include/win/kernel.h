@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win/errors.h"
+#include "win/kernel_commit.h"
 #include "win/kernel_compare.h"
 #include "win/kernel_events.h"
 #include "win/kernel_files.h"
