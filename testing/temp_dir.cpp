@@ -9,17 +9,36 @@
 #include <stdexcept>
 
 #include "winplat/machine.h"
+#include "winplat/testing.h"
 
 namespace qtest {
 
+namespace {
+
+// The machine's scratch folder, else the first host folder for scratch files whose path
+// the ANSI code page holds.
+std::string ScratchParent() {
+  const std::string machine = winplat::RootPath() + "/tmp";
+  if (winplat::testing::AnsiHolds(machine)) return machine;
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp && *tmp && winplat::testing::AnsiHolds(tmp)) return tmp;
+  return "/tmp";
+}
+
+}  // namespace
+
 TempDir::TempDir(const std::string& prefix) {
-  const std::string parent = winplat::RootPath() + "/tmp";
+  const std::string parent = ScratchParent();
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
   std::string pattern = parent + "/" + prefix + "-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("TempDir: cannot make " + pattern);
   m_path = pattern;
 }
+
+std::string TempDir::AnsiPath() const { return winplat::testing::AnsiPath(m_path); }
+
+std::string TempDir::AnsiFile(const std::string& name) const { return winplat::testing::AnsiPath(File(name)); }
 
 TempDir::~TempDir() {
   if (std::getenv("WINPLAT_KEEP_ROOT")) return;
