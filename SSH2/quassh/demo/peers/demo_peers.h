@@ -64,12 +64,25 @@ class CatSession {
   // Ends the input; the program's status.
   int End();
   std::string Errors() const { return FileText(m_err); }
+  // Waits up to `seconds` until standard error holds `text` (not once the program has
+  // ended); the errors then.
+  std::string WaitForErrors(const std::string& text, double seconds) const {
+    return WaitForText(m_err, text, seconds, 0, m_process.get());
+  }
 
  private:
   std::string m_in, m_out, m_err;
   std::unique_ptr<Process> m_process;
   int m_writer = -1;
 };
+
+// A value of sshd_config or of ssh's -o as one word of their own syntax: in double
+// quotes, a backslash before a double quote or a backslash, so that a path may hold
+// blanks, apostrophes and any letter.
+std::string ConfigWord(const std::string& value);
+// A path for an option that OpenSSH expands tokens in (%h, %d ... in UserKnownHostsFile,
+// IdentityFile, ControlPath, AuthorizedKeysFile): each "%" doubled.
+std::string TokenFree(const std::string& path);
 
 // "[127.0.0.1]:PORT TYPE BASE64" lines of the shared host keys, for ssh.
 std::string KnownHostsFile(const qtest::TempDir& dir, int port);
@@ -124,8 +137,11 @@ class DemoServer {
   int Port() const { return m_port; }
   // Standard error so far.
   std::string Errors() const { return FileText(m_err); }
-  // Waits up to `seconds` until standard error holds `text`; the errors then.
-  std::string WaitForErrors(const std::string& text, double seconds) const { return WaitForText(m_err, text, seconds); }
+  // Waits up to `seconds` until standard error holds `text` (not once the server has
+  // ended); the errors then.
+  std::string WaitForErrors(const std::string& text, double seconds) const {
+    return WaitForText(m_err, text, seconds, 0, m_process.get());
+  }
   // Waits up to `seconds` for the n-th connection's end line; the errors.
   std::string WaitForEnd(double seconds, int n = 1) const;
   Process& GetProcess() { return *m_process; }
