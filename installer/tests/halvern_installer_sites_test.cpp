@@ -225,10 +225,8 @@ TEST(HalvernInstallerSites, TheInstallFolderAndItsVolume) {
 // Outside the machine's drives, or relative: refused before anything is made.
 TEST(HalvernInstallerSites, FoldersOffTheMachineFail) {
   qtest::TempDir host("host");
-  for (const std::string& folder : {"Z:" + std::string(host.Path()) + "/x", std::string("Halvern")}) {
-    std::string line = " \"-installDir=" + folder + "\" -acceptEULA";
-    for (char& c : line)
-      if (c == '/') c = '\\';
+  for (const std::string& folder : {winplat::testing::WindowsPathText(host.File("x")), std::string("Halvern")}) {
+    const std::string line = " \"-installDir=" + folder + "\" -acceptEULA";
     SCOPED_TRACE(line);
     runtest::Machine machine;
     winplat::Programs().UseDefaults();
@@ -260,8 +258,7 @@ class WorkingFolder {
 // command line "\\" is one backslash, so "\\srv" names a folder of the working drive).
 TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
   qtest::TempDir host("host");
-  std::string hostFolder = "Z:" + std::string(host.Path()) + "/x";
-  std::replace(hostFolder.begin(), hostFolder.end(), '/', '\\');
+  const std::string hostFolder = winplat::testing::WindowsPathText(host.File("x"));
   struct Case {
     const char* what;
     std::string folder;
@@ -287,7 +284,7 @@ TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
     const WorkingFolder working(host.Path());
     DialogStandIn<InstallerDialogParams>::Set([&](InstallerDialogParams& params) {
       *params.acceptEula = true;
-      *params.installDir = CodePageText(c.folder, 0, kTextAll, GetACP());
+      *params.installDir = CodePageText(winplat::testing::AnsiText(c.folder), 0, kTextAll, GetACP());
       return IDOK;
     });
     const runtest::Run run = RunInstaller(c.inDialog ? "" : " \"-installDir=" + c.folder + "\" -acceptEULA");
