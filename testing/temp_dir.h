@@ -10,7 +10,7 @@ namespace qtest {
 // WINPLAT_KEEP_ROOT is set). Made inside a test's FreshMachine it goes with that machine;
 // made outside one (a suite's set-up) it lies in the program's machine and outlives the
 // tests' machines. Its Windows path is one the machine's ANSI code page holds, so that
-// the ...A calls reach it: where the root's path has a letter the code page lacks (a
+// the ...A calls reach it: where the root's path has a letter code page 1252 lacks (a
 // checkout in a Cyrillic folder), the folder is made in $TMPDIR or /tmp instead, the
 // first that the code page holds. Throws std::runtime_error when it cannot be made.
 class TempDir {

@@ -6,20 +6,11 @@
 
 namespace winplat::testing {
 
-namespace {
-
-// The wide text in the ANSI code page; false when the code page lacks a character (it
-// would not come back whole).
-bool ToAnsi(const std::u16string& wide, std::string& out) {
-  out = WideToAnsi(wide);
-  return AnsiToWide(out.c_str()) == wide;
-}
-
-}  // namespace
-
 std::string AnsiText(const std::string& utf8) {
-  std::string ansi;
-  if (!ToAnsi(HostToWide(utf8), ansi))
+  const std::u16string wide = HostToWide(utf8);
+  const std::string ansi = WideToAnsi(wide);
+  // A letter the code page lacks would not come back whole.
+  if (AnsiToWide(ansi.c_str()) != wide)
     throw std::runtime_error("the machine's ANSI code page (" + std::to_string(GetACP()) + ") cannot hold \"" + utf8 +
                              "\"");
   return ansi;
@@ -28,10 +19,5 @@ std::string AnsiText(const std::string& utf8) {
 std::string AnsiPath(const std::string& hostPath) { return AnsiText(WindowsPathText(hostPath)); }
 
 std::string WindowsPathText(const std::string& hostPath) { return WideToHost(WindowsPathOfHost(hostPath)); }
-
-bool AnsiHolds(const std::string& hostPath) {
-  std::string ansi;
-  return ToAnsi(WindowsPathOfHost(hostPath), ansi);
-}
 
 }  // namespace winplat::testing

@@ -116,8 +116,6 @@ std::string AnsiText(const std::string& utf8);
 std::string AnsiPath(const std::string& hostPath);
 // The same form as UTF-8 text, as a console of code page 65001 shows it.
 std::string WindowsPathText(const std::string& hostPath);
-// Whether the ANSI code page holds every character of the Windows form of a host path.
-bool AnsiHolds(const std::string& hostPath);
 
 // Every entry of the machine's transcript.log, from this process and its children.
 std::vector<TranscriptEntry> MachineTranscript();
