@@ -296,7 +296,7 @@ TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
     EXPECT_THAT(Lines(run.out), ElementsAre(refusal + ", aborting"));
     if (c.inDialog) {
       EXPECT_THAT(winplat::Transcript().Texts("MessageBox"),
-                  ElementsAre("Invalid Target Directory | " + refusal + ". | 0x00000010"));
+                  ElementsAre(winplat::testing::AnsiText("Invalid Target Directory | " + refusal + ". | 0x00000010")));
     }
     EXPECT_THAT(runtest::Left(before), IsEmpty());
   }
