@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -105,6 +106,15 @@ bool Process::Running() { return Wait(0) < 0; }
 
 void Process::Signal(int signal) {
   if (m_status < 0) ::kill(m_pid, signal);
+}
+
+WorkingFolder::WorkingFolder(const std::string& folder) : m_earlier(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder);
+}
+
+WorkingFolder::~WorkingFolder() {
+  std::error_code ec;
+  std::filesystem::current_path(m_earlier, ec);
 }
 
 int FreePort() {

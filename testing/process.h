@@ -38,6 +38,21 @@ class Process {
   int m_status = -1;
 };
 
+// The working folder of this process (and of the processes it starts) set for the life
+// of the object, the earlier one back after it; a socket's name relative to it may be
+// short where its full path is too long for one. Throws std::filesystem_error when the
+// folder cannot be entered.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder);
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::string m_earlier;
+};
+
 // A TCP port of 127.0.0.1 that nothing listens on now.
 int FreePort();
 

@@ -14,6 +14,7 @@
 #include "installer/installer_dialog.h"
 #include "installer/tests/installer_run.h"
 #include "installer/tests/step_support.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -237,20 +238,6 @@ TEST(HalvernInstallerSites, FoldersOffTheMachineFail) {
   EXPECT_TRUE(std::filesystem::is_empty(host.Path()));
 }
 
-// The working folder of the process set for a case, the earlier one back after it.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const std::string& folder) : m_earlier(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~WorkingFolder() { std::filesystem::current_path(m_earlier); }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
- private:
-  std::filesystem::path m_earlier;
-};
-
 // A folder on the drive that shows the host's files, or on a share, where the
 // uninstaller deletes nothing, is refused before anything is made: named so, relative
 // (the working folder is on the host's drive), chosen in the dialog. The refusal names
@@ -281,7 +268,7 @@ TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
     winplat::Programs().UseDefaults();
     const steptest::MachineBefore before;
     winplat::Transcript().Clear();
-    const WorkingFolder working(host.Path());
+    const qtest::WorkingFolder working(host.Path());
     DialogStandIn<InstallerDialogParams>::Set([&](InstallerDialogParams& params) {
       *params.acceptEula = true;
       *params.installDir = CodePageText(winplat::testing::AnsiText(c.folder), 0, kTextAll, GetACP());

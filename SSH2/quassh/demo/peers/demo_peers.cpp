@@ -99,14 +99,9 @@ const qtest::KeygenKey& UserKey(const std::string& type) {
   return type == "dsa" ? SharedKeys().userDsa : SharedKeys().userRsa;
 }
 
-}  // namespace
-
-std::string KnownHostsFile(const qtest::TempDir& dir, int port) {
-  const std::string host = "[127.0.0.1]:" + std::to_string(port) + " ";
-  return dir.Write("known_hosts_" + std::to_string(port),
-                   host + PublicLine(SharedKeys().hostDsa) + "\n" + host + PublicLine(SharedKeys().hostRsa) + "\n");
-}
-
+// A value of sshd_config or of ssh's -o as one word of their own syntax: in double
+// quotes, a backslash before a double quote or a backslash, so that a path may hold
+// blanks, apostrophes and any letter.
 std::string ConfigWord(const std::string& value) {
   std::string word = "\"";
   for (const char c : value) {
@@ -116,10 +111,20 @@ std::string ConfigWord(const std::string& value) {
   return word + "\"";
 }
 
+// A path for an option that OpenSSH expands tokens in (%h, %d ... in UserKnownHostsFile,
+// IdentityFile, AuthorizedKeysFile): each "%" doubled.
 std::string TokenFree(const std::string& path) {
   std::string text;
   for (const char c : path) text += c == '%' ? std::string("%%") : std::string(1, c);
   return text;
+}
+
+}  // namespace
+
+std::string KnownHostsFile(const qtest::TempDir& dir, int port) {
+  const std::string host = "[127.0.0.1]:" + std::to_string(port) + " ";
+  return dir.Write("known_hosts_" + std::to_string(port),
+                   host + PublicLine(SharedKeys().hostDsa) + "\n" + host + PublicLine(SharedKeys().hostRsa) + "\n");
 }
 
 std::string AuthorizedKeysFile(const qtest::TempDir& dir) {

@@ -76,14 +76,6 @@ class CatSession {
   int m_writer = -1;
 };
 
-// A value of sshd_config or of ssh's -o as one word of their own syntax: in double
-// quotes, a backslash before a double quote or a backslash, so that a path may hold
-// blanks, apostrophes and any letter.
-std::string ConfigWord(const std::string& value);
-// A path for an option that OpenSSH expands tokens in (%h, %d ... in UserKnownHostsFile,
-// IdentityFile, ControlPath, AuthorizedKeysFile): each "%" doubled.
-std::string TokenFree(const std::string& path);
-
 // "[127.0.0.1]:PORT TYPE BASE64" lines of the shared host keys, for ssh.
 std::string KnownHostsFile(const qtest::TempDir& dir, int port);
 

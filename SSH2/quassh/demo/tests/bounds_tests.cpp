@@ -54,15 +54,18 @@ TEST_F(Bounds, ForwardedConnectionsAreNoSessions) {
   const std::string target = "127.0.0.1:" + std::to_string(greeter.Port());
   DemoServer server(dir, "server", {"--authorized-keys", AuthorizedKeysFile(dir), "--permit", target});
   const int local = FreePort();
-  const std::string control = dir.File("control");
-  Process master(SshArgs(dir, server.Port(), "rsa",
-                         Join(kSshRow, {"-N", "-M", "-S", TokenFree(control), "-L",
-                                        "127.0.0.1:" + std::to_string(local) + ":" + target}),
-                         {}),
-                 "/dev/null", "", dir.File("master.err"));
+  // ssh's control socket by its name in the folder where the ssh processes work: its full
+  // path may be too long for a socket's.
+  const qtest::WorkingFolder working(dir.Path());
+  const std::string control = "control";
+  Process master(
+      SshArgs(dir, server.Port(), "rsa",
+              Join(kSshRow, {"-N", "-M", "-S", control, "-L", "127.0.0.1:" + std::to_string(local) + ":" + target}),
+              {}),
+      "/dev/null", "", dir.File("master.err"));
   ASSERT_TRUE(qtest::WaitForPort(local, kLimit, &master)) << FileText(dir.File("master.err"));
   const auto sessionArgs = [&](const std::vector<std::string>& command) {
-    return SshArgs(dir, server.Port(), "rsa", {"-S", TokenFree(control), "-o", "ControlMaster=no"}, command);
+    return SshArgs(dir, server.Port(), "rsa", {"-S", control, "-o", "ControlMaster=no"}, command);
   };
 
   std::vector<std::unique_ptr<CatSession>> sessions;
