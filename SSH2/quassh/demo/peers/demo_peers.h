@@ -110,6 +110,11 @@ class Sshd {
   explicit Sshd(const qtest::TempDir& dir);
   int Port() const { return m_port; }
   std::string Log() const { return FileText(m_log); }
+  // Waits up to `seconds` until the log holds `text` at or after offset `from` (not once
+  // sshd has ended); the log then.
+  std::string WaitForLog(const std::string& text, double seconds, std::size_t from = 0) const {
+    return WaitForText(m_log, text, seconds, from, m_process.get());
+  }
 
  private:
   std::string m_log;

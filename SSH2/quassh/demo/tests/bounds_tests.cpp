@@ -84,7 +84,7 @@ TEST_F(Bounds, ForwardedConnectionsAreNoSessions) {
   EXPECT_EQ(FileText(dir.File("eleventh.out")), "");
   // The master, still running, may log after its client has ended.
   const std::string shortage = "open failed: resource shortage: too many open channels";
-  EXPECT_NE(WaitForText(dir.File("master.err"), shortage, kLimit).find(shortage), std::string::npos)
+  EXPECT_NE(WaitForText(dir.File("master.err"), shortage, kLimit, 0, &master).find(shortage), std::string::npos)
       << FileText(dir.File("master.err"));
 
   for (auto& session : sessions) EXPECT_EQ(session->End(), 0) << session->Errors();

@@ -181,7 +181,7 @@ TEST(Forwarding, DemoClientForwardsThroughSshd) {
 
   // "direct-tcpip": sshd's log names the target and the originator the client sent.
   EXPECT_TRUE(Exchange(local, data) == kGreeting + data);
-  const std::string log = WaitForText(f.dir.File("sshd.log"), ", target 127.0.0.1 port " + f.g, kWaitLimit);
+  const std::string log = sshd.WaitForLog(", target 127.0.0.1 port " + f.g, kWaitLimit);
   EXPECT_NE(log.find("server_request_direct_tcpip: originator 127.0.0.1 port "), std::string::npos) << log;
   EXPECT_NE(log.find(", target 127.0.0.1 port " + f.g), std::string::npos) << log;
   // "forwarded-tcpip": sshd's port comes back to the target here.
