@@ -5,8 +5,11 @@ JOBS    ?= $(shell nproc)
 BUILD   := build
 TBUILD  := build-test
 # The compile cache serves every clone of the same sources: paths are taken relative
-# to the clone's root and the working folder is left out of the hash.
-export CCACHE_BASEDIR   := $(CURDIR)
+# to the clone's root and the working folder is left out of the hash. ccache reads "$"
+# in its settings as a variable's start and has no escape for it, so the root's path
+# (which may hold one) reaches it through a variable of its own.
+export QUARVEL_CCACHE_ROOT := $(CURDIR)
+export CCACHE_BASEDIR   := $${QUARVEL_CCACHE_ROOT}
 export CCACHE_NOHASHDIR := 1
 LAUNCH  := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 # A word for the shell, whatever it holds (blanks, apostrophes, any letter): every path

@@ -1,21 +1,18 @@
 #!/bin/bash
 # README's commands in a clone of this checkout's commit whose folder name holds a
 # blank, an apostrophe and a non-ASCII letter, beside a folder named like the part
-# before the blank: make run, make test's preamble with a few test programs (TESTS, a
-# ctest regex), make bench-fsdb with RUNS=1 and a small store, and make run-halvern.
+# before the blank: make run, make test (the whole suite; TESTS, a ctest regex, picks
+# fewer), make bench-fsdb with RUNS=1 and a small store, and make run-halvern.
 # Each must end 0, and every file and folder outside the clone must be as it was, the
 # temporary folder (named with a blank and a non-ASCII letter: an apostrophe in TMPDIR
 # stops CMake's compiler check, whatever the project) left empty. The default machine
 # is the clone's own (XDG_STATE_HOME inside it). Builds build/, build-test/ and
 # build-bench/ in the clone (the compile cache serves them); not in ctest: it takes
-# many minutes. COMMIT=rev checks another commit of this checkout; KEEP=1 keeps the
-# folders for a look.
+# about as long as make test and the builds. COMMIT=rev checks another commit of this
+# checkout; KEEP=1 keeps the folders for a look.
 set -u
 source=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-3}
-# Test programs that run the Makefile, the scripts and README's recipes with the
-# clone's paths (most test programs build shell lines of their own, not checked here).
-tests=${TESTS:-'^(include_check|host_drive_off|picture_recipe|ssh_demo_recipe|quarvel_testing_tests)$'}
 commit=$(git -C "$source" rev-parse "${COMMIT:-HEAD}^{commit}") || exit 1
 
 base=$(mktemp -d "${TMPDIR:-/tmp}/folder-name-check-XXXXXX") || exit 1
@@ -70,7 +67,7 @@ step() {
 }
 step make run JOBS="$jobs"
 [ -s "$clone/out/B_SSH2PublicKey" ] || failures+=("make run wrote no keys in out/")
-step make test JOBS="$jobs" TESTS="$tests"
+step make test JOBS="$jobs" TESTS="${TESTS:-}"
 step make bench-fsdb JOBS="$jobs" RUNS=1 SIZES=100
 step make run-halvern JOBS="$jobs"
 [ -f "$clone/state/winplat/default/drive_c/Program Files/Quarvel Halvern/uninst.exe" ] ||

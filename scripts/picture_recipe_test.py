@@ -39,7 +39,8 @@ class PictureRecipe(unittest.TestCase):
       root = os.path.join(scratch, 'machines', 'new')
       make = ('make() { command make --no-print-directory -o setup -o build-halvern -o build-trevalane '
               'BUILD="$QUARVEL_BUILD" "$@"; }\n')
-      environment = dict(os.environ, WINPLAT_ROOT=root, QUARVEL_BUILD=BUILD)
+      # BUILD as a variable of make's command line, where "$$" stands for "$".
+      environment = dict(os.environ, WINPLAT_ROOT=root, QUARVEL_BUILD=BUILD.replace('$', '$$'))
       for name in ('MAKEFLAGS', 'MFLAGS', 'MAKELEVEL'):  # what a `make test` around us passed
         environment.pop(name, None)
       run = subprocess.run(['bash', '-e', '-c', make + steps], cwd=SOURCE, env=environment,

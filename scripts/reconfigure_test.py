@@ -40,7 +40,14 @@ def build_inputs(folder):
 
 
 def configure(folder, options):
-  subprocess.run(['cmake', '-S', SOURCE, '-B', folder] + options, check=True, stdout=subprocess.DEVNULL)
+  # CMake reads the compiler's link line, which names the compiler's temporary files, as
+  # words split by blanks and quotes: a temporary folder with an apostrophe in its name
+  # (this build tree's, in such a checkout) stops its compiler check. The compiler's
+  # temporaries then go to the system's folder, as in a build the user starts.
+  env = dict(os.environ)
+  if "'" in env.get('TMPDIR', ''):
+    del env['TMPDIR']
+  subprocess.run(['cmake', '-S', SOURCE, '-B', folder] + options, check=True, stdout=subprocess.DEVNULL, env=env)
 
 
 class Reconfigure(unittest.TestCase):

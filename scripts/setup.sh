@@ -19,10 +19,13 @@ packages=(
   imagemagick
 )
 
-# The lock of setup runs, and apt's locks (the package lists, the archives, dpkg's);
-# the tests of this script name their own.
+# The lock of setup runs, and apt's locks (the package lists, the archives, dpkg's), one
+# a line, so that a path may hold blanks; the tests of this script name their own.
 setup_lock=${QUARVEL_SETUP_LOCK:-/tmp/quarvel-setup.lock}
-read -r -a apt_locks <<<"${QUARVEL_APT_LOCKS:-/var/lib/apt/lists/lock /var/cache/apt/archives/lock /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock}"
+mapfile -t apt_locks <<<"${QUARVEL_APT_LOCKS:-/var/lib/apt/lists/lock
+/var/cache/apt/archives/lock
+/var/lib/dpkg/lock-frontend
+/var/lib/dpkg/lock}"
 wait_seconds=${QUARVEL_SETUP_WAIT:-1800}
 
 missing=()

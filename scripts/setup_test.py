@@ -77,7 +77,7 @@ class Machine:
 
   def start(self):
     env = dict(os.environ, PATH=self.bin + ':' + os.environ['PATH'], QUARVEL_SETUP_LOCK=self.setup_lock,
-               QUARVEL_APT_LOCKS=' '.join(self.locks[n] for n in ('lists', 'archives', 'frontend')),
+               QUARVEL_APT_LOCKS='\n'.join(self.locks[n] for n in ('lists', 'archives', 'frontend')),
                QUARVEL_SETUP_WAIT='60', STANDIN_STATE=self.folder)
     return subprocess.Popen(['bash', SETUP], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 

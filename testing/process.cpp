@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -107,6 +108,15 @@ void Process::Signal(int signal) {
   if (m_status < 0) ::kill(m_pid, signal);
 }
 
+WorkingFolder::WorkingFolder(const std::string& folder) : m_earlier(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder);
+}
+
+WorkingFolder::~WorkingFolder() {
+  std::error_code ec;
+  std::filesystem::current_path(m_earlier, ec);
+}
+
 int FreePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = Loopback(0);
@@ -120,15 +130,16 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-bool WaitForPort(int port, double seconds) {
+bool WaitForPort(int port, double seconds, Process* peer) {
   const Clock::time_point end = After(seconds);
   for (;;) {
+    const bool last = Clock::now() >= end || (peer && !peer->Running());
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = Loopback(port);
     const bool open = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     if (fd >= 0) ::close(fd);
     if (open) return true;
-    if (Clock::now() >= end) return false;
+    if (last) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -140,23 +151,25 @@ std::string FileText(const std::string& path) {
   return text.str();
 }
 
-std::string WaitForText(const std::string& path, const std::string& text, double seconds, std::size_t from) {
+std::string WaitForText(const std::string& path, const std::string& text, double seconds, std::size_t from,
+                        Process* peer) {
   const Clock::time_point end = After(seconds);
   for (;;) {
+    const bool last = Clock::now() >= end || (peer && !peer->Running());
     const std::string content = FileText(path);
-    if (content.find(text, from) != std::string::npos || Clock::now() >= end) return content;
+    if (content.find(text, from) != std::string::npos || last) return content;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
-std::string WaitForContent(const std::string& path, double seconds) {
+std::string WaitForContent(const std::string& path, double seconds, Process* peer) {
   const Clock::time_point end = After(seconds);
-  std::string content = FileText(path);
-  while (content.empty() && Clock::now() < end) {
+  for (;;) {
+    const bool last = Clock::now() >= end || (peer && !peer->Running());
+    const std::string content = FileText(path);
+    if (!content.empty() || last) return content;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    content = FileText(path);
   }
-  return content;
 }
 
 }  // namespace qtest

@@ -38,21 +38,41 @@ class Process {
   int m_status = -1;
 };
 
+// The working folder of this process (and of the processes it starts) set for the life
+// of the object, the earlier one back after it; a socket's name relative to it may be
+// short where its full path is too long for one. Throws std::filesystem_error when the
+// folder cannot be entered.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder);
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::string m_earlier;
+};
+
 // A TCP port of 127.0.0.1 that nothing listens on now.
 int FreePort();
 
+// The waits below take the peer they wait on, when there is one: the process that is to
+// listen or to write (or to make another do so). A peer that has ended ends the wait at
+// once, after one last look, instead of at the end of its time.
+
 // Waits up to `seconds` until something listens on 127.0.0.1:port; false if nothing does.
-bool WaitForPort(int port, double seconds);
+bool WaitForPort(int port, double seconds, Process* peer = nullptr);
 
 // The whole file, "" when it is missing.
 std::string FileText(const std::string& path);
 
 // Waits up to `seconds` until the file holds `text` at or after offset `from` (a log
-// that grows); the file's content then (or at the end of the time).
-std::string WaitForText(const std::string& path, const std::string& text, double seconds, std::size_t from = 0);
+// that grows); the file's content then (or at the end of the wait).
+std::string WaitForText(const std::string& path, const std::string& text, double seconds, std::size_t from = 0,
+                        Process* peer = nullptr);
 
 // Waits up to `seconds` until the file holds anything; its content.
-std::string WaitForContent(const std::string& path, double seconds);
+std::string WaitForContent(const std::string& path, double seconds, Process* peer = nullptr);
 
 // How often `part` is in `text`, the finds not overlapping.
 std::size_t Occurrences(const std::string& text, const std::string& part);

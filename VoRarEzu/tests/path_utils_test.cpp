@@ -162,7 +162,7 @@ TEST_F(PathUtils, FullPathAndModulePathComeBackWhole) {
   std::filesystem::path old = std::filesystem::current_path();
   const qtest::TempDir dir("cwd");
   std::filesystem::current_path(dir.Path());
-  const std::string here = winplat::HostToWindowsPath(std::filesystem::current_path().string()) + "\\";
+  const std::string here = dir.AnsiPath() + "\\";
   EXPECT_EQ(S(GetFullPath(A("x"))), here + "x");
   EXPECT_EQ(GetFullPath(Utf16Text(u"x")).Str(), MakeUtf16Text(A(here + "x")).Str());
   std::string longName(300, 'n');

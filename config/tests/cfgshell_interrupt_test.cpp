@@ -51,7 +51,7 @@ TEST(CfgShellInterrupted, EndsAtItsPromptOnTheFirstSignal) {
       qtest::Process run({shell}, input, out, err, {"WINPLAT_ROOT=" + root});
       ASSERT_EQ(write(pipe, t.lines.data(), t.lines.size()), static_cast<ssize_t>(t.lines.size()));
       if (!t.answer.empty()) {
-        ASSERT_EQ(qtest::WaitForText(out, t.answer, kLimit), t.answer);
+        ASSERT_EQ(qtest::WaitForText(out, t.answer, kLimit, 0, &run), t.answer);
       }
       ASSERT_TRUE(qtest::WaitInCall(run.Pid(), SYS_read, STDIN_FILENO, kLimit));
       run.Signal(s.signal);

@@ -2,6 +2,7 @@
 // forms; fingerprints and the key size are ssh-keygen's.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "testing/keygen_keys.h"
 #include "testing/temp_dir.h"
 #include "winplat/machine.h"
+#include "winplat/paths.h"
 #include "winplat/testing.h"
 
 namespace client_keys_test {
@@ -63,11 +65,20 @@ std::unique_ptr<KeyFiles> s_keys;
 
 const KeyFiles& Keys() { return *s_keys; }
 
-// The file as a string expression of the language ("Z:\\...").
+// The file as a string expression of the language ("Z:\\..."), a letter beyond ASCII as
+// its escape "\xHHHH".
 std::string Quoted(const std::string& name) {
-  std::string windows = winplat::HostToWindowsPath(Keys().dir.File(name));
   std::string out = "\"";
-  for (char c : windows) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  for (const char16_t unit : winplat::WindowsPathOfHost(Keys().dir.File(name))) {
+    if (unit == u'\\' || unit == u'"') out += '\\';
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%04X", static_cast<unsigned>(unit));
+      out += escape;
+    }
+  }
   return out + "\"";
 }
 

@@ -167,14 +167,16 @@ TEST_F(KeypairFile, WrittenSealedAndReadBack) {
     const std::string host = HostPath(name);
 
     // Base64 in lines of 72, as base64(1) writes it.
-    EXPECT_EQ(Shell("base64 -d '" + host + "' | base64 -w 72 | cmp - '" + host + "' && echo same"), "same\n");
+    EXPECT_EQ(
+        Shell("base64 -d " + qtest::Quote(host) + " | base64 -w 72 | cmp - " + qtest::Quote(host) + " && echo same"),
+        "same\n");
     // The record, opened by the seal's description.
     Utf8Text utf8;
     WideToUtf8(p.text, utf8);
-    const std::string sealed = Shell("base64 -d '" + host + "'");
+    const std::string sealed = Shell("base64 -d " + qtest::Quote(host));
     EXPECT_EQ(qtest::PythonLine("key_blob_seal.py", "open " + qtest::Field(utf8.Str()) + " " + Hex(sealed)),
               std::to_string(18 - record.size() % 15) + " " + Hex(record));
-    EXPECT_EQ(Shell("stat -c %a '" + host + "'"), "600\n");
+    EXPECT_EQ(Shell("stat -c %a " + qtest::Quote(host)), "600\n");
 
     // Read back, also with CR LF line ends.
     ConfigStore reader(false);
@@ -216,8 +218,10 @@ TEST_F(KeypairFile, LineLayoutAtTheLineBoundary) {
     ASSERT_TRUE(store.KeypairToText(u"", 0, text));
     const std::string host = HostPath("layout");
     std::ofstream(host, std::ios::binary) << text;
-    EXPECT_EQ(Shell("wc -l < '" + host + "'"), c.lines) << c.publicLength;
-    EXPECT_EQ(Shell("base64 -d '" + host + "' | base64 -w 72 | cmp - '" + host + "' && echo same"), "same\n");
+    EXPECT_EQ(Shell("wc -l < " + qtest::Quote(host)), c.lines) << c.publicLength;
+    EXPECT_EQ(
+        Shell("base64 -d " + qtest::Quote(host) + " | base64 -w 72 | cmp - " + qtest::Quote(host) + " && echo same"),
+        "same\n");
   }
 }
 
@@ -228,7 +232,7 @@ TEST_F(KeypairFile, OwnerOnlyAndNoLinkFollowed) {
   std::ofstream(host) << "old\n";
   ASSERT_EQ(chmod(host.c_str(), 0644), 0);
   ASSERT_TRUE(store.SaveKeypairToFile(u"", 0, Ansi("C:\\replaced")));
-  EXPECT_EQ(Shell("stat -c %a '" + host + "'"), "600\n");
+  EXPECT_EQ(Shell("stat -c %a " + qtest::Quote(host)), "600\n");
 
   // A link at the name is not written through.
   const std::string target = HostPath("target");

@@ -19,6 +19,7 @@
 
 #include "VoRarEzu/text/text_convert.h"
 #include "config/store/config_store.h"
+#include "testing/judges.h"
 #include "testing/source_tree.h"
 #include "testing/temp_dir.h"
 #include "winplat/testing.h"
@@ -350,7 +351,8 @@ TEST_F(SavingChecks, TheLanguageTakesWhatSavingRefuses) {
     SCOPED_TRACE(c.what);
     const std::string input = m_machine.Root() + "/script.txt";
     std::ofstream(input) << c.script << "save C:\\refused.bin\n";
-    EXPECT_EQ(winplat::testing::RunCommand("'" + shell + "' < '" + input + "'"), std::string(c.refusal) + "\n");
+    EXPECT_EQ(winplat::testing::RunCommand(qtest::Quote(shell) + " < " + qtest::Quote(input)),
+              std::string(c.refusal) + "\n");
     EXPECT_NE(access((m_machine.Root() + "/drive_c/refused.bin").c_str(), F_OK), 0);
   }
 }
@@ -370,9 +372,7 @@ TEST_F(SavingChecks, SavingReplacesOnlyAFile) {
   for (const std::string& name : names) {
     struct stat before, after;
     ASSERT_EQ(lstat(dir.File(name).c_str(), &before), 0);
-    std::string path = "Z:" + dir.File(name);
-    std::replace(path.begin(), path.end(), '/', '\\');
-    EXPECT_EQ(store.SaveToFile(CodePageText(path.c_str(), kTextAll, GetACP())), S_ISREG(before.st_mode))
+    EXPECT_EQ(store.SaveToFile(CodePageText(dir.AnsiFile(name).c_str(), kTextAll, GetACP())), S_ISREG(before.st_mode))
         << name << ": " << Narrow(store.Status());
     ASSERT_EQ(lstat(dir.File(name).c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << name;

@@ -779,7 +779,7 @@ TEST_F(SettingsCodec, ShellVerbs) {
                            "proxyProfiles.Clear\n"
                            "save C:\\three.bin\n"
                            "load C:\\missing.bin\n";
-  const std::string out = winplat::testing::RunCommand("'" + shell + "' < '" + script + "'");
+  const std::string out = winplat::testing::RunCommand(qtest::Quote(shell) + " < " + qtest::Quote(script));
   EXPECT_EQ(out,
             "Error retrieving settings from registry. RegQueryValueEx() failed with the following error: The system "
             "cannot find the file specified.\n"

@@ -15,6 +15,7 @@
 #include "config/sections/settings_root.h"
 #include "config/store/config_store.h"
 #include "config_test_util.h"
+#include "testing/judges.h"
 #include "testing/source_tree.h"
 #include "winplat/testing.h"
 
@@ -201,7 +202,7 @@ TEST(CfgShell, QueriesInstructionsAndErrors) {
   ASSERT_NE(f, nullptr);
   fputs(script.c_str(), f);
   fclose(f);
-  const std::string out = winplat::testing::RunCommand("'" + ShellPath() + "' < '" + input + "'");
+  const std::string out = winplat::testing::RunCommand(qtest::Quote(ShellPath()) + " < " + qtest::Quote(input));
   EXPECT_EQ(out,
             "200\n"
             "MemberMapEvaluator: Input 'acceptDelayMs 0': The value must be between 1 and 9999.\n"
@@ -221,7 +222,8 @@ TEST(CfgShell, SetsPasswords) {
   fputs("proxyProfiles.1.proxyPassword.Set \"pw\"\nq proxyProfiles.1.proxyPassword.Crypt\n", f);
   fclose(f);
   int status = -1;
-  const std::string out = winplat::testing::RunCommand("'" + ShellPath() + "' < '" + input + "'", &status);
+  const std::string out =
+      winplat::testing::RunCommand(qtest::Quote(ShellPath()) + " < " + qtest::Quote(input), &status);
   EXPECT_EQ(status, 0);
   // No error line, then the envelope in hexadecimal.
   EXPECT_EQ(out.find(':'), std::string::npos) << out;

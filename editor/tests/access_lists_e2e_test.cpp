@@ -20,6 +20,7 @@
 #include "testing/keygen_keys.h"
 #include "testing/source_tree.h"
 #include "winplat/machine.h"
+#include "winplat/testing.h"
 
 namespace access_lists_e2e_test {
 
@@ -121,14 +122,15 @@ std::string WithoutKeyBytes(const std::string& dump) {
 TEST_F(AccessListsEndToEnd, ImportedKeySavesWhatInstructionsSet) {
   qtest::TempDir dir("access-e2e");
   qtest::MakeKeygenKey(dir, "id", "rsa", 2048, "test");
-  const std::string keyFile = winplat::HostToWindowsPath(dir.File("id.pub"));
+  const std::string keyFile = dir.AnsiFile("id.pub");  // as the open-file dialog gives it
   // "2048 MD5:<fingerprint> test (RSA)"
   const std::string judged = qtest::Shell("ssh-keygen -l -E md5 -f " + qtest::Quote(dir.File("id.pub")));
   const size_t md5At = judged.find("MD5:");
   ASSERT_NE(md5At, std::string::npos) << judged;
   const std::string md5 = judged.substr(md5At + 4, judged.find(' ', md5At) - md5At - 4);
   std::string keyLiteral;  // the path as a string of the settings language
-  for (char c : keyFile) keyLiteral += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  for (char c : winplat::testing::WindowsPathText(dir.File("id.pub")))
+    keyLiteral += c == '\\' ? std::string("\\\\") : std::string(1, c);
   ASSERT_EQ(Shell("save C:\\settings.bin\nsave C:\\original.bin\n"), "");
   {
     SettingsHost host("C:\\settings.bin");

@@ -66,7 +66,7 @@ KeyFile Judge(const qtest::TempDir& dir, const std::string& name, const std::str
   qtest::MakeKeygenKey(dir, name, type, bits, comment);
   const std::string pub = qtest::Quote(dir.File(name + ".pub"));
   KeyFile file;
-  file.path = winplat::HostToWindowsPath(dir.File(name + ".pub"));
+  file.path = dir.AnsiFile(name + ".pub");
   file.md5 = Field(qtest::Shell("ssh-keygen -l -E md5 -f " + pub), 1).substr(4);
   file.bubbleBabble = Field(qtest::Shell("ssh-keygen -B -f " + pub), 1);
   return file;
@@ -152,7 +152,8 @@ class KeyListDialog : public ::testing::Test {
       files->rsa = Judge(files->dir, "rsa", "rsa", 2048, "test");
       files->dsa = Judge(files->dir, "dsa", "dsa", 0, "");
       files->other = Judge(files->dir, "other", "rsa", 1024, "other key");
-      files->noKey = winplat::HostToWindowsPath(files->dir.Write("empty.pub", "no key here\n"));
+      files->dir.Write("empty.pub", "no key here\n");
+      files->noKey = files->dir.AnsiFile("empty.pub");
       s_files = std::move(files);
     } catch (const std::exception&) {
       s_files.reset();

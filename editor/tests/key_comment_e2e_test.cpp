@@ -16,6 +16,7 @@
 #include "testing/picture_faults.h"
 #include "testing/temp_dir.h"
 #include "winplat/paths.h"
+#include "winplat/testing.h"
 #include "winplat/ui.h"
 
 namespace key_comment_e2e_test {
@@ -52,7 +53,7 @@ class KeyComment : public saved_settings::SavedSettingsTest {
     for (size_t at = 0; at < base64.size(); at += 70) file += base64.substr(at, 70) + "\n";
     file += "---- END SSH2 PUBLIC KEY ----\n";
     std::string path;
-    for (char c : winplat::HostToWindowsPath(m_dir.Write(name + ".ssh2", file)))
+    for (char c : winplat::testing::WindowsPathText(m_dir.Write(name + ".ssh2", file)))
       path += c == '\\' ? std::string("\\\\") : std::string(1, c);
     Made("access.winGroups.1.keys.Import \"" + path + "\"\n");
   }

@@ -1,4 +1,5 @@
 #include "settings_host.h"
+#include "testing/judges.h"
 
 #include <fstream>
 
@@ -76,5 +77,5 @@ HWND FindControl(HWND parent, const char* className, const char* text) {
 std::string RunCfgShell(const std::string& machineRoot, const std::string& script) {
   const std::string input = machineRoot + "/script.txt";
   std::ofstream(input) << script;
-  return winplat::testing::RunCommand("'" + qtest::BuildFile("config/cfgshell") + "' < '" + input + "'");
+  return winplat::testing::RunCommand(qtest::Quote(qtest::BuildFile("config/cfgshell")) + " < " + qtest::Quote(input));
 }

@@ -216,7 +216,8 @@ TEST_F(HalvernInstallerShell, TheUninstallRecipeTakesAFolderOutsideAscii) {
   const std::string uninstall = entry.substr(at + label.size(), entry.find('\n', at) - at - label.size());
   EXPECT_THAT(uninstall, ::testing::StartsWith("\"C:\\Prüfung\\uninst.exe\" "));
   int status = -1;
-  const std::string said = winplat::testing::RunCommand(machine + " run '" + uninstall + "' 2>&1 </dev/null", &status);
+  const std::string said =
+      winplat::testing::RunCommand(machine + " run " + qtest::Quote(uninstall) + " 2>&1 </dev/null", &status);
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << said;
   EXPECT_EQ(runtest::RegText(runtest::kEntry, "UninstallString"), "<missing>");
   EXPECT_FALSE(qtest::Run("test -e " + qtest::Quote(winplat::RootFile("drive_c/Prüfung"))).status == 0);

@@ -14,6 +14,7 @@
 #include "installer/installer_dialog.h"
 #include "installer/tests/installer_run.h"
 #include "installer/tests/step_support.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -225,10 +226,8 @@ TEST(HalvernInstallerSites, TheInstallFolderAndItsVolume) {
 // Outside the machine's drives, or relative: refused before anything is made.
 TEST(HalvernInstallerSites, FoldersOffTheMachineFail) {
   qtest::TempDir host("host");
-  for (const std::string& folder : {"Z:" + std::string(host.Path()) + "/x", std::string("Halvern")}) {
-    std::string line = " \"-installDir=" + folder + "\" -acceptEULA";
-    for (char& c : line)
-      if (c == '/') c = '\\';
+  for (const std::string& folder : {winplat::testing::WindowsPathText(host.File("x")), std::string("Halvern")}) {
+    const std::string line = " \"-installDir=" + folder + "\" -acceptEULA";
     SCOPED_TRACE(line);
     runtest::Machine machine;
     winplat::Programs().UseDefaults();
@@ -239,20 +238,6 @@ TEST(HalvernInstallerSites, FoldersOffTheMachineFail) {
   EXPECT_TRUE(std::filesystem::is_empty(host.Path()));
 }
 
-// The working folder of the process set for a case, the earlier one back after it.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const std::string& folder) : m_earlier(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~WorkingFolder() { std::filesystem::current_path(m_earlier); }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
- private:
-  std::filesystem::path m_earlier;
-};
-
 // A folder on the drive that shows the host's files, or on a share, where the
 // uninstaller deletes nothing, is refused before anything is made: named so, relative
 // (the working folder is on the host's drive), chosen in the dialog. The refusal names
@@ -260,8 +245,7 @@ class WorkingFolder {
 // command line "\\" is one backslash, so "\\srv" names a folder of the working drive).
 TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
   qtest::TempDir host("host");
-  std::string hostFolder = "Z:" + std::string(host.Path()) + "/x";
-  std::replace(hostFolder.begin(), hostFolder.end(), '/', '\\');
+  const std::string hostFolder = winplat::testing::WindowsPathText(host.File("x"));
   struct Case {
     const char* what;
     std::string folder;
@@ -284,10 +268,10 @@ TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
     winplat::Programs().UseDefaults();
     const steptest::MachineBefore before;
     winplat::Transcript().Clear();
-    const WorkingFolder working(host.Path());
+    const qtest::WorkingFolder working(host.Path());
     DialogStandIn<InstallerDialogParams>::Set([&](InstallerDialogParams& params) {
       *params.acceptEula = true;
-      *params.installDir = CodePageText(c.folder, 0, kTextAll, GetACP());
+      *params.installDir = CodePageText(winplat::testing::AnsiText(c.folder), 0, kTextAll, GetACP());
       return IDOK;
     });
     const runtest::Run run = RunInstaller(c.inDialog ? "" : " \"-installDir=" + c.folder + "\" -acceptEULA");
@@ -299,7 +283,7 @@ TEST(HalvernInstallerSites, FoldersTheUninstallerCannotReachAreRefused) {
     EXPECT_THAT(Lines(run.out), ElementsAre(refusal + ", aborting"));
     if (c.inDialog) {
       EXPECT_THAT(winplat::Transcript().Texts("MessageBox"),
-                  ElementsAre("Invalid Target Directory | " + refusal + ". | 0x00000010"));
+                  ElementsAre(winplat::testing::AnsiText("Invalid Target Directory | " + refusal + ". | 0x00000010")));
     }
     EXPECT_THAT(runtest::Left(before), IsEmpty());
   }

@@ -1,6 +1,7 @@
 // The client public-key record: encoding, decoding, hex form.
 #include "key_fixtures.h"
 #include "keys/client_public_key.h"
+#include "testing/judges.h"
 
 #include "winplat/clock.h"
 #include "winplat/testing.h"
@@ -68,7 +69,7 @@ TEST_F(ClientKey, EncodingOfANewRecord) {
 
   // The hex form is what basenc makes of the encoding.
   WriteFile(s_dir->File("encoded"), encoded);
-  EXPECT_EQ(key.GetEncodedHex(), Shell("basenc --base16 -w0 '" + s_dir->File("encoded") + "'"));
+  EXPECT_EQ(key.GetEncodedHex(), Shell("basenc --base16 -w0 " + qtest::Quote(s_dir->File("encoded"))));
 }
 
 TEST_F(ClientKey, DecodingCases) {

@@ -22,7 +22,7 @@
 #include "testing/judges.h"
 #include "testing/process.h"
 #include "win/kernel.h"
-#include "winplat/paths.h"
+#include "winplat/testing.h"
 
 namespace generator_commit_tests {
 
@@ -92,8 +92,9 @@ class GeneratorCommit : public Generator {
   // The program started in the working folder, its streams beside it.
   std::unique_ptr<qtest::Process> Launch() {
     return std::make_unique<qtest::Process>(
-        std::vector<std::string>{"sh", "-c", "cd '" + Work() + "' && umask 022 && exec '" + m_program + "'"}, "",
-        m_dir.File("stdout"), m_dir.File("stderr"));
+        std::vector<std::string>{"sh", "-c",
+                                 "cd " + qtest::Quote(Work()) + " && umask 022 && exec " + qtest::Quote(m_program)},
+        "", m_dir.File("stdout"), m_dir.File("stderr"));
   }
   // Waits (the suite's limit) until the run waits for an flock of the file `inode`.
   static bool WaitForFlock(qtest::Process& run, ino_t inode) {
@@ -200,7 +201,7 @@ TEST_F(GeneratorCommit, AFailedRenameKeepsTheEarlierSet) {
   Generate();
   const std::map<std::string, std::string> earlier = Contents(Work());
   for (const std::string& name : {kCommitOrder[0], kCommitOrder[3], kCommitOrder[7]}) {
-    const std::string windowsPath = winplat::WideToAnsi(winplat::WindowsPathOfHost(Path(name)));
+    const std::string windowsPath = winplat::testing::AnsiPath(Path(name));
     HANDLE held = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE) << name << ": " << GetLastError();

@@ -22,6 +22,7 @@
 #include "VoRarEzu/containers/datavect.h"
 #include "key_fixtures.h"
 #include "keys/keypair_keys.h"
+#include "testing/judges.h"
 #include "testing/source_tree.h"
 #include "winplat/testing.h"
 #include "winwrap/registry.h"
@@ -75,10 +76,10 @@ class Fields {
 
 // The public-key blob of an SSH2 public-key file, as ssh-keygen reads it.
 inline std::string Ssh2FileBlob(const std::string& path) {
-  const std::string line = Chomp(Shell("ssh-keygen -i -m RFC4716 -f '" + path + "' 2>/dev/null"));
+  const std::string line = Chomp(Shell("ssh-keygen -i -m RFC4716 -f " + qtest::Quote(path) + " 2>/dev/null"));
   EXPECT_EQ(Lines(line).size(), 1u) << line;
   EXPECT_EQ(line.substr(0, 8), "ssh-dss ") << line;
-  return Shell("echo '" + line.substr(line.find(' ') + 1) + "' | base64 -d");
+  return Shell("echo " + qtest::Quote(line.substr(line.find(' ') + 1)) + " | base64 -d");
 }
 
 // The public-key blob each of the eight files of `folder` holds: the SSH2 file's as
@@ -92,7 +93,7 @@ inline std::map<std::string, std::string> PublicKeys(const std::string& folder) 
       if (name.find("SSH2") != std::string::npos) {
         keys[name] = Ssh2FileBlob(path);
       } else if (name.find("Hex") != std::string::npos) {
-        Fields record(Shell("basenc -d --base16 '" + path + "'"));
+        Fields record(Shell("basenc -d --base16 " + qtest::Quote(path)));
         record.Byte(), record.Byte(), record.UInt64(), record.String();
         keys[name] = record.String();
       } else if (name.find("Trevalane") != std::string::npos) {
@@ -100,7 +101,7 @@ inline std::map<std::string, std::string> PublicKeys(const std::string& folder) 
         file.Byte(), file.String();
         keys[name] = file.String();
       } else {
-        const std::string opened = PythonOpen("", Shell("base64 -d '" + path + "'"));
+        const std::string opened = PythonOpen("", Shell("base64 -d " + qtest::Quote(path)));
         keys[name] = opened == "invalid" ? opened : Fields(opened).String();
       }
     } catch (const std::exception&) {
@@ -131,8 +132,9 @@ class Generator : public ::testing::Test {
   // The program in the working folder under umask 022; the streams go outside it.
   Outcome Start(const std::string& arguments = "") {
     int status = -1;
-    winplat::testing::RunCommand("cd '" + Work() + "' && umask 022 && '" + m_program + "' " + arguments + " >'" +
-                                     m_dir.File("stdout") + "' 2>'" + m_dir.File("stderr") + "'",
+    winplat::testing::RunCommand("cd " + qtest::Quote(Work()) + " && umask 022 && " + qtest::Quote(m_program) + " " +
+                                     arguments + " >" + qtest::Quote(m_dir.File("stdout")) + " 2>" +
+                                     qtest::Quote(m_dir.File("stderr")),
                                  &status);
     Outcome run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

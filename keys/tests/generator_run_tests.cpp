@@ -3,6 +3,7 @@
 #include "generator_run.h"
 #include "key_fixtures.h"
 #include "keys/keypair_keys.h"
+#include "testing/judges.h"
 #include "testing/sample_data.h"
 #include "testing/source_tree.h"
 
@@ -70,7 +71,7 @@ std::int64_t NowTicks() {
   return since1970.count() + 62135596800LL * 1000000;
 }
 
-std::string Mode(const std::string& path) { return Chomp(Shell("stat -c %a '" + path + "'")); }
+std::string Mode(const std::string& path) { return Chomp(Shell("stat -c %a " + qtest::Quote(path))); }
 
 TEST_F(Generator, AnyArgumentPrintsTheUsageText) {
   for (const char* arguments : {"x", "''", "a b", "-h --help"}) {
@@ -105,9 +106,9 @@ TEST_F(Generator, RunPrintsProgressAndWritesEightFiles) {
 
     // ssh-keygen reads the SSH2 file and prints the same fingerprints.
     const std::string pub = m_dir.File(letter + ".pub");
-    Shell("ssh-keygen -i -m RFC4716 -f '" + Path(letter + "_SSH2PublicKey") + "' >'" + pub + "'");
-    EXPECT_EQ(Chomp(Shell("ssh-keygen -l -E md5 -f '" + pub + "'")), "1024 MD5:" + md5[k] + " no comment (DSA)");
-    EXPECT_EQ(Chomp(Shell("ssh-keygen -B -f '" + pub + "'")), "1024 " + bb[k] + " no comment (DSA)");
+    Shell("ssh-keygen -i -m RFC4716 -f " + qtest::Quote(Path(letter + "_SSH2PublicKey")) + " >" + qtest::Quote(pub));
+    EXPECT_EQ(Chomp(Shell("ssh-keygen -l -E md5 -f " + qtest::Quote(pub))), "1024 MD5:" + md5[k] + " no comment (DSA)");
+    EXPECT_EQ(Chomp(Shell("ssh-keygen -B -f " + qtest::Quote(pub))), "1024 " + bb[k] + " no comment (DSA)");
   }
   EXPECT_NE(md5[0], md5[1]);
   EXPECT_NE(bb[0], bb[1]);
@@ -125,7 +126,7 @@ TEST_F(Generator, Ssh2FileLayout) {
     const std::string blob = BlobFromSsh2File(letter);
     const std::string blobFile = m_dir.File("blob");
     WriteFile(blobFile, blob);
-    const std::string expectedBody = Shell("base64 -w 72 '" + blobFile + "'");
+    const std::string expectedBody = Shell("base64 -w 72 " + qtest::Quote(blobFile));
     EXPECT_EQ(file, "---- BEGIN SSH2 PUBLIC KEY ----\n" + expectedBody + "---- END SSH2 PUBLIC KEY ----\n");
     EXPECT_EQ(file.find('\r'), std::string::npos);
     EXPECT_EQ(file.find("Comment:"), std::string::npos);
@@ -140,7 +141,7 @@ TEST_F(Generator, HexFileIsTheClientPublicKeyRecord) {
     const std::string name = std::string(1, letter) + "_HcfgHexPublicKey";
     const std::string text = Read(name);
     EXPECT_TRUE(std::regex_match(text, std::regex("[0-9A-F]+"))) << text;
-    Fields record(Shell("basenc -d --base16 '" + Path(name) + "'"));
+    Fields record(Shell("basenc -d --base16 " + qtest::Quote(Path(name))));
     EXPECT_EQ(record.Byte(), 0);  // version
     EXPECT_EQ(record.Byte(), 0);  // level
     const std::int64_t inserted = static_cast<std::int64_t>(record.UInt64());
@@ -158,7 +159,7 @@ TEST_F(Generator, ClientKeypairFileOpensUnderTheBlobKeySetting) {
   for (char letter : {'A', 'B'}) {
     const std::string prefix(1, letter);
     Fields file(Read(prefix + "_TrevalaneKeypair"));
-    Fields hex(Shell("basenc -d --base16 '" + Path(prefix + "_HcfgHexPublicKey") + "'"));
+    Fields hex(Shell("basenc -d --base16 " + qtest::Quote(Path(prefix + "_HcfgHexPublicKey"))));
     hex.Byte(), hex.Byte();
     const std::uint64_t inserted = hex.UInt64();
 
@@ -199,7 +200,7 @@ TEST_F(Generator, ServerKeypairFileOpensUnderTheEmptyKeyText) {
         EXPECT_LE(lines[i].size(), 72u);
     }
 
-    const std::string sealed = Shell("base64 -d '" + path + "'");
+    const std::string sealed = Shell("base64 -d " + qtest::Quote(path));
     const std::string opened = PythonOpen("", sealed);
     ASSERT_NE(opened, "invalid");
     EXPECT_EQ(PythonOpen("x", sealed), "invalid");
@@ -215,10 +216,12 @@ TEST_F(Generator, ServerKeypairFileOpensUnderTheEmptyKeyText) {
     EXPECT_EQ(PythonKeyCheck(der, blob), "dsa 1024 160");
     const std::string derFile = m_dir.File("key.der");
     WriteFile(derFile, der);
-    EXPECT_NE(Shell("openssl pkey -inform DER -in '" + derFile + "' -noout -text").find("Private-Key: (1024 bit)"),
+    EXPECT_NE(Shell("openssl pkey -inform DER -in " + qtest::Quote(derFile) + " -noout -text")
+                  .find("Private-Key: (1024 bit)"),
               std::string::npos);
     // PKCS #8: the algorithm is id-dsa (1.2.840.10040.4.1).
-    EXPECT_NE(Shell("openssl asn1parse -inform DER -in '" + derFile + "'").find(":dsaEncryption"), std::string::npos);
+    EXPECT_NE(Shell("openssl asn1parse -inform DER -in " + qtest::Quote(derFile)).find(":dsaEncryption"),
+              std::string::npos);
 
     // The server's signer reads the record and gives it back byte for byte.
     Signer signer;
@@ -257,8 +260,8 @@ TEST_F(Generator, TwoRunsAtOnceLeaveACorrectStore) {
   for (const std::string& folder : folders) ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   std::string both;
   for (int i = 0; i < 2; ++i)
-    both += "(cd '" + folders[i] + "' && exec '" + m_program + "' >/dev/null 2>'" + folders[i] + ".err') & p" +
-            std::to_string(i) + "=$!; ";
+    both += "(cd " + qtest::Quote(folders[i]) + " && exec " + qtest::Quote(m_program) + " >/dev/null 2>" +
+            qtest::Quote(folders[i] + ".err") + ") & p" + std::to_string(i) + "=$!; ";
   both += "wait $p0; a=$?; wait $p1; echo $a $?";
   const std::set<std::string> everyone = {"S-1-1-0", "S-1-5-11", "S-1-5-32-545"};
   for (int round = 0; round < 2; ++round) {

@@ -1,6 +1,7 @@
 // Import of public-key files in their four forms.
 #include "key_fixtures.h"
 #include "keys/key_import.h"
+#include "testing/judges.h"
 
 #include "winplat/clock.h"
 #include "winplat/testing.h"
@@ -40,9 +41,7 @@ class RecordingObserver : public KeyImportObserver {
 
 // The emulated machine's name of a host file.
 CodePageText MachinePath(const std::string& hostPath) {
-  std::string path = "Z:" + hostPath;
-  for (char& c : path)
-    if (c == '/') c = '\\';
+  const std::string path = winplat::testing::AnsiPath(hostPath);
   return CodePageText(path.data(), path.size(), 1252);
 }
 
@@ -63,7 +62,7 @@ class KeyImport : public KeygenSuite {
 }  // namespace
 
 TEST_F(KeyImport, FormsInOrder) {
-  std::string ssh2 = Shell("ssh-keygen -e -m RFC4716 -f '" + s_rsa->pubPath + "'");
+  std::string ssh2 = Shell("ssh-keygen -e -m RFC4716 -f " + qtest::Quote(s_rsa->pubPath));
   std::string ssh2Comment = ssh2.substr(ssh2.find("Comment: ") + 9);
   ssh2Comment = ssh2Comment.substr(0, ssh2Comment.find('\n'));
   struct Case {
@@ -74,8 +73,8 @@ TEST_F(KeyImport, FormsInOrder) {
   } cases[] = {
       {"ssh2", ssh2, "1 5 9+", ssh2Comment},
       {"one line", ReadFile(s_rsa->pubPath), "1 5 2 6 9+", "imported key"},
-      {"hex", Shell("cut -d' ' -f2 '" + s_rsa->pubPath + "' | base64 -d | basenc --base16 -w 33"), "1 5 2 6 3 7 9+",
-       ""},
+      {"hex", Shell("cut -d' ' -f2 " + qtest::Quote(s_rsa->pubPath) + " | base64 -d | basenc --base16 -w 33"),
+       "1 5 2 6 3 7 9+", ""},
       {"raw blob", Str(s_rsa->blob), "1 5 2 6 3 7 4 8 9+", ""},
   };
   for (const Case& c : cases) {
@@ -125,7 +124,7 @@ TEST_F(KeyImport, FailuresAndObserverChoices) {
 }
 
 TEST_F(KeyImport, FileSizeLimit) {
-  std::string hex = Shell("cut -d' ' -f2 '" + s_rsa->pubPath + "' | base64 -d | basenc --base16 -w 64");
+  std::string hex = Shell("cut -d' ' -f2 " + qtest::Quote(s_rsa->pubPath) + " | base64 -d | basenc --base16 -w 64");
   std::string full = hex + std::string(262144 - hex.size(), '\n');
   KeypairList list;
   RecordingObserver observer;

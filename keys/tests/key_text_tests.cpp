@@ -2,6 +2,7 @@
 #include "key_fixtures.h"
 #include "keys/public_key_text.h"
 #include "keys/ssh_public_key.h"
+#include "testing/judges.h"
 
 #include "SSH2/quassh/ssh_wire.h"
 
@@ -46,7 +47,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // The blob ssh-keygen finds in an RFC 4716 file.
 std::string KeygenImport(const TempDir& dir, const std::string& file) {
   WriteFile(dir.File("import.txt"), file);
-  return Shell("ssh-keygen -i -m RFC4716 -f '" + dir.File("import.txt") + "' | cut -d' ' -f2 | base64 -d");
+  return Shell("ssh-keygen -i -m RFC4716 -f " + qtest::Quote(dir.File("import.txt")) + " | cut -d' ' -f2 | base64 -d");
 }
 
 // A syntactically valid "ssh-dss" blob of exactly `size` bytes (p only).
@@ -81,7 +82,7 @@ TEST_F(KeyText, WrittenFilesAreWhatSshKeygenReads) {
     EXPECT_EQ(lines.back(), "---- END SSH2 PUBLIC KEY ----");
     std::string body;
     for (std::size_t i = 2; i + 1 < lines.size(); ++i) body += lines[i] + "\n";
-    EXPECT_EQ(body, Shell("cut -d' ' -f2 '" + key->pubPath + "' | base64 -d | base64 -w 72"));
+    EXPECT_EQ(body, Shell("cut -d' ' -f2 " + qtest::Quote(key->pubPath) + " | base64 -d | base64 -w 72"));
 
     // The key's own form is the same file.
     SshPublicKey own(key->blob, Utf8Text(key->comment.c_str()));
@@ -149,7 +150,7 @@ TEST_F(KeyText, BodyLinesOf72) {
 
 TEST_F(KeyText, ReadsSshKeygenExportsAndVariants) {
   for (const GeneratedKey* key : {s_dsa, s_rsa}) {
-    std::string exported = Shell("ssh-keygen -e -m RFC4716 -f '" + key->pubPath + "'");
+    std::string exported = Shell("ssh-keygen -e -m RFC4716 -f " + qtest::Quote(key->pubPath));
     std::vector<std::string> lines = Lines(exported);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2].size(), 70u);  // its own line width
@@ -169,7 +170,7 @@ TEST_F(KeyText, ReadsSshKeygenExportsAndVariants) {
 }
 
 TEST_F(KeyText, Ssh2HeadersAndFailures) {
-  std::string body = Shell("cut -d' ' -f2 '" + s_dsa->pubPath + "' | base64 -d | base64 -w 72");
+  std::string body = Shell("cut -d' ' -f2 " + qtest::Quote(s_dsa->pubPath) + " | base64 -d | base64 -w 72");
   const std::string begin = "---- BEGIN SSH2 PUBLIC KEY ----";
   const std::string end = "---- END SSH2 PUBLIC KEY ----";
   {
@@ -231,7 +232,7 @@ TEST_F(KeyText, OneLineKeys) {
 }
 
 TEST_F(KeyText, HexKeys) {
-  std::string hex = Shell("cut -d' ' -f2 '" + s_dsa->pubPath + "' | base64 -d | basenc --base16 -w 50");
+  std::string hex = Shell("cut -d' ' -f2 " + qtest::Quote(s_dsa->pubPath) + " | base64 -d | basenc --base16 -w 50");
   EXPECT_EQ(Str(ReadHexPublicKey(Block(hex))), Str(s_dsa->blob));
   std::string lower;
   for (char c : hex) lower += static_cast<char>(c == '\n' ? '\r' : std::tolower(static_cast<unsigned char>(c)));

@@ -4,6 +4,7 @@
 #include "keys/keypair_blobs.h"
 #include "keys/keypair_keys.h"
 #include "keys/ssh_keypair.h"
+#include "testing/judges.h"
 #include "testing/thrown.h"
 
 #include "SSH2/quassh/private_key_der.h"
@@ -269,8 +270,8 @@ TEST_F(Keypair, ClientFileCarriesCommentFlagAndExtraBytes) {
 
 TEST(DsaPrivateKey, LoadsKeygenKeysAndRefusesBadOnes) {
   TempDir dir;
-  Shell("ssh-keygen -q -t dsa -m PEM -N '' -f " + dir.File("dsa"));
-  CryptoPP::SecByteBlock body = Block(Shell("sed '1d;$d' " + dir.File("dsa") + " | base64 -d"));
+  Shell("ssh-keygen -q -t dsa -m PEM -N '' -f " + qtest::Quote(dir.File("dsa")));
+  CryptoPP::SecByteBlock body = Block(Shell("sed '1d;$d' " + qtest::Quote(dir.File("dsa")) + " | base64 -d"));
   CryptoPP::DSA::Signer signer;
   LoadDsaPrivateKey(body, signer);
   const auto& group = signer.GetKey().GetGroupParameters();

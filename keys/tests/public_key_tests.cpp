@@ -1,6 +1,7 @@
 // SSH public keys and fingerprints, judged by ssh-keygen.
 #include "key_fixtures.h"
 #include "keys/ssh_public_key.h"
+#include "testing/judges.h"
 
 #include "SSH2/quassh/ssh_wire.h"
 
@@ -58,8 +59,8 @@ TEST_F(KeygenKeys, FingerprintsAgreeWithSshKeygen) {
   } cases[] = {{s_dsa, "ssh-dss", "(DSA)"}, {s_rsa, "ssh-rsa", "(RSA)"}};
   for (const Case& c : cases) {
     SshPublicKey key(c.key->blob, Utf8Text(c.key->comment.c_str()));
-    std::string md5Line = Chomp(Shell("ssh-keygen -l -E md5 -f '" + c.key->pubPath + "'"));
-    std::string bbLine = Chomp(Shell("ssh-keygen -B -f '" + c.key->pubPath + "'"));
+    std::string md5Line = Chomp(Shell("ssh-keygen -l -E md5 -f " + qtest::Quote(c.key->pubPath)));
+    std::string bbLine = Chomp(Shell("ssh-keygen -B -f " + qtest::Quote(c.key->pubPath)));
     EXPECT_EQ("MD5:" + key.GetMd5Fingerprint().Str(), Field(md5Line, 1)) << c.algorithm;
     EXPECT_EQ(key.GetBubbleBabble().Str(), Field(bbLine, 1)) << c.algorithm;
     EXPECT_EQ(std::to_string(key.GetKeySize()), Field(md5Line, 0)) << c.algorithm;
@@ -112,7 +113,7 @@ TEST_F(KeygenKeys, DssReadsOnlyPButHashesTheWholeBlob) {
   // md5sum of the same bytes, written as pairs joined by colons.
   TempDir dir;
   WriteFile(dir.File("blob"), Str(shortBlob));
-  std::string sum = Shell("md5sum '" + dir.File("blob") + "'").substr(0, 32);
+  std::string sum = Shell("md5sum " + qtest::Quote(dir.File("blob"))).substr(0, 32);
   std::string joined;
   for (std::size_t i = 0; i < 32; i += 2) joined += (i ? ":" : "") + sum.substr(i, 2);
   EXPECT_EQ(md5, joined);

@@ -49,12 +49,13 @@ void WINAPI ExitProcess(UINT exitCode) { EndProcess(exitCode); }
 
 namespace winplat {
 
-// WINPLAT_MODULE_PATH (UTF-8) in the ANSI code page, else this program's host path.
+// WINPLAT_MODULE_PATH (UTF-8), else the Windows form of this program's host path (as
+// GetModuleFileNameW gives it), in the ANSI code page.
 std::string MainModulePath() {
   if (const char* env = std::getenv("WINPLAT_MODULE_PATH"); env && *env) return WideToAnsi(HostToWide(env));
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return HostToWindowsPath(n > 0 ? std::string(buf, static_cast<size_t>(n)) : "/");
+  return WideToAnsi(WindowsPathOfHost(n > 0 ? std::string(buf, static_cast<size_t>(n)) : "/"));
 }
 
 }  // namespace winplat

@@ -1,11 +1,12 @@
-# For each line "PATH X Y ...": the PNG's width and height, then the colour of each
-# pixel asked for as "R,G,B", read with Pillow.
+# For each line "PATH<TAB>X Y ..." (the path may hold blanks): the PNG's width and
+# height, then the colour of each pixel asked for as "R,G,B", read with Pillow.
 import sys
 
 from PIL import Image
 
 for line in sys.stdin:
-    fields = line.split()
+    path, _, points = line.rstrip('\n').partition('\t')
+    fields = [path] + points.split()
     with Image.open(fields[0]) as image:
         rgb = image.convert('RGB')
         answer = ['%d %d' % image.size]

@@ -4,5 +4,5 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 for line in sys.stdin:
-    root = ElementTree.parse(line.strip()).getroot()
+    root = ElementTree.parse(line.rstrip('\n')).getroot()
     print(root.tag, root.get('width'), root.get('height'))

@@ -46,8 +46,10 @@ TEST(Judges, PythonAnswersEachRequestOnItsLine) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(answers, (std::vector<std::string>{"1 1 1 0 0 0 0 0 1 1", "1 1 2 0 0 0 1 1 2 2"}));
   EXPECT_EQ(qtest::PythonLine("datetime_oracle.py", "0"), answers[0]);
-  // The requests went through a scratch file of the machine, removed since.
-  EXPECT_TRUE(std::filesystem::is_empty(machine.Root() + "/tmp"));
+  // The requests went through a scratch file of the machine, removed since (the machine
+  // has none when its path holds a letter the ANSI code page lacks: see TempDir).
+  const std::string scratch = machine.Root() + "/tmp";
+  EXPECT_TRUE(!std::filesystem::exists(scratch) || std::filesystem::is_empty(scratch));
 }
 
 TEST(Judges, FailuresAreReported) {

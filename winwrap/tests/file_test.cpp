@@ -12,6 +12,7 @@
 
 #include "VoRarEzu/exceptions.h"
 #include "VoRarEzu/text/text_convert.h"
+#include "testing/judges.h"
 #include "winplat/testing.h"
 #include "winwrap/file.h"
 #include "winwrap/whole_file.h"
@@ -166,17 +167,18 @@ TEST_F(FileTest, WriteWholeFile) {
   };
   write("C:\\x.txt", first, false);
   EXPECT_TRUE(fs::exists(Host("x.txt")));
-  EXPECT_EQ(Shell("stat -c %a '" + Host("x.txt") + "'"), "644");
+  EXPECT_EQ(Shell("stat -c %a " + qtest::Quote(Host("x.txt"))), "644");
   EXPECT_EQ(Thrown([&] { write("C:\\x.txt", second, false); }),
             "CreateFileA() failed: Windows error: 80: A file of that name exists already.");
   write("C:\\X.TXT", second, true);
   WriteHost(Host("expected.txt"), second);
-  EXPECT_EQ(Shell("cmp '" + Host("x.txt") + "' '" + Host("expected.txt") + "' && echo same"), "same");
+  EXPECT_EQ(Shell("cmp " + qtest::Quote(Host("x.txt")) + " " + qtest::Quote(Host("expected.txt")) + " && echo same"),
+            "same");
   EXPECT_FALSE(fs::exists(Host("X.TXT")));
 
   write("C:\\private.key", first, false, true);
   write("C:\\x.txt", first, true, true);
-  EXPECT_EQ(Shell("stat -c %a '" + Host("private.key") + "' '" + Host("x.txt") + "'"), "600\n600");
+  EXPECT_EQ(Shell("stat -c %a " + qtest::Quote(Host("private.key")) + " " + qtest::Quote(Host("x.txt"))), "600\n600");
 
   fs::create_directory(Host("folder"));
   EXPECT_EQ(Thrown([&] { write("C:\\folder", first, true); }),
@@ -193,8 +195,8 @@ TEST_F(FileTest, WholeFileOptions) {
   options.shareMode = 0;
   options.attributes = FILE_ATTRIBUTE_ARCHIVE;
   WriteWholeFile(A("C:\\store.bin"), reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), options);
-  EXPECT_EQ(Shell("stat -c %a '" + Host("store.bin") + "'"), "600");
-  EXPECT_EQ(Shell("cat '" + Host("store.bin") + "'"), "secret");
+  EXPECT_EQ(Shell("stat -c %a " + qtest::Quote(Host("store.bin"))), "600");
+  EXPECT_EQ(Shell("cat " + qtest::Quote(Host("store.bin"))), "secret");
 
   // A protection that cannot be built makes no file.
   winplat::Faults().Add("SetEntriesInAclA", ERROR_INVALID_PARAMETER, 1);

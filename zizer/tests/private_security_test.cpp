@@ -1,5 +1,6 @@
 // PrivateSecurity and the SIDs it is built from, on a fresh machine.
 #include "zizer/private_security.h"
+#include "testing/judges.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -54,7 +55,8 @@ TEST(PrivateSecurity, GrantsTheListedTrusteesAlone) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
     CloseHandle(file);
-    EXPECT_EQ(winplat::testing::RunCommandLine("stat -c %a '" + machine.Root() + "/drive_c/" + name + "'"), "600")
+    EXPECT_EQ(winplat::testing::RunCommandLine("stat -c %a " + qtest::Quote(machine.Root() + "/drive_c/" + name)),
+              "600")
         << name;
   }
   umask(oldUmask);

@@ -84,14 +84,14 @@ class ScriptServer {
     std::vector<std::string> argv = {"/usr/bin/python3", qtest::OracleScript(script)};
     argv.insert(argv.end(), args.begin(), args.end());
     m_process = std::make_unique<qtest::Process>(argv, "/dev/null", m_dir.File("out"), "");
-    const std::string text = qtest::WaitForText(m_dir.File("out"), "\n", 120);
+    const std::string text = qtest::WaitForText(m_dir.File("out"), "\n", 120, 0, m_process.get());
     if (text.rfind("port ", 0) == 0) m_port = std::atoi(text.c_str() + 5);
     EXPECT_NE(m_port, 0) << script << " did not start: " << text;
   }
   int Port() const { return m_port; }
-  // Its output once it has printed `last` (or after `seconds`).
+  // Its output once it has printed `last` (or has ended, or after `seconds`).
   std::string Output(const std::string& last = "closed", double seconds = 120) const {
-    return qtest::WaitForText(m_dir.File("out"), last, seconds);
+    return qtest::WaitForText(m_dir.File("out"), last, seconds, 0, m_process.get());
   }
   // Its output lines that start with `prefix`, without it.
   std::vector<std::string> Lines(const std::string& prefix, const std::string& last = "closed") const {

@@ -278,7 +278,7 @@ TEST(Tunnels, AResetConnectionClosesTheChannel) {
   // and the test has seen the channel open (the file `go` appears).
   const std::string go = dir.File("go");
   qtest::Process client({"/usr/bin/python3", "-c",
-                         "import os, socket, struct, time\n"
+                         "import os, socket, struct, sys, time\n"
                          "s = socket.create_connection(('127.0.0.1', " +
                              std::to_string(port) +
                              "), timeout=180)\n"
@@ -289,12 +289,11 @@ TEST(Tunnels, AResetConnectionClosesTheChannel) {
                              "        break\n"
                              "    got += chunk\n"
                              "end = time.monotonic() + 180\n"
-                             "while not os.path.exists('" +
-                             go +
-                             "') and time.monotonic() < end:\n"
+                             "while not os.path.exists(sys.argv[1]) and time.monotonic() < end:\n"
                              "    time.sleep(0.01)\n"
                              "s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))\n"
-                             "s.close()\n"},
+                             "s.close()\n",
+                         go},
                         "/dev/null", dir.File("out"), dir.File("err"));
   CryptoPP::WaitObjectContainer container;
   listener.GetWaitObjects(container, CryptoPP::CallStack("test", nullptr));

@@ -20,6 +20,7 @@
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
+#include "winplat/paths.h"
 #include "winplat/programs.h"
 #include "winplat/registry.h"
 #include "winplat/security.h"
@@ -45,7 +46,7 @@ struct Machine {
 
 steptest::Outcome Install(const std::string& arguments) {
   const std::string line = "\"C:\\Setup\\TrevalaneInstaller.exe\" " + arguments;
-  std::u16string wide(line.begin(), line.end());
+  std::u16string wide = winplat::HostToWide(line);
   int code = -1;
   steptest::Outcome outcome = steptest::Caught([&] { code = TrevalaneInstallerRun(wide.data()); });
   outcome.exit = code;

@@ -310,12 +310,15 @@ TEST_F(TrevalaneShell, TheRunTargetsPassArgsAsWritten) {
        "C:\\Labs\\Trevalane-lab\\trevalane.exe"},
   };
   const std::string source = qtest::SourceFile("");
+  // The build folder as a variable of make's command line, where "$$" stands for "$".
+  std::string build;
+  for (const char c : qtest::BuildFile("")) build += c == '$' ? std::string("$$") : std::string(1, c);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     Make("xp-admin");
-    const std::string printed = winplat::testing::RunCommand(
-        "make -s -n --no-print-directory -C " + qtest::Quote(source) + " " + c.target +
-        " BUILD=" + qtest::Quote(qtest::BuildFile("")) + " ARGS=" + qtest::Quote(c.args) + " 2>&1");
+    const std::string printed =
+        winplat::testing::RunCommand("make -s -n --no-print-directory -C " + qtest::Quote(source) + " " + c.target +
+                                     " BUILD=" + qtest::Quote(build) + " ARGS=" + qtest::Quote(c.args) + " 2>&1");
     // The recipe's last command: the line that runs the script, with the lines it continues.
     const size_t script = printed.find("scripts/run_installer.sh");
     ASSERT_NE(script, std::string::npos) << printed;

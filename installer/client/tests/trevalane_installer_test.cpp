@@ -16,6 +16,7 @@
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/faults.h"
+#include "winplat/paths.h"
 #include "winplat/programs.h"
 #include "winplat/registry.h"
 #include "winplat/testing.h"
@@ -48,7 +49,7 @@ struct Machine {
 // The installer run over a command line of these arguments.
 steptest::Outcome Install(const std::string& arguments) {
   const std::string line = "\"C:\\Setup\\TrevalaneInstaller.exe\" " + arguments;
-  std::u16string wide(line.begin(), line.end());
+  std::u16string wide = winplat::HostToWide(line);
   int code = -1;
   steptest::Outcome outcome = steptest::Caught([&] { code = TrevalaneInstallerRun(wide.data()); });
   outcome.exit = code;
@@ -112,8 +113,7 @@ void ExpectLink(const std::string& path, const std::string& target, const std::s
 // nothing, is refused before anything is made.
 TEST(TrevalaneInstaller, AFolderOnTheHostDriveIsRefused) {
   const qtest::TempDir host("host");
-  std::string folder = "Z:" + std::string(host.Path()) + "/T";
-  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::string folder = winplat::testing::WindowsPathText(host.File("T"));
   FreshMachine machine("xp-admin");
   const steptest::MachineBefore before;
   const steptest::Outcome outcome = Install("\"-installDir=" + folder + "\" -acceptEULA");

@@ -107,6 +107,16 @@ std::string RunCommand(const std::string& command, int* status = nullptr);
 // The same without the trailing line ends.
 std::string RunCommandLine(const std::string& command, int* status = nullptr);
 
+// Text for the ...A calls: UTF-8 host text in the current machine's ANSI code page.
+// Throws std::runtime_error naming the text when the code page lacks one of its
+// characters (the test then takes a name or a folder the code page holds).
+std::string AnsiText(const std::string& utf8);
+// The Windows form of a host path ("C:\..." below ROOT/drive_c, else "Z:\...") in the
+// ANSI code page, for the ...A calls; throws as AnsiText does.
+std::string AnsiPath(const std::string& hostPath);
+// The same form as UTF-8 text, as a console of code page 65001 shows it.
+std::string WindowsPathText(const std::string& hostPath);
+
 // Every entry of the machine's transcript.log, from this process and its children.
 std::vector<TranscriptEntry> MachineTranscript();
 

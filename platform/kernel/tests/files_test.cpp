@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/judges.h"
 #include "testing/temp_dir.h"
 #include "win/win.h"
 #include "winplat/files.h"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 std::string Shell(const std::string& command) { return winplat::testing::RunCommandLine(command); }
 
-std::string Mode(const std::string& host) { return Shell("stat -c %a '" + host + "'"); }
+std::string Mode(const std::string& host) { return Shell("stat -c %a " + qtest::Quote(host)); }
 
 void WriteHost(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -65,9 +66,7 @@ HANDLE Open(const char* name, DWORD access, DWORD disposition, DWORD share = FIL
 TEST_F(Files, FullPathNames) {
   fs::create_directory("d");
   fs::current_path("d");
-  std::string here = "Z:" + m_dir + "\\d";
-  for (char& c : here)
-    if (c == '/') c = '\\';
+  const std::string here = m_scratch.AnsiFile("d");
   struct Case {
     const char* in;
     std::string out;
@@ -101,7 +100,7 @@ TEST_F(Files, FullPathLongerThanTheBufferGivesTheSizeNeeded) {
   std::string name(300, 'n');
   char small[MAX_PATH];
   DWORD need = GetFullPathNameA(name.c_str(), sizeof small, small, nullptr);
-  std::string expected = "Z:" + m_dir + "/" + name;
+  const std::string expected = m_scratch.AnsiFile(name);
   ASSERT_EQ(need, expected.size() + 1);
   std::vector<char> big(need);
   EXPECT_EQ(GetFullPathNameA(name.c_str(), need, big.data(), nullptr), expected.size());
@@ -352,7 +351,7 @@ TEST_F(Files, WideNamesAreStoredAsUtf8AndMatchCmp) {
   CloseHandle(h);
   WriteHost(m_dir + "/expected.bin", payload);
   std::string host = C("\xC3\x89t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.txt");
-  EXPECT_EQ(Shell("cmp '" + host + "' expected.bin && echo same"), "same");
+  EXPECT_EQ(Shell("cmp " + qtest::Quote(host) + " expected.bin && echo same"), "same");
   // The ANSI form of the same name (1252) finds the file by its other case.
   h = Open("C:\\\xE9T\xC9 \x3F\x3F.txt", GENERIC_READ, OPEN_EXISTING);
   EXPECT_EQ(h, INVALID_HANDLE_VALUE);  // the Japanese letters have no 1252 form

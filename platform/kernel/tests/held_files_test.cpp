@@ -277,8 +277,8 @@ TEST_F(HeldFiles, AProgramsFileIsFreeOnceItEndsThoughWhatItStartedRuns) {
   const std::string pid = m_machine.Root() + "/sleeper.pid";
   mkdir((m_machine.Root() + "/drive_c/T").c_str(), 0755);
   WriteFile(m_machine.Root() + "/drive_c/T/starter.exe",
-            "#!/bin/sh\nsleep 600 </dev/null >/dev/null 2>&1 &\necho $! > '" + pid + ".new'\nmv '" + pid + ".new' '" +
-                pid + "'\n");
+            "#!/bin/sh\nsleep 600 </dev/null >/dev/null 2>&1 &\necho $! > " + qtest::Quote(pid + ".new") + "\nmv " +
+                qtest::Quote(pid + ".new") + " " + qtest::Quote(pid) + "\n");
   char line[] = "C:\\T\\starter.exe";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -352,8 +352,9 @@ TEST_F(HeldFiles, AProgramsFileIsFreeThoughAnotherProcessHasItsPid) {
   mkdir((m_machine.Root() + "/drive_c/T").c_str(), 0755);
   WriteFile(m_machine.Root() + "/drive_c/T/other.exe", "another file");
   WriteFile(m_machine.Root() + "/drive_c/T/starter.exe",
-            "#!/bin/sh\nsleep 600 </dev/null >/dev/null 2>&1 &\necho $! $$ > '" + info + ".new'\nmv '" + info +
-                ".new' '" + info + "'\nwhile [ ! -e '" + go + "' ]; do sleep 0.01; done\n");
+            "#!/bin/sh\nsleep 600 </dev/null >/dev/null 2>&1 &\necho $! $$ > " + qtest::Quote(info + ".new") + "\nmv " +
+                qtest::Quote(info + ".new") + " " + qtest::Quote(info) + "\nwhile [ ! -e " + qtest::Quote(go) +
+                " ]; do sleep 0.01; done\n");
   char line[] = "C:\\T\\starter.exe";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -398,8 +399,9 @@ TEST_F(HeldFiles, AProgramsFileIsFreeThoughAnotherProcessHasItsPid) {
 TEST_F(HeldFiles, AProgramAnotherProcessStartedIsInUse) {
   const std::string script = m_machine.Root() + "/drive_c/T/server.exe";
   mkdir((m_machine.Root() + "/drive_c/T").c_str(), 0755);
-  WriteFile(script, "#!/bin/sh\necho $$ > '" + m_machine.Root() + "/server.pid.new'\nmv '" + m_machine.Root() +
-                        "/server.pid.new' '" + m_machine.Root() + "/server.pid'\nexec sleep 600\n");
+  WriteFile(script, "#!/bin/sh\necho $$ > " + qtest::Quote(m_machine.Root() + "/server.pid.new") + "\nmv " +
+                        qtest::Quote(m_machine.Root() + "/server.pid.new") + " " +
+                        qtest::Quote(m_machine.Root() + "/server.pid") + "\nexec sleep 600\n");
   ASSERT_EQ(chmod(script.c_str(), 0755), 0);
   const pid_t child = Start("HeldFilesChild.Starter", "");
   const pid_t server = std::atoi(qtest::WaitForContent(m_machine.Root() + "/server.pid", 120).c_str());

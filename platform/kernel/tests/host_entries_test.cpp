@@ -69,13 +69,8 @@ class HostEntries : public ::testing::Test {
   }
 
   std::string Host(const std::string& name) const { return m_dir.File(name); }
-  // The Windows name through the host drive.
-  std::string Z(const std::string& name) const {
-    std::string path = "Z:" + Host(name);
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    return path;
-  }
+  // The Windows name through the host drive, as the ANSI calls take it.
+  std::string Z(const std::string& name) const { return m_dir.AnsiFile(name); }
 
   // Makes an entry of the kind; false when the host does not let it be made (a device
   // node without the right to make one).

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/judges.h"
 #include "win/win.h"
 #include "winplat/command_line.h"
 #include "winplat/programs.h"
@@ -282,7 +283,7 @@ TEST_F(Programs, ARunningProgramsFile) {
   Write("T/waiter.exe", "a stand-in plays it");
   // The shell opens its script by name: the file is renamed only once it has begun.
   const std::string started = Host("T/sleeper.started");
-  Write("T/sleeper.exe", "#!/bin/sh\n: > '" + started + "'\nexec sleep 60\n");
+  Write("T/sleeper.exe", "#!/bin/sh\n: > " + qtest::Quote(started) + "\nexec sleep 60\n");
   Write("T/self.exe", "this program");
   Write("T/other.exe", "another file");
   struct Running {

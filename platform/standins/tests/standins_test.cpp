@@ -79,7 +79,7 @@ TEST(MachineRun, TheServerStandInRecordsItsLineAndCode) {
   for (const Case& c : cases) {
     winplat::Programs().Set("server", "install", c.install);
     int status = -1;
-    winplat::testing::RunCommand(tool + " run '" + c.line + "' 2>/dev/null", &status);
+    winplat::testing::RunCommand(qtest::Quote(tool) + " run " + qtest::Quote(c.line) + " 2>/dev/null", &status);
     ASSERT_TRUE(WIFEXITED(status)) << c.line;
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.line;
   }
@@ -739,7 +739,8 @@ TEST(Recorder, BuildsItsLineFromItsArguments) {
   EXPECT_EQ(status, 0);
   auto lines = Recorded("Program");
   ASSERT_EQ(lines.size(), 1u);
-  const std::string self = winplat::HostToWindowsPath(std::filesystem::canonical(StandIn("recorder")).string());
+  std::string self = winplat::HostToWindowsPath(std::filesystem::canonical(StandIn("recorder")).string());
+  if (self.find_first_of(" \t") != std::string::npos) self = "\"" + self + "\"";
   EXPECT_EQ(lines[0], self + " plain \"\" \"two words\" \"tab\there\" \"q\\\"uote\" C:\\dir\\");
 }
 

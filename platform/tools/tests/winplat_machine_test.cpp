@@ -119,28 +119,30 @@ TEST_F(WinplatMachine, TranscriptShowsTheMachinesLog) {
 TEST_F(WinplatMachine, CreateMakesARootFromAProfile) {
   qtest::TempDir dir("create");
   struct Case {
-    std::string args;
+    std::string args;  // before the root's
+    const char* root;  // the last argument, a folder of `dir`; none when null
     int status;
     std::string out;
     std::string folder;  // below the new root, when made
   } cases[] = {
-      {"create --profile win98 " + dir.File("a"), 0, "", "drive_c/WINDOWS/Start Menu/Programs"},
-      {"create --profile xp-admin+with-fat-d " + dir.File("b"), 0, "", "drive_d"},
-      {"create " + dir.File("c"), 0, "", "drive_c/Documents and Settings/Administrator/Desktop"},
-      {"create --profile nonesuch " + dir.File("d"), 1, "winplat-machine: winplat: unknown profile nonesuch\n", ""},
-      {"create", 64, "", ""},
-      {"create " + dir.File("e") + " " + dir.File("f"), 64, "", ""},
+      {"create --profile win98", "a", 0, "", "drive_c/WINDOWS/Start Menu/Programs"},
+      {"create --profile xp-admin+with-fat-d", "b", 0, "", "drive_d"},
+      {"create", "c", 0, "", "drive_c/Documents and Settings/Administrator/Desktop"},
+      {"create --profile nonesuch", "d", 1, "winplat-machine: winplat: unknown profile nonesuch\n", ""},
+      {"create", nullptr, 64, "", ""},
+      {"create " + qtest::Quote(dir.File("e")), "f", 64, "", ""},
   };
   for (const Case& c : cases) {
-    qtest::Outcome outcome = Machine(c.args);
-    EXPECT_EQ(outcome.status, c.status) << c.args;
+    const std::string root = c.root ? dir.File(c.root) : "";
+    const std::string args = c.args + (c.root ? " " + qtest::Quote(root) : "");
+    qtest::Outcome outcome = Machine(args);
+    EXPECT_EQ(outcome.status, c.status) << args;
     if (c.status != 64) {
-      EXPECT_EQ(outcome.out, c.out) << c.args;
+      EXPECT_EQ(outcome.out, c.out) << args;
     }
     if (!c.folder.empty()) {
-      const std::string root = c.args.substr(c.args.rfind(' ') + 1);
-      EXPECT_TRUE(std::filesystem::is_directory(root + "/" + c.folder)) << c.args;
-      EXPECT_TRUE(std::filesystem::is_regular_file(root + "/machine.ini")) << c.args;
+      EXPECT_TRUE(std::filesystem::is_directory(root + "/" + c.folder)) << args;
+      EXPECT_TRUE(std::filesystem::is_regular_file(root + "/machine.ini")) << args;
     }
   }
   EXPECT_NE(qtest::ReadFile(dir.File("a/machine.ini")).find("name=win98"), std::string::npos);

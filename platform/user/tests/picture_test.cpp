@@ -68,7 +68,7 @@ TEST(Pictures, TheWholeDialogJudgedByPngcheckPillowAndXml) {
   const POINT corner = InPicture(dialog, check, focus.left, focus.top);
   const POINT background = InPicture(dialog, dialog, 2, 2);
   std::ostringstream request;
-  request << png << " " << corner.x << " " << corner.y << " " << background.x << " " << background.y;
+  request << png << "\t" << corner.x << " " << corner.y << " " << background.x << " " << background.y;
   const std::string answer = qtest::PythonLine("png_probe.py", request.str());
   EXPECT_EQ(answer, std::to_string(window.right - window.left) + " " + std::to_string(window.bottom - window.top) +
                         " " + Rgb(GetSysColor(COLOR_WINDOWTEXT)) + " " + Rgb(GetSysColor(COLOR_BTNFACE)));
@@ -138,7 +138,7 @@ TEST(Pictures, SurfacePixelsShowUnderTheOutlines) {
   GetWindowRect(dialog, &window);
   const POINT square = InPicture(dialog, dialog, 5, 5), background = InPicture(dialog, dialog, 8, 8);
   std::ostringstream request;
-  request << png << " " << square.x << " " << square.y << " " << background.x << " " << background.y;
+  request << png << "\t" << square.x << " " << square.y << " " << background.x << " " << background.y;
   EXPECT_EQ(qtest::PythonLine("png_probe.py", request.str()), std::to_string(window.right - window.left) + " " +
                                                                   std::to_string(window.bottom - window.top) +
                                                                   " 255,0,0 " + Rgb(GetSysColor(COLOR_BTNFACE)));

@@ -127,7 +127,7 @@ TEST(ScrollBars, DrawnWithArrowsTrackAndThumbWhereThePositionIs) {
   const std::string png = dir.File("bars.png");
   ASSERT_TRUE(winplat::SavePng(window, png));
   std::ostringstream request;
-  request << png << " 192 30 193 30 192 66";  // track, track beside it, thumb (62..72)
+  request << png << "\t192 30 193 30 192 66";  // track, track beside it, thumb (62..72)
   auto rgb = [](int index) {
     const COLORREF c = GetSysColor(index);
     return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));

@@ -62,7 +62,8 @@ CatSession::CatSession(const qtest::TempDir& dir, const std::vector<std::string>
   m_process = std::make_unique<Process>(argv, m_in, m_out, m_err);
   // The program opens its end as it starts; until then a writer cannot open.
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
-  while ((m_writer = ::open(m_in.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < end)
+  while ((m_writer = ::open(m_in.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && m_process->Running() &&
+         std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (m_writer < 0) throw std::runtime_error(argv.front() + " did not open its input: " + Errors());
   ::fcntl(m_writer, F_SETFL, 0);
@@ -78,7 +79,7 @@ void CatSession::Say(const std::string& line) const {
 }
 
 bool CatSession::Heard(const std::string& text, double seconds) const {
-  return WaitForText(m_out, text, seconds).find(text) != std::string::npos;
+  return WaitForText(m_out, text, seconds, 0, m_process.get()).find(text) != std::string::npos;
 }
 
 int CatSession::End() {
@@ -98,6 +99,26 @@ const qtest::KeygenKey& UserKey(const std::string& type) {
   return type == "dsa" ? SharedKeys().userDsa : SharedKeys().userRsa;
 }
 
+// A value of sshd_config or of ssh's -o as one word of their own syntax: in double
+// quotes, a backslash before a double quote or a backslash, so that a path may hold
+// blanks, apostrophes and any letter.
+std::string ConfigWord(const std::string& value) {
+  std::string word = "\"";
+  for (const char c : value) {
+    if (c == '"' || c == '\\') word += '\\';
+    word += c;
+  }
+  return word + "\"";
+}
+
+// A path for an option that OpenSSH expands tokens in (%h, %d ... in UserKnownHostsFile,
+// IdentityFile, AuthorizedKeysFile): each "%" doubled.
+std::string TokenFree(const std::string& path) {
+  std::string text;
+  for (const char c : path) text += c == '%' ? std::string("%%") : std::string(1, c);
+  return text;
+}
+
 }  // namespace
 
 std::string KnownHostsFile(const qtest::TempDir& dir, int port) {
@@ -105,9 +126,6 @@ std::string KnownHostsFile(const qtest::TempDir& dir, int port) {
   return dir.Write("known_hosts_" + std::to_string(port),
                    host + PublicLine(SharedKeys().hostDsa) + "\n" + host + PublicLine(SharedKeys().hostRsa) + "\n");
 }
-
-// A value of sshd_config in double quotes, so that a path may hold blanks.
-std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 
 std::string AuthorizedKeysFile(const qtest::TempDir& dir) {
   return dir.Write("authorized_keys",
@@ -154,12 +172,12 @@ std::vector<std::string> SshArgs(const qtest::TempDir& dir, int port, const std:
   std::vector<std::string> argv{"ssh", "-v",
                                 "-F",  "/dev/null",
                                 "-o",  "BatchMode=yes",
-                                "-o",  "UserKnownHostsFile=" + KnownHostsFile(dir, port),
+                                "-o",  "UserKnownHostsFile=" + ConfigWord(TokenFree(KnownHostsFile(dir, port))),
                                 "-o",  "GlobalKnownHostsFile=/dev/null",
                                 "-o",  "StrictHostKeyChecking=yes",
                                 "-o",  "PubkeyAcceptedAlgorithms=+ssh-dss,ssh-rsa",
                                 "-o",  "IdentitiesOnly=yes",
-                                "-i",  UserKey(userKey).privatePath,
+                                "-i",  TokenFree(UserKey(userKey).privatePath),
                                 "-p",  std::to_string(port),
                                 "-l",  user};
   argv.insert(argv.end(), options.begin(), options.end());
@@ -175,26 +193,23 @@ Sshd::Sshd(const qtest::TempDir& dir) : m_log(dir.File("sshd.log")) {
   const Keys& keys = SharedKeys();
   ::mkdir(dir.File("home").c_str(), 0700);
   m_port = FreePort();
-  const std::string config =
-      dir.Write("sshd_config",
-                "Port " + std::to_string(m_port) + "\nListenAddress 127.0.0.1\nHostKey " +
-                    Quoted(keys.hostRsa.privatePath) + "\nHostKey " + Quoted(keys.hostDsa.privatePath) + "\nPidFile " +
-                    Quoted(dir.File("sshd.pid")) + "\nAuthorizedKeysFile " + Quoted(AuthorizedKeysFile(dir)) +
-                    "\nUsePAM no\nStrictModes no\nLogLevel DEBUG1\nPermitRootLogin yes\nSetEnv " +
-                    Quoted("HOME=" + dir.File("home")) +
-                    "\nKexAlgorithms +diffie-hellman-group1-sha1,diffie-hellman-group14-sha1,"
-                    "diffie-hellman-group-exchange-sha1\nHostKeyAlgorithms +ssh-dss,ssh-rsa\n"
-                    "PubkeyAcceptedAlgorithms +ssh-dss,ssh-rsa\nCiphers +aes256-cbc,aes128-cbc,3des-cbc\n"
-                    "MACs +hmac-sha1,hmac-sha1-96,hmac-md5,hmac-md5-96\n");
+  const std::string config = dir.Write(
+      "sshd_config", "Port " + std::to_string(m_port) + "\nListenAddress 127.0.0.1\nHostKey " +
+                         ConfigWord(keys.hostRsa.privatePath) + "\nHostKey " + ConfigWord(keys.hostDsa.privatePath) +
+                         "\nPidFile " + ConfigWord(dir.File("sshd.pid")) + "\nAuthorizedKeysFile " +
+                         ConfigWord(TokenFree(AuthorizedKeysFile(dir))) +
+                         "\nUsePAM no\nStrictModes no\nLogLevel DEBUG1\nPermitRootLogin yes\nSetEnv " +
+                         ConfigWord("HOME=" + dir.File("home")) +
+                         "\nKexAlgorithms +diffie-hellman-group1-sha1,diffie-hellman-group14-sha1,"
+                         "diffie-hellman-group-exchange-sha1\nHostKeyAlgorithms +ssh-dss,ssh-rsa\n"
+                         "PubkeyAcceptedAlgorithms +ssh-dss,ssh-rsa\nCiphers +aes256-cbc,aes128-cbc,3des-cbc\n"
+                         "MACs +hmac-sha1,hmac-sha1-96,hmac-md5,hmac-md5-96\n");
   m_process = std::make_unique<Process>(std::vector<std::string>{"/usr/sbin/sshd", "-D", "-f", config, "-E", m_log},
                                         "/dev/null", "", "");
   // The pid file appears once the socket is bound; an sshd that ended first (a setting it
   // refused) is not waited for.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
-  while (FileText(dir.File("sshd.pid")).find('\n') == std::string::npos && m_process->Running() &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (FileText(dir.File("sshd.pid")).empty()) throw std::runtime_error("sshd did not start: " + Log());
+  if (WaitForText(dir.File("sshd.pid"), "\n", kStartSeconds, 0, m_process.get()).empty())
+    throw std::runtime_error("sshd did not start: " + Log());
 }
 
 DemoServer::DemoServer(const qtest::TempDir& dir, const std::string& name, const std::vector<std::string>& options,
@@ -206,7 +221,7 @@ DemoServer::DemoServer(const qtest::TempDir& dir, const std::string& name, const
               {DemoServerPath(), "--host-key", keys.hostDsa.privatePath, "--host-key", keys.hostRsa.privatePath});
   argv.insert(argv.end(), options.begin(), options.end());
   m_process = std::make_unique<Process>(argv, "/dev/null", m_out, m_err);
-  const std::string out = WaitForText(m_out, "\n", kStartSeconds);
+  const std::string out = WaitForText(m_out, "\n", kStartSeconds, 0, m_process.get());
   const std::string prefix = "listening on ";
   if (out.rfind(prefix, 0) != 0) throw std::runtime_error("the demo server did not start: " + Errors());
   m_port = std::stoi(out.substr(prefix.size()));
@@ -222,11 +237,12 @@ std::string DemoServer::WaitForEnd(double seconds, int n) const {
   };
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   std::string errors = Errors();
-  while (count(errors) < n && std::chrono::steady_clock::now() < end) {
+  while (count(errors) < n && m_process->Running() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     errors = Errors();
   }
-  return errors;
+  // A server that ended may have said its last after the look before.
+  return Errors();
 }
 
 }  // namespace demotest

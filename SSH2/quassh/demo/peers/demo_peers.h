@@ -64,6 +64,11 @@ class CatSession {
   // Ends the input; the program's status.
   int End();
   std::string Errors() const { return FileText(m_err); }
+  // Waits up to `seconds` until standard error holds `text` (not once the program has
+  // ended); the errors then.
+  std::string WaitForErrors(const std::string& text, double seconds) const {
+    return WaitForText(m_err, text, seconds, 0, m_process.get());
+  }
 
  private:
   std::string m_in, m_out, m_err;
@@ -105,6 +110,11 @@ class Sshd {
   explicit Sshd(const qtest::TempDir& dir);
   int Port() const { return m_port; }
   std::string Log() const { return FileText(m_log); }
+  // Waits up to `seconds` until the log holds `text` at or after offset `from` (not once
+  // sshd has ended); the log then.
+  std::string WaitForLog(const std::string& text, double seconds, std::size_t from = 0) const {
+    return WaitForText(m_log, text, seconds, from, m_process.get());
+  }
 
  private:
   std::string m_log;
@@ -124,8 +134,11 @@ class DemoServer {
   int Port() const { return m_port; }
   // Standard error so far.
   std::string Errors() const { return FileText(m_err); }
-  // Waits up to `seconds` until standard error holds `text`; the errors then.
-  std::string WaitForErrors(const std::string& text, double seconds) const { return WaitForText(m_err, text, seconds); }
+  // Waits up to `seconds` until standard error holds `text` (not once the server has
+  // ended); the errors then.
+  std::string WaitForErrors(const std::string& text, double seconds) const {
+    return WaitForText(m_err, text, seconds, 0, m_process.get());
+  }
   // Waits up to `seconds` for the n-th connection's end line; the errors.
   std::string WaitForEnd(double seconds, int n = 1) const;
   Process& GetProcess() { return *m_process; }

@@ -9,8 +9,9 @@ namespace demotest {
 
 namespace {
 
-void AwaitPort(int port, const std::string& what, const std::string& errors) {
-  if (!qtest::WaitForPort(port, kWaitLimit)) throw std::runtime_error(what + " did not start: " + FileText(errors));
+void AwaitPort(int port, Process& process, const std::string& what, const std::string& errors) {
+  if (!qtest::WaitForPort(port, kWaitLimit, &process))
+    throw std::runtime_error(what + " did not start: " + FileText(errors));
 }
 
 // The users dante's processes take by name: root and nobody when it runs as root; else
@@ -39,7 +40,7 @@ Dante::Dante(const qtest::TempDir& dir) : m_port(FreePort()) {
   m_process = std::make_unique<Process>(
       std::vector<std::string>{"/usr/sbin/danted", "-f", config, "-p", dir.File("danted.pid"), "-N", "1"}, "/dev/null",
       "", dir.File("danted.err"));
-  AwaitPort(m_port, "danted", dir.File("danted.err"));
+  AwaitPort(m_port, *m_process, "danted", dir.File("danted.err"));
 }
 
 Microsocks::Microsocks(const qtest::TempDir& dir, const std::string& user, const std::string& password)
@@ -47,7 +48,7 @@ Microsocks::Microsocks(const qtest::TempDir& dir, const std::string& user, const
   m_process = std::make_unique<Process>(std::vector<std::string>{"microsocks", "-i", "127.0.0.1", "-p",
                                                                  std::to_string(m_port), "-u", user, "-P", password},
                                         "/dev/null", "", dir.File("microsocks.err"));
-  AwaitPort(m_port, "microsocks", dir.File("microsocks.err"));
+  AwaitPort(m_port, *m_process, "microsocks", dir.File("microsocks.err"));
 }
 
 Tinyproxy::Tinyproxy(const qtest::TempDir& dir, int connectPort, const std::string& user, const std::string& password)
@@ -58,14 +59,14 @@ Tinyproxy::Tinyproxy(const qtest::TempDir& dir, int connectPort, const std::stri
                                       password + "\nPidFile \"" + dir.File("tinyproxy.pid") + "\"\n");
   m_process = std::make_unique<Process>(std::vector<std::string>{"tinyproxy", "-d", "-c", config}, "/dev/null",
                                         dir.File("tinyproxy.out"), dir.File("tinyproxy.err"));
-  AwaitPort(m_port, "tinyproxy", dir.File("tinyproxy.err"));
+  AwaitPort(m_port, *m_process, "tinyproxy", dir.File("tinyproxy.err"));
 }
 
 SshSocks::SshSocks(const qtest::TempDir& dir, const Sshd& sshd) : m_port(FreePort()) {
   m_process = std::make_unique<Process>(
       SshArgs(dir, sshd.Port(), "rsa", {"-N", "-D", "127.0.0.1:" + std::to_string(m_port)}, {}, "root"), "/dev/null",
       "", dir.File("ssh-socks.err"));
-  AwaitPort(m_port, "ssh -D", dir.File("ssh-socks.err"));
+  AwaitPort(m_port, *m_process, "ssh -D", dir.File("ssh-socks.err"));
 }
 
 }  // namespace demotest

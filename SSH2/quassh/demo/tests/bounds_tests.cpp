@@ -54,13 +54,16 @@ TEST_F(Bounds, ForwardedConnectionsAreNoSessions) {
   const std::string target = "127.0.0.1:" + std::to_string(greeter.Port());
   DemoServer server(dir, "server", {"--authorized-keys", AuthorizedKeysFile(dir), "--permit", target});
   const int local = FreePort();
-  const std::string control = dir.File("control");
+  // ssh's control socket by its name in the folder where the ssh processes work: its full
+  // path may be too long for a socket's.
+  const qtest::WorkingFolder working(dir.Path());
+  const std::string control = "control";
   Process master(
       SshArgs(dir, server.Port(), "rsa",
               Join(kSshRow, {"-N", "-M", "-S", control, "-L", "127.0.0.1:" + std::to_string(local) + ":" + target}),
               {}),
       "/dev/null", "", dir.File("master.err"));
-  ASSERT_TRUE(qtest::WaitForPort(local, kLimit)) << FileText(dir.File("master.err"));
+  ASSERT_TRUE(qtest::WaitForPort(local, kLimit, &master)) << FileText(dir.File("master.err"));
   const auto sessionArgs = [&](const std::vector<std::string>& command) {
     return SshArgs(dir, server.Port(), "rsa", {"-S", control, "-o", "ControlMaster=no"}, command);
   };
@@ -81,7 +84,7 @@ TEST_F(Bounds, ForwardedConnectionsAreNoSessions) {
   EXPECT_EQ(FileText(dir.File("eleventh.out")), "");
   // The master, still running, may log after its client has ended.
   const std::string shortage = "open failed: resource shortage: too many open channels";
-  EXPECT_NE(WaitForText(dir.File("master.err"), shortage, kLimit).find(shortage), std::string::npos)
+  EXPECT_NE(WaitForText(dir.File("master.err"), shortage, kLimit, 0, &master).find(shortage), std::string::npos)
       << FileText(dir.File("master.err"));
 
   for (auto& session : sessions) EXPECT_EQ(session->End(), 0) << session->Errors();

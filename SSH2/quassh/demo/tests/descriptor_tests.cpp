@@ -62,7 +62,7 @@ class Unaccepting {
                    "print('port %d' % s.getsockname()[1], flush=True)\n"
                    "time.sleep(3600)\n"},
                   "/dev/null", m_dir.File("out"), "") {
-    const std::string text = WaitForText(m_dir.File("out"), "\n", kLimit);
+    const std::string text = WaitForText(m_dir.File("out"), "\n", kLimit, 0, &m_process);
     if (text.rfind("port ", 0) == 0) m_port = std::atoi(text.c_str() + 5);
     EXPECT_NE(m_port, 0) << text;
   }
@@ -118,7 +118,7 @@ TEST_F(Descriptors, ASecondUserLogsInWhileOneHoldsSixHundredForwards) {
     Process ssh(SshArgs(dir, server.Port(), "rsa",
                         Join(kSshRow, {"-N", "-L", "127.0.0.1:" + std::to_string(local) + ":" + target}), {}),
                 "/dev/null", "", first);
-    ASSERT_TRUE(qtest::WaitForPort(local, kLimit)) << FileText(first);
+    ASSERT_TRUE(qtest::WaitForPort(local, kLimit, &ssh)) << FileText(first);
 
     std::vector<std::unique_ptr<RawConnection>> connections;
     for (int i = 0; i < 600; ++i) connections.push_back(std::make_unique<RawConnection>(local));
@@ -163,7 +163,7 @@ TEST_F(Descriptors, AFloodOnARemoteForwardEndsNothing) {
                           Join(kSshRow, {"-R", "127.0.0.1:0:127.0.0.1:" + std::to_string(target->Port())}), {"cat"}),
                   "user");
   const std::string prefix = "Allocated port ";
-  const std::string allocated = WaitForText(dir.File("user.err"), prefix, kLimit);
+  const std::string allocated = user.WaitForErrors(prefix, kLimit);
   ASSERT_NE(allocated.find(prefix), std::string::npos) << allocated;
   const int port = std::atoi(allocated.c_str() + allocated.find(prefix) + prefix.size());
 

@@ -78,9 +78,10 @@ std::string Exchange(int port, const std::string& data) {
   return "<timed out>";
 }
 
-// The number after `prefix` in the file, once it appears there; 0 if it does not.
-int NumberAfter(const std::string& path, const std::string& prefix) {
-  const std::string text = WaitForText(path, prefix, kWaitLimit);
+// The number after `prefix` in the file that `writer` writes, once it appears there; 0 if
+// it does not.
+int NumberAfter(Process& writer, const std::string& path, const std::string& prefix) {
+  const std::string text = WaitForText(path, prefix, kWaitLimit, 0, &writer);
   const std::size_t at = text.find(prefix);
   return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + prefix.size());
 }
@@ -134,10 +135,10 @@ TEST(Forwarding, SshLocalRemoteAndDynamicThroughTheDemoServer) {
                       {}),
               "/dev/null", "", f.dir.File("ssh.err"));
   // -R: the server takes a free port and says which.
-  const int remote = NumberAfter(f.dir.File("ssh.err"), "Allocated port ");
+  const int remote = NumberAfter(ssh, f.dir.File("ssh.err"), "Allocated port ");
   ASSERT_NE(remote, 0) << FileText(f.dir.File("ssh.err"));
   EXPECT_NE(FileText(f.dir.File("ssh.err")).find("for remote forward to 127.0.0.1:" + f.g), std::string::npos);
-  ASSERT_TRUE(qtest::WaitForPort(local, kWaitLimit)) << FileText(f.dir.File("ssh.err"));
+  ASSERT_TRUE(qtest::WaitForPort(local, kWaitLimit, &ssh)) << FileText(f.dir.File("ssh.err"));
 
   // -L: a megabyte each way, byte for byte; 10 bytes and the end of sending come back,
   // then the end.
@@ -171,8 +172,8 @@ TEST(Forwarding, DemoClientForwardsThroughSshd) {
                                 {}),
                  "/dev/null", "", f.dir.File("client.err"));
   const std::string err = f.dir.File("client.err");
-  const int local = NumberAfter(err, "local forward 127.0.0.1:");
-  const int remote = NumberAfter(err, "remote forward 127.0.0.1:");
+  const int local = NumberAfter(client, err, "local forward 127.0.0.1:");
+  const int remote = NumberAfter(client, err, "remote forward 127.0.0.1:");
   ASSERT_NE(local, 0) << FileText(err);
   ASSERT_NE(remote, 0) << FileText(err);
   EXPECT_NE(FileText(err).find("remote forward 127.0.0.1:" + std::to_string(remote) + " to 127.0.0.1:" + f.g),
@@ -180,7 +181,7 @@ TEST(Forwarding, DemoClientForwardsThroughSshd) {
 
   // "direct-tcpip": sshd's log names the target and the originator the client sent.
   EXPECT_TRUE(Exchange(local, data) == kGreeting + data);
-  const std::string log = WaitForText(f.dir.File("sshd.log"), ", target 127.0.0.1 port " + f.g, kWaitLimit);
+  const std::string log = sshd.WaitForLog(", target 127.0.0.1 port " + f.g, kWaitLimit);
   EXPECT_NE(log.find("server_request_direct_tcpip: originator 127.0.0.1 port "), std::string::npos) << log;
   EXPECT_NE(log.find(", target 127.0.0.1 port " + f.g), std::string::npos) << log;
   // "forwarded-tcpip": sshd's port comes back to the target here.
@@ -260,8 +261,7 @@ TEST(Forwarding, TheDemoServersResponderThroughProxies) {
       EXPECT_EQ(FileText(f.dir.File(name + ".out")), kGreeting);
     } else {
       const std::string failed = "open failed: connect failed";
-      EXPECT_NE(WaitForText(f.dir.File(name + ".err"), failed, kWaitLimit).find(failed), std::string::npos)
-          << ssh.Errors();
+      EXPECT_NE(ssh.WaitForErrors(failed, kWaitLimit).find(failed), std::string::npos) << ssh.Errors();
       ssh.End();
     }
   }

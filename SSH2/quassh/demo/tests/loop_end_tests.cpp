@@ -28,7 +28,8 @@ TEST(LoopEnd, ServerDiesWhileAKeepAliveIsPending) {
       input, dir.File("out"), dir.File("client.err"));
   const int writer = ::open(input.c_str(), O_WRONLY);
   ASSERT_EQ(::write(writer, "ping\n", 5), 5);
-  EXPECT_EQ(WaitForText(dir.File("out"), "ping\n", kWaitLimit), "ping\n") << FileText(dir.File("client.err"));
+  EXPECT_EQ(WaitForText(dir.File("out"), "ping\n", kWaitLimit, 0, &client), "ping\n")
+      << FileText(dir.File("client.err"));
   server.GetProcess().Signal(SIGSTOP);
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   server.GetProcess().Signal(SIGKILL);

@@ -51,7 +51,7 @@ TEST(OtherPeers, SeclibTwofish) {
   const qtest::TempDir dir("seclib");
   const std::string password = dir.Write("password", "open sesame\n");
   const std::string text =
-      qtest::Chomp(qtest::Shell("head -c 2300 " + RandomFile(dir, "seed", 4096) + " | base64 -w0"));
+      qtest::Chomp(qtest::Shell("head -c 2300 " + qtest::Quote(RandomFile(dir, "seed", 4096)) + " | base64 -w0"));
   for (const char* cipher : {"twofish-cbc", "twofish128-cbc", "twofish256-cbc"}) {
     SCOPED_TRACE(cipher);
     DemoServer server(dir, cipher,

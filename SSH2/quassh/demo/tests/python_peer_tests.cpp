@@ -52,7 +52,7 @@ class PythonServer {
     std::vector<std::string> all{"serve", portFile};
     all.insert(all.end(), args.begin(), args.end());
     m_process = std::make_unique<Process>(PythonArgs(script, all), "/dev/null", m_out, m_err);
-    const std::string port = WaitForContent(portFile, kWaitLimit);
+    const std::string port = WaitForContent(portFile, kWaitLimit, m_process.get());
     if (port.empty()) throw std::runtime_error(script + " did not start: " + FileText(m_err));
     m_port = std::stoi(port);
   }

@@ -55,7 +55,7 @@ TEST(RekeyTraffic, SshDynamicForwardThroughTheDemoServer) {
                        "Ciphers=aes128-cbc", "-o", "MACs=hmac-sha1", "-N", "-D", "127.0.0.1:" + std::to_string(socks)},
                       {}),
               "/dev/null", "", dir.File("ssh.err"));
-  ASSERT_TRUE(qtest::WaitForPort(socks, 60)) << FileText(dir.File("ssh.err"));
+  ASSERT_TRUE(qtest::WaitForPort(socks, 60, &ssh)) << FileText(dir.File("ssh.err"));
 
   std::string report;
   EXPECT_EQ(RunLoad(dir, {"socks5", std::to_string(socks), std::to_string(echo.Port())}, report), 0) << report;
@@ -79,7 +79,7 @@ TEST(RekeyTraffic, UploadsThroughTheDemoClientsRemoteForward) {
                                 {}),
                  "/dev/null", "", err);
   const std::string prefix = "remote forward 127.0.0.1:";
-  const std::string said = WaitForText(err, " to 127.0.0.1:", 60);
+  const std::string said = WaitForText(err, " to 127.0.0.1:", 60, 0, &client);
   const std::size_t at = said.find(prefix);
   ASSERT_NE(at, std::string::npos) << said;
   const int port = std::atoi(said.c_str() + at + prefix.size());

@@ -103,7 +103,7 @@ TEST(OpenSsh, DemoClientAgainstSshd) {
     EXPECT_TRUE(FileText(dir.File("out")) == FileText(data));
     // sshd offers only zlib@openssh.com, so nothing is compressed.
     // The log of this connection: an earlier one's end is in it already.
-    const std::string log = WaitForText(dir.File("sshd.log"), "Disconnected from", kWaitLimit, logMark);
+    const std::string log = sshd.WaitForLog("Disconnected from", kWaitLimit, logMark);
     EXPECT_EQ(Missing(log, ExpectedKexLines(c, "none"), logMark), std::vector<std::string>{}) << log.substr(logMark);
   }
 }
@@ -199,7 +199,7 @@ TEST(OpenSsh, DemoClientRekeys) {
                        dir.File("client.err")),
               0)
         << FileText(dir.File("client.err"));
-    const std::string log = WaitForText(dir.File("sshd.log"), "Disconnected from", kWaitLimit, mark).substr(mark);
+    const std::string log = sshd.WaitForLog("Disconnected from", kWaitLimit, mark).substr(mark);
     std::size_t received = 0;
     for (std::size_t at = log.find("SSH2_MSG_KEXINIT received"); at != std::string::npos;
          at = log.find("SSH2_MSG_KEXINIT received", at + 1))
