@@ -9,7 +9,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/build_steps.sh"
-build=${BENCH_BUILD:-$root/build-bench}
+build=$root/build-bench
 jobs=${JOBS:-4}
 readers=${READERS:-24}
 count=${COUNT:-30}
