@@ -31,6 +31,11 @@ def tree(folder):
   return found
 
 
+def shell_word(text):
+  """How the Makefile hands a path to the shell: one quoted word."""
+  return "'" + text.replace("'", "'\\''") + "'"
+
+
 def fill(folder, names):
   os.makedirs(folder, exist_ok=True)
   for name in names:
@@ -95,11 +100,12 @@ class MakefileFolders(unittest.TestCase):
     mine = {name: os.path.join(self.scratch, 'my ' + name) for name in ('BUILD', 'TBUILD')}
     for folder in mine.values():
       fill(folder, ['CMakeCache.txt'])
-    assignments = ['%s=%s' % item for item in mine.items()]
+    # make's command line reads "$" as a variable's start: "$$" stands for one.
+    assignments = ['%s=%s' % (name, folder.replace('$', '$$')) for name, folder in mine.items()]
     status, printed = self.make('-n', 'run', 'test', *assignments)
     self.assertEqual(status, 0, printed)
-    self.assertIn("-B '%s' " % mine['BUILD'], printed)
-    self.assertIn("-B '%s' " % mine['TBUILD'], printed)
+    self.assertIn("-B %s " % shell_word(mine['BUILD']), printed)
+    self.assertIn("-B %s " % shell_word(mine['TBUILD']), printed)
     self.assertNotIn("-B 'build'", printed)
     status, printed = self.make('clean', *assignments)
     self.assertEqual(status, 0, printed)
