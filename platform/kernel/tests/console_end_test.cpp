@@ -43,7 +43,7 @@ std::string RootFile(const std::string& name) { return std::string(std::getenv("
 
 // The stream `fd` of this process on the pipe ROOT/`name`, opened `flags`.
 void StreamOn(const std::string& name, int fd, int flags) {
-  const int opened = open(RootFile(name).c_str(), flags | O_CLOEXEC);
+  const int opened = open(RootFile(name).c_str(), flags | O_CLOEXEC, 0600);
   ASSERT_GE(opened, 0) << name;
   ASSERT_EQ(dup2(opened, fd), fd);
   close(opened);
