@@ -377,6 +377,7 @@ TEST(ProfileRewrites, AWriterBesideManyReadersGetsItsTurn) {
 // in-place writer, and after writes killed at each step, it reads the old or the new
 // text.
 TEST(ProfileRewrites, AReaderWithoutTheMachinesLockGetsOneTextOrTheOther) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give the machine's lock to another user";
   FreshMachine machine;
   InPlaceFile file(machine, true, Text(OldValue(kShort)));
   { const winplat::MachineLock made; }
