@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -47,6 +48,14 @@ struct MachineState {
   std::string profileProblem;
   std::vector<std::pair<std::string, std::function<void()>>> resets;
 };
+
+// Counts the changes of the profile in force (a read, a change, a reset); never 0.
+std::atomic<unsigned> g_profileGeneration{1};
+
+void ProfileChanged() {
+  if (g_profileGeneration.fetch_add(1, std::memory_order_acq_rel) + 1 == 0)
+    g_profileGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 
 typedef std::lock_guard<std::recursive_timed_mutex> Guard;
 
@@ -278,6 +287,7 @@ void MakeMissingMachine(const std::string& root) {
 void LoadProfileLocked(MachineState& st) {
   if (st.profileLoaded) return;
   st.profileLoaded = true;
+  ProfileChanged();
   st.profile = Ini();
   st.profileError = 0;
   st.profileProblem.clear();
@@ -418,6 +428,8 @@ DWORD CheckProfile(std::string* problem) {
   return st.profileError;
 }
 
+unsigned ProfileGeneration() { return g_profileGeneration.load(std::memory_order_acquire); }
+
 unsigned long ProfileNumber(const std::string& section, const std::string& key, unsigned long fallback) {
   std::string text = ProfileValue(section, key);
   if (text.empty()) return fallback;
@@ -427,6 +439,9 @@ unsigned long ProfileNumber(const std::string& section, const std::string& key, 
 void SetProfileValue(const std::string& section, const std::string& key, const std::string& value) {
   MachineState& st = State();
   Guard guard(st.lock);
+  struct Changed {
+    ~Changed() { ProfileChanged(); }
+  } changed_on_every_road;
   const Ini before = ProfileLocked(st);
   // The profile changed must read as it is written, or it is not written.
   Ini changed = before;
@@ -480,6 +495,7 @@ void ResetInProcessState() {
     MachineState& st = State();
     Guard guard(st.lock);
     st.profileLoaded = false;  // read again, as a process that starts now reads it
+    ProfileChanged();
     for (auto& entry : st.resets) resets.push_back(entry.second);
   }
   for (auto& reset : resets) reset();

@@ -42,6 +42,9 @@ std::string KnownRootPath(std::chrono::steady_clock::time_point by);
 // that holds anything (a link to nothing too) is a damaged one.
 std::string ProfileValue(const std::string& section, const std::string& key, const std::string& fallback = "");
 unsigned long ProfileNumber(const std::string& section, const std::string& key, unsigned long fallback);
+// A number that changes whenever the profile in force may have changed (read, changed,
+// reset); never 0. A value worked out of the profile holds while it stays the same.
+unsigned ProfileGeneration();
 // The keys of a section, in the file's order.
 std::vector<std::string> ProfileKeys(const std::string& section);
 // Reads machine.ini if it has not been read since the last reset, without stopping: 0
