@@ -381,8 +381,8 @@ constexpr size_t kMostHoldersText = 65536;
 // with twice as much beside it still has a size.
 constexpr off_t kMostHeld = std::numeric_limits<off_t>::max() >> 2;
 
-// This process as a holder (its start time read once per process).
-Holder& Self(std::vector<Holder>& holders) {
+// This process's start time, read once per process.
+unsigned long long OwnStart() {
   static pid_t pid = 0;
   static unsigned long long start = 0;
   if (pid != getpid()) {
@@ -390,6 +390,13 @@ Holder& Self(std::vector<Holder>& holders) {
     const std::optional<HostProcess> self = HostProcessInfo(pid);
     start = self ? self->start : 0;
   }
+  return start;
+}
+
+// This process as a holder.
+Holder& Self(std::vector<Holder>& holders) {
+  const pid_t pid = getpid();
+  const unsigned long long start = OwnStart();
   for (Holder& holder : holders)
     if (holder.pid == pid && holder.start == start) return holder;
   return holders.emplace_back(Holder{pid, start, 0});
@@ -417,8 +424,12 @@ std::vector<Holder> RunningHolders(int fd, off_t size) {
       return {};
     at += used;
     total += static_cast<off_t>(bytes);
-    const std::optional<HostProcess> process = HostProcessInfo(holder.pid);
-    if (!process || process->start != holder.start) continue;
+    // This process runs: its own records need no look at /proc.
+    const bool self = holder.pid == getpid() && OwnStart() != 0 && holder.start == OwnStart();
+    if (!self) {
+      const std::optional<HostProcess> process = HostProcessInfo(holder.pid);
+      if (!process || process->start != holder.start) continue;
+    }
     const auto same =
         std::find_if(holders.begin(), holders.end(), [&](const Holder& h) { return h.pid == holder.pid; });
     if (same != holders.end()) {
