@@ -341,12 +341,17 @@ DWORD Make(const Change& change, When when) {
   return when == When::kDoneNow ? Flush(s, *machine, nullptr) : ERROR_SUCCESS;
 }
 
-// The long, full spelling of a path, without a trailing backslash past the root.
+// The key of a path spelled as WindowsPathOfHost spells a host path: without a
+// trailing backslash past the root.
+std::u16string KeyOfMapped(std::u16string path) {
+  while (path.size() > 3 && path.back() == u'\\') path.pop_back();
+  return path;
+}
+
+// The long, full spelling of any path, without a trailing backslash past the root.
 std::u16string KeyOf(const std::u16string& path) {
   HostPath host = MapToHost(path);
-  std::u16string key = host.error ? FullWindowsPath(path) : WindowsPathOfHost(host.path);
-  while (key.size() > 3 && key.back() == u'\\') key.pop_back();
-  return key;
+  return KeyOfMapped(host.error ? FullWindowsPath(path) : WindowsPathOfHost(host.path));
 }
 
 bool KeepsAccessLists(const std::u16string& path) {
@@ -390,7 +395,7 @@ DWORD StoreFileSecurity(const std::u16string& path, const KeySecurity& security)
 }
 
 DWORD ForgetFileSecurity(const std::u16string& path) {
-  return Make({Change::kErase, KeyOf(path), u"", {}}, When::kDoneNow);
+  return Make({Change::kErase, KeyOfMapped(path), u"", {}}, When::kDoneNow);
 }
 
 DWORD ClaimFileSecurityMove(const std::u16string& from, const std::u16string& to) {
@@ -398,11 +403,11 @@ DWORD ClaimFileSecurityMove(const std::u16string& from, const std::u16string& to
   const MachineLock machine;
   const Guard guard = StoreGuard(s);
   if (DWORD code = Refresh(s, false)) return code;
-  return Claim(s, machine, {Change::kMove, KeyOf(to), KeyOf(from), {}});
+  return Claim(s, machine, {Change::kMove, KeyOfMapped(to), KeyOfMapped(from), {}});
 }
 
 DWORD MoveFileSecurity(const std::u16string& from, const std::u16string& to, bool now) {
-  return Make({Change::kMove, KeyOf(to), KeyOf(from), {}}, now ? When::kDoneNow : When::kDone);
+  return Make({Change::kMove, KeyOfMapped(to), KeyOfMapped(from), {}}, now ? When::kDoneNow : When::kDone);
 }
 
 DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTES* attributes, bool folder) {
@@ -413,7 +418,7 @@ DWORD RecordNewFileSecurity(const std::u16string& path, const SECURITY_ATTRIBUTE
   const bool now = folder;
   const When when = now ? When::kNow : When::kLater;
   if (!KeepsAccessLists(path)) return now ? FlushFileSecurity() : ERROR_SUCCESS;
-  const std::u16string key = KeyOf(path);
+  const std::u16string key = KeyOfMapped(path);
   if (given) return Make({Change::kPut, key, u"", *given}, when);
   const size_t slash = key.rfind(u'\\');
   std::optional<KeySecurity> parent;

@@ -228,7 +228,7 @@ HANDLE OpenFile(const std::u16string& name, PathCall call, DWORD access, DWORD s
   if (ownerOnly && (created || truncate) && fchmod(fd, 0600) != 0) return Fail(FileErrorFromErrno(errno));
 
   if (created) {
-    if (DWORD code = RecordNewFileSecurity(full, security, false)) {
+    if (DWORD code = RecordNewFileSecurity(WindowsPathOfHost(host.path), security, false)) {
       // A file without its security is not made.
       object.reset();
       unlink(host.path.c_str());

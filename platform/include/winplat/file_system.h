@@ -44,6 +44,10 @@ DWORD StoredFileSecurity(const std::u16string& path, std::optional<KeySecurity>&
 DWORD FileSecurity(const std::u16string& path, KeySecurity& out);
 // Now.
 DWORD StoreFileSecurity(const std::u16string& path, const KeySecurity& security);
+// The calls below that change entries for a deed on the disk take the path of the
+// entry the caller mapped: WindowsPathOfHost of its host path, spelled as on the disk
+// (the path is not looked up again, since the deed may have taken its entry away).
+//
 // After a deletion, now: the entry goes whatever the write does; when it cannot be
 // written now (its code), at the next flush.
 DWORD ForgetFileSecurity(const std::u16string& path);
