@@ -199,11 +199,13 @@ int InheritedImageHold() {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether `path` (not through a link at its end) names the file open as `fd`.
-bool Names(const std::string& path, int fd) {
-  struct stat named, open;
-  return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && SameFile(named, open);
+// Whether `path` (not through a link at its end) names the file `open` (an open file's
+// status: its device and inode stay).
+bool Names(const std::string& path, const struct stat& open) {
+  struct stat named;
+  return lstat(path.c_str(), &named) == 0 && SameFile(named, open);
 }
+
 
 // The files whose gates this thread holds for a commit (FileGate::SetCommitGates), by
 // device and inode; null outside a commit.
@@ -211,10 +213,11 @@ thread_local const std::vector<std::pair<dev_t, ino_t>>* t_commitFiles = nullptr
 
 // A gate taken inside a commit: 0 at once for a file of the commit, else taken without
 // waiting: 0; while another holds it, 32 for a caller that would wait (kBusy for one that
-// would not); or the Windows code of the failure.
-DWORD TakeInCommit(int fd, bool wait, bool shared) {
+// would not); or the Windows code of the failure. `known`: the status of fd, when had.
+DWORD TakeInCommit(int fd, bool wait, bool shared, const struct stat* known) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return FileErrorFromErrno(errno);
+  if (known) st = *known;
+  else if (fstat(fd, &st) != 0) return FileErrorFromErrno(errno);
   for (const auto& [device, inode] : *t_commitFiles)
     if (st.st_dev == device && st.st_ino == inode) return 0;
   if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
@@ -286,8 +289,8 @@ std::function<std::string()> GateWait(int fd, const std::string& path) {
 // Takes the gate of the file open as `fd` at `path` alone: 0, FileGate::kBusy without
 // `wait` when another holds it, or the Windows code of the failure. A wait that lasts
 // names the holder.
-DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
-  if (t_commitFiles != nullptr) return TakeInCommit(fd, wait, false);
+DWORD TakeFlock(int fd, const std::string& path, bool wait = true, const struct stat* known = nullptr) {
+  if (t_commitFiles != nullptr) return TakeInCommit(fd, wait, false, known);
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
   if (errno != EWOULDBLOCK && errno != EINTR) return FileErrorFromErrno(errno);
   if (!wait) return FileGate::kBusy;
@@ -297,8 +300,8 @@ DWORD TakeFlock(int fd, const std::string& path, bool wait = true) {
 }
 
 // Takes the gate of the file open as `fd` at `path` shared, for a reader (OpenShared).
-DWORD TakeShared(int fd, const std::string& path, bool untilFree) {
-  if (t_commitFiles != nullptr) return TakeInCommit(fd, untilFree, true);
+DWORD TakeShared(int fd, const std::string& path, bool untilFree, const struct stat* known = nullptr) {
+  if (t_commitFiles != nullptr) return TakeInCommit(fd, untilFree, true, known);
   // A writer's turn keeps new readers out, unless the writer may wait for this thread.
   if (!MachineLock::HeldHere()) PollFor(kReaderPatience, [fd] { return !TurnTaken(fd); });
   const auto take = [fd] { return flock(fd, LOCK_SH | LOCK_NB) == 0; };
@@ -323,13 +326,12 @@ int OpenToWait(const std::string& path) {
   return fd;
 }
 
-// Opens the regular file `path` names for a gate: 0, or its code.
-DWORD OpenRegular(const std::string& path, int& fd) {
+// Opens the regular file `path` names for a gate: 0 with its status in `st`, or its code.
+DWORD OpenRegular(const std::string& path, int& fd, struct stat& st) {
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   fd = open(path.c_str(), O_RDONLY | flags);
   if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | flags);
   if (fd < 0) return errno == ELOOP || errno == ENOENT ? ERROR_FILE_NOT_FOUND : FileErrorFromErrno(errno);
-  struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     fd = -1;
@@ -354,7 +356,7 @@ void FileGate::Let() {
 
 DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path, bool wait) {
   Let();
-  if (DWORD code = TakeFlock(fd, path, wait)) return code;
+  if (DWORD code = TakeFlock(fd, path, wait, &opened)) return code;
   struct stat named;
   if (stat(path.c_str(), &named) != 0 || !SameFile(named, opened)) {
     flock(fd, LOCK_UN);
@@ -366,11 +368,12 @@ DWORD FileGate::Take(int fd, const struct stat& opened, const std::string& path,
 }
 
 DWORD FileGate::Open(const std::string& path, bool wait) {
-  return OpenAs(path, [&path, wait](int fd) { return TakeFlock(fd, path, wait); });
+  return OpenAs(path, [&path, wait](int fd, const struct stat& st) { return TakeFlock(fd, path, wait, &st); });
 }
 
 DWORD FileGate::OpenShared(const std::string& path, bool untilFree) {
-  return OpenAs(path, [&path, untilFree](int fd) { return TakeShared(fd, path, untilFree); });
+  return OpenAs(path,
+                [&path, untilFree](int fd, const struct stat& st) { return TakeShared(fd, path, untilFree, &st); });
 }
 
 template <typename Lock>
@@ -378,12 +381,13 @@ DWORD FileGate::OpenAs(const std::string& path, Lock lock) {
   Let();
   for (int tries = 0; tries < kGateTries; ++tries) {
     int fd = -1;
-    if (DWORD code = OpenRegular(path, fd)) return code;
-    if (DWORD code = lock(fd)) {
+    struct stat st;
+    if (DWORD code = OpenRegular(path, fd, st)) return code;
+    if (DWORD code = lock(fd, st)) {
       close(fd);
       return code;
     }
-    if (Names(path, fd)) {
+    if (Names(path, st)) {
       m_fd = fd;
       m_owned = m_locked = true;
       return 0;
@@ -399,14 +403,12 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
   b.Let();
   for (int tries = 0; tries < kGateTries; ++tries) {
     int fdA = -1, fdB = -1;
-    if (DWORD code = OpenRegular(pathA, fdA)) return code;
-    if (DWORD code = OpenRegular(pathB, fdB)) {
+    struct stat stA, stB;
+    if (DWORD code = OpenRegular(pathA, fdA, stA)) return code;
+    if (DWORD code = OpenRegular(pathB, fdB, stB)) {
       close(fdA);
       return code;
     }
-    struct stat stA, stB;
-    fstat(fdA, &stA);
-    fstat(fdB, &stB);
     if (SameFile(stA, stB)) {
       close(fdB);
       fdB = fdA;
@@ -414,9 +416,9 @@ DWORD FileGate::OpenBoth(FileGate& a, const std::string& pathA, FileGate& b, con
     // In the order of device and inode, so that of two processes gating the same two
     // files, none holds one and waits for the other.
     const bool aFirst = stA.st_dev != stB.st_dev ? stA.st_dev < stB.st_dev : stA.st_ino <= stB.st_ino;
-    DWORD code = TakeFlock(aFirst ? fdA : fdB, aFirst ? pathA : pathB, wait);
-    if (!code && fdB != fdA) code = TakeFlock(aFirst ? fdB : fdA, aFirst ? pathB : pathA, wait);
-    if (!code && Names(pathA, fdA) && Names(pathB, fdB)) {
+    DWORD code = TakeFlock(aFirst ? fdA : fdB, aFirst ? pathA : pathB, wait, aFirst ? &stA : &stB);
+    if (!code && fdB != fdA) code = TakeFlock(aFirst ? fdB : fdA, aFirst ? pathB : pathA, wait, aFirst ? &stB : &stA);
+    if (!code && Names(pathA, stA) && Names(pathB, stB)) {
       a.m_fd = fdA;
       a.m_owned = a.m_locked = true;
       b.m_fd = fdB;
@@ -455,14 +457,13 @@ DWORD FileGate::OpenAll(const std::vector<std::string>& paths, std::vector<FileG
     DWORD code = 0;
     for (const std::string& path : paths) {
       int fd = -1;
-      code = OpenRegular(path, fd);
+      struct stat st;
+      code = OpenRegular(path, fd, st);
       if (code == ERROR_FILE_NOT_FOUND) {
         code = 0;
         continue;
       }
       if (code) break;
-      struct stat st;
-      fstat(fd, &st);
       const auto same = std::find_if(found.begin(), found.end(), [&st](const Found& f) { return SameFile(f.st, st); });
       if (same != found.end()) {
         close(fd);
@@ -476,10 +477,11 @@ DWORD FileGate::OpenAll(const std::vector<std::string>& paths, std::vector<FileG
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
       return a.st.st_dev != b.st.st_dev ? a.st.st_dev < b.st.st_dev : a.st.st_ino < b.st.st_ino;
     });
-    for (size_t i = 0; !code && i < found.size(); ++i) code = TakeFlock(found[i].fd, found[i].paths[0]);
+    for (size_t i = 0; !code && i < found.size(); ++i)
+      code = TakeFlock(found[i].fd, found[i].paths[0], true, &found[i].st);
     bool named = true;
     for (const Found& f : found)
-      for (const std::string& path : f.paths) named = named && Names(path, f.fd);
+      for (const std::string& path : f.paths) named = named && Names(path, f.st);
     if (code || !named) {
       letAll();
       if (code) return code;
