@@ -53,7 +53,9 @@ struct WholeFileOptions {
 // - holding the console's end off (HoldFileCommit), with nothing left to wait for,
 //   it renames each temporary over its name in the order added (MoveFileExA; the last
 //   rename into each folder writes through, which puts that folder's new entries on
-//   the disk) and renames the asides onto one temporary's name (RetiredName);
+//   the disk), removes the asides of files made without trustees (whose removal
+//   writes nothing of the machine's store of security) and renames the others onto
+//   one temporary's name (RetiredName);
 // - it lets go (EndFileCommit), and a signal that came meanwhile ends the program;
 //   else it removes that file.
 // When a rename fails, the temporaries not renamed go and the names renamed get their
@@ -98,7 +100,8 @@ class WholeFileBatch {
   // Renames the temporaries over their names in order; false at the first that fails,
   // `renamed` then counting those renamed and `code` the failure's.
   bool RenameAll(size_t& renamed, DWORD& code);
-  // Gives the asides of a commit that is done the names of temporaries (RetiredName).
+  // Removes the asides of a commit that is done made without trustees, and gives the
+  // others the names of temporaries (RetiredName).
   void RetireAsides();
   // Gives the first `renamed` names what they held before, last first; the text that
   // names those it could not, "" when none.

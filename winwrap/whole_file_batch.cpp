@@ -207,10 +207,15 @@ bool WholeFileBatch::RenameAll(size_t& renamed, DWORD& code) {
 }
 
 void WholeFileBatch::RetireAsides() {
-  // The first takes the name of a temporary (of the same length: no room is claimed),
-  // the others are renamed over it: renames that write nothing of the machine's store,
-  // whose one removal after the commit writes it once. One that cannot go there (on
-  // another drive) takes a temporary's name of its own.
+  // Those made without trustees go first, removed at once: the machine's store keeps
+  // no security of them (but where their folder passes its own on), so that their
+  // removal writes nothing of it, as long as nothing else of it is pending.
+  for (Pending& pending : m_pending)
+    if (!pending.aside.empty() && pending.trustees.empty() && DeleteFileA(pending.aside.c_str())) pending.aside.clear();
+  // The others go onto one name. The first takes the name of a temporary (of the same
+  // length: no room is claimed), the others are renamed over it: renames that write
+  // nothing of the store, whose one removal after the commit writes it once. One that
+  // cannot go there (on another drive) takes a temporary's name of its own.
   std::string retired;
   for (Pending& pending : m_pending) {
     if (pending.aside.empty()) continue;

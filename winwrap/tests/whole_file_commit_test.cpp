@@ -273,7 +273,8 @@ const Step kSteps[] = {
     {"MoveFileExA", "\\pub~", kNewState},         // the second
     {"MoveFileExA", "\\fresh~", kNewState},       // the third
     {"MoveFileExA", "\\secret~", kNewState},      // the last
-    {"MoveFileExA", ".old", kNewState},           // the asides retired
+    {"DeleteFileA", "\\pub~", kNewState},         // the asides made without trustees removed
+    {"MoveFileExA", ".old", kNewState},           // the others retired
     {"DeleteFileA", "\\key~", kNewState},         // and removed, after the commit
 };
 
@@ -358,7 +359,7 @@ TEST(BatchCommit, AKilledCommitLosesNoEarlierByte) {
   const std::string host = machine.Root() + "/drive_c/w";
   // The asides each step leaves to the next writer.
   const std::vector<std::vector<std::string>> kept = {
-      {}, {}, {}, {}, {}, {"key"}, {"key", "pub"}, {"key", "pub"}, {"key", "pub", "secret"}, {},
+      {}, {}, {}, {}, {}, {"key"}, {"key", "pub"}, {"key", "pub"}, {"key", "pub", "secret"}, {"key", "secret"}, {},
   };
   ASSERT_EQ(kept.size(), std::size(kSteps));
   for (size_t k = 0; k < std::size(kSteps); ++k) {
