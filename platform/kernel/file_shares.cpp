@@ -206,7 +206,6 @@ bool Names(const std::string& path, const struct stat& open) {
   return lstat(path.c_str(), &named) == 0 && SameFile(named, open);
 }
 
-
 // The files whose gates this thread holds for a commit (FileGate::SetCommitGates), by
 // device and inode; null outside a commit.
 thread_local const std::vector<std::pair<dev_t, ino_t>>* t_commitFiles = nullptr;
@@ -216,8 +215,10 @@ thread_local const std::vector<std::pair<dev_t, ino_t>>* t_commitFiles = nullptr
 // would not); or the Windows code of the failure. `known`: the status of fd, when had.
 DWORD TakeInCommit(int fd, bool wait, bool shared, const struct stat* known) {
   struct stat st;
-  if (known) st = *known;
-  else if (fstat(fd, &st) != 0) return FileErrorFromErrno(errno);
+  if (known)
+    st = *known;
+  else if (fstat(fd, &st) != 0)
+    return FileErrorFromErrno(errno);
   for (const auto& [device, inode] : *t_commitFiles)
     if (st.st_dev == device && st.st_ino == inode) return 0;
   if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
