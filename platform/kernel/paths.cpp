@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include "codepages.h"
@@ -45,10 +47,28 @@ std::vector<std::u16string> Split(const std::u16string& text) {
 }
 
 std::u16string CurrentDirectory() {
-  std::string buf(4096, '\0');
-  if (!getcwd(buf.data(), buf.size())) return u"Z:\\";
-  buf.resize(buf.find('\0'));
-  return WindowsPathOfHost(buf);
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return u"Z:\\";
+  // The Windows spelling of the last folder seen, while the profile stays as it was.
+  // Never destroyed: product statics call the layer after main returns.
+  struct Seen {
+    std::mutex lock;
+    unsigned generation = 0;
+    std::string host;
+    std::u16string windows;
+  };
+  static Seen* const seen = new Seen;
+  const unsigned generation = ProfileGeneration();
+  {
+    std::lock_guard<std::mutex> guard(seen->lock);
+    if (seen->generation == generation && seen->host == buf) return seen->windows;
+  }
+  std::u16string windows = WindowsPathOfHost(buf);
+  std::lock_guard<std::mutex> guard(seen->lock);
+  seen->generation = generation;
+  seen->host = buf;
+  seen->windows = windows;
+  return windows;
 }
 
 // "C:" or "\\server\share" of a full path, and the rest after it.
@@ -116,13 +136,34 @@ bool HostDriveNone(const std::string& value) { return value.size() == 4 && SameP
 
 }  // namespace
 
-char16_t HostDriveLetter() {
-  std::string drive = ProfileValue("drives", "host", "Z");
-  if (drive.empty() || HostDriveNone(drive)) return u'Z';
-  return FoldUnit(static_cast<char16_t>(drive[0]));
+namespace {
+
+// The host drive as the profile names it: its letter, and whether it is mapped. Read
+// again only when the profile may have changed: every path asks.
+struct HostDrive {
+  char16_t letter = u'Z';
+  bool mapped = true;
+};
+
+HostDrive TheHostDrive() {
+  static std::atomic<unsigned long long> cached{0};  // generation << 32 | mapped << 16 | letter
+  const unsigned long long had = cached.load(std::memory_order_acquire);
+  const unsigned generation = ProfileGeneration();
+  if ((had >> 32) == generation) return {static_cast<char16_t>(had & 0xFFFF), ((had >> 16) & 1) != 0};
+  const std::string drive = ProfileValue("drives", "host", "Z");
+  HostDrive host;
+  host.mapped = !HostDriveNone(drive);
+  if (!drive.empty() && host.mapped) host.letter = FoldUnit(static_cast<char16_t>(drive[0]));
+  cached.store(static_cast<unsigned long long>(generation) << 32 | (host.mapped ? 1u << 16 : 0u) | host.letter,
+               std::memory_order_release);
+  return host;
 }
 
-bool HostDriveMapped() { return !HostDriveNone(ProfileValue("drives", "host", "Z")); }
+}  // namespace
+
+char16_t HostDriveLetter() { return TheHostDrive().letter; }
+
+bool HostDriveMapped() { return TheHostDrive().mapped; }
 
 bool WildcardMatch(const std::u16string& pattern, const std::u16string& name) {
   size_t p = 0, n = 0, star = std::u16string::npos, resume = 0;

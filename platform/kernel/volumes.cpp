@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "win/win.h"
 #include "winplat/faults.h"
@@ -114,20 +117,49 @@ std::u16string WindowsFolder() {
   return AnsiToWide(folder.empty() ? "C:\\WINDOWS" : folder.c_str());
 }
 
+namespace {
+
+// The profile's entry of a drive ('\\' for UNC paths), parsed.
+Volume DriveEntry(char16_t drive, bool host) {
+  if (drive == u'\\') return ParseDrive(ProfileValue("drives", "unc", kDefaultDrive));
+  std::string entry = ProfileValue("drives", std::string(1, static_cast<char>(drive)), host ? "" : kDefaultDrive);
+  if (entry.empty()) entry = ProfileValue("drives", "C", kDefaultDrive);
+  return ParseDrive(entry);
+}
+
+// DriveEntry, worked out again only when the profile may have changed: every file call
+// that records security asks.
+Volume CachedDriveEntry(char16_t drive, bool host) {
+  // Never destroyed: product statics call the layer after main returns.
+  struct Cache {
+    std::mutex lock;
+    std::map<std::pair<char16_t, bool>, std::pair<unsigned, Volume>> entries;  // with their generation
+  };
+  static Cache* const cache = new Cache;
+  const unsigned generation = ProfileGeneration();
+  {
+    std::lock_guard<std::mutex> guard(cache->lock);
+    const auto found = cache->entries.find({drive, host});
+    if (found != cache->entries.end() && found->second.first == generation) return found->second.second;
+  }
+  Volume volume = DriveEntry(drive, host);
+  std::lock_guard<std::mutex> guard(cache->lock);
+  cache->entries[{drive, host}] = {generation, volume};
+  return volume;
+}
+
+}  // namespace
+
 std::optional<Volume> VolumeOfPath(const std::u16string& path) {
   std::u16string root = RootOf(FullWindowsPath(path));
   if (root.empty()) return std::nullopt;
-  std::string entry;
-  if (root[0] == u'\\') {
-    entry = ProfileValue("drives", "unc", kDefaultDrive);
-  } else {
+  bool host = false;
+  if (root[0] != u'\\') {
     const char letter = static_cast<char>(root[0]);
-    const bool host = root[0] == HostDriveLetter() && HostDriveMapped();
+    host = root[0] == HostDriveLetter() && HostDriveMapped();
     if (!host && !IsFolder(RootFile(std::string("drive_") + static_cast<char>(letter + 32)))) return std::nullopt;
-    entry = ProfileValue("drives", std::string(1, letter), host ? "" : kDefaultDrive);
-    if (entry.empty()) entry = ProfileValue("drives", "C", kDefaultDrive);
   }
-  Volume volume = ParseDrive(entry);
+  Volume volume = CachedDriveEntry(root[0], host);
   volume.root = root;
   return volume;
 }
