@@ -13,6 +13,7 @@
 #include "win/kernel.h"
 #include "win/types.h"
 #include "winwrap/file.h"
+#include "winwrap/whole_file_leftovers.h"
 #include "zizer/private_security.h"
 
 // The file's bytes from the current position, at most `maxSize`; a larger file
@@ -109,6 +110,7 @@ class WholeFileBatch {
   void RemoveAsides(size_t from);
   void RemoveTemporaries();
   std::vector<Pending> m_pending;
+  LeftoverListings m_listings;  // of the folders of the names added
 };
 
 // The one writer of whole files: a batch of one. The old file stays byte for byte

@@ -131,7 +131,7 @@ void WholeFileBatch::RemoveAsides(size_t from) {
 
 void WholeFileBatch::Add(const CodePageText& path, const BYTE* data, size_t size, const WholeFileOptions& options) {
   CheckTarget(path, options.overwrite);
-  RemoveDeadLeftovers(path);
+  RemoveDeadLeftovers(path, m_listings);
   std::string temporary;
   const HANDLE handle = WriteBeside(path, false, data, size, options, temporary);
   m_pending.push_back({path,
@@ -273,6 +273,7 @@ void WholeFileBatch::Commit() {
   RemoveAsides(0);
   for (size_t i = renamed; i < m_pending.size(); ++i) DeleteFileA(m_pending[i].temporary.Data());
   m_pending.clear();
+  m_listings = LeftoverListings();
   if (done) return;
   if (notPutBack.empty()) Throw(u"MoveFileExA()", code);
   throw RUDuv::FileException(CommitFailure(code, CodePageText(notPutBack.data(), notPutBack.size(), GetACP())));

@@ -58,27 +58,47 @@ std::string RetiredName(const std::string& aside) {
   return aside.substr(0, aside.size() - (sizeof kAside - 1)) + kTemporary;
 }
 
-void RemoveDeadLeftovers(const CodePageText& path) {
+namespace {
+
+// The names of the files in `folder` that may be leftovers ("*~*"), folders left out.
+std::vector<std::string> LeftoverCandidates(const std::string& folder) {
+  std::vector<std::string> files;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "*~*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return files;
+}
+
+}  // namespace
+
+const std::vector<std::string>& LeftoverListings::Of(const std::string& folder) {
+  const auto found = m_folders.find(folder);
+  if (found != m_folders.end()) return found->second;
+  return m_folders.emplace(folder, LeftoverCandidates(folder)).first->second;
+}
+
+void RemoveDeadLeftovers(const CodePageText& path, LeftoverListings& listings) {
   const std::string& text = path.Str();
   const size_t slash = text.find_last_of("\\/:");
   const std::string folder = slash == std::string::npos ? "" : text.substr(0, slash + 1);
-  const size_t nameLength = text.size() - folder.size();
+  const std::string name = text.substr(folder.size());
+  const size_t nameLength = name.size();
   struct Left {
     std::vector<std::string> temporaries, asides;
   };
   std::map<DWORD, Left> byWriter;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((text + "~*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const Leftover leftover = Parse(found.cFileName, nameLength);
-    if (leftover.writer == 0 || leftover.writer == GetCurrentProcessId() ||
-        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      continue;
+  for (const std::string& file : listings.Of(folder)) {
+    // The folder's listing holds the leftovers of every name: this name's, in any case.
+    if (file.size() <= nameLength || lstrcmpiA(file.substr(0, nameLength).c_str(), name.c_str()) != 0) continue;
+    const Leftover leftover = Parse(file, nameLength);
+    if (leftover.writer == 0 || leftover.writer == GetCurrentProcessId()) continue;
     Left& left = byWriter[leftover.writer];
-    (leftover.aside ? left.asides : left.temporaries).push_back(folder + found.cFileName);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+    (leftover.aside ? left.asides : left.temporaries).push_back(folder + file);
+  }
   for (const auto& [writer, left] : byWriter) {
     if (!ProcessEnded(writer)) continue;
     // The asides first: a temporary that is gone no longer tells what they hold.
