@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # make bench-keygen: the keypair generator (two 1024-bit DSA keypairs, eight files)
 # against two runs of `ssh-keygen -t dsa -b 1024 -N '' -f` (two keys), alternating,
-# RUNS times each (201 unless set); prints the medians of CPU and wall time and the
+# RUNS times each (801 unless set); prints the medians of CPU and wall time and the
 # ratio of the CPU medians (generator / ssh-keygen: 1.0 means as costly, lower is
-# better). The prime search makes single runs vary widely: only medians count, and on
-# a shared machine only the ratio of one run.
+# better). The prime search makes single runs vary widely (one key takes from a few
+# to over twenty milliseconds): only medians count, and on a shared machine only the
+# ratio of one run. The ratio of 201 runs each still moves by about 0.04 from run to
+# run; that of 801 by about half as much.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/build_steps.sh"
 build=$root/build-bench
 jobs=${JOBS:-4}
-runs=${RUNS:-201}
+runs=${RUNS:-801}
 
 build_for_bench bench-keygen KeypairGenerator || exit 1
 
