@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -129,41 +128,6 @@ std::u16string FoldedPathText(const std::u16string& path) {
   for (char16_t& c : folded) c = FoldUnit(c);
   return folded;
 }
-
-namespace {
-
-bool HostDriveNone(const std::string& value) { return value.size() == 4 && SamePathText(HostToWide(value), u"NONE"); }
-
-}  // namespace
-
-namespace {
-
-// The host drive as the profile names it: its letter, and whether it is mapped. Read
-// again only when the profile may have changed: every path asks.
-struct HostDrive {
-  char16_t letter = u'Z';
-  bool mapped = true;
-};
-
-HostDrive TheHostDrive() {
-  static std::atomic<unsigned long long> cached{0};  // generation << 32 | mapped << 16 | letter
-  const unsigned long long had = cached.load(std::memory_order_acquire);
-  const unsigned generation = ProfileGeneration();
-  if ((had >> 32) == generation) return {static_cast<char16_t>(had & 0xFFFF), ((had >> 16) & 1) != 0};
-  const std::string drive = ProfileValue("drives", "host", "Z");
-  HostDrive host;
-  host.mapped = !HostDriveNone(drive);
-  if (!drive.empty() && host.mapped) host.letter = FoldUnit(static_cast<char16_t>(drive[0]));
-  cached.store(static_cast<unsigned long long>(generation) << 32 | (host.mapped ? 1u << 16 : 0u) | host.letter,
-               std::memory_order_release);
-  return host;
-}
-
-}  // namespace
-
-char16_t HostDriveLetter() { return TheHostDrive().letter; }
-
-bool HostDriveMapped() { return TheHostDrive().mapped; }
 
 bool WildcardMatch(const std::u16string& pattern, const std::u16string& name) {
   size_t p = 0, n = 0, star = std::u16string::npos, resume = 0;
@@ -381,6 +345,7 @@ HostPath MapToHost(const std::u16string& windowsPath, PathCall call) {
   } else if (root[0] == HostDriveLetter() && HostDriveMapped()) {
     folder = "/";
   } else {
+    if (root[0] == HostDriveLetter()) NoteFolderOnNoDrive(windowsPath, full);
     std::string letter(1, static_cast<char>(root[0] + 32));
     folder = RootPath() + "/drive_" + letter;
   }

@@ -161,7 +161,8 @@ DWORD StartChild(const std::u16string& line, const Image& image, bool inherit, H
   }
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "WINPLAT_", 8) != 0 || std::strncmp(*e, "WINPLAT_KEEP_ROOT=", 18) == 0)
+    if (std::strncmp(*e, "WINPLAT_", 8) != 0 || std::strncmp(*e, "WINPLAT_KEEP_ROOT=", 18) == 0 ||
+        std::strncmp(*e, "WINPLAT_HOST_DRIVE=", 19) == 0)
       environment.push_back(*e);
   environment.push_back("WINPLAT_ROOT=" + RootPath());
   environment.push_back("WINPLAT_CMDLINE=" + WideToHost(line));

@@ -74,7 +74,13 @@ std::u16string FoldedPathText(const std::u16string& path);
 // The drive letter under which host paths show ('Z' by default). With the profile's
 // "[drives] host=none" they still show under Z:, which then maps nothing.
 char16_t HostDriveLetter();
-// False when the profile says "host=none": no drive reaches the host's files.
+// False when the profile says "host=none", or WINPLAT_HOST_DRIVE=none is set (for this
+// program and the programs it starts): no drive reaches the host's files.
 bool HostDriveMapped();
+// Says once on standard error that the folder of `windowsPath` (`full`, its full form, on
+// the host drive while no drive maps it) lies on no drive, naming the working folder
+// for a path made from it, and what decides it: the line of machine.ini, or the
+// environment.
+void NoteFolderOnNoDrive(const std::u16string& windowsPath, const std::u16string& full);
 
 }  // namespace winplat
