@@ -209,17 +209,16 @@ const char* const kUnfinishedMark = "machine.unfinished";
 // The most entries a refusal names.
 constexpr size_t kNamesShown = 5;
 
-// Why no machine is to be made in `root`, a folder: "" when it holds no machine.ini and
-// nothing but files put there before the machine, or a making cut short; else what it
-// holds, for a message.
-std::string WhyNoMachineIsMade(const std::string& root) {
-  const std::string rule =
-      "; a machine is made only in a missing or empty folder, or in one that holds only ui-script.txt";
-  struct stat st;
-  if (lstat((root + "/machine.ini").c_str(), &st) == 0) return root + " holds a machine already (machine.ini)" + rule;
-  if (lstat((root + "/" + kUnfinishedMark).c_str(), &st) == 0) return "";
+// What `root`, a folder, holds beside the files put there before a machine: "" for
+// nothing, else its first names for a message; `error` is the errno when it cannot be
+// read.
+std::string OtherEntries(const std::string& root, int& error) {
+  error = 0;
   DIR* dir = opendir(root.c_str());
-  if (dir == nullptr) return "cannot read " + root + ": " + std::strerror(errno);
+  if (dir == nullptr) {
+    error = errno;
+    return "";
+  }
   std::vector<std::string> others;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
@@ -229,12 +228,26 @@ std::string WhyNoMachineIsMade(const std::string& root) {
       others.push_back(name);
   }
   closedir(dir);
-  if (others.empty()) return "";
   std::sort(others.begin(), others.end());
   std::string names;
   for (size_t i = 0; i < others.size() && i < kNamesShown; ++i) names += (i ? ", " : "") + others[i];
   if (others.size() > kNamesShown) names += " and " + std::to_string(others.size() - kNamesShown) + " more";
-  return root + " is not empty (it holds " + names + ")" + rule;
+  return names;
+}
+
+// Why no machine is to be made in `root`, a folder: "" when it holds no machine.ini and
+// nothing but files put there before the machine, or a making cut short; else what it
+// holds, for a message.
+std::string WhyNoMachineIsMade(const std::string& root) {
+  const std::string rule =
+      "; a machine is made only in a missing or empty folder, or in one that holds only ui-script.txt";
+  struct stat st;
+  if (lstat((root + "/machine.ini").c_str(), &st) == 0) return root + " holds a machine already (machine.ini)" + rule;
+  if (lstat((root + "/" + kUnfinishedMark).c_str(), &st) == 0) return "";
+  int error = 0;
+  const std::string names = OtherEntries(root, error);
+  if (error) return "cannot read " + root + ": " + std::strerror(error);
+  return names.empty() ? "" : root + " is not empty (it holds " + names + ")" + rule;
 }
 
 // Runs `make` while this process holds the lock of the folder `root` (an flock on it):
@@ -273,14 +286,47 @@ void LayOutMachine(const std::string& root, const std::string& profile, const st
   unlink(mark.c_str());
 }
 
+// The folders only a machine holds: a root with one of them and no machine.ini is a
+// damaged machine; one with none of them is no machine at all.
+const char* const kMachineFolders[] = {"meta", "registry", "drive_c"};
+
+bool HoldsMachineFolders(const std::string& root) {
+  struct stat st;
+  for (const char* folder : kMachineFolders)
+    if (lstat((root + "/" + folder).c_str(), &st) == 0) return true;
+  return false;
+}
+
+// A root that holds neither a machine nor room for one (a folder of the user's named by
+// mistake) is left as it is: nothing is written there, no transcript either.
+[[noreturn]] void StopForNoMachine(const std::string& root) {
+  constexpr unsigned kBadEnvironment = 10;  // Windows: the environment is incorrect
+  int error = 0;
+  const std::string names = OtherEntries(root, error);
+  const std::string holds =
+      error ? std::string("cannot be read: ") + std::strerror(error) : "holds other files (" + names + ")";
+  std::fprintf(stderr,
+               "winplat: %s is not a machine: it holds no machine.ini and none of a machine's folders (meta, registry, "
+               "drive_c), and it %s, so no machine is made there either; it is left as it was: set WINPLAT_ROOT to a "
+               "machine's folder, or to a missing or empty one (error %u)\n",
+               root.c_str(), holds.c_str(), kBadEnvironment);
+  std::fflush(nullptr);
+  _exit(static_cast<int>(kBadEnvironment));
+}
+
 // Makes the machine from the default profile when its root holds none. A root that
-// holds anything else is a machine's, never made over: without machine.ini, the
-// profile's read refuses it.
+// holds a machine's folders is a machine's, never made over: without machine.ini, the
+// profile's read refuses it as damaged. Any other root is refused as no machine.
 void MakeMissingMachine(const std::string& root) {
   MakeFolders(root);
+  std::string why;
   UnderFolderLock(root, [&] {
-    if (WhyNoMachineIsMade(root).empty()) LayOutMachine(root, kDefaultProfile, ProfileText(kDefaultProfile));
+    why = WhyNoMachineIsMade(root);
+    if (why.empty()) LayOutMachine(root, kDefaultProfile, ProfileText(kDefaultProfile));
   });
+  struct stat profile;
+  if (!why.empty() && lstat((root + "/machine.ini").c_str(), &profile) != 0 && !HoldsMachineFolders(root))
+    StopForNoMachine(root);
 }
 
 // Reads machine.ini strictly once; its fault, if any, stays until the next read.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/judges.h"
@@ -239,6 +240,55 @@ TEST_F(WinplatMachine, CreateNeverMakesAMachineOverFiles) {
     EXPECT_FALSE(std::filesystem::exists(root + "/machine.unfinished")) << root;
   }
   EXPECT_EQ(qtest::ReadFile(answers + "/ui-script.txt"), "messagebox: yes\n");
+}
+
+// A root of the user's (no machine.ini, none of a machine's folders) is no machine: every
+// program refuses it and writes nothing there, not even a transcript. A machine whose
+// machine.ini is gone is still damaged, and its transcript says so.
+TEST(WinplatMachineRoot, AFolderOfTheUsersIsNoMachine) {
+  qtest::TempDir dir("users");
+  const std::string tool = qtest::Quote(qtest::BuildFile("platform/tools/winplat-machine"));
+  const auto run = [&](const std::string& root, const std::string& args) {
+    qtest::Outcome outcome = qtest::Run("WINPLAT_ROOT=" + qtest::Quote(root) + " " + tool + " " + args + " 2>&1");
+    outcome.status = WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
+    return outcome;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // a name ending in "/" is a folder
+  } roots[] = {
+      {"notes", {{"notes.txt", "mine"}}},
+      {"own transcript", {{"transcript.log", "my own log\n"}, {"todo.txt", "x"}}},
+      {"transcript only", {{"transcript.log", "my own log\n"}}},
+      {"folders of other names", {{"objects/", ""}, {"ui-script.txt", "messagebox: yes\n"}, {"keys/", ""}}},
+  };
+  for (const auto& c : roots) {
+    const std::string root = dir.File(c.name);
+    std::filesystem::create_directories(root);
+    for (const auto& [name, bytes] : c.files) {
+      if (name.back() == '/')
+        std::filesystem::create_directories(root + "/" + name);
+      else
+        qtest::WriteFile(root + "/" + name, bytes);
+    }
+    const std::map<std::string, std::string> before = Tree(root);
+    for (const char* args : {"transcript", "reg query HKLM\\\\SOFTWARE", "run cmd.exe"}) {
+      const qtest::Outcome outcome = run(root, args);
+      EXPECT_EQ(outcome.status, 10) << c.name << ", " << args << ": " << outcome.out;
+      EXPECT_EQ(outcome.out.rfind("winplat: " + root + " is not a machine: ", 0), 0u) << c.name << ": " << outcome.out;
+      EXPECT_EQ(outcome.out.find("machine's files"), std::string::npos) << outcome.out;
+      EXPECT_EQ(Tree(root), before) << c.name << ", " << args;
+    }
+  }
+
+  // A machine that lost its machine.ini keeps the old refusal, named in its transcript.
+  const std::string damaged = dir.File("damaged");
+  ASSERT_EQ(run(damaged, "transcript").status, 0);
+  std::filesystem::remove(damaged + "/machine.ini");
+  const qtest::Outcome outcome = run(damaged, "reg query HKLM\\\\SOFTWARE");
+  EXPECT_EQ(outcome.status, static_cast<int>(ERROR_REGISTRY_CORRUPT & 0xFF)) << outcome.out;
+  EXPECT_NE(qtest::ReadFile(damaged + "/transcript.log").find("missing, while the folder holds the machine's files"),
+            std::string::npos);
 }
 
 }  // namespace
