@@ -1,7 +1,9 @@
 #!/bin/bash
 # make run-<installer>: runs an installer built in $BUILD (INSTALLER, its path below
 # the build) with the given arguments in the machine of WINPLAT_ROOT (else the default
-# machine, made when missing; its host drive turned off), then shows what it did there:
+# machine, made when missing), with no drive mapping the host's files for the installer
+# and the programs it starts (WINPLAT_HOST_DRIVE=none: the machine keeps its host drive,
+# through which make run writes its keys), then shows what it did there:
 # the registry keys of KEYS (separated by "|"), both PATH values, the files with their
 # SHA-256, the install folder's access list, the links, services.txt and the programs
 # started. When ARGS_TEXT is set, the arguments are its words instead, written as on a
@@ -37,9 +39,6 @@ if [ ! -f "$root/machine.ini" ]; then
   exit 1
 fi
 
-# Nothing outside the machine: no drive maps the host's files.
-/usr/bin/python3 "$(dirname "$0")/host_drive_off.py" "$root/machine.ini" || exit 1
-
 # A Windows path of drive C: as the host file that holds it.
 host_path() {
   local rest=${1#[Cc]:\\}
@@ -49,7 +48,8 @@ host_path() {
 echo "== $installer $*"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-"$installer" "$@" | tee "$log"
+# Nothing outside the machine, for this run only: no drive maps the host's files.
+WINPLAT_HOST_DRIVE=none "$installer" "$@" | tee "$log"
 code=${PIPESTATUS[0]}
 echo "== exit code $code"
 
