@@ -514,6 +514,10 @@ void SetProfileValue(const std::string& section, const std::string& key, const s
 }
 
 void UseRoot(const std::string& root) {
+  // Taken as a root found in the environment is: made where none is yet, and no folder
+  // of the user's taken for one.
+  struct stat profile;
+  if (!root.empty() && lstat((root + "/machine.ini").c_str(), &profile) != 0) MakeMissingMachine(root);
   FlushMachineFilesAtEnd();  // what this process holds goes to the machine it was made for
   {
     MachineState& st = State();

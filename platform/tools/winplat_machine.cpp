@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,13 @@ int Usage() {
 void UseMachine(const std::string& root) {
   if (root.empty()) return;
   setenv("WINPLAT_ROOT", root.c_str(), 1);
-  winplat::UseRoot(root);
+  try {
+    winplat::UseRoot(root);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    std::fflush(nullptr);
+    std::exit(1);
+  }
 }
 
 int Create(const std::vector<std::string>& args) {

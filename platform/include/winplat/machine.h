@@ -75,7 +75,11 @@ extern const char* const kDefaultProfile;
 // one makes it, the other is refused.
 void CreateMachine(const std::string& root, const std::string& profile);
 
-// Switches this process to another root (tests); an empty path re-reads the environment.
+// Switches this process to another root (tests, winplat-machine's DIR); an empty path
+// re-reads the environment. A root without machine.ini is taken as one the environment
+// names: made where a machine may be made, refused as damaged when it holds a machine's
+// folders, else the process stops (it is no machine). Throws std::runtime_error when the
+// folder cannot be made.
 void UseRoot(const std::string& root);
 
 // In-process state that belongs to one machine (caches, handle tables) registers a

@@ -272,8 +272,17 @@ TEST(WinplatMachineRoot, AFolderOfTheUsersIsNoMachine) {
         qtest::WriteFile(root + "/" + name, bytes);
     }
     const std::map<std::string, std::string> before = Tree(root);
-    for (const char* args : {"transcript", "reg query HKLM\\\\SOFTWARE", "run cmd.exe"}) {
-      const qtest::Outcome outcome = run(root, args);
+    // Named by WINPLAT_ROOT, or as DIR (WINPLAT_ROOT then names a machine of its own).
+    const std::string dirRoad = dir.File("machine");
+    const std::pair<std::string, std::string> roads[] = {
+        {root, "transcript"},
+        {root, "reg query HKLM\\\\SOFTWARE"},
+        {root, "run cmd.exe"},
+        {dirRoad, "run --root " + qtest::Quote(root) + " cmd.exe"},
+        {dirRoad, "reboot " + qtest::Quote(root)},
+    };
+    for (const auto& [named, args] : roads) {
+      const qtest::Outcome outcome = run(named, args);
       EXPECT_EQ(outcome.status, 10) << c.name << ", " << args << ": " << outcome.out;
       EXPECT_EQ(outcome.out.rfind("winplat: " + root + " is not a machine: ", 0), 0u) << c.name << ": " << outcome.out;
       EXPECT_EQ(outcome.out.find("machine's files"), std::string::npos) << outcome.out;
