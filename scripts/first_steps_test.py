@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """README's first steps in the order a new user may take them, on a fresh home folder
 without WINPLAT_ROOT: `make run`, `make run-halvern`, `make run`, `make run-trevalane`,
-`make run`. Each ends 0, and each `make run` leaves its eight files, whose public keys
-ssh-keygen reads. The installers' runs leave the machine's host drive to `make run`.
+`make run`, the pictures' recipe, `make run`. Each ends 0, and each `make run` leaves
+its eight files, whose public keys ssh-keygen reads. The installers' runs leave the machine's host drive to `make run`.
 
 A machine whose host drive is off (as an earlier `make run-halvern` left the default
 one) fails `make run` with one line that names the working folder and the line of
@@ -21,6 +21,21 @@ import unittest
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get('QUARVEL_BUILD', os.path.join(SOURCE, 'build-test'))
+
+
+
+def picture_recipe():
+  """The first indented block of the README's "Pictures of windows"."""
+  with open(os.path.join(SOURCE, 'README.md'), encoding='utf-8') as readme:
+    section = readme.read().split('\n## Pictures of windows\n', 1)[1].split('\n## ', 1)[0]
+  block = []
+  for line in section.split('\n'):
+    if line.startswith('    '):
+      block.append(line[4:])
+    elif block:
+      break
+  return '\n'.join(block) + '\n'
+
 
 KEYS = [prefix + name for prefix in ('A_', 'B_')
         for name in ('HalvernKeypair', 'TrevalaneKeypair', 'HcfgHexPublicKey', 'SSH2PublicKey')]
@@ -68,9 +83,20 @@ class FirstSteps(unittest.TestCase):
         self.check_keys(name)
       else:
         self.assertIn('== exit code 0\n', run.stdout, name)
-    # Three runs: the first two sets moved aside, whole.
+    # The pictures' recipe on the same machine, then make run once more.
+    make = ('make() { command make --no-print-directory -o setup -o build-halvern -o build-trevalane '
+            'BUILD="$QUARVEL_BUILD" "$@"; }\n')
+    environment = dict(self.environment, QUARVEL_BUILD=BUILD.replace('$', '$$'))
+    run = subprocess.run(['bash', '-e', '-c', make + picture_recipe()], cwd=self.checkout, env=environment,
+                         capture_output=True, text=True, timeout=600)
+    self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-3000:])
+    self.assertTrue(os.path.isfile(os.path.join(self.machine, 'trevalane.png')))
+    run = self.make('run')
+    self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-3000:])
+    self.check_keys('make run after the pictures')
+    # Four runs: the first three sets moved aside, whole.
     asides = [entry for entry in os.listdir(self.checkout) if entry.startswith('out-')]
-    self.assertEqual(len(asides), 2, asides)
+    self.assertEqual(len(asides), 3, asides)
     for aside in asides:
       self.assertEqual(sorted(os.listdir(os.path.join(self.checkout, aside))), sorted(KEYS), aside)
     with open(os.path.join(self.machine, 'machine.ini'), encoding='utf-8') as profile:
