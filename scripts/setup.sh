@@ -14,7 +14,7 @@ packages=(
   openssh-client xz-utils openssl file liblnk-utils strace
   libcrypt-twofish-perl
   dante-server microsocks tinyproxy-bin
-  openssh-server python3-asyncssh putty-tools php-cli php-seclib php-gmp
+  openssh-server python3-asyncssh putty-tools php-cli php-seclib php-gmp libnss-wrapper
   libcairo2-dev fonts-liberation2 pngcheck python3-pil unrtf
   imagemagick
 )

@@ -7,8 +7,13 @@ the server ends after its one connection.
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import outside_homes  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get('QUARVEL_BUILD', os.path.join(SOURCE, 'build-test'))
@@ -39,7 +44,8 @@ class SshDemoRecipe(unittest.TestCase):
       checkout = os.path.join(scratch, 'checkout')
       os.mkdir(checkout)
       os.symlink(BUILD, os.path.join(checkout, 'build-test'))
-      environment = dict(os.environ, TMPDIR=scratch)
+      # ssh and ssh-keygen keep what they keep in the build, the account's home too.
+      environment = dict(outside_homes.environment(BUILD, 'ssh_demo_recipe'), TMPDIR=scratch)
       # Its own process group: a server the recipe left behind is ended with it.
       run = subprocess.Popen(['bash', '-e', '-c', steps], cwd=checkout, env=environment, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True, start_new_session=True)

@@ -204,8 +204,9 @@ Sshd::Sshd(const qtest::TempDir& dir) : m_log(dir.File("sshd.log")) {
                          "diffie-hellman-group-exchange-sha1\nHostKeyAlgorithms +ssh-dss,ssh-rsa\n"
                          "PubkeyAcceptedAlgorithms +ssh-dss,ssh-rsa\nCiphers +aes256-cbc,aes128-cbc,3des-cbc\n"
                          "MACs +hmac-sha1,hmac-sha1-96,hmac-md5,hmac-md5-96\n");
-  m_process = std::make_unique<Process>(std::vector<std::string>{"/usr/sbin/sshd", "-D", "-f", config, "-E", m_log},
-                                        "/dev/null", "", "");
+  // By name: the tests' wrapper on PATH runs /usr/sbin/sshd, the account's home a folder of the build.
+  m_process =
+      std::make_unique<Process>(std::vector<std::string>{"sshd", "-D", "-f", config, "-E", m_log}, "/dev/null", "", "");
   // The pid file appears once the socket is bound; an sshd that ended first (a setting it
   // refused) is not waited for.
   if (WaitForText(dir.File("sshd.pid"), "\n", kStartSeconds, 0, m_process.get()).empty())

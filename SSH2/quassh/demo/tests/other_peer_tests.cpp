@@ -20,11 +20,10 @@ TEST(OtherPeers, PlinkFromASavedSession) {
   const std::string ppk = dir.File("user.ppk");
   qtest::Shell("puttygen " + qtest::Quote(SharedKeys().userRsa.privatePath) + " -O private -o " + qtest::Quote(ppk));
   // The session's algorithm preferences: above WARN what may be used without asking.
-  const std::string home = dir.File("home");
-  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((home + "/.putty").c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((home + "/.putty/sessions").c_str(), 0700), 0);
-  qtest::WriteFile(home + "/.putty/sessions/demo",
+  const std::string putty = dir.File("putty");
+  ASSERT_EQ(::mkdir(putty.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((putty + "/sessions").c_str(), 0700), 0);
+  qtest::WriteFile(putty + "/sessions/demo",
                    "Compression=1\nCipher=blowfish,WARN,aes,3des,arcfour,des,chacha20,aesgcm\n"
                    "KEX=dh-gex-sha1,WARN,dh-group14-sha1,dh-group1-sha1,rsa,ecdh,ntru-curve25519\n"
                    "HostKey=rsa,WARN,ed25519,ecdsa,dsa,ed448\n");
@@ -33,7 +32,7 @@ TEST(OtherPeers, PlinkFromASavedSession) {
   const std::string data = RandomFile(dir, "data", 1 << 20);
   EXPECT_EQ(RunToEnd({"plink", "-v", "-batch", "-load", "demo", "-P", std::to_string(server.Port()), "-l", "test", "-i",
                       ppk, "-hostkey", fingerprint, "127.0.0.1", "cat"},
-                     data, dir.File("out"), dir.File("plink.err"), 120, {"HOME=" + home}),
+                     data, dir.File("out"), dir.File("plink.err"), 120, {"PUTTYDIR=" + putty}),
             0)
       << FileText(dir.File("plink.err"));
   EXPECT_TRUE(FileText(dir.File("out")) == FileText(data));
