@@ -17,24 +17,16 @@ import re
 import shutil
 import subprocess
 import tempfile
+import sys
 import unittest
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readme_recipe import recipe  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get('QUARVEL_BUILD', os.path.join(SOURCE, 'build-test'))
 
-
-
-def picture_recipe():
-  """The first indented block of the README's "Pictures of windows"."""
-  with open(os.path.join(SOURCE, 'README.md'), encoding='utf-8') as readme:
-    section = readme.read().split('\n## Pictures of windows\n', 1)[1].split('\n## ', 1)[0]
-  block = []
-  for line in section.split('\n'):
-    if line.startswith('    '):
-      block.append(line[4:])
-    elif block:
-      break
-  return '\n'.join(block) + '\n'
 
 
 KEYS = [prefix + name for prefix in ('A_', 'B_')
@@ -87,7 +79,7 @@ class FirstSteps(unittest.TestCase):
     make = ('make() { command make --no-print-directory -o setup -o build-halvern -o build-trevalane '
             'BUILD="$QUARVEL_BUILD" "$@"; }\n')
     environment = dict(self.environment, QUARVEL_BUILD=BUILD.replace('$', '$$'))
-    run = subprocess.run(['bash', '-e', '-c', make + picture_recipe()], cwd=self.checkout, env=environment,
+    run = subprocess.run(['bash', '-e', '-c', make + recipe('Pictures of windows')], cwd=self.checkout, env=environment,
                          capture_output=True, text=True, timeout=600)
     self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr[-3000:])
     self.assertTrue(os.path.isfile(os.path.join(self.machine, 'trevalane.png')))

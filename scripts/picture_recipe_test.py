@@ -8,31 +8,22 @@ on the programs of QUARVEL_BUILD (a build with the tests) instead of building bu
 """
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readme_recipe import recipe  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get('QUARVEL_BUILD', os.path.join(SOURCE, 'build-test'))
 
 
-def recipe():
-  """The first indented block of the README's "Pictures of windows"."""
-  with open(os.path.join(SOURCE, 'README.md'), encoding='utf-8') as readme:
-    text = readme.read()
-  section = text.split('\n## Pictures of windows\n', 1)[1].split('\n## ', 1)[0]
-  block = []
-  for line in section.split('\n'):
-    if line.startswith('    '):
-      block.append(line[4:])
-    elif block:
-      break
-  return '\n'.join(block) + '\n'
-
-
 class PictureRecipe(unittest.TestCase):
 
   def test_the_recipe_on_a_new_machine_folder(self):
-    steps = recipe()
+    steps = recipe('Pictures of windows')
     self.assertIn('make run-halvern ARGS=', steps)
     self.assertIn('make run-trevalane ARGS=', steps)
     with tempfile.TemporaryDirectory() as scratch:

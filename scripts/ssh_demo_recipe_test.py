@@ -14,30 +14,16 @@ import unittest
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import outside_homes  # noqa: E402
+from readme_recipe import recipe  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get('QUARVEL_BUILD', os.path.join(SOURCE, 'build-test'))
-SECTION = "\n## The SSH demo server and OpenSSH's ssh\n"
-
-
-def recipe():
-  """The first indented block of the README's section on the demo server and ssh."""
-  with open(os.path.join(SOURCE, 'README.md'), encoding='utf-8') as readme:
-    text = readme.read()
-  section = text.split(SECTION, 1)[1].split('\n## ', 1)[0]
-  block = []
-  for line in section.split('\n'):
-    if line.startswith('    '):
-      block.append(line[4:])
-    elif block:
-      break
-  return '\n'.join(block) + '\n'
 
 
 class SshDemoRecipe(unittest.TestCase):
 
   def test_the_recipe_as_written(self):
-    steps = recipe()
+    steps = recipe("The SSH demo server and OpenSSH's ssh")
     self.assertIn('quassh-demo-server', steps)
     self.assertIn('ssh -F /dev/null', steps)
     with tempfile.TemporaryDirectory() as scratch:
